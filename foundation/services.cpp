@@ -1,0 +1,6 @@
+#include "foundation/services.h"
+
+IVersionHote* gpVersionHote = nullptr;
+IServiceCaracteres* gpServiceCaracteres = nullptr;
+IAllocateurChaine* gpAllocateurChaine = nullptr;
+IServiceComposantes* gpServiceComposantes = nullptr;

@@ -1,0 +1,27 @@
+// Windows-shaped scalar types used across the module (fixed widths, never `long`).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+using LONG = int32_t;
+using ULONG = uint32_t;
+using DWORD = uint32_t;
+using WORD = uint16_t;
+using BYTE = uint8_t;
+using UINT = uint32_t;
+using INT = int32_t;
+using BOOL = int32_t;
+using COLORREF = uint32_t;
+using WCHAR = char16_t;
+using INT64 = int64_t;
+using UINT64 = uint64_t;
+
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
+// Exported entry points of the module and of the stand-ins.
+#define QX_EXPORT extern "C" __attribute__((visibility("default")))

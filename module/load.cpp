@@ -1,0 +1,66 @@
+#include "module/load.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "module/descriptor_placeholder.h"
+
+stDESCRIPTEURCOMPOSANTE* gpTeteDescripteurs = nullptr;
+std::recursive_mutex* gpVerrouCacheElements = nullptr;
+std::recursive_mutex* gpVerrouMoteurWeb = nullptr;
+
+namespace {
+
+stDESCRIPTEURCOMPOSANTE gstDescripteurPlaceholder = {sizeof(stDESCRIPTEURCOMPOSANTE), nullptr, {}};
+
+// Placeholder for the process-wide LZW codec.
+struct CCompresseurPlaceholder {};
+CCompresseurPlaceholder* gpCompresseurPlaceholder = nullptr;
+
+char gszJournal[64];
+void vJournal(const char* psz) {
+    std::string s(gszJournal);
+    s += psz;
+    if (s.size() < sizeof(gszJournal)) s.copy(gszJournal, s.size()), gszJournal[s.size()] = 0;
+}
+
+void vDetruitCompresseur() {
+    delete gpCompresseurPlaceholder;
+    gpCompresseurPlaceholder = nullptr;
+    vJournal("~Z");
+}
+void vDetruitVerrouMoteurWeb() {
+    delete gpVerrouMoteurWeb;
+    gpVerrouMoteurWeb = nullptr;
+    vJournal("~W");
+}
+void vDetruitVerrouCache() {
+    delete gpVerrouCacheElements;
+    gpVerrouCacheElements = nullptr;
+    vJournal("~C");
+}
+
+// Runs when the library is loaded; each step registers its exit-time destructor, so exit
+// undoes them in reverse order.
+__attribute__((constructor)) void vChargeModule() {
+    gstDescripteurPlaceholder.pSuivant = gpTeteDescripteurs;
+    gpTeteDescripteurs = &gstDescripteurPlaceholder;
+    vJournal("D");
+
+    gpVerrouCacheElements = new std::recursive_mutex;
+    std::atexit(vDetruitVerrouCache);
+    vJournal("C");
+
+    gpVerrouMoteurWeb = new std::recursive_mutex;
+    std::atexit(vDetruitVerrouMoteurWeb);
+    vJournal("W");
+
+    gpCompresseurPlaceholder = new CCompresseurPlaceholder;
+    std::atexit(vDetruitCompresseur);
+    vJournal("Z");
+}
+
+} // namespace
+
+stDESCRIPTEURCOMPOSANTE* pGetDescripteurModule() { return &gstDescripteurPlaceholder; }
+const char* pszJournalChargement() { return gszJournal; }

@@ -1,0 +1,32 @@
+// Control surface of the runtime stand-in, for the host and the tests.
+#pragma once
+#include <cstdint>
+
+#define QXRT_API extern "C" __attribute__((visibility("default")))
+
+// The runtime's own protocol entry (codes 3053 and 3052).
+QXRT_API intptr_t Execution(intptr_t nCode, intptr_t nSousCode);
+
+// String allocator.
+QXRT_API int64_t qxrt_BlocsVivants();               // blocks allocated and not yet freed
+QXRT_API void qxrt_EchecAllocationApres(int nSucces); // fail every request after n more successes; -1: never
+QXRT_API int qxrt_CodeErreurAllocation();           // the code a refused request answers
+
+// Log of the protocol calls.
+QXRT_API void qxrt_RazJournal();
+QXRT_API int qxrt_SousCodes(int* pnSousCodes, int nMax); // sub-codes of 3053 in call order; answers the count
+QXRT_API int qxrt_NbAvis3052();                           // number of (3052, x) notices
+QXRT_API intptr_t qxrt_DernierAvis3052();                 // argument of the last one
+
+// Services as handed out; a service can be withdrawn (answered as null) for failure tests.
+QXRT_API void* qxrt_ServiceComposantes();
+QXRT_API void* qxrt_ServiceCaracteres();
+QXRT_API void qxrt_RetireService(int nSousCode, int bRetire);
+QXRT_API void qxrt_FixeVersionHote(int nVersion); // 0 withdraws the version object
+
+// Character service settings.
+QXRT_API void qxrt_FixeCodePage(int nCodePage);
+QXRT_API void qxrt_FixeLangue(int nLangue);
+
+// Restores every setting above to its default and clears the log.
+QXRT_API void qxrt_Reinitialise();

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour: release (default) or asan.
+set -eu
+cd "$(dirname "$0")/.."
+flavour=${1:-release}
+case "$flavour" in
+  release) opts=(-DQX_WERROR=ON -DQX_BENCH=ON) ;;
+  asan) opts=(-DQX_WERROR=ON -DQX_SANITIZE=ON) ;;
+  *) echo "unknown flavour $flavour"; exit 2 ;;
+esac
+cmake -S . -B "build/$flavour" -G Ninja "${opts[@]}" >/dev/null
+cmake --build "build/$flavour" -j "$(nproc)"

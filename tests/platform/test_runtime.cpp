@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "foundation/services.h"
+#include "platform/runtime/qxruntime.h"
+
+TEST(RuntimeAllocator, CountsAndFails) {
+    void* p = nullptr;
+    int64_t nAvant = qxrt_BlocsVivants();
+    ASSERT_EQ(gpAllocateurChaine->nAlloue(&p, 10, 0), 0);
+    EXPECT_EQ(qxrt_BlocsVivants(), nAvant + 1);
+    auto* pEntete = static_cast<uint32_t*>(p) - 4;
+    EXPECT_EQ(pEntete[1], 1u);  // count
+    EXPECT_GE(pEntete[2], 10u); // capacity
+    EXPECT_EQ(pEntete[3], 0u);  // length
+    ASSERT_EQ(gpAllocateurChaine->nRealloue(&p, 1000, 0), 0);
+    EXPECT_GE(static_cast<uint32_t*>(p)[-2], 1000u);
+    qxrt_EchecAllocationApres(0);
+    void* q = nullptr;
+    EXPECT_EQ(gpAllocateurChaine->nAlloue(&q, 10, 0), qxrt_CodeErreurAllocation());
+    EXPECT_EQ(gpAllocateurChaine->nRealloue(&p, 100000, 0), qxrt_CodeErreurAllocation());
+    qxrt_EchecAllocationApres(-1);
+    gpAllocateurChaine->vLibere(p);
+    EXPECT_EQ(qxrt_BlocsVivants(), nAvant);
+}
+
+TEST(RuntimeCharacters, CaseAndAccents) {
+    char16_t c = 0;
+    struct Cas {
+        char16_t cSource;
+        DWORD dwMode;
+        char16_t cAttendu;
+    } const tab[] = {{u'a', 1, u'A'},     {u'\u00e9', 1, u'\u00c9'}, {u'\u00e9', 3, u'E'},
+                     {u'\u00ff', 1, 0x178}, {u'\u0161', 1, u'\u0160'}, {u'\u0142', 3, u'L'},
+                     {u'\u017e', 3, u'Z'}, {u'Z', 0x100, u'z'},      {u'\u00c0', 0x100, u'\u00e0'}};
+    for (const auto& k : tab) {
+        ASSERT_EQ(gpServiceCaracteres->nConvertitLocale(0x40C, k.dwMode, &c, 2, &k.cSource, 1), 1);
+        EXPECT_EQ(c, k.cAttendu) << int(k.cSource) << " mode " << k.dwMode;
+    }
+    EXPECT_EQ(gpServiceCaracteres->nCompareLocale(0x400, 3, u"\u00c9t\u00e9", -1, u"ete", -1), 0);
+    EXPECT_LT(gpServiceCaracteres->nCompareLocale(0x400, 0, u"abc", -1, u"abd", -1), 0);
+    EXPECT_GT(gpServiceCaracteres->nCompareLocale(0x400, 1, u"abcd", -1, u"ABC", -1), 0);
+}
