@@ -1,0 +1,126 @@
+// The two reference-counting families: CQXUnknown for the module's own objects (born at 0,
+// the first holder adds the first reference) and CAddRefRelease for objects handed across
+// the module boundary through interfaces (born at 1).
+#pragma once
+#include <atomic>
+
+#include "foundation/types.h"
+
+class CQXUnknown {
+public:
+    CQXUnknown() = default;
+    CQXUnknown(const CQXUnknown&) = delete;
+    CQXUnknown& operator=(const CQXUnknown&) = delete;
+    virtual ~CQXUnknown() = default;
+
+    // Interlocked decrement; deletes the object at 0 and answers the remaining count.
+    virtual LONG dwRelease() {
+        LONG n = m_nCompteur.fetch_sub(1) - 1;
+        if (n == 0) delete this;
+        return n;
+    }
+    LONG nAddRef() { return m_nCompteur.fetch_add(1) + 1; }
+    LONG nGetCompteur() const { return m_nCompteur.load(); }
+
+protected:
+    std::atomic<LONG> m_nCompteur{0};
+};
+
+class CAddRefReleaseNoCheck {
+public:
+    CAddRefReleaseNoCheck() = default;
+    CAddRefReleaseNoCheck(const CAddRefReleaseNoCheck&) = delete;
+    CAddRefReleaseNoCheck& operator=(const CAddRefReleaseNoCheck&) = delete;
+    virtual ~CAddRefReleaseNoCheck() = default;
+
+    LONG vAddRef() { return m_nCompteur.fetch_add(1) + 1; }
+    LONG vRelease() {
+        LONG n = m_nCompteur.fetch_sub(1) - 1;
+        if (n == 0) delete this;
+        return n;
+    }
+    LONG nGetCompteur() const { return m_nCompteur.load(); }
+
+protected:
+    std::atomic<LONG> m_nCompteur{1};
+};
+
+class CAddRefRelease : public CAddRefReleaseNoCheck {};
+
+// Interfaces whose first two operations are add-reference and release.
+struct IInterfaceAddRefRelease {
+    virtual LONG vAddRef() = 0;
+    virtual LONG vRelease() = 0;
+};
+
+// Fills an interface's add-reference and release slots from CAddRefRelease; the interface
+// comes first in the object, the counting part second.
+template <class I> class CImplAddRefRelease : public I, public CAddRefRelease {
+public:
+    LONG vAddRef() override { return CAddRefRelease::vAddRef(); }
+    LONG vRelease() override { return CAddRefRelease::vRelease(); }
+};
+
+// The same for either order of slots: I declares vAddRef and vRelease (after its version
+// number, or first).
+template <class I, class B = CAddRefRelease> class CImplInterfaceAddRefRelease : public I, public B {
+public:
+    LONG vAddRef() override { return B::vAddRef(); }
+    LONG vRelease() override { return B::vRelease(); }
+};
+
+// Holds one CQXUnknown reference for a scope.
+template <class T> class CTPtr_dwRelease {
+public:
+    explicit CTPtr_dwRelease(T* p = nullptr) : m_p(p) {}
+    CTPtr_dwRelease(const CTPtr_dwRelease&) = delete;
+    CTPtr_dwRelease& operator=(const CTPtr_dwRelease&) = delete;
+    ~CTPtr_dwRelease() { vLibere(); }
+    void vLibere() {
+        if (m_p != nullptr) m_p->dwRelease();
+        m_p = nullptr;
+    }
+    void vAffecte(T* p) {
+        vLibere();
+        m_p = p;
+    }
+    T* pDetache() {
+        T* p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+    T* operator->() const { return m_p; }
+    T* get() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T* m_p;
+};
+
+// Holds one reference on a version-first interface (release in its third slot).
+template <class T> class CTPtr_vRelease {
+public:
+    explicit CTPtr_vRelease(T* p = nullptr) : m_p(p) {}
+    CTPtr_vRelease(const CTPtr_vRelease&) = delete;
+    CTPtr_vRelease& operator=(const CTPtr_vRelease&) = delete;
+    ~CTPtr_vRelease() { vLibere(); }
+    void vLibere() {
+        if (m_p != nullptr) m_p->vRelease();
+        m_p = nullptr;
+    }
+    void vAffecte(T* p) {
+        vLibere();
+        m_p = p;
+    }
+    T* pDetache() {
+        T* p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+    T* operator->() const { return m_p; }
+    T* get() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T* m_p;
+};
