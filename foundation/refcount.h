@@ -47,10 +47,18 @@ protected:
 
 class CAddRefRelease : public CAddRefReleaseNoCheck {};
 
-// Interfaces whose first two operations are add-reference and release.
+// Table pointer, then the count: the layout the runtime and the sibling modules share.
+static_assert(sizeof(CQXUnknown) == 2 * sizeof(void*));
+static_assert(sizeof(CAddRefRelease) == 2 * sizeof(void*));
+
+// Interfaces whose first two operations are add-reference and release. Objects are never
+// deleted through an interface, so it has no destructor slot.
 struct IInterfaceAddRefRelease {
     virtual LONG vAddRef() = 0;
     virtual LONG vRelease() = 0;
+
+protected:
+    ~IInterfaceAddRefRelease() = default;
 };
 
 // Fills an interface's add-reference and release slots from CAddRefRelease; the interface
@@ -69,12 +77,21 @@ public:
     LONG vRelease() override { return B::vRelease(); }
 };
 
-// Holds one CQXUnknown reference for a scope.
+// Release policies of the owning containers: CQXUnknown::dwRelease, or the interface's release.
+template <class T> struct CTReleaser_dwRelease {
+    static void vRelease(T* p) { p->dwRelease(); }
+};
+template <class T> struct CTReleaser_vRelease {
+    static void vRelease(T* p) { p->vRelease(); }
+};
+
+// Holds one CQXUnknown reference for a scope (the pointer given already carries it).
 template <class T> class CTPtr_dwRelease {
 public:
     explicit CTPtr_dwRelease(T* p = nullptr) : m_p(p) {}
     CTPtr_dwRelease(const CTPtr_dwRelease&) = delete;
     CTPtr_dwRelease& operator=(const CTPtr_dwRelease&) = delete;
+    CTPtr_dwRelease(CTPtr_dwRelease&& o) noexcept : m_p(o.pDetache()) {}
     ~CTPtr_dwRelease() { vLibere(); }
     void vLibere() {
         if (m_p != nullptr) m_p->dwRelease();
@@ -103,6 +120,7 @@ public:
     explicit CTPtr_vRelease(T* p = nullptr) : m_p(p) {}
     CTPtr_vRelease(const CTPtr_vRelease&) = delete;
     CTPtr_vRelease& operator=(const CTPtr_vRelease&) = delete;
+    CTPtr_vRelease(CTPtr_vRelease&& o) noexcept : m_p(o.pDetache()) {}
     ~CTPtr_vRelease() { vLibere(); }
     void vLibere() {
         if (m_p != nullptr) m_p->vRelease();

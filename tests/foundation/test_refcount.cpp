@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 #include "foundation/refcount.h"
 
 namespace {
@@ -79,4 +82,46 @@ TEST(RefCount, Holders) {
         EXPECT_EQ(v->nGetVersion(), 7);
     }
     EXPECT_EQ(gnDetruits, 2);
+}
+
+TEST(RefCount, LayoutAcrossTheBoundary) {
+    // Interface table pointer, then the CAddRefRelease part (table pointer, count).
+    auto* p = new CImplAddRef;
+    auto* pInterface = reinterpret_cast<char*>(static_cast<IAddRefPremier*>(p));
+    auto* pCompteur = reinterpret_cast<char*>(static_cast<CAddRefRelease*>(p));
+    EXPECT_EQ(pInterface, reinterpret_cast<char*>(p));
+    EXPECT_EQ(pCompteur - pInterface, ptrdiff_t(sizeof(void*)));
+    LONG n = 0;
+    std::memcpy(&n, pCompteur + sizeof(void*), sizeof(n));
+    EXPECT_EQ(n, 1);
+    p->vRelease();
+
+    auto* q = new CObjet;
+    q->nAddRef();
+    std::memcpy(&n, reinterpret_cast<char*>(q) + sizeof(void*), sizeof(n));
+    EXPECT_EQ(n, 1);
+    q->dwRelease();
+}
+
+TEST(RefCount, Releasers) {
+    gnDetruits = 0;
+    auto* p = new CObjet;
+    p->nAddRef();
+    p->nAddRef();
+    CTReleaser_dwRelease<CObjet>::vRelease(p);
+    EXPECT_EQ(gnDetruits, 0);
+    CTReleaser_dwRelease<CObjet>::vRelease(p);
+    EXPECT_EQ(gnDetruits, 1);
+    CTReleaser_vRelease<IVersionPremier>::vRelease(new CImplVersion);
+    EXPECT_EQ(gnDetruits, 2);
+
+    // Holders move their reference.
+    auto* r = new CObjet;
+    r->nAddRef();
+    CTPtr_dwRelease<CObjet> h1(r);
+    CTPtr_dwRelease<CObjet> h2(std::move(h1));
+    EXPECT_FALSE(h1);
+    EXPECT_EQ(h2.get(), r);
+    h2.vLibere();
+    EXPECT_EQ(gnDetruits, 3);
 }
