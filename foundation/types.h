@@ -25,3 +25,20 @@ using UINT64 = uint64_t;
 
 // Exported entry points of the module and of the stand-ins.
 #define QX_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Windows geometry records.
+struct POINT {
+    LONG x;
+    LONG y;
+};
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+static_assert(sizeof(POINT) == 8 && sizeof(SIZE) == 8 && sizeof(RECT) == 16);
