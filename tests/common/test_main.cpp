@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "foundation/heap.h"
 #include "module/entry.h"
 #include "platform/runtime/qxruntime.h"
 
@@ -43,6 +44,7 @@ public:
     void OnTestEnd(const ::testing::TestInfo& info) override {
         int64_t n = qxrt_BlocsVivants() - m_nAvant;
         qxrt_EchecAllocationApres(-1);
+        vEchecTasApres(-1);
         if (n != 0) {
             std::printf("[  LEAK    ] %s.%s left %lld string blocks live\n", info.test_suite_name(), info.name(),
                         static_cast<long long>(n));
