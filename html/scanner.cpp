@@ -209,21 +209,27 @@ bool QXRTFFlexLexer::bRemplit() {
     return true;
 }
 
-int QXRTFFlexLexer::nOctetLent(size_t k) {
+__attribute__((noinline)) int QXRTFFlexLexer::nOctetLent(size_t k) {
     while (m_nDebut + k >= m_nOctets)
         if (!bRemplit()) return -1;
     return static_cast<unsigned char>(m_pBloc[m_nDebut + k]);
 }
 
 void QXRTFFlexLexer::vCompteLignes() {
-    const char* p = yytext;
-    const char* fin = yytext + yyleng;
-    int64_t n = yylineno;
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(fin - p)))) != nullptr) {
-        n++;
-        p++;
+    // Most tokens are a few bytes long: a plain loop beats a call per LF.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(yytext);
+    const unsigned char* fin = p + yyleng;
+    int64_t n = 0;
+#if defined(__SSE2__)
+    const __m128i vLF = _mm_set1_epi8('\n');
+    while (fin - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        n += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF))));
+        p += 16;
     }
-    yylineno = static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
+#endif
+    for (; p < fin; ++p) n += *p == '\n';
+    if (n > 0) yylineno = static_cast<int32_t>(std::min<int64_t>(yylineno + n, INT32_MAX));
 }
 
 // --- QXRTFFlexLexer: rules ---

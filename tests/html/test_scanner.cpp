@@ -318,6 +318,14 @@ TEST(HtmlScanner, MatchesRulesOnRandomInput) {
         ASSERT_EQ(tabJetons(s, 1), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 3), tabAttendu) << "input: " << s;
     }
+    // Any byte at all.
+    for (int nEssai = 0; nEssai < 3000; nEssai++) {
+        std::string s(alea() % 200, ' ');
+        for (char& c : s) c = static_cast<char>(alea());
+        V tabAttendu = CReference(s).tabTout();
+        ASSERT_EQ(tabJetons(s), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 7), tabAttendu) << "input: " << s;
+    }
 }
 
 // Tokens far longer than the first buffer, and long runs that a rescanning scanner would
