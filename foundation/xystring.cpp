@@ -537,13 +537,11 @@ template <class T> int CXYString<T>::nFormateV(const T* pszFormat, va_list args)
         vVide();
         return 0;
     }
-    // Into a new block: the arguments may point into the current one.
+    // Into a new block: the arguments may point into the current one. A refusal leaves
+    // the string as it was.
     T* p = nullptr;
     int nErreur = nNouveauBloc(&p, n);
-    if (nErreur != 0) {
-        vVide();
-        return nErreur;
-    }
+    if (nErreur != 0) return nErreur;
     va_copy(ap, args);
     nEcrit(p, size_t(n) + 1, pszFormat, ap);
     va_end(ap);
