@@ -603,7 +603,8 @@ int CXYString<T>::nAffecteCodePage(const char16_t* psz, int n, int nExtra, int n
     if (n <= 0) return 0;
     if (nExtra < 0) nExtra = 0;
     UINT nCp = UINT(nCodePageReel(nCodePage));
-    int nTaille = WideCharToMultiByte(nCp, 0, psz, n, nullptr, 0, nullptr, nullptr);
+    // 1252 gives at most one byte per unit: no size query for the common case.
+    int nTaille = nCp == UINT(kCodePage1252) ? n : WideCharToMultiByte(nCp, 0, psz, n, nullptr, 0, nullptr, nullptr);
     if (nTaille < 0) nTaille = 0;
     T* p = nullptr;
     int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);
