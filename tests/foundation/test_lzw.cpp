@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/lzw.h"
@@ -272,4 +274,26 @@ TEST(Lzw, CompressionNeedsRoomForTheStoredFrame) {
     clPacker.vSetSortie(tabSortie.data(), 1005);
     EXPECT_EQ(clPacker.nCompresse(), 1005);
     for (size_t i = 1005; i < tabSortie.size(); i++) ASSERT_EQ(tabSortie[i], 0xA5) << i;
+}
+
+TEST(Lzw, ParallelRunsShareTheCodec) {
+    std::vector<std::thread> tabFils;
+    std::atomic<int> nEchecs{0};
+    for (uint32_t nFil = 0; nFil < 4; nFil++) {
+        tabFils.emplace_back([nFil, &nEchecs] {
+            for (uint32_t i = 0; i < 20; i++) {
+                Octets tab = tabMots(5000 + 997 * i, nFil * 100 + i);
+                CCompresseur clPacker;
+                Octets tabTrame(tab.size() + 7), tabSortie(tab.size());
+                clPacker.vSetEntree(tab.data(), tab.size());
+                clPacker.vSetSortie(tabTrame.data(), tabTrame.size());
+                int64_t n = clPacker.nCompresse();
+                clPacker.vSetEntree(tabTrame.data(), size_t(n < 0 ? 0 : n));
+                clPacker.vSetSortie(tabSortie.data(), tabSortie.size());
+                if (n <= 0 || clPacker.nDecompresse() != int64_t(tab.size()) || tabSortie != tab) nEchecs++;
+            }
+        });
+    }
+    for (auto& t : tabFils) t.join();
+    EXPECT_EQ(nEchecs.load(), 0);
 }
