@@ -543,7 +543,7 @@ void vPrepare(CEtatCodePage& e) {
         for (int b = 0; b < 256; ++b) {
             t->abValide[b] = true;
             if (e.pDesc->eG == eGenre::Cp1252)
-                t->aDecode[b] = b >= 0x80 && b < 0xA0 ? kCp1252Haut[b - 0x80] : static_cast<char16_t>(b);
+                t->aDecode[b] = wcCp1252(static_cast<BYTE>(b));
             else // symbol fonts: 0x20-0xFF live at U+F020-U+F0FF
                 t->aDecode[b] = static_cast<char16_t>(b < 0x20 ? b : 0xF000 + b);
         }
@@ -678,3 +678,5 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, const char16_t* lpWideChar
 }
 
 bool bCodePageConnu(UINT CodePage) { return pEtat(CodePage) != nullptr; }
+
+char16_t wcCp1252(BYTE b) { return b >= 0x80 && b < 0xA0 ? kCp1252Haut[b - 0x80] : static_cast<char16_t>(b); }

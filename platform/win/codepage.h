@@ -37,5 +37,8 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, const char* lpMultiByteStr
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, const char16_t* lpWideCharStr, int cchWideChar,
                         char* lpMultiByteStr, int cbMultiByte, const char* lpDefaultChar, BOOL* lpUsedDefaultChar);
 
+// One Windows-1252 byte as UTF-16, from the table the 1252 conversions use.
+char16_t wcCp1252(BYTE b);
+
 // True when the code page (CP_ACP resolved) is one this layer converts on this system.
 bool bCodePageConnu(UINT CodePage);

@@ -70,7 +70,10 @@ TEST(CodePage1252, EveryByteAndBack) {
     } const tab[] = {{0x41, u'A'},     {0x7F, 0x7F},     {0x80, 0x20AC},   {0x81, 0x0081}, {0x8A, 0x0160},
                      {0x8D, 0x008D},   {0x8F, 0x008F},   {0x90, 0x0090},   {0x91, 0x2018}, {0x99, 0x2122},
                      {0x9D, 0x009D},   {0x9F, 0x0178},   {0xA0, 0x00A0},   {0xE9, 0x00E9}, {0xFF, 0x00FF}};
-    for (const auto& k : tab) EXPECT_EQ(w[k.b - 1], k.c) << std::hex << int(k.b);
+    for (const auto& k : tab) {
+        EXPECT_EQ(w[k.b - 1], k.c) << std::hex << int(k.b);
+        EXPECT_EQ(wcCp1252(k.b), k.c);
+    }
     std::string r;
     BOOL bDefaut = TRUE;
     ASSERT_TRUE(bEncode(1252, w, r, 0, &bDefaut));
