@@ -1,0 +1,55 @@
+// HTML to plain text and HTML to RTF over the generated 20 MB document, parse included, with
+// the parse alone for comparison.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench/common/document_html.h"
+#include "foundation/xystring.h"
+#include "html/analyseur.h"
+
+namespace {
+
+void BM_AnalyseHTML(benchmark::State& state) {
+    const std::string& s = qxbench::sDocument();
+    for (auto _ : state) {
+        CAnalyseurHTML cl(nullptr, 0);
+        benchmark::DoNotOptimize(cl.bAnalyse(s.data(), int(s.size()), -1));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+}
+BENCHMARK(BM_AnalyseHTML)->Unit(benchmark::kMillisecond);
+
+void BM_HTMLVersTexte(benchmark::State& state) {
+    const std::string& s = qxbench::sDocument();
+    int nSortie = 0;
+    for (auto _ : state) {
+        CAnalyseurHTML cl(nullptr, 0);
+        cl.bAnalyse(s.data(), int(s.size()), -1);
+        CXYStringW sTexte;
+        cl.vGenereTexte(&sTexte, 0);
+        nSortie = sTexte.nLongueur();
+        benchmark::DoNotOptimize(sTexte.psz());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+    state.counters["units_out"] = nSortie;
+}
+BENCHMARK(BM_HTMLVersTexte)->Unit(benchmark::kMillisecond);
+
+void BM_HTMLVersRTF(benchmark::State& state) {
+    const std::string& s = qxbench::sDocument();
+    int nSortie = 0;
+    for (auto _ : state) {
+        CAnalyseurHTML cl(nullptr, 0);
+        cl.bAnalyse(s.data(), int(s.size()), -1);
+        CXYStringA sRTF;
+        cl.vGenereRTF(&sRTF, -1);
+        nSortie = sRTF.nLongueur();
+        benchmark::DoNotOptimize(sRTF.psz());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+    state.counters["bytes_out"] = nSortie;
+}
+BENCHMARK(BM_HTMLVersRTF)->Unit(benchmark::kMillisecond);
+
+} // namespace
