@@ -52,4 +52,37 @@ void BM_HTMLVersRTF(benchmark::State& state) {
 }
 BENCHMARK(BM_HTMLVersRTF)->Unit(benchmark::kMillisecond);
 
+// The writers alone over one parse, to tell their share from the parser's.
+CAnalyseurHTML& clAnalyse() {
+    static CAnalyseurHTML* p = [] {
+        const std::string& s = qxbench::sDocument();
+        auto* pAnalyseur = new CAnalyseurHTML(nullptr, 0);
+        pAnalyseur->bAnalyse(s.data(), int(s.size()), -1);
+        return pAnalyseur;
+    }();
+    return *p;
+}
+
+void BM_EcrivainTexteSeul(benchmark::State& state) {
+    CAnalyseurHTML& cl = clAnalyse();
+    for (auto _ : state) {
+        CXYStringW sTexte;
+        cl.vGenereTexte(&sTexte, 0);
+        benchmark::DoNotOptimize(sTexte.psz());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * qxbench::sDocument().size()));
+}
+BENCHMARK(BM_EcrivainTexteSeul)->Unit(benchmark::kMillisecond);
+
+void BM_EcrivainRTFSeul(benchmark::State& state) {
+    CAnalyseurHTML& cl = clAnalyse();
+    for (auto _ : state) {
+        CXYStringA sRTF;
+        cl.vGenereRTF(&sRTF, -1);
+        benchmark::DoNotOptimize(sRTF.psz());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * qxbench::sDocument().size()));
+}
+BENCHMARK(BM_EcrivainRTFSeul)->Unit(benchmark::kMillisecond);
+
 } // namespace

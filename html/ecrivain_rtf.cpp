@@ -4,7 +4,7 @@
 
 #include "foundation/texte.h"
 #include "html/couleurs.h"
-#include "platform/win/codepage.h"
+#include "html/octets_rtf.h"
 
 namespace {
 
@@ -70,101 +70,7 @@ bool bLitHex3(const char16_t* p, int tab[3]) {
 
 COLORREF clrRGB(int r, int g, int b) { return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16); }
 
-bool bDoubleOctet(int nCodePage) {
-    return nCodePage == 932 || nCodePage == 936 || nCodePage == 949 || nCodePage == 950 || nCodePage == 1361;
-}
-
-bool bSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
-// A high surrogate at i followed by a low one before j.
-bool bPaire(const char16_t* p, size_t i, size_t j) {
-    return p[i] >= 0xD800 && p[i] <= 0xDBFF && i + 1 < j && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF;
-}
-
-void vAjouteU(std::string& s, char16_t c) {
-    char sz[16];
-    int n = int16_t(c);
-    int i = 16;
-    sz[--i] = '?';
-    unsigned u = n < 0 ? unsigned(-n) : unsigned(n);
-    do {
-        sz[--i] = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (n < 0) sz[--i] = '-';
-    s += "\\u";
-    s.append(sz + i, size_t(16 - i));
-}
-
 } // namespace
-
-void vRTFVersOctets(const char16_t* p, size_t n, int nCodePage, std::string& s) {
-    const bool bUTF8 = nCodePage == 65001;
-    const bool bDBCS = bDoubleOctet(nCodePage);
-    size_t i = 0;
-    while (i < n) {
-        size_t j = i;
-        while (j < n && p[j] < 0x80) j++;
-        if (j > i) {
-            const size_t nAvant = s.size();
-            s.resize(nAvant + (j - i));
-            for (size_t k = i; k < j; k++) s[nAvant + k - i] = char(p[k]);
-            i = j;
-            if (i == n) break;
-        }
-        while (j < n && p[j] >= 0x80) j++;
-        // The run at once when the page holds it all, one byte a character (or UTF-8
-        // without lone surrogates); otherwise character by character.
-        if (!bDBCS && j - i < size_t(INT32_MAX / 4)) {
-            bool bSeul = false;
-            for (size_t k = i; bUTF8 && k < j; k++) {
-                if (bPaire(p, k, j)) {
-                    k++;
-                } else if (bSurrogate(p[k])) {
-                    bSeul = true;
-                    break;
-                }
-            }
-            if (!bSeul) {
-                const size_t nAvant = s.size();
-                const int nPlace = int((j - i) * (bUTF8 ? 3 : 1));
-                s.resize(nAvant + size_t(nPlace));
-                BOOL bDefaut = FALSE;
-                const int nOctets = WideCharToMultiByte(UINT(nCodePage), 0, p + i, int(j - i), &s[nAvant], nPlace,
-                                                        nullptr, bUTF8 ? nullptr : &bDefaut);
-                if (nOctets > 0 && !bDefaut && (bUTF8 || size_t(nOctets) == j - i)) {
-                    s.resize(nAvant + size_t(nOctets));
-                    i = j;
-                    continue;
-                }
-                s.resize(nAvant);
-            }
-        }
-        while (i < j) {
-            const size_t nUnites = bPaire(p, i, j) ? 2 : 1;
-            char sz[8];
-            BOOL bDefaut = FALSE;
-            const bool bSeul = nUnites == 1 && bSurrogate(p[i]);
-            const int nOctets = bSeul ? 0
-                                      : WideCharToMultiByte(UINT(nCodePage), 0, p + i, int(nUnites), sz, int(sizeof sz),
-                                                            nullptr, bUTF8 ? nullptr : &bDefaut);
-            if (nOctets <= 0 || bDefaut) {
-                for (size_t k = 0; k < nUnites; k++) vAjouteU(s, p[i + k]);
-            } else if (nOctets == 1 || bUTF8) {
-                s.append(sz, size_t(nOctets));
-            } else {
-                static const char kHex[] = "0123456789abcdef";
-                for (int k = 0; k < nOctets; k++) {
-                    const unsigned char b = static_cast<unsigned char>(sz[k]);
-                    s += "\\'";
-                    s += kHex[b >> 4];
-                    s += kHex[b & 15];
-                }
-            }
-            i += nUnites;
-        }
-    }
-}
 
 // --- CHtmlVersRTFVisiteur ---
 
@@ -201,8 +107,6 @@ int CHtmlVersRTFVisiteur::nCharsetCodePage(int nCodePage) {
     }
 }
 
-void CHtmlVersRTFVisiteur::vEcritA(const char* psz) { m_clSortie.vAjouteAscii(psz); }
-
 void CHtmlVersRTFVisiteur::vEcritFormat() {
     const stFORMAT& f = m_stFormat;
     if ((f.nStyle & (kGras | kGrasTitre)) != 0) vEcritA("\\b");
@@ -213,8 +117,11 @@ void CHtmlVersRTFVisiteur::vEcritFormat() {
         vEcritA("\\fs");
         m_clSortie.vAjouteEntier(f.nTaille);
     }
-    static const char* const kAlignements[] = {"\\ql", "\\qr", "\\qc", "\\qj"};
-    if (f.nAlignement >= 1 && f.nAlignement <= 4) vEcritA(kAlignements[f.nAlignement - 1]);
+    static const char kAlignements[] = "lrcj";
+    if (f.nAlignement >= 1 && f.nAlignement <= 4) {
+        const char sz[3] = {'\\', 'q', kAlignements[f.nAlignement - 1]};
+        m_clSortie.vAjouteAscii(sz, 3);
+    }
     if (f.nCouleur != -1) {
         vEcritA("\\cf");
         m_clSortie.vAjouteEntier(f.nCouleur);
@@ -271,6 +178,18 @@ int CHtmlVersRTFVisiteur::nIndicePolice(const char16_t* pszFace) {
     return nIndice;
 }
 
+COLORREF CHtmlVersRTFVisiteur::clrCouleurNommee(const char16_t* pszNom) {
+    // The table is searched once per name the document uses.
+    std::u16string sCle(pszNom);
+    for (char16_t& c : sCle)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    auto it = m_mapNomsCouleurs.find(sCle);
+    if (it != m_mapNomsCouleurs.end()) return it->second;
+    const COLORREF clr = dwCouleurHTMLParNom(pszNom);
+    m_mapNomsCouleurs.emplace(std::move(sCle), clr);
+    return clr;
+}
+
 int CHtmlVersRTFVisiteur::nIndiceCouleur(COLORREF clr) {
     auto it = m_mapCouleurs.find(clr);
     if (it != m_mapCouleurs.end()) return it->second + 1;
@@ -301,7 +220,7 @@ void CHtmlVersRTFVisiteur::vAppliqueCouleur(const char16_t* pszCouleur, int nCib
     } else if (nLongueurMaxW(p, 7) == 6 && bLitHex3(p, tab)) {
         clr = clrRGB(tab[0], tab[1], tab[2]);
     } else {
-        clr = dwCouleurHTMLParNom(p);
+        clr = clrCouleurNommee(p);
         if (clr == 0xFFFFFFFF) return;
     }
     const int nIndice = nIndiceCouleur(clr);
@@ -639,50 +558,49 @@ void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
     while (nFin > nDebut && pCorps[nFin - 1] == u' ') nFin--;
 
     CTamponW clEntete;
-    clEntete.vAjouteAscii("{\\rtf1\\ansi\\ansicpg");
+    clEntete.vAjouteLitteral("{\\rtf1\\ansi\\ansicpg");
     clEntete.vAjouteEntier(m_nCodePageCible);
-    clEntete.vAjouteAscii("\\deff0{\\fonttbl");
+    clEntete.vAjouteLitteral("\\deff0{\\fonttbl");
     const int nCharset = nCharsetCodePage(m_nCodePageCible);
     if (m_lstPolices.bVide()) {
-        clEntete.vAjouteAscii("{\\f0\\froman\\fcharset");
+        clEntete.vAjouteLitteral("{\\f0\\froman\\fcharset");
         clEntete.vAjouteEntier(nCharset);
-        clEntete.vAjouteAscii(" Times New Roman;}");
+        clEntete.vAjouteLitteral(" Times New Roman;}");
     } else {
         int i = 0;
         for (const char16_t* pszFace : m_lstPolices) {
-            clEntete.vAjouteAscii("{\\f");
+            clEntete.vAjouteLitteral("{\\f");
             clEntete.vAjouteEntier(i++);
-            clEntete.vAjouteAscii("\\fcharset");
+            clEntete.vAjouteLitteral("\\fcharset");
             clEntete.vAjouteEntier(nCharset);
-            clEntete.vAjouteAscii(" ");
+            clEntete.vAjouteLitteral(" ");
             clEntete.vAjoute(pszFace, size_t(nLongueurW(pszFace)));
-            clEntete.vAjouteAscii(";}");
+            clEntete.vAjouteLitteral(";}");
         }
     }
-    clEntete.vAjouteAscii("}");
+    clEntete.vAjouteLitteral("}");
     if (!m_lstCouleurs.bVide()) {
-        clEntete.vAjouteAscii("{\\colortbl;");
+        clEntete.vAjouteLitteral("{\\colortbl;");
         for (COLORREF clr : m_lstCouleurs) {
-            clEntete.vAjouteAscii("\\red");
+            clEntete.vAjouteLitteral("\\red");
             clEntete.vAjouteEntier(clr & 0xFF);
-            clEntete.vAjouteAscii("\\green");
+            clEntete.vAjouteLitteral("\\green");
             clEntete.vAjouteEntier((clr >> 8) & 0xFF);
-            clEntete.vAjouteAscii("\\blue");
+            clEntete.vAjouteLitteral("\\blue");
             clEntete.vAjouteEntier((clr >> 16) & 0xFF);
-            clEntete.vAjouteAscii(";");
+            clEntete.vAjouteLitteral(";");
         }
-        clEntete.vAjouteAscii("}");
+        clEntete.vAjouteLitteral("}");
     }
-    clEntete.vAjouteAscii("{\\*\\generator Quorix ");
+    clEntete.vAjouteLitteral("{\\*\\generator Quorix ");
     clEntete.vAjouteAscii(kVersionGenerateur);
-    clEntete.vAjouteAscii(";}");
+    clEntete.vAjouteLitteral(";}");
 
-    const int nCodePage = nCodePageReel(kCodePageAnsi);
-    std::string s;
-    s.reserve(clEntete.nLongueur() + (nFin - nDebut) + 2);
-    vRTFVersOctets(clEntete.pDonnees(), clEntete.nLongueur(), nCodePage, s);
-    vRTFVersOctets(pCorps + nDebut, nFin - nDebut, nCodePage, s);
-    s += '}';
-    psSortie->vVide();
-    if (s.size() < size_t(CXYStringA::kMaxUnites)) psSortie->nAffecteN(s.data(), int(s.size()));
+    const COctetsRTF clOctets(nCodePageReel(kCodePageAnsi));
+    CSortieOctetsXY clSortie(*psSortie);
+    clOctets.vAjoute(clEntete.pDonnees(), clEntete.nLongueur(), clSortie);
+    clOctets.vAjoute(pCorps + nDebut, nFin - nDebut, clSortie);
+    *clSortie.pPlace(1) = '}';
+    clSortie.vAvance(1);
+    clSortie.vTermine();
 }

@@ -66,7 +66,7 @@ protected:
     void vTraiteFermante(CHtmlBaliseFermante* pBalise, eBALISE nNom) override;
 
 private:
-    void vEcritA(const char* psz);
+    template <size_t N> void vEcritA(const char (&sz)[N]) { m_clSortie.vAjouteLitteral(sz); }
     // "}{"; then the format words and a blank (unless the last character is "{").
     void vFermeOuvre() { vEcritA("}{"); }
     void vFinGroupe();
@@ -84,6 +84,7 @@ private:
     void vAppliqueTaille(CHtmlBalise* pBalise, const char16_t* pszTaille);
     void vAppliqueStyle(const char16_t* pszStyle);
     int nIndiceCouleur(COLORREF clr);
+    COLORREF clrCouleurNommee(const char16_t* pszNom);
     void vEcritLien(const char16_t* pszURL);
 
     stFORMAT m_stFormat = kFormatInitial;
@@ -93,10 +94,6 @@ private:
     // Positions in the two lists, so that no lookup walks them.
     std::unordered_map<std::u16string, int> m_mapPolices; // key: face with ASCII folded
     std::unordered_map<COLORREF, int> m_mapCouleurs;
+    std::unordered_map<std::u16string, COLORREF> m_mapNomsCouleurs; // names met, ASCII folded
     std::u16string m_sTravail;
 };
-
-// UTF-16 RTF text as 8-bit text in a code page (the ANSI code page resolved): characters the
-// page cannot hold become \uN?, characters of two bytes or more in a double-byte page \'hh
-// escapes. Appends to sSortie.
-void vRTFVersOctets(const char16_t* p, size_t n, int nCodePage, std::string& sSortie);

@@ -12,6 +12,12 @@ bool bEgal(const char16_t* a, const char16_t* b) {
     return *a == *b;
 }
 
+bool bCommencePar(const char16_t* psz, const char16_t* pszDebut) {
+    for (; *pszDebut != 0; psz++, pszDebut++)
+        if (*psz != *pszDebut) return false;
+    return true;
+}
+
 char16_t wcMinusculeAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
 // Equal to an ASCII lower-case text without regard to ASCII case.
@@ -75,9 +81,7 @@ void CTamponW::vAgrandit(size_t nAjout) {
 void CTamponW::vAjouteAscii(const char* psz) {
     size_t n = 0;
     while (psz[n] != 0) n++;
-    if (m_nLongueur + n > m_nCapacite) vAgrandit(n);
-    for (size_t i = 0; i < n; i++) m_p[m_nLongueur + i] = char16_t(static_cast<unsigned char>(psz[i]));
-    m_nLongueur += n;
+    vAjouteAscii(psz, n);
 }
 
 void CTamponW::vAjouteEntier(int64_t n) {
@@ -391,16 +395,20 @@ CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformePropre(co
     eTRANSFORME n = T_AUCUNE;
     for (const CHtmlAttribut* a : *pListe) {
         if (a->pszValeur == nullptr || a->pszValeur[0] == 0 || !bEgal(a->pszNom, u"STYLE")) continue;
-        eTRANSFORME nAttribut = T_AUCUNE;
-        if (pwszCherche(a->pszValeur, u"uppercase") != nullptr)
-            nAttribut = T_MAJUSCULES;
-        else if (pwszCherche(a->pszValeur, u"lowercase") != nullptr)
-            nAttribut = T_MINUSCULES;
-        else if (pwszCherche(a->pszValeur, u"capitalize") != nullptr)
-            nAttribut = T_CAPITALES;
-        n = nCompose(nAttribut, n);
+        n = nCompose(nTransformeStyle(a->pszValeur), n);
     }
     return n;
+}
+
+CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformeStyle(const char16_t* psz) {
+    // "uppercase" anywhere wins over "lowercase", which wins over "capitalize": one pass.
+    bool bMinuscules = false, bCapitales = false;
+    for (const char16_t* p = psz; *p != 0; p++) {
+        if (*p == u'u' && bCommencePar(p, u"uppercase")) return T_MAJUSCULES;
+        if (*p == u'l' && !bMinuscules && bCommencePar(p, u"lowercase")) bMinuscules = true;
+        if (*p == u'c' && !bCapitales && bCommencePar(p, u"capitalize")) bCapitales = true;
+    }
+    return bMinuscules ? T_MINUSCULES : bCapitales ? T_CAPITALES : T_AUCUNE;
 }
 
 void CHtmlVersTexteVisiteur::vTransforme(CTString& cl, eTRANSFORME n) {

@@ -47,6 +47,12 @@ public:
     }
     // ASCII text.
     void vAjouteAscii(const char* psz);
+    void vAjouteAscii(const char* p, size_t n) {
+        if (m_nLongueur + n > m_nCapacite) vAgrandit(n);
+        for (size_t i = 0; i < n; i++) m_p[m_nLongueur + i] = char16_t(static_cast<unsigned char>(p[i]));
+        m_nLongueur += n;
+    }
+    template <size_t N> void vAjouteLitteral(const char (&sz)[N]) { vAjouteAscii(sz, N - 1); }
     void vAjouteEntier(int64_t n);
     const char16_t* pDonnees() const { return m_p; }
     size_t nLongueur() const { return m_nLongueur; }
@@ -150,6 +156,7 @@ private:
     enum eTRANSFORME : uint8_t { T_AUCUNE, T_MAJUSCULES, T_MINUSCULES, T_CAPITALES, T_MINUSCULES_CAPITALES };
     static eTRANSFORME nCompose(eTRANSFORME nExterieure, eTRANSFORME nInterieure);
     static eTRANSFORME nTransformePropre(const CHtmlBalise* pBalise);
+    static eTRANSFORME nTransformeStyle(const char16_t* pszStyle);
     static void vTransforme(CTString& cl, eTRANSFORME n);
 
     struct stCADRE {

@@ -7,6 +7,7 @@
 #include "foundation/xystring.h"
 #include "html/analyseur.h"
 #include "html/ecrivain_rtf.h"
+#include "html/octets_rtf.h"
 #include "platform/runtime/qxruntime.h"
 #include "tests/html/arbre_support.h"
 
@@ -243,21 +244,21 @@ TEST(HTMLVersRTF, CaracteresHorsCodePage) {
 
 TEST(HTMLVersRTF, CodePagesDesOctets) {
     std::string s;
-    vRTFVersOctets(u"a\u00e9\u0416\U0001F600", 5, 1252, s);
+    COctetsRTF(1252).vAjoute(u"a\u00e9\u0416\U0001F600", 5, s);
     EXPECT_EQ(s, "a\xE9\\u1046?\\u-10179?\\u-8704?");
     s.clear();
-    vRTFVersOctets(u"a\u00e9\u0416\U0001F600", 5, 65001, s);
+    COctetsRTF(65001).vAjoute(u"a\u00e9\u0416\U0001F600", 5, s);
     EXPECT_EQ(s, "a\xC3\xA9\xD0\x96\xF0\x9F\x98\x80");
     s.clear();
     const char16_t szSeul[] = {u'a', 0xD800, u'b', 0xDC00, 0};
-    vRTFVersOctets(szSeul, 4, 65001, s);
+    COctetsRTF(65001).vAjoute(szSeul, 4, s);
     EXPECT_EQ(s, "a\\u-10240?b\\u-9216?");
     s.clear();
-    vRTFVersOctets(u"\u0416\u00e9", 2, 1251, s);
+    COctetsRTF(1251).vAjoute(u"\u0416\u00e9", 2, s);
     EXPECT_EQ(s, "\xC6\\u233?");
     // Shift_JIS: a trail byte may be 0x5C ('\'); every byte of a two-byte character is escaped.
     s.clear();
-    vRTFVersOctets(u"\u8868x", 2, 932, s);
+    COctetsRTF(932).vAjoute(u"\u8868x", 2, s);
     EXPECT_EQ(s, "\\'95\\'5cx");
 }
 
