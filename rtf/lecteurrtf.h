@@ -126,6 +126,11 @@ public:
 
 protected:
     CXFile& clGetFichier() { return m_clFichier; }
+    // The source's bytes lie in memory, from its position 0 to its size: they are read in
+    // place rather than copied through the file object.
+    void vSetBlocDirect(const BYTE* p) { m_pbyDirect = p; }
+    // Bytes read from the file object at a time (tests make it small to cut tokens).
+    void vSetTailleBloc(int n) { m_nTailleBloc = n > 0 ? n : 1; }
 
 private:
     using CTexte = lecteurrtf_detail::CTampon<char16_t>;
@@ -153,6 +158,8 @@ private:
     int bSauveEtat();
     void vDestination(BYTE c);
     void vAjouteTexte(BYTE c);
+    int bCaractereTous(BYTE c);
+    void vVideTexte();
     void vFinHexa();
     void vHyperlien();
     void vImageHexa(BYTE c);
@@ -173,10 +180,13 @@ private:
     bool m_bFinFlux = false; // an unterminated picture ran to the end
     ITraiteRTF* const* m_ppTraite = nullptr;
     int m_nTraite = 0;
+    const BYTE* m_pbyDirect = nullptr;
+    BYTE* m_pbyAlloue = nullptr;
     BYTE* m_pbyTampon = nullptr;
     BYTE* m_pbyCourant = nullptr;
     BYTE* m_pbyFin = nullptr;
     int64_t m_nCapaciteTampon = 0;
+    int64_t m_nTailleBloc = 64 * 1024;
     int64_t m_nPositionTampon = 0; // stream position of m_pbyTampon[0]
     int64_t m_nTaille = 0;
     COctets m_clImage;

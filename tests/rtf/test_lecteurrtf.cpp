@@ -13,8 +13,13 @@ namespace {
 
 using qxtest::CEnregistreurRTF;
 
-int bLitAvec(const std::string& s, ITraiteRTF* p1, ITraiteRTF* p2 = nullptr) {
-    CLecteurRTFEx clLecteur;
+using qxtest::CLecteurParBlocs;
+
+// nBloc 0: the bytes are read in place, as CLecteurRTFEx does.
+int bLitAvec(const std::string& s, ITraiteRTF* p1, ITraiteRTF* p2 = nullptr, int nBloc = 0) {
+    CLecteurRTFEx clDirect;
+    CLecteurParBlocs clParBlocs(nBloc);
+    CLecteurRTFEx& clLecteur = nBloc == 0 ? clDirect : clParBlocs;
     clLecteur.vAjouteTraiteRTF(p1);
     clLecteur.vAjouteTraiteRTF(p2);
     EXPECT_TRUE(clLecteur.bSetBuffer(s.data(), int(s.size())));
@@ -22,11 +27,11 @@ int bLitAvec(const std::string& s, ITraiteRTF* p1, ITraiteRTF* p2 = nullptr) {
 }
 
 // Journal of a lone recorder (piloted or not), "ECHEC " in front when the read failed.
-std::string sLit(const std::string& s, bool bPilote = false, bool bAvant = false) {
+std::string sLit(const std::string& s, bool bPilote = false, bool bAvant = false, int nBloc = 0) {
     CEnregistreurRTF clEnr;
     clEnr.bPilote = bPilote;
     clEnr.bJournalAvant = bAvant;
-    int bOk = bLitAvec(s, &clEnr);
+    int bOk = bLitAvec(s, &clEnr, nullptr, nBloc);
     return (bOk ? "" : "ECHEC ") + clEnr.sJournal();
 }
 
@@ -41,7 +46,10 @@ void vVerifie(const stCas* pCas, size_t n, bool bPilote) {
         if (std::strncmp(pCas[i].pszJournal, "ECHEC ", 6) == 0)
             sAttendu = std::string("ECHEC debut etat") + (pCas[i].pszJournal[6] != 0 ? " " : "") +
                        (pCas[i].pszJournal + 6);
-        EXPECT_EQ(sLit(pCas[i].pszRTF, bPilote), sAttendu) << "input: " << pCas[i].pszRTF;
+        // In place, and through the file object in blocks that cut every token.
+        for (int nBloc : {0, 1, 2, 3, 7})
+            EXPECT_EQ(sLit(pCas[i].pszRTF, bPilote, false, nBloc), sAttendu)
+                << "input: " << pCas[i].pszRTF << " blocks of " << nBloc;
     }
 }
 
@@ -363,7 +371,7 @@ TEST(LecteurRTF, EntreeHostile) {
         }
         CEnregistreurRTF cl;
         cl.bPilote = n % 3 != 0;
-        bLitAvec(s, &cl);
+        bLitAvec(s, &cl, nullptr, (n / 2) % 3 == 0 ? 3 : 0);
     }
 }
 
