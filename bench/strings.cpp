@@ -63,10 +63,11 @@ template <class T> void BM_MillionAjouts(benchmark::State& state) {
 
 } // namespace
 
-// Argument: 0 pure ASCII, 64 one accented letter in 64 characters, 8 one in 8.
-BENCHMARK_CAPTURE(BM_VersUtf16, cp1252, 1252)->Arg(0)->Arg(64)->Arg(8);
-BENCHMARK_CAPTURE(BM_DepuisUtf16, cp1252, 1252)->Arg(0)->Arg(64)->Arg(8);
-BENCHMARK_CAPTURE(BM_VersUtf16, utf8, 65001)->Arg(0)->Arg(64)->Arg(8);
-BENCHMARK_CAPTURE(BM_DepuisUtf16, utf8, 65001)->Arg(0)->Arg(64)->Arg(8);
+// Argument: 0 pure ASCII, 64 one accented letter in 64 characters, 24 one in 24 (about
+// French prose), 8 one in 8.
+BENCHMARK_CAPTURE(BM_VersUtf16, cp1252, 1252)->Arg(0)->Arg(64)->Arg(24)->Arg(8);
+BENCHMARK_CAPTURE(BM_DepuisUtf16, cp1252, 1252)->Arg(0)->Arg(64)->Arg(24)->Arg(8);
+BENCHMARK_CAPTURE(BM_VersUtf16, utf8, 65001)->Arg(0)->Arg(64)->Arg(24)->Arg(8);
+BENCHMARK_CAPTURE(BM_DepuisUtf16, utf8, 65001)->Arg(0)->Arg(64)->Arg(24)->Arg(8);
 BENCHMARK_TEMPLATE(BM_MillionAjouts, char)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_MillionAjouts, char16_t)->Unit(benchmark::kMillisecond);

@@ -18,13 +18,6 @@ constexpr DWORD kModeMajuscules = 1;
 constexpr DWORD kModeMajusculesSansAccent = 3;
 constexpr DWORD kModeMinuscules = 0x100;
 
-// 0x80..0x9F of Windows-1252; the five undefined bytes stand for themselves.
-constexpr char16_t kCp1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-static_assert(sizeof(kCp1252) / sizeof(kCp1252[0]) == 0x20);
-
 char16_t wcConvertitUn(DWORD dwMode, char16_t c, bool bLocale) {
     IServiceCaracteres* pService = gpServiceCaracteres;
     if (pService == nullptr) {
@@ -387,7 +380,8 @@ char16_t wcOctetVersUnicode(uint8_t c, int nCodePage) {
     return w;
 }
 
-char16_t wcCp1252VersUnicode(uint8_t c) { return (c & 0xE0) == 0x80 ? kCp1252[c - 0x80] : char16_t(c); }
+// The table of the code-page layer; the five bytes 1252 leaves undefined stand for themselves.
+char16_t wcCp1252VersUnicode(uint8_t c) { return c < 0x80 ? char16_t(c) : wcCp1252(c); }
 
 int nCp1252VersUnicode(const char* pszOctets, int nOctets, char16_t* pszDest, int nTaille) {
     if (pszOctets == nullptr) return 0;

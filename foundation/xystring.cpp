@@ -537,13 +537,11 @@ template <class T> int CXYString<T>::nFormateV(const T* pszFormat, va_list args)
         vVide();
         return 0;
     }
-    // Into a new block: the arguments may point into the current one.
+    // Into a new block: the arguments may point into the current one. A refusal leaves
+    // the string as it was.
     T* p = nullptr;
     int nErreur = nNouveauBloc(&p, n);
-    if (nErreur != 0) {
-        vVide();
-        return nErreur;
-    }
+    if (nErreur != 0) return nErreur;
     va_copy(ap, args);
     nEcrit(p, size_t(n) + 1, pszFormat, ap);
     va_end(ap);
@@ -605,7 +603,8 @@ int CXYString<T>::nAffecteCodePage(const char16_t* psz, int n, int nExtra, int n
     if (n <= 0) return 0;
     if (nExtra < 0) nExtra = 0;
     UINT nCp = UINT(nCodePageReel(nCodePage));
-    int nTaille = WideCharToMultiByte(nCp, 0, psz, n, nullptr, 0, nullptr, nullptr);
+    // 1252 gives at most one byte per unit: no size query for the common case.
+    int nTaille = nCp == UINT(kCodePage1252) ? n : WideCharToMultiByte(nCp, 0, psz, n, nullptr, 0, nullptr, nullptr);
     if (nTaille < 0) nTaille = 0;
     T* p = nullptr;
     int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);

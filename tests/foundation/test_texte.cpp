@@ -8,7 +8,6 @@
 #include "foundation/format.h"
 #include "foundation/texte.h"
 #include "platform/runtime/qxruntime.h"
-#include "platform/win/codepage.h"
 
 namespace {
 
@@ -191,16 +190,16 @@ TEST_F(Texte, LanguageAndCodePageOfTheService) {
     EXPECT_EQ(nGetLangueCourante(), 12);
 }
 
-TEST_F(Texte, Cp1252TableAgreesWithTheCodePageLayer) {
-    EXPECT_EQ(wcCp1252VersUnicode(0x80), u'\u20ac');
-    EXPECT_EQ(wcCp1252VersUnicode(0xE9), u'\u00e9');
-    for (int c : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(wcCp1252VersUnicode(uint8_t(c)), char16_t(c));
-    for (int c = 1; c < 256; c++) {
-        char b = char(c);
-        char16_t w = 0;
-        ASSERT_EQ(MultiByteToWideChar(1252, 0, &b, 1, &w, 1), 1);
-        EXPECT_EQ(wcCp1252VersUnicode(uint8_t(c)), w) << c;
-        EXPECT_EQ(wcOctetVersUnicode(uint8_t(c), 1252), w) << c;
+TEST_F(Texte, Cp1252Bytes) {
+    struct Cas {
+        uint8_t c;
+        char16_t w;
+    } const tabCas[] = {{0x00, 0},        {0x41, u'A'},     {0x80, 0x20AC}, {0x81, 0x0081}, {0x8D, 0x008D},
+                        {0x8F, 0x008F},   {0x90, 0x0090},   {0x9D, 0x009D}, {0x83, 0x0192}, {0x9F, 0x0178},
+                        {0xA0, 0x00A0},   {0xE9, 0x00E9},   {0xFF, 0x00FF}};
+    for (const auto& k : tabCas) {
+        EXPECT_EQ(wcCp1252VersUnicode(k.c), k.w) << int(k.c);
+        EXPECT_EQ(wcOctetVersUnicode(k.c, 1252), k.w) << int(k.c);
     }
 }
 

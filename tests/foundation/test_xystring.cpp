@@ -389,6 +389,7 @@ TEST_F(XYString, LengthSumsDoNotWrap) {
     SA f("f");
     EXPECT_EQ(f.nAjouteFormate("%*d", INT_MAX, 1), kErreurTaille);
     EXPECT_EQ(f.nFormate("%*d", 0x7FFFFF00, 1), kErreurTaille);
+    EXPECT_EQ(sDe(f), "f");
     SW g(u"g");
     EXPECT_EQ(g.nAjouteFormate(u"%*d", 0x3FFFFF80, 1), kErreurTaille);
     EXPECT_EQ(sDe(g), u"g");
