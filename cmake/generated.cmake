@@ -4,6 +4,10 @@
 add_executable(qx_msgpack ${CMAKE_SOURCE_DIR}/tools/msgpack/main.cpp)
 target_include_directories(qx_msgpack PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(qx_msgpack PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+if(QX_FUZZ)
+  # A build tool, linked without libFuzzer: no coverage hooks.
+  target_compile_options(qx_msgpack PRIVATE -fno-sanitize=fuzzer-no-link)
+endif()
 # A sanitizer build instruments the packer too; it runs at build time, leaks are not its concern.
 set(QX_MESSAGES_TXT ${CMAKE_SOURCE_DIR}/foundation/messages.txt)
 set(QX_MESSAGES_CPP ${CMAKE_BINARY_DIR}/generated/messages_table.cpp)
