@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/lzw.h"
 #include "module/descriptor_placeholder.h"
 
 stDESCRIPTEURCOMPOSANTE* gpTeteDescripteurs = nullptr;
@@ -13,10 +14,6 @@ namespace {
 
 stDESCRIPTEURCOMPOSANTE gstDescripteurPlaceholder = {sizeof(stDESCRIPTEURCOMPOSANTE), nullptr, {}};
 
-// Placeholder for the process-wide LZW codec.
-struct CCompresseurPlaceholder {};
-CCompresseurPlaceholder* gpCompresseurPlaceholder = nullptr;
-
 char gszJournal[64];
 void vJournal(const char* psz) {
     std::string s(gszJournal);
@@ -25,8 +22,8 @@ void vJournal(const char* psz) {
 }
 
 void vDetruitCompresseur() {
-    delete gpCompresseurPlaceholder;
-    gpCompresseurPlaceholder = nullptr;
+    delete gpZLWCompresseur;
+    gpZLWCompresseur = nullptr;
     vJournal("~Z");
 }
 void vDetruitVerrouMoteurWeb() {
@@ -55,7 +52,7 @@ __attribute__((constructor)) void vChargeModule() {
     std::atexit(vDetruitVerrouMoteurWeb);
     vJournal("W");
 
-    gpCompresseurPlaceholder = new CCompresseurPlaceholder;
+    gpZLWCompresseur = new CZLWCompresseur;
     std::atexit(vDetruitCompresseur);
     vJournal("Z");
 }

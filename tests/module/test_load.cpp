@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "foundation/lzw.h"
 #include "foundation/services.h"
 #include "module/entry.h"
 #include "module/load.h"
 
 TEST(ModuleLoad, LoadWorkRunsInOrder) {
     EXPECT_EQ(std::string(pszJournalChargement()), "DCWZ");
+    EXPECT_NE(gpZLWCompresseur, nullptr);
     EXPECT_NE(gpTeteDescripteurs, nullptr);
     EXPECT_EQ(gpTeteDescripteurs, pGetDescripteurModule());
     EXPECT_NE(gpVerrouCacheElements, nullptr);

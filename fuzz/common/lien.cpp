@@ -1,0 +1,18 @@
+#include "fuzz/common/lien.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+#include "module/entry.h"
+#include "platform/runtime/qxruntime.h"
+
+void qxfuzz::vLieModule() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&qxrt_BlocsVivants), &info) == 0 || info.dli_fname == nullptr) std::abort();
+    void* hRuntime = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (hRuntime == nullptr || !bExternalInitLibrary()) std::abort();
+    stLIENEXECUTION stLien{sizeof(stLIENEXECUTION), hRuntime, 0, 0,
+                           static_cast<IServiceComposantes*>(qxrt_ServiceComposantes())};
+    if (Execution(EXEC_LIEN, reinterpret_cast<intptr_t>(&stLien)) != 1) std::abort();
+}
