@@ -3,15 +3,23 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "foundation/format.h"
 #include "foundation/heap.h"
+#include "foundation/xerror.h"
 
 namespace {
 
-// The error object of a stream: made with the stream, released with it.
-CXError* pCreeErreurFlux() { return nullptr; }
-void vLibereErreurFlux(CXError*) {}
+// The error object of a stream: made with the stream (one reference), released with it.
+CXError* pCreeErreurFlux() {
+    CXError* p = new (std::nothrow) _CXErrorModule5;
+    if (p != nullptr) p->nAddRef();
+    return p;
+}
+void vLibereErreurFlux(CXError* p) {
+    if (p != nullptr) p->dwRelease();
+}
 
 // One formatted text in one write; the formatter sizes it exactly, so nothing is cut.
 template <class T> BOOL bEcritFormate(IXStream& clFlux, const T* pszFormat, va_list args) {
