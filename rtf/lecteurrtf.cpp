@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/heap.h"
+#include "foundation/diskfile.h"
 #include "platform/win/fichiers.h"
 
 namespace lecteurrtf_detail {
@@ -82,10 +83,7 @@ CLecteurRTF::CLecteurRTF() : m_tabTraite(1), m_stCopie(kEtatInitialRTF), m_stCou
 
 CLecteurRTF::~CLecteurRTF() { vLibereTas(m_pbyAlloue); }
 
-int CLecteurRTF::bExisteSource() {
-    struct stat st;
-    return !m_sNomSource.bVide() && gstSystemeFichiers.pStat(sNomSysteme(m_sNomSource.pszGet()).c_str(), &st) == 0 ? 1 : 0;
-}
+int CLecteurRTF::bExisteSource() { return CDiskFile::bExiste(m_sNomSource.pszGet()) ? 1 : 0; }
 
 int CLecteurRTF::bOuvreSource() {
     return m_clFichier.bOuvre(m_sNomSource.pszGet(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,

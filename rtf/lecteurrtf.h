@@ -21,39 +21,10 @@
 #include "foundation/memstream.h"
 #include "foundation/tableau.h"
 #include "foundation/tstring.h"
+#include "foundation/xfile.h"
 #include "foundation/xystring.h"
 #include "rtf/traitertf.h"
 
-// Stand-in for the file object until it lands: holds one reference on a stream.
-class CFichierLecteurRTF {
-public:
-    CFichierLecteurRTF() = default;
-    CFichierLecteurRTF(const CFichierLecteurRTF&) = delete;
-    CFichierLecteurRTF& operator=(const CFichierLecteurRTF&) = delete;
-    ~CFichierLecteurRTF() { vLibereFlux(); }
-    void vAttache(IXStream* p) {
-        vLibereFlux();
-        m_p = p;
-        if (p != nullptr) p->nAddRef();
-    }
-    void vLibereFlux() {
-        if (m_p != nullptr) m_p->dwRelease();
-        m_p = nullptr;
-    }
-    BOOL bOuvre(const char16_t* pszNom, DWORD dwAcces, DWORD dwPartage, DWORD dwDisposition, DWORD dwFlags, BOOL* pbCree) {
-        return m_p != nullptr && m_p->bOuvre(pszNom, dwAcces, dwPartage, dwDisposition, dwFlags, pbCree);
-    }
-    BOOL bFerme() { return m_p != nullptr && m_p->bFerme(); }
-    BOOL bLit(void* p, DWORD n, DWORD* pnLu) { return m_p->bLit(p, n, pnLu); }
-    BOOL bPositionne(int64_t n, DWORD nOrigine) { return m_p->bPositionne(n, nOrigine); }
-    int64_t nGetTaille() { return m_p->nGetTaille(); }
-    int64_t nGetPosition() { return m_p->nGetPosition(); }
-    BOOL bEstOuvert() { return m_p != nullptr && m_p->bEstOuvert(); }
-
-private:
-    IXStream* m_p = nullptr;
-};
-using CXFile = CFichierLecteurRTF;
 
 namespace lecteurrtf_detail {
 
