@@ -217,8 +217,26 @@ int CLecteurRTF::bAnalyse() {
         const LONG nMode = m_stCourant.nMode;
         if (nMode == kModeNormalRTF) {
             if (pSeul != nullptr) {
-                if (nClasse == 0) pSeul->vAvantCaractere();
-                if (!pSeul->bCaractere(char(c))) return 0;
+                // A run of text for a lone consumer, while nothing changes the mode.
+                const BYTE* const pFin = m_pbyFin;
+                BYTE b = c, nCl = nClasse;
+                for (;;) {
+                    if (nCl == 0) pSeul->vAvantCaractere();
+                    if (!pSeul->bCaractere(char(b))) [[unlikely]]
+                        return 0;
+                    if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
+                        m_stCourant.bGroupeOuvert = 0;
+                        m_stCopie.bGroupeOuvert = 0;
+                    }
+                    if (p == pFin) [[unlikely]]
+                        break;
+                    b = *p;
+                    nCl = kClasses.t[b];
+                    if (nCl == 1 || m_stCourant.nMode != kModeNormalRTF) [[unlikely]]
+                        break;
+                    p++;
+                }
+                continue;
             } else if (!bCaractereTous(c)) {
                 return 0;
             }
@@ -229,7 +247,7 @@ int CLecteurRTF::bAnalyse() {
             p = m_pbyCourant;
         }
         // Cleared only when set: a load is cheaper than two stores per text byte.
-        if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) {
+        if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
             m_stCourant.bGroupeOuvert = 0;
             m_stCopie.bGroupeOuvert = 0;
         }
