@@ -179,8 +179,6 @@ QX_EXPORT intptr_t CommandeComposante(int nCommande, intptr_t nEnregistrement) {
     default: return 0;
     }
 }
-QX_EXPORT BOOL bInitQSConvFromVM(void*, int, int) { return FALSE; }
-QX_EXPORT BOOL bInitQSCalcFromVM(void*, int, int) { return FALSE; }
 
 int nCompteurInitialisation() { return gnCompteurInitialisation; }
 int nCompteurLien() { return gnCompteurLien; }
