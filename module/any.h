@@ -157,7 +157,7 @@ public:
 private:
     void vConstruit(int nType);
 
-    LONG m_nMot0 = 0;
+    [[maybe_unused]] LONG m_nMot0 = 0; // the VM's word, 0
     alignas(8) BYTE m_abImpl[kTailleImplAny];
 };
 static_assert(sizeof(CAny) == 8 + kTailleImplAny && alignof(CAny) == 8);
