@@ -593,6 +593,9 @@ template <class T> int CXYString<T>::nAjouteFormate(const T* pszFormat, ...) {
 
 // ---- Code pages
 
+template class CXYString<char>;
+template class CXYString<char16_t>;
+
 template <class T>
 int CXYString<T>::nAffecteCodePage(const char16_t* psz, int n, int nExtra, int nCodePage)
     requires std::same_as<T, char>
@@ -673,8 +676,17 @@ template <class T> CXYString<T>::CXYString(const char* psz, int nOctets) require
     nAffecteCodePage(psz, nOctets, 0, kCodePageUTF8);
 }
 
-template class CXYString<char>;
-template class CXYString<char16_t>;
+// clang 14 instantiates the members of an explicitly instantiated class whatever their
+// constraints: those limited to one unit type are defined after it and named one by one.
+template int CXYString<char>::nAffecteCodePage(const char16_t*, int, int, int);
+template int CXYString<char>::nAffecteAnsi(const char16_t*);
+template int CXYString<char>::nAffecteUTF8(const CXYString<char16_t>&);
+template int CXYString<char16_t>::nAffecteCodePage(const char*, int, int, int);
+template CXYString<char>::CXYString(const char16_t*, int);
+template CXYString<char>::CXYString(const char16_t*);
+template CXYString<char>::CXYString(const CXYString<char16_t>&);
+template CXYString<char16_t>::CXYString(const char*, int, int);
+template CXYString<char16_t>::CXYString(const char*, int);
 
 // ---- Text to double
 
