@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <new>
 
+#include "foundation/messages.h"
 #include "foundation/services.h"
+#include "module/library.h"
 #include "module/webkit_config.h"
 
 namespace {
@@ -112,14 +114,14 @@ QX_EXPORT void ExternalTermLibrary() {
     }
 }
 
-QX_EXPORT intptr_t InfoComposante(int, int) { return 0; }
-
 QX_EXPORT void* pQueryProxy(int nType) {
     switch (nType) {
     case 42:
         if (gpConfigurationWebKit == nullptr) return nullptr;
         gpConfigurationWebKit->vAjouteReference();
         return static_cast<IWebKitConfiguration*>(gpConfigurationWebKit);
+    case 60:
+        return static_cast<IQSLibrary*>(pCreeLibrairie());
     default:
         return nullptr;
     }
@@ -169,9 +171,15 @@ QX_EXPORT intptr_t Execution(intptr_t nCode, intptr_t nEnregistrement) {
     }
 }
 
-QX_EXPORT intptr_t CommandeComposante(int, intptr_t) { return 0; }
-QX_EXPORT BOOL bInitQSConvFromVM(void*, int, int) { return FALSE; }
-QX_EXPORT BOOL bInitQSCalcFromVM(void*, int, int) { return FALSE; }
+// The runtime reads the module's messages: 3 copies a text into its buffer, 4 answers a
+// message's kind (the record is then the identifier itself).
+QX_EXPORT intptr_t CommandeComposante(int nCommande, intptr_t nEnregistrement) {
+    switch (nCommande) {
+    case 3: return nCopieTexteMessage(reinterpret_cast<stCOMMANDEMESSAGE*>(nEnregistrement));
+    case 4: return nGetTypeMessage(DWORD(nEnregistrement));
+    default: return 0;
+    }
+}
 
 int nCompteurInitialisation() { return gnCompteurInitialisation; }
 int nCompteurLien() { return gnCompteurLien; }
