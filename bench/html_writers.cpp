@@ -11,7 +11,7 @@
 namespace {
 
 void BM_AnalyseHTML(benchmark::State& state) {
-    const std::string& s = qxbench::sDocument();
+    const std::string& s = qxbench::sDocumentHTML();
     for (auto _ : state) {
         CAnalyseurHTML cl(nullptr, 0);
         benchmark::DoNotOptimize(cl.bAnalyse(s.data(), int(s.size()), -1));
@@ -21,7 +21,7 @@ void BM_AnalyseHTML(benchmark::State& state) {
 BENCHMARK(BM_AnalyseHTML)->Unit(benchmark::kMillisecond);
 
 void BM_HTMLVersTexte(benchmark::State& state) {
-    const std::string& s = qxbench::sDocument();
+    const std::string& s = qxbench::sDocumentHTML();
     int nSortie = 0;
     for (auto _ : state) {
         CAnalyseurHTML cl(nullptr, 0);
@@ -37,7 +37,7 @@ void BM_HTMLVersTexte(benchmark::State& state) {
 BENCHMARK(BM_HTMLVersTexte)->Unit(benchmark::kMillisecond);
 
 void BM_HTMLVersRTF(benchmark::State& state) {
-    const std::string& s = qxbench::sDocument();
+    const std::string& s = qxbench::sDocumentHTML();
     int nSortie = 0;
     for (auto _ : state) {
         CAnalyseurHTML cl(nullptr, 0);
@@ -55,7 +55,7 @@ BENCHMARK(BM_HTMLVersRTF)->Unit(benchmark::kMillisecond);
 // The writers alone over one parse, to tell their share from the parser's.
 CAnalyseurHTML& clAnalyse() {
     static CAnalyseurHTML* p = [] {
-        const std::string& s = qxbench::sDocument();
+        const std::string& s = qxbench::sDocumentHTML();
         auto* pAnalyseur = new CAnalyseurHTML(nullptr, 0);
         pAnalyseur->bAnalyse(s.data(), int(s.size()), -1);
         return pAnalyseur;
@@ -70,7 +70,7 @@ void BM_EcrivainTexteSeul(benchmark::State& state) {
         cl.vGenereTexte(&sTexte, 0);
         benchmark::DoNotOptimize(sTexte.psz());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * qxbench::sDocument().size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * qxbench::sDocumentHTML().size()));
 }
 BENCHMARK(BM_EcrivainTexteSeul)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +81,7 @@ void BM_EcrivainRTFSeul(benchmark::State& state) {
         cl.vGenereRTF(&sRTF, -1);
         benchmark::DoNotOptimize(sRTF.psz());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * qxbench::sDocument().size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * qxbench::sDocumentHTML().size()));
 }
 BENCHMARK(BM_EcrivainRTFSeul)->Unit(benchmark::kMillisecond);
 

@@ -1,11 +1,11 @@
-// The generated 20 MB HTML benchmark document: paragraphs with inline styles, nested tables,
-// entities, comments and a script.
+// The generated 20 MB HTML document of the HTML benchmarks: paragraphs with inline styles,
+// nested tables, entities, comments and a script.
 #pragma once
 #include <string>
 
 namespace qxbench {
 
-inline const std::string& sDocument() {
+inline const std::string& sDocumentHTML() {
     static const std::string s = [] {
         const size_t nCible = 20u << 20;
         std::string d;
