@@ -157,15 +157,20 @@ void CHtmlVersRTFVisiteur::vRestaureEtRouvre() {
 int CHtmlVersRTFVisiteur::nIndicePolice(const char16_t* pszFace) {
     if (pszFace == nullptr) return -1;
     // What could end the font entry or the group is dropped.
+    // The key (cleaned, ASCII folded) is built in a buffer kept from call to call.
+    std::u16string& sCle = m_sTravail;
+    sCle.clear();
+    for (const char16_t* p = pszFace; *p != 0; p++) {
+        const char16_t c = *p;
+        if (c >= 0x20 && c != 0x7F && c != u'\\' && c != u'{' && c != u'}' && c != u';')
+            sCle += c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    }
+    if (sCle.empty()) return -1;
+    auto it = m_mapPolices.find(sCle);
+    if (it != m_mapPolices.end()) return it->second;
     std::u16string sFace;
     for (const char16_t* p = pszFace; *p != 0; p++)
         if (*p >= 0x20 && *p != 0x7F && *p != u'\\' && *p != u'{' && *p != u'}' && *p != u';') sFace += *p;
-    if (sFace.empty()) return -1;
-    std::u16string sCle = sFace;
-    for (char16_t& c : sCle)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-    auto it = m_mapPolices.find(sCle);
-    if (it != m_mapPolices.end()) return it->second;
     const int nIndice = m_lstPolices.nGetNombre();
     char16_t* pCopie = pwszDuplique(sFace.c_str());
     if (pCopie == nullptr) throw std::bad_alloc();
@@ -174,19 +179,19 @@ int CHtmlVersRTFVisiteur::nIndicePolice(const char16_t* pszFace) {
         vLibereMemoire(pCopie);
         throw std::bad_alloc();
     }
-    m_mapPolices.emplace(std::move(sCle), nIndice);
+    m_mapPolices.emplace(sCle, nIndice);
     return nIndice;
 }
 
 COLORREF CHtmlVersRTFVisiteur::clrCouleurNommee(const char16_t* pszNom) {
     // The table is searched once per name the document uses.
-    std::u16string sCle(pszNom);
-    for (char16_t& c : sCle)
-        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    std::u16string& sCle = m_sTravail;
+    sCle.clear();
+    for (const char16_t* p = pszNom; *p != 0; p++) sCle += *p >= u'A' && *p <= u'Z' ? char16_t(*p + 32) : *p;
     auto it = m_mapNomsCouleurs.find(sCle);
     if (it != m_mapNomsCouleurs.end()) return it->second;
     const COLORREF clr = dwCouleurHTMLParNom(pszNom);
-    m_mapNomsCouleurs.emplace(std::move(sCle), clr);
+    m_mapNomsCouleurs.emplace(sCle, clr);
     return clr;
 }
 
@@ -491,7 +496,7 @@ void CHtmlVersRTFVisiteur::vTraiteFermante(CHtmlBaliseFermante* pBalise, eBALISE
     }
     case B_FONT:
         // Only a FONT with attributes saved a format when it opened.
-        if (pParent != nullptr && bEgal(pParent->psGetNom(), u"FONT") && pParent->pGetAttributs() != nullptr &&
+        if (pParent != nullptr && pParent->nGetCode() == CODE_FONT && pParent->pGetAttributs() != nullptr &&
             pParent->pGetAttributs()->nGetNombre() > 0)
             vRestaureEtRouvre();
         break;

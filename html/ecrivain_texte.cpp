@@ -102,6 +102,41 @@ CHtmlVersTexteVisiteur::CHtmlVersTexteVisiteur(int nCodePageSource, int nCodePag
     : m_sIndentation(u"\t"), m_nCodePageSource(nCodePageSource), m_nCodePageCible(nCodePageCible), m_nMode(nMode),
       m_dwOptions(dwOptions) {}
 
+CHtmlVersTexteVisiteur::eBALISE CHtmlVersTexteVisiteur::nBalise(const CHtmlBalise* pBalise) {
+    // The tree's code first; the few names it has no code for by their text.
+    switch (pBalise->nGetCode()) {
+    case CODE_AUTRE: return nBalise(pBalise->psGetNom());
+    case CODE_HEAD: return B_HEAD;
+    case CODE_STYLE: return B_STYLE;
+    case CODE_PRE: return B_PRE;
+    case CODE_TEXTAREA: return B_TEXTAREA;
+    case CODE_BLOCKQUOTE: return B_BLOCKQUOTE;
+    case CODE_SCRIPT: return B_SCRIPT;
+    case CODE_UL: return B_UL;
+    case CODE_OL: return B_OL;
+    case CODE_TD: return B_TD;
+    case CODE_A: return B_A;
+    case CODE_IMG: return B_IMG;
+    case CODE_DD: return B_DD;
+    case CODE_P: return B_P;
+    case CODE_B: return B_B;
+    case CODE_I: return B_I;
+    case CODE_U: return B_U;
+    case CODE_LI: return B_LI;
+    case CODE_FONT: return B_FONT;
+    case CODE_SPAN: return B_SPAN;
+    case CODE_DIV: return B_DIV;
+    case CODE_H1: return B_H1;
+    case CODE_H2: return B_H2;
+    case CODE_H3: return B_H3;
+    case CODE_H4: return B_H4;
+    case CODE_H5: return B_H5;
+    case CODE_H6: return B_H6;
+    case CODE_TABLE: return B_TABLE;
+    default: return B_AUTRE;
+    }
+}
+
 CHtmlVersTexteVisiteur::eBALISE CHtmlVersTexteVisiteur::nBalise(const char16_t* p) {
     switch (p[0]) {
     case u'A':
@@ -208,7 +243,7 @@ void CHtmlVersTexteVisiteur::vEcritTexte(const char16_t* p, size_t n, BOOL bNorm
 void CHtmlVersTexteVisiteur::vEcritSautsBalise(CHtmlBalise* pBalise) {
     BOOL bSaut = (m_dwEtat & kEtatDebutLigne) != 0;
     int nSauts = pBalise->vGetTypeSaut(&bSaut, m_nMode);
-    if ((m_nMode & kModeTexteCompact) != 0 && nSauts == 2 && bEgal(pBalise->psGetNom(), u"P")) nSauts = 1;
+    if ((m_nMode & kModeTexteCompact) != 0 && nSauts == 2 && pBalise->nGetCode() == CODE_P) nSauts = 1;
     // Only asked when breaks follow: the answer serves nothing else.
     BOOL bFin = FALSE;
     if (nSauts != 0) bFin = pBalise->bFinDeBloc() == 1 || pBalise->bSautRedondant() == 1;
@@ -266,7 +301,7 @@ int CHtmlVersTexteVisiteur::nVisiteDoctype(CHtmlBaliseDoctype* pNoeud) {
 
 int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
     CHtmlBaliseOuvrante* pParent = pNoeud->pGetParent();
-    if (pParent != nullptr && (pParent->bEstControle() || bEgal(pParent->psGetNom(), u"SCRIPT"))) return 0;
+    if (pParent != nullptr && (pParent->bEstControle() || pParent->nGetCode() == CODE_SCRIPT)) return 0;
     const BOOL bNormalise = m_pElementBrut == nullptr;
     pNoeud->vConvertitTexte(m_sTexte, bNormalise, m_nCodePageSource, m_nCodePageCible);
     if (m_sTexte.bVide()) return 0;
@@ -278,7 +313,7 @@ int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
 }
 
 int CHtmlVersTexteVisiteur::nVisiteBaliseSolitaire(CHtmlBaliseSolitaire* pNoeud) {
-    const eBALISE nNom = nBalise(pNoeud->psGetNom());
+    const eBALISE nNom = nBalise(pNoeud);
     if ((m_nMode & kModeTexteCompact) != 0 && nNom == B_IMG) vEcrit(u"   ", 3, 3);
     vEcritSautsBalise(pNoeud);
     if (nNom == B_DD) {
@@ -290,7 +325,7 @@ int CHtmlVersTexteVisiteur::nVisiteBaliseSolitaire(CHtmlBaliseSolitaire* pNoeud)
 }
 
 int CHtmlVersTexteVisiteur::nVisiteBaliseFermante(CHtmlBaliseFermante* pNoeud) {
-    const eBALISE nNom = nBalise(pNoeud->psGetNom());
+    const eBALISE nNom = nBalise(pNoeud);
     if (m_pElementBrut != nullptr && m_pElementBrut == pNoeud->pGetParent() && bBaliseBrute(nNom)) m_pElementBrut = nullptr;
     if (m_nNiveauListe > 0 && (nNom == B_UL || nNom == B_OL)) m_nNiveauListe--;
     if ((m_nMode & kModeTexteCompact) != 0 && nNom == B_A) vEcrit(u" ", 1, 3);
@@ -300,11 +335,11 @@ int CHtmlVersTexteVisiteur::nVisiteBaliseFermante(CHtmlBaliseFermante* pNoeud) {
 }
 
 BOOL CHtmlVersTexteVisiteur::bEntreBalise(CHtmlBaliseOuvrante* pBalise) {
-    if (pBalise->nGetType() == HTML_RACINE) {
+    if (pBalise->nType() == HTML_RACINE) {
         m_tabCadres.push_back({nOuvreRacine(), T_AUCUNE});
         return TRUE;
     }
-    const eBALISE nNom = nBalise(pBalise->psGetNom());
+    const eBALISE nNom = nBalise(pBalise);
     if (nNom == B_HEAD || nNom == B_STYLE) {
         vLitMeta(pBalise);
         return FALSE;
@@ -342,7 +377,7 @@ BOOL CHtmlVersTexteVisiteur::bDebutBalise(CHtmlBaliseOuvrante* pBalise, eBALISE 
 
 void CHtmlVersTexteVisiteur::vLitMeta(CHtmlBaliseOuvrante* pBalise) {
     for (CHtmlElement* p = pBalise->pGetPremier(); p != nullptr; p = p->pGetSuivant()) {
-        if (p->nGetType() != HTML_SOLITAIRE || !bEgal(p->psGetNom(), u"META")) continue;
+        if (p->nType() != HTML_SOLITAIRE || static_cast<CHtmlBalise*>(p)->nGetCode() != CODE_META) continue;
         const CHtmlListeAttributs* pListe = static_cast<CHtmlBalise*>(p)->pGetAttributs();
         if (pListe == nullptr) continue;
         bool bMarque = false;

@@ -109,6 +109,7 @@ protected:
         B_DD, B_P, B_B, B_STRONG, B_I, B_EM, B_U, B_S, B_LI, B_FONT, B_FACE, B_SPAN, B_DIV,
         B_H1, B_H2, B_H3, B_H4, B_H5, B_H6, B_TABLE,
     };
+    static eBALISE nBalise(const CHtmlBalise* pBalise);
     static eBALISE nBalise(const char16_t* pszNom);
     static bool bBaliseBrute(eBALISE n) { return n == B_PRE || n == B_TEXTAREA || n == B_BLOCKQUOTE || n == B_SCRIPT; }
 

@@ -105,15 +105,20 @@ void COctetsRTF::vAjouteParTable(const char16_t* p, size_t n, CSortieOctets& clS
         const size_t nFin = n - i > kMorceau ? i + kMorceau : n;
         char* q = clSortie.pPlace((nFin - i) * kMaxParUnite);
         size_t k = 0;
-        for (; i < nFin; i++) {
-            const char16_t c = p[i];
-            uint8_t b;
-            if (c < 0x80)
-                q[k++] = char(c);
-            else if (!bSurrogate(c) && bOctet(c, &b))
-                q[k++] = char(b);
-            else
-                k += nEcritU(q + k, c);
+        while (i < nFin) {
+            // ASCII runs in a loop of their own, which the compiler can widen.
+            size_t j = i;
+            while (j < nFin && p[j] < 0x80) j++;
+            for (size_t u = i; u < j; u++) q[k + u - i] = char(p[u]);
+            k += j - i;
+            i = j;
+            for (; i < nFin && p[i] >= 0x80; i++) {
+                uint8_t b;
+                if (!bSurrogate(p[i]) && bOctet(p[i], &b))
+                    q[k++] = char(b);
+                else
+                    k += nEcritU(q + k, p[i]);
+            }
         }
         clSortie.vAvance(k);
     }
