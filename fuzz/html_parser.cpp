@@ -1,5 +1,7 @@
 // The HTML parser on hostile bytes: parse, walk the tree asking what the writers ask of each
-// node (breaks, block ends, font size, text with its references decoded), then destroy it.
+// node (breaks, block ends, font size, text with its references decoded), run both writers
+// (the RTF must balance its groups and close the outermost one at its last byte), then
+// destroy the tree.
 #include <cstdlib>
 #include <cstring>
 
@@ -45,6 +47,23 @@ struct CVisiteur : CHtmlVisiteurParcours {
     void vQuitteBalise(CHtmlBaliseOuvrante*) override { nProfondeur--; }
 };
 
+// The groups balance and the outermost one closes at the last byte.
+bool bRTFBienForme(const CXYStringA& s) {
+    const char* p = s.psz();
+    const int n = s.nLongueur();
+    int nProfondeur = 0;
+    for (int i = 0; i < n; i++) {
+        if (p[i] == '\\') {
+            i++;
+            continue;
+        }
+        if (p[i] == '{') nProfondeur++;
+        if (p[i] == '}' && --nProfondeur == 0 && i + 1 != n) return false;
+        if (nProfondeur < 0) return false;
+    }
+    return n > 0 && nProfondeur == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -68,5 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pby, size_t n) {
     v.nCodePageSource = cl.nGetCodePage();
     cl.pGetRacine()->nAccepte(&v);
     if (v.nProfondeur != 0) std::abort();
+    CXYStringW sTexte;
+    cl.vGenereTexte(&sTexte, int(n & 3));
+    for (int nCible : {-1, 65001}) {
+        CXYStringA sRTF;
+        cl.vGenereRTF(&sRTF, nCible);
+        if (!bRTFBienForme(sRTF)) std::abort();
+    }
     return 0;
 }
