@@ -287,3 +287,56 @@ TEST(HTMLVersRTF, MemoireRefusee) {
         if (r == sComplet) break;
     }
 }
+
+// Inputs that nest or repeat 200,000 times: both writers walk without recursion and stay
+// linear (a per-text climb for text-transform, a scan of the font or colour list per run
+// or a quadratic indentation would not finish).
+TEST(EcrivainsProfondeur, ImbricationsEtRepetitions) {
+    constexpr int kN = 200000;
+    auto sRepete = [](const std::string& s, int n) {
+        std::string r;
+        r.reserve(s.size() * size_t(n));
+        for (int i = 0; i < n; i++) r += s;
+        return r;
+    };
+    const std::string tab[] = {
+        sRepete("<b>x", kN),
+        sRepete("<font size=+1 color=red>x", kN),
+        sRepete("<span style=\"text-transform: uppercase; color: blue\">x", kN) + "y",
+        sRepete("<div style=\"text-transform:capitalize\"><span style=\"text-transform:lowercase\">a b", kN / 2),
+        sRepete("<a href=u>x", kN),
+        sRepete("<ul><li>", kN) + sRepete("<br>x", kN),
+        sRepete("<pre>", kN) + sRepete("a\r\nb", kN),
+        sRepete("<dd>", kN) + "x<br>y",
+        sRepete("<h1>", kN) + sRepete("</h1>", kN),
+        sRepete("<table><tr><td>", kN / 4),
+        "<div>" + sRepete("<b>", kN) + sRepete("</b>", kN) + "</div>",
+    };
+    int i = 0;
+    for (const std::string& s : tab) {
+        CAnalyseurHTML cl(nullptr, 0);
+        ASSERT_TRUE(cl.bAnalyse(s.data(), int(s.size()), -1)) << i;
+        CXYStringW sTexte;
+        cl.vGenereTexte(&sTexte, 0);
+        CXYStringA sRTF;
+        cl.vGenereRTF(&sRTF, -1);
+        EXPECT_EQ(sStructure(std::string(sRTF.psz(), size_t(sRTF.nLongueur()))), "ok") << i;
+        EXPECT_LT(size_t(sRTF.nLongueur()), s.size() * 80) << i;
+        i++;
+    }
+}
+
+TEST(EcrivainsProfondeur, PolicesEtCouleursNombreuses) {
+    // Every face and colour new: the lists grow, lookups stay constant.
+    std::string s;
+    for (int i = 0; i < 100000; i++)
+        s += "<font face=F" + std::to_string(i) + " color=#" + std::to_string(100000 + i) + ">x</font>";
+    CAnalyseurHTML cl(nullptr, 0);
+    ASSERT_TRUE(cl.bAnalyse(s.data(), int(s.size()), -1));
+    CXYStringA sRTF;
+    cl.vGenereRTF(&sRTF, -1);
+    const std::string r(sRTF.psz(), size_t(sRTF.nLongueur()));
+    EXPECT_NE(r.find("{\\f99999\\fcharset0 F99999;}"), std::string::npos);
+    EXPECT_NE(r.find("\\cf100000\\f99999 x"), std::string::npos);
+    EXPECT_EQ(sStructure(r), "ok");
+}
