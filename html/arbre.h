@@ -1,0 +1,284 @@
+// The HTML reader's tree: tags, closing tags, void tags, declarations, texts and comments,
+// attribute lists, the break rules the writers ask of tags, and the visitor interface.
+//
+// The tree is not a DOM: a closing tag is a node of its own, normally the last child of the
+// element it closes, and the writers react to it. Names and texts point into the parser's
+// arena (html/analyseur.h), which outlives the tree. Nodes come from the standard heap
+// (foundation/heap.h); a refused node throws std::bad_alloc, which the parser turns into a
+// failed parse.
+//
+// Nothing here recurses: destroying a tag, walking it (CHtmlVisiteurParcours) and every climb
+// to an ancestor are loops, so a tree as deep as its input stays safe.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/liste.h"
+#include "foundation/types.h"
+
+class CTString;
+class IHtmlVisiteur;
+class CHtmlBaliseOuvrante;
+class CHtmlRacine;
+
+// Node kinds (CHtmlElement::nGetType).
+enum eTYPENOEUDHTML : int {
+    HTML_RACINE = 0,
+    HTML_OUVRANTE = 1,
+    HTML_FERMANTE = 2,
+    HTML_SOLITAIRE = 3,
+    HTML_DOCTYPE = 4,
+    HTML_TEXTE = 5,
+    HTML_COMMENTAIRE = 6,
+};
+
+// One attribute: name upper-cased in place when the record is made, value as written (null
+// when the attribute has none). Both texts belong to the arena.
+struct CHtmlAttribut {
+    CHtmlAttribut(char16_t* pszNom, const char16_t* pszValeur);
+    const char16_t* pszNom;
+    const char16_t* pszValeur;
+
+    static void* operator new(size_t n);
+    static void operator delete(void* p) noexcept;
+};
+
+// The attributes of a tag in document order; owns its records (not their texts).
+class CHtmlListeAttributs : public CTListeDe<CHtmlAttribut*> {
+public:
+    CHtmlListeAttributs() = default;
+    ~CHtmlListeAttributs();
+    // Appends a record and takes it over; when the list cannot grow the record is deleted
+    // and std::bad_alloc thrown.
+    void vAjoute(CHtmlAttribut* pAttribut);
+    // New list with new records sharing the same texts.
+    CHtmlListeAttributs* pCopie() const;
+
+    static void* operator new(size_t n);
+    static void operator delete(void* p) noexcept;
+};
+
+class CHtmlElement {
+public:
+    CHtmlElement(const CHtmlElement&) = delete;
+    CHtmlElement& operator=(const CHtmlElement&) = delete;
+    // Unlinks the node from its parent and siblings.
+    virtual ~CHtmlElement();
+
+    // Calls the visitor operation of the node's kind and answers it.
+    virtual int nAccepte(IHtmlVisiteur* pVisiteur) = 0;
+    virtual int nGetType() const = 0;
+    // The name (tags) or the text (texts, comments).
+    virtual const char16_t* psGetNom() const { return m_pszNom; }
+    // The document's current HTML font size, kept by the root (3 without one).
+    virtual int nGetTailleHTML() const;
+    virtual void vSetTailleHTML(int nTaille);
+    // The node itself for opening tags and the root, else null.
+    virtual CHtmlBaliseOuvrante* pGetBaliseOuvrante() { return nullptr; }
+    virtual BOOL bFinDeBloc() const { return FALSE; }
+    virtual BOOL bSautRedondant() const { return FALSE; }
+
+    // Detaches the node from where it is, then links it under pParent, just before pAvant
+    // (a child of pParent) when given, else as the last child. The node keeps its children.
+    void vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant);
+
+    CHtmlBaliseOuvrante* pGetParent() const { return m_pParent; }
+    CHtmlElement* pGetPrecedent() const { return m_pPrecedent; }
+    CHtmlElement* pGetSuivant() const { return m_pSuivant; }
+    // The root above the node (the node itself for a root), null when the top is no root.
+    CHtmlRacine* pGetRacine() const;
+
+    static void* operator new(size_t n);
+    static void operator delete(void* p) noexcept;
+
+protected:
+    explicit CHtmlElement(char16_t* pszNom) : m_pszNom(pszNom != nullptr ? pszNom : m_szVide) {}
+    void vDetache();
+
+    char16_t* m_pszNom;
+    CHtmlBaliseOuvrante* m_pParent = nullptr;
+    CHtmlElement* m_pPrecedent = nullptr;
+    CHtmlElement* m_pSuivant = nullptr;
+
+    CHtmlBaliseOuvrante* pTrouveRacine() const;
+    // The root's change count goes up with every attach and detach in its tree.
+    void vSignaleChangement() const;
+
+private:
+    // Found by pGetRacine and kept: nodes never move from one tree to another.
+    mutable CHtmlBaliseOuvrante* m_pRacine = nullptr;
+    static char16_t m_szVide[1];
+};
+
+// A tag: its name is normalised in place when the node is made (leading '!' removed, then
+// '/' and '\' at both ends, then upper-cased through the character service).
+class CHtmlBalise : public CHtmlElement {
+public:
+    ~CHtmlBalise() override;
+    // The line-break kind of the tag for the writers (0, 1 or 2), with the writer's pending
+    // break flag; the mode word is not used by the tree.
+    virtual int vGetTypeSaut(BOOL* pbSautEnAttente, int nMode);
+
+    // The first attribute named exactly so (names are upper case), null when none.
+    CHtmlAttribut* pGetAttribut(const char16_t* pszNom) const;
+    // Its value, null when there is no such attribute or it has no value.
+    const char16_t* psGetValeurAttribut(const char16_t* pszNom) const;
+    CHtmlListeAttributs* pGetAttributs() const { return m_pAttributs; }
+
+protected:
+    // Takes over the list (may be null).
+    CHtmlBalise(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
+    // "x differs from this tag's neighbour" (the previous sibling's name when that is an
+    // opening or void tag; true for any other previous sibling; else the parent's name).
+    bool bDiffereVoisin(const char16_t* pszNom) const;
+
+    CHtmlListeAttributs* m_pAttributs;
+};
+
+class CHtmlBaliseOuvrante : public CHtmlBalise {
+public:
+    CHtmlBaliseOuvrante(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
+    // Destroys the children (their subtrees first, in order, without recursion), then the
+    // attributes, then unlinks.
+    ~CHtmlBaliseOuvrante() override;
+
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_OUVRANTE; }
+    CHtmlBaliseOuvrante* pGetBaliseOuvrante() override { return this; }
+
+    // Adds a child before pAvant (a child of this tag) or at the end. A text node inserted
+    // just after another text node is merged into it instead: answers 0, and the caller
+    // deletes the refused node. Otherwise attaches it and answers 1.
+    BOOL bAjouteEnfant(CHtmlElement* pNoeud, CHtmlElement* pAvant);
+
+    CHtmlElement* pGetPremier() const { return m_pPremier; }
+    CHtmlElement* pGetDernier() const { return m_pDernier; }
+    // BUTTON, INPUT, SELECT, OPTION, OPTGROUP or TEXTAREA.
+    BOOL bEstControle() const { return m_bControle; }
+
+    // Changes of the tree below this root (roots only): memos of the tree are kept with it.
+    uint32_t nGetVersion() const { return m_nVersion; }
+
+protected:
+    friend class CHtmlElement;
+    CHtmlElement* m_pPremier = nullptr;
+    CHtmlElement* m_pDernier = nullptr;
+    BOOL m_bControle = FALSE;
+    uint32_t m_nVersion = 0;
+};
+
+class CHtmlBaliseFermante : public CHtmlBalise {
+public:
+    CHtmlBaliseFermante(char16_t* pszNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(pszNom, pAttributs) {}
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_FERMANTE; }
+    // 1 for a DIV; else, when this is the last child of a parent that has a next sibling,
+    // that sibling's answer; else 0. A loop, not a recursion.
+    BOOL bFinDeBloc() const override;
+
+private:
+    // The answer, kept with the root's change count at the time (a chain of closing tags is
+    // then walked once, however many of its tags are asked).
+    mutable uint32_t m_nVersionMemo = 0;
+    mutable int8_t m_nMemo = -1;
+};
+
+class CHtmlBaliseSolitaire : public CHtmlBalise {
+public:
+    CHtmlBaliseSolitaire(char16_t* pszNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(pszNom, pAttributs) {}
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_SOLITAIRE; }
+    // A BR whose next sibling ends a block.
+    BOOL bSautRedondant() const override;
+};
+
+class CHtmlBaliseDoctype : public CHtmlBalise {
+public:
+    CHtmlBaliseDoctype(char16_t* pszNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(pszNom, pAttributs) {}
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_DOCTYPE; }
+    int vGetTypeSaut(BOOL*, int) override { return 0; }
+};
+
+// The root: an opening tag with the empty name that keeps the document's HTML font size.
+class CHtmlRacine : public CHtmlBaliseOuvrante {
+public:
+    CHtmlRacine() : CHtmlBaliseOuvrante(nullptr, nullptr) {}
+    int nGetType() const override { return HTML_RACINE; }
+    int nGetTailleHTML() const override { return m_nTailleHTML; }
+    void vSetTailleHTML(int nTaille) override { m_nTailleHTML = nTaille; }
+    int vGetTypeSaut(BOOL*, int) override { return 0; }
+
+private:
+    int m_nTailleHTML = 3;
+};
+
+// A whole comment, its delimiters included.
+class CHtmlCommentaire : public CHtmlElement {
+public:
+    explicit CHtmlCommentaire(char16_t* pszTexte) : CHtmlElement(pszTexte) {}
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_COMMENTAIRE; }
+};
+
+class CHtmlTexte : public CHtmlElement {
+public:
+    explicit CHtmlTexte(char16_t* pszTexte) : CHtmlElement(pszTexte) {}
+    ~CHtmlTexte() override;
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_TEXTE; }
+    // The merged text when another text was merged in, else the node's own text.
+    const char16_t* psGetNom() const override { return m_nFusion > 0 ? m_pszFusion : m_pszNom; }
+
+    // Appends a text to the merged text (which first takes the node's own text). Grows
+    // geometrically, so merging many runs stays linear; throws std::bad_alloc when refused.
+    void vFusionne(const char16_t* psz);
+
+    // The text as the writers use it: blanks collapsed when bNormalise (TAB, LF and CR
+    // become blanks, runs of blanks one blank), re-read in the document's code page when the
+    // two code pages differ, character references decoded (vDecodeEntitesHTML).
+    void vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const;
+
+private:
+    char16_t* m_pszFusion = nullptr;
+    int m_nFusion = 0;
+    int m_nCapaciteFusion = 0;
+};
+
+// The tag factory: BR, HR, IMG, META, LINK, DT and DD (whatever '/' surround them) give a
+// void tag; otherwise a leading '/' gives a closing tag, a leading '!' a declaration, and
+// anything else an opening tag. The node takes over the list.
+CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
+
+// The visitor of the writers. nVisiteBaliseOuvrante receives the opening tags and the root
+// and walks their children itself (CHtmlVisiteurParcours does it without recursion); the
+// two last operations are hooks of the writer family. The answers carry no meaning.
+class IHtmlVisiteur {
+public:
+    virtual int nVisiteCommentaire(CHtmlCommentaire* pNoeud) = 0;
+    virtual int nVisiteTexte(CHtmlTexte* pNoeud) = 0;
+    virtual int nVisiteDoctype(CHtmlBaliseDoctype* pNoeud) = 0;
+    virtual int nVisiteBaliseSolitaire(CHtmlBaliseSolitaire* pNoeud) = 0;
+    virtual int nVisiteBaliseFermante(CHtmlBaliseFermante* pNoeud) = 0;
+    virtual int nVisiteBaliseOuvrante(CHtmlBaliseOuvrante* pNoeud) = 0;
+    // A text run about to be written, changed in place.
+    virtual void vPrepareTexte(CTString& clTexte) = 0;
+    // Writes nSauts line breaks; bFinDeBloc when the tag ends a block.
+    virtual void vEcritSauts(int nSauts, BOOL bFinDeBloc) = 0;
+    virtual ~IHtmlVisiteur() = default;
+};
+
+// A visitor whose opening-tag visit walks the tag's subtree in document order with a loop:
+// bEntreBalise for the tag itself and for every opening tag below it, each node that is not
+// an opening tag through its nAccepte, and vQuitteBalise after the children of every tag that
+// bEntreBalise let in. However deep the tree, the walk uses no stack.
+class CHtmlVisiteurParcours : public IHtmlVisiteur {
+public:
+    int nVisiteBaliseOuvrante(CHtmlBaliseOuvrante* pBalise) override;
+
+protected:
+    // An opening tag or the root is reached; FALSE skips its children (and its vQuitteBalise).
+    virtual BOOL bEntreBalise(CHtmlBaliseOuvrante* pBalise) = 0;
+    // Its children have been visited.
+    virtual void vQuitteBalise(CHtmlBaliseOuvrante* pBalise) { (void)pBalise; }
+};
