@@ -85,16 +85,17 @@ template <class T> struct CTReleaser_vRelease {
     static void vRelease(T* p) { p->vRelease(); }
 };
 
-// Holds one CQXUnknown reference for a scope (the pointer given already carries it).
-template <class T> class CTPtr_dwRelease {
+// Holds one reference for a scope (the pointer given already carries it) and gives it back
+// through the release policy R.
+template <class T, class R> class CTPtrRelease {
 public:
-    explicit CTPtr_dwRelease(T* p = nullptr) : m_p(p) {}
-    CTPtr_dwRelease(const CTPtr_dwRelease&) = delete;
-    CTPtr_dwRelease& operator=(const CTPtr_dwRelease&) = delete;
-    CTPtr_dwRelease(CTPtr_dwRelease&& o) noexcept : m_p(o.pDetache()) {}
-    ~CTPtr_dwRelease() { vLibere(); }
+    explicit CTPtrRelease(T* p = nullptr) : m_p(p) {}
+    CTPtrRelease(const CTPtrRelease&) = delete;
+    CTPtrRelease& operator=(const CTPtrRelease&) = delete;
+    CTPtrRelease(CTPtrRelease&& o) noexcept : m_p(o.pDetache()) {}
+    ~CTPtrRelease() { vLibere(); }
     void vLibere() {
-        if (m_p != nullptr) m_p->dwRelease();
+        if (m_p != nullptr) R::vRelease(m_p);
         m_p = nullptr;
     }
     void vAffecte(T* p) {
@@ -114,31 +115,7 @@ private:
     T* m_p;
 };
 
-// Holds one reference on a version-first interface (release in its third slot).
-template <class T> class CTPtr_vRelease {
-public:
-    explicit CTPtr_vRelease(T* p = nullptr) : m_p(p) {}
-    CTPtr_vRelease(const CTPtr_vRelease&) = delete;
-    CTPtr_vRelease& operator=(const CTPtr_vRelease&) = delete;
-    CTPtr_vRelease(CTPtr_vRelease&& o) noexcept : m_p(o.pDetache()) {}
-    ~CTPtr_vRelease() { vLibere(); }
-    void vLibere() {
-        if (m_p != nullptr) m_p->vRelease();
-        m_p = nullptr;
-    }
-    void vAffecte(T* p) {
-        vLibere();
-        m_p = p;
-    }
-    T* pDetache() {
-        T* p = m_p;
-        m_p = nullptr;
-        return p;
-    }
-    T* operator->() const { return m_p; }
-    T* get() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p;
-};
+// A CQXUnknown reference, released through dwRelease.
+template <class T> using CTPtr_dwRelease = CTPtrRelease<T, CTReleaser_dwRelease<T>>;
+// A reference on a version-first interface (release in its third slot).
+template <class T> using CTPtr_vRelease = CTPtrRelease<T, CTReleaser_vRelease<T>>;

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "foundation/heap.h"
+#include "foundation/xystring.h"
+#include "html/texte_html.h"
+#include "platform/runtime/qxruntime.h"
+
+namespace {
+
+std::string sHTML(const char* psz) {
+    CXYStringA s;
+    vTexteVersHTML(s, psz);
+    return s.psz();
+}
+
+std::string sEntite(BYTE c) {
+    char sz[kTailleEntiteHTML];
+    int n = nEntiteHTML(c, sz);
+    EXPECT_EQ(sz[n], 0);
+    return std::string(sz, size_t(n));
+}
+
+std::string sCaractere(char32_t c) {
+    char sz[kTailleEntiteHTMLCaractere];
+    int n = nEntiteHTMLCaractere(c, sz);
+    EXPECT_EQ(n, int(std::strlen(sz)));
+    return sz;
+}
+
+} // namespace
+
+TEST(TexteVersHTML, Cases) {
+    struct {
+        const char* psz;
+        const char* pszAttendu;
+    } cas[] = {
+        {"a b", "a b"},
+        {"a  b", "a&nbsp; b"},
+        {"a   b", "a&nbsp; &nbsp;b"},
+        {"a    b", "a&nbsp; &nbsp; b"},
+        {"  a", "&nbsp; a"},
+        {"a ", "a "},
+        {"a  ", "a&nbsp; "},
+        {"a\r\nb", "a<br />b"},
+        {"a\rb", "a<br />b"},
+        {"a\nb", "a<br />b"},
+        {"a\vb", "a<br />b"},
+        {"\r\r\n\n", "<br /><br /><br />"},
+        {"a  \r\n  b", "a&nbsp; <br />&nbsp; b"},
+        {"a \r\nb", "a <br />b"},
+        {"a\tb", "a\tb"},
+        {"l'a", "l'a"},
+        {"<a href=\"x\">&", "&lt;a href=&quot;x&quot;&gt;&amp;"},
+        {"\x92", "&#8217;"},
+        {"\x81", "&#129;"},
+        {"\x80\x99\xB0", "&euro;&trade;&deg;"},
+        {"\xE0\xE7\xE8\xE9\xEA\xF9", "&agrave;&ccedil;&egrave;&eacute;&ecirc;&ugrave;"},
+        {"\xA0\xFF", "&#160;&#255;"},
+        {"a \xE9", "a &eacute;"},
+        {"\x01\x7F", "\x01\x7F"},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cas) EXPECT_EQ(sHTML(c.psz), c.pszAttendu) << (c.psz != nullptr ? c.psz : "(null)");
+}
+
+TEST(TexteVersHTML, AppendsAndRuns) {
+    CXYStringA s("<p>");
+    vTexteVersHTML(s, "a  b");
+    vTexteVersHTML(s, "");
+    EXPECT_STREQ(s.psz(), "<p>a&nbsp; b");
+    // A run is judged on its own bytes: the blank before the cut is lone, the CR before
+    // the cut is a break of its own.
+    CXYStringA t;
+    EXPECT_EQ(nTexteVersHTML(t, "a  b", 2), 0);
+    EXPECT_EQ(nTexteVersHTML(t, "x\r\n", 2), 0);
+    EXPECT_STREQ(t.psz(), "a x<br />");
+    // Bytes after a NUL within the count.
+    CXYStringA u;
+    EXPECT_EQ(nTexteVersHTML(u, "a\0<", 3), 0);
+    ASSERT_EQ(u.nLongueur(), 6);
+    EXPECT_EQ(std::string(u.psz(), 6), std::string("a\0&lt;", 6));
+}
+
+TEST(TexteVersHTML, RefusedMemoryAppendsNothing) {
+    CXYStringA s("kept");
+    {
+        CEchecTasApres echec(0);
+        EXPECT_NE(nTexteVersHTML(s, "a\xE9", -1), 0);
+    }
+    EXPECT_STREQ(s.psz(), "kept");
+    qxrt_EchecAllocationApres(0);
+    EXPECT_NE(nTexteVersHTML(s, "a  very long text that needs a larger block than the first one", -1), 0);
+    qxrt_EchecAllocationApres(-1);
+    EXPECT_STREQ(s.psz(), "kept");
+}
+
+TEST(EntiteHTML, EveryByte) {
+    for (int c = 0; c < 256; c++) {
+        std::string s = sEntite(BYTE(c));
+        ASSERT_LT(s.size(), size_t(kTailleEntiteHTML));
+        const char* pszNom = pszEntiteNommeeHTML(BYTE(c));
+        if (pszNom != nullptr) {
+            EXPECT_EQ(s, pszNom);
+        } else if (c < 0x80) {
+            EXPECT_EQ(s, std::string(1, char(c))) << c;
+        } else {
+            EXPECT_EQ(s.substr(0, 2), "&#") << c;
+        }
+    }
+    EXPECT_EQ(sEntite(0), std::string(1, '\0'));
+    EXPECT_EQ(sEntite(' '), " ");
+    EXPECT_EQ(sEntite(0x9F), "&#376;");
+    EXPECT_EQ(sEntite(0x8D), "&#141;");
+    EXPECT_STREQ(pszEntiteNommeeHTML(0xE9), "&eacute;");
+    EXPECT_STREQ(pszEntiteNommeeHTML('\n'), "<br />");
+    EXPECT_EQ(pszEntiteNommeeHTML('A'), nullptr);
+    EXPECT_EQ(pszEntiteNommeeHTML(0x92), nullptr);
+}
+
+TEST(EntiteHTML, Characters) {
+    struct {
+        char32_t c;
+        const char* pszAttendu;
+    } cas[] = {
+        {U'A', "A"},          {U'<', "&lt;"},         {U'\n', "<br />"},      {U'\u00E9', "&eacute;"},
+        {U'\u20AC', "&euro;"}, {U'\u2122', "&trade;"}, {U'\u00B0', "&deg;"},   {U'\u0080', "&#128;"},
+        {U'\u0081', "&#129;"}, {U'\u2019', "&#8217;"}, {U'\u00FF', "&#255;"},  {U'\u0439', "&#1081;"},
+        {U'\u00C9', "&#201;"}, {U'\U0001F600', "&#128512;"}, {U'\U0010FFFF', "&#1114111;"},
+    };
+    for (const auto& c : cas) EXPECT_EQ(sCaractere(c.c), c.pszAttendu) << uint32_t(c.c);
+}
