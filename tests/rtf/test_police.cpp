@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "rtf/cachepolice.h"
 #include "rtf/charset.h"
 #include "rtf/police.h"
 
@@ -109,4 +110,90 @@ TEST(DescPolice, FromLogFont) {
     CDescPolice d;
     d.vSetLogFont(&lf);
     EXPECT_EQ(std::u16string(d.m_szNom).size(), 31u);
+}
+
+namespace {
+
+struct CPoliceTest : IPolice {
+    int* pnLiberations;
+    LONG nRefs = 1;
+    explicit CPoliceTest(int* p) : pnLiberations(p) {}
+    LONG vAddRef() override { return ++nRefs; }
+    LONG vRelease() override {
+        LONG n = --nRefs;
+        if (n == 0) {
+            ++*pnLiberations;
+            delete this;
+        }
+        return n;
+    }
+    void vSetLogFont(const LOGFONTW*) override {}
+    virtual ~CPoliceTest() = default;
+};
+
+LOGFONTW lfFace(const char16_t* psz, LONG nHauteur = -16) {
+    LOGFONTW lf{};
+    lf.lfHeight = nHauteur;
+    lf.lfWeight = 400;
+    for (int i = 0; psz[i] != 0 && i < 31; i++) lf.lfFaceName[i] = psz[i];
+    return lf;
+}
+
+} // namespace
+
+TEST(HashTableFont, HashOfBytes) {
+    CHashTableFont t;
+    EXPECT_EQ(t.nGetNbAlveoles(), 31u);
+    LOGFONTW lf{};
+    // All 28 leading bytes zero: h = 0 ^ 0 ^ 1 ... ^ 27 step by step.
+    uint32_t h = 0;
+    for (uint32_t i = 0; i < 28; i++) h = (h + 0) ^ i;
+    EXPECT_EQ(t.dwHash(&lf), h);
+    lf.lfHeight = -16; // bytes F0 FF FF FF
+    lf.lfFaceName[0] = u'A';
+    h = 0;
+    const uint8_t tab[] = {0xF0, 0xFF, 0xFF, 0xFF};
+    uint32_t i = 0;
+    for (uint8_t b : tab) h = (h + b) ^ i++;
+    for (; i < 28; i++) h = h ^ i;
+    h = (h + 0x41) ^ 28;
+    h = (h + 0) ^ 29;
+    EXPECT_EQ(t.dwHash(&lf), h);
+}
+
+TEST(HashTableFont, SameBucketStaysDistinct) {
+    int nLiberations = 0;
+    {
+        CHashTableFont t;
+        // Find two faces of one bucket.
+        LOGFONTW a = lfFace(u"Arial");
+        const DWORD nAlveole = t.dwHash(&a) % 31;
+        LOGFONTW b{};
+        bool bTrouve = false;
+        for (int k = 0; k < 2000 && !bTrouve; k++) {
+            std::u16string s = u"Arial Black " + std::u16string(1, char16_t(u'A' + k % 26)) +
+                               std::u16string(1, char16_t(u'a' + k / 26 % 26));
+            b = lfFace(s.c_str());
+            bTrouve = t.dwHash(&b) % 31 == nAlveole && !t.bEgal(&a, &b);
+        }
+        ASSERT_TRUE(bTrouve);
+        auto* pa = new CPoliceTest(&nLiberations);
+        auto* pb = new CPoliceTest(&nLiberations);
+        ASSERT_TRUE(t.bAjouteCopie(&a, pa));
+        EXPECT_EQ(t.pCherche(&b), nullptr);
+        ASSERT_TRUE(t.bAjouteCopie(&b, pb));
+        EXPECT_EQ(t.pCherche(&a), pa);
+        EXPECT_EQ(t.pCherche(&b), pb);
+        // A different height or a face of another length is another key.
+        LOGFONTW c = lfFace(u"Arial", -13);
+        EXPECT_EQ(t.pCherche(&c), nullptr);
+        LOGFONTW d = lfFace(u"Aria");
+        EXPECT_EQ(t.pCherche(&d), nullptr);
+        // Units after the terminator do not count.
+        LOGFONTW e = a;
+        e.lfFaceName[10] = u'z';
+        EXPECT_EQ(t.pCherche(&e), pa);
+        EXPECT_EQ(nLiberations, 0);
+    }
+    EXPECT_EQ(nLiberations, 2); // the table released both
 }
