@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <new>
 
+#include "foundation/messages.h"
 #include "foundation/services.h"
 #include "module/webkit_config.h"
 
@@ -169,7 +170,15 @@ QX_EXPORT intptr_t Execution(intptr_t nCode, intptr_t nEnregistrement) {
     }
 }
 
-QX_EXPORT intptr_t CommandeComposante(int, intptr_t) { return 0; }
+// The runtime reads the module's messages: 3 copies a text into its buffer, 4 answers a
+// message's kind (the record is then the identifier itself).
+QX_EXPORT intptr_t CommandeComposante(int nCommande, intptr_t nEnregistrement) {
+    switch (nCommande) {
+    case 3: return nCopieTexteMessage(reinterpret_cast<stCOMMANDEMESSAGE*>(nEnregistrement));
+    case 4: return nGetTypeMessage(DWORD(nEnregistrement));
+    default: return 0;
+    }
+}
 QX_EXPORT BOOL bInitQSConvFromVM(void*, int, int) { return FALSE; }
 QX_EXPORT BOOL bInitQSCalcFromVM(void*, int, int) { return FALSE; }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -582,19 +583,20 @@ UINT nResout(UINT nCodePage) {
     return static_cast<UINT>(n);
 }
 
-// The state of a known and available code page, or null. Built once, never freed, so that
-// conversions stay valid during static destruction.
+// The state of a known and available code page, or null. Static storage with nothing to
+// destroy, so that conversions stay valid during static destruction and an unloaded module
+// leaves no block behind.
+static_assert(std::is_trivially_destructible_v<CEtatCodePage>);
 const CEtatCodePage* pEtat(UINT nCodePage) {
-    static CEtatCodePage* const aEtats = [] {
-        auto* a = new CEtatCodePage[kNbCodePages];
-        for (size_t k = 0; k < kNbCodePages; ++k) a[k].pDesc = &gaCodePages[k];
-        return a;
-    }();
+    static CEtatCodePage aEtats[kNbCodePages];
     nCodePage = nResout(nCodePage);
     for (size_t k = 0; k < kNbCodePages; ++k) {
         if (gaCodePages[k].nCodePage != nCodePage) continue;
         CEtatCodePage& e = aEtats[k];
-        std::call_once(e.once, vPrepare, std::ref(e));
+        std::call_once(e.once, [&e, k] {
+            e.pDesc = &gaCodePages[k];
+            vPrepare(e);
+        });
         return e.bDispo ? &e : nullptr;
     }
     return nullptr;
