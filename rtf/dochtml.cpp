@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/heap.h"
+#include "foundation/xfile.h"
 
 namespace {
 
@@ -326,4 +327,26 @@ void CDocHTML::vEcritTexte(CTString& clSortie) {
         return true;
     });
     clSortie.vCopieN(s.data(), int(s.size()));
+}
+
+BOOL CDocHTML::bEcrit(CXFile* pFichier) {
+    vNormalise();
+    if (pFichier == nullptr) return FALSE;
+    // UTF-16 little-endian, in blocks.
+    constexpr size_t kBloc = 64 * 1024;
+    std::string s;
+    s.reserve(kBloc + 64);
+    bool bOk = bParcourt([&](const char16_t* p, int n) {
+        for (int i = 0; i < n; i++) {
+            s += char(p[i] & 0xFF);
+            s += char(p[i] >> 8);
+            if (s.size() >= kBloc) {
+                if (!pFichier->bEcrit(s.data(), DWORD(s.size()), nullptr)) return false;
+                s.clear();
+            }
+        }
+        return true;
+    });
+    if (bOk && !s.empty()) bOk = pFichier->bEcrit(s.data(), DWORD(s.size()), nullptr) != 0;
+    return bOk ? TRUE : FALSE;
 }
