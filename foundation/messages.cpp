@@ -273,14 +273,6 @@ int nFormateMessageW(const char16_t* pszFormat, CTString& clSortie, va_list args
     return clSortie.nLongueur();
 }
 
-int nFormateMessage(const char16_t* pszFormat, CTString& clSortie, ...) {
-    va_list args;
-    va_start(args, clSortie);
-    int n = nFormateMessageW(pszFormat, clSortie, args);
-    va_end(args);
-    return n;
-}
-
 bool bFormateMessage(const stDESCRIPTEURMODULE* pstModule, DWORD nIdentifiant, CTString& clSortie, va_list args) {
     CTString clTexte;
     if (!bChargeMessage(pstModule, nIdentifiant, clTexte)) return false;

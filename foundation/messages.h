@@ -66,7 +66,6 @@ bool bChargeMessage(const stDESCRIPTEURMODULE* pstModule, DWORD nIdentifiant, CT
 // Formats a message text with its inserts; answers the characters written, 0 on failure
 // (no text, an unknown insert type) or for an empty result.
 int nFormateMessageW(const char16_t* pszFormat, CTString& clSortie, va_list args);
-int nFormateMessage(const char16_t* pszFormat, CTString& clSortie, ...);
 bool bFormateMessage(const stDESCRIPTEURMODULE* pstModule, DWORD nIdentifiant, CTString& clSortie, va_list args);
 
 // CommandeComposante's answers. Command 3: the characters written, capacity - 1 when cut,

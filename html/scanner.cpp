@@ -24,15 +24,15 @@ struct CClasses {
         for (int c = 'A'; c <= 'Z'; c++) t[c] |= NOM | DEBUT_BALISE;
         for (int c = 'a'; c <= 'z'; c++) t[c] |= NOM | DEBUT_BALISE;
         for (int c : {int('#'), int('-'), int('_'), 0xE0, 0xE8, 0xE9}) t[c] |= NOM;
-        t['/'] |= NOM | DEBUT_BALISE;
-        t['|'] |= NOM | DEBUT_BALISE;
-        t['!'] |= DEBUT_BALISE;
+        t[uint8_t('/')] |= NOM | DEBUT_BALISE;
+        t[uint8_t('|')] |= NOM | DEBUT_BALISE;
+        t[uint8_t('!')] |= DEBUT_BALISE;
         for (int c : {int(' '), int('\t'), int('\r'), int('\n'), int('\\'), 0xA0, 0, int('"'), int('>'), int('/')}) t[c] |= FIN_VALEUR;
     }
 };
 constexpr CClasses gClasses;
-static_assert(gClasses.t['/'] == (NOM | DEBUT_BALISE | FIN_VALEUR));
-static_assert(gClasses.t[0xE9] == NOM && gClasses.t['.'] == 0 && gClasses.t['!'] == DEBUT_BALISE);
+static_assert(gClasses.t[uint8_t('/')] == (NOM | DEBUT_BALISE | FIN_VALEUR));
+static_assert(gClasses.t[0xE9] == NOM && gClasses.t[uint8_t('.')] == 0 && gClasses.t[uint8_t('!')] == DEBUT_BALISE);
 
 inline bool bNom(int c) { return c >= 0 && (gClasses.t[c] & NOM); }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/heap.h"
+#include "foundation/diskfile.h"
 #include "platform/win/fichiers.h"
 
 namespace lecteurrtf_detail {
@@ -47,8 +48,18 @@ template class CTampon<char>;
 
 namespace {
 
-// Input is read in blocks of this size.
-constexpr int64_t kTailleBloc = 64 * 1024;
+// Byte classes of the main loop: 1 starts a token ("\\", "{", "}"), 2 is a line end.
+constexpr auto kClasses = [] {
+    struct {
+        BYTE t[256] = {};
+    } s;
+    s.t[BYTE('\\')] = 1;
+    s.t[BYTE('{')] = 1;
+    s.t[BYTE('}')] = 1;
+    s.t[BYTE('\r')] = 2;
+    s.t[BYTE('\n')] = 2;
+    return s;
+}();
 
 inline bool bEstLettre(BYTE c) { return BYTE((c | 0x20) - 'a') < 26; }
 inline bool bEstChiffre(BYTE c) { return BYTE(c - '0') < 10; }
@@ -70,12 +81,9 @@ constexpr int kLongueurHyperlien = 10;
 
 CLecteurRTF::CLecteurRTF() : m_tabTraite(1), m_stCopie(kEtatInitialRTF), m_stCourant(kEtatInitialRTF) {}
 
-CLecteurRTF::~CLecteurRTF() { vLibereTas(m_pbyTampon); }
+CLecteurRTF::~CLecteurRTF() { vLibereTas(m_pbyAlloue); }
 
-int CLecteurRTF::bExisteSource() {
-    struct stat st;
-    return !m_sNomSource.bVide() && gstSystemeFichiers.pStat(sNomSysteme(m_sNomSource.pszGet()).c_str(), &st) == 0 ? 1 : 0;
-}
+int CLecteurRTF::bExisteSource() { return CDiskFile::bExiste(m_sNomSource.pszGet()) ? 1 : 0; }
 
 int CLecteurRTF::bOuvreSource() {
     return m_clFichier.bOuvre(m_sNomSource.pszGet(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
@@ -131,21 +139,29 @@ bool CLecteurRTF::bPrepareLecture() {
     m_nPositionTampon = m_clFichier.nGetPosition();
     if (m_nTaille < 0 || m_nPositionTampon < 0) return false;
     int64_t nBesoin = m_nTaille - m_nPositionTampon;
-    if (nBesoin > kTailleBloc) nBesoin = kTailleBloc;
+    if (nBesoin > m_nTailleBloc) nBesoin = m_nTailleBloc;
     if (nBesoin < 1) nBesoin = 1;
-    if (m_pbyTampon == nullptr || m_nCapaciteTampon < nBesoin) {
-        vLibereTas(m_pbyTampon);
-        m_pbyTampon = static_cast<BYTE*>(pAlloueTas(size_t(nBesoin)));
-        m_nCapaciteTampon = m_pbyTampon != nullptr ? nBesoin : 0;
-        if (m_pbyTampon == nullptr) return false;
-    }
-    m_pbyCourant = m_pbyFin = m_pbyTampon;
     m_bFinFlux = false;
+    if (m_pbyDirect != nullptr) {
+        // The whole stream is one block: it is the buffer.
+        m_pbyTampon = const_cast<BYTE*>(m_pbyDirect);
+        m_pbyCourant = m_pbyTampon + m_nPositionTampon;
+        m_pbyFin = m_pbyTampon + m_nTaille;
+        m_nPositionTampon = 0;
+        return true;
+    }
+    if (m_pbyAlloue == nullptr || m_nCapaciteTampon < nBesoin) {
+        vLibereTas(m_pbyAlloue);
+        m_pbyAlloue = static_cast<BYTE*>(pAlloueTas(size_t(nBesoin)));
+        m_nCapaciteTampon = m_pbyAlloue != nullptr ? nBesoin : 0;
+        if (m_pbyAlloue == nullptr) return false;
+    }
+    m_pbyTampon = m_pbyCourant = m_pbyFin = m_pbyAlloue;
     return true;
 }
 
 int CLecteurRTF::nRemplit() {
-    if (m_bFinFlux) return 0;
+    if (m_bFinFlux || m_pbyDirect != nullptr) return 0;
     m_nPositionTampon += m_pbyFin - m_pbyTampon;
     m_pbyCourant = m_pbyFin = m_pbyTampon;
     int64_t nReste = m_nTaille - m_nPositionTampon;
@@ -159,58 +175,74 @@ int CLecteurRTF::nRemplit() {
 
 int CLecteurRTF::bAnalyse() {
     if (!bPrepareLecture()) return 0;
+    // Text bytes are the bulk of a document: their road keeps the input pointer in a
+    // register across the consumers' calls (few values live, so none goes through the
+    // stack) and hands it back around every other step.
+    ITraiteRTF* const pSeul = m_nTraite == 1 ? m_ppTraite[0] : nullptr;
+    const BYTE* p = m_pbyCourant;
     for (;;) {
-        BYTE c;
-        int nLu = nLitOctet(c);
-        if (nLu <= 0) return nLu == 0 ? 1 : 0;
-        switch (c) {
-        case '\\': {
-            bool bGardeTexte = false;
-            if (!bSequenceControle(bGardeTexte)) return 0;
+        if (p == m_pbyFin) {
+            m_pbyCourant = const_cast<BYTE*>(p);
+            int nLu = nRemplit();
+            if (nLu <= 0) return nLu == 0 ? 1 : 0;
+            p = m_pbyCourant;
+        }
+        const BYTE c = *p++;
+        const BYTE nClasse = kClasses.t[c];
+        if (nClasse == 1) {
+            m_pbyCourant = const_cast<BYTE*>(p);
+            if (c == '\\') {
+                bool bGardeTexte = false;
+                if (!bSequenceControle(bGardeTexte)) return 0;
+                m_stCourant.bGroupeOuvert = 0;
+                m_stCopie.bGroupeOuvert = 0;
+                if (!bGardeTexte) vVideTexte();
+            } else if (c == '{') {
+                if (!bSauveEtat()) return 0;
+                m_stCourant.bGroupeOuvert = 1;
+                m_stCopie.bGroupeOuvert = 1;
+                vVideTexte();
+            } else {
+                int bOk = bFinGroupe();
+                vVideTexte();
+                if (m_pileEtats.bVide()) return 1;
+                if (!bOk) return 0;
+            }
+            p = m_pbyCourant;
+            continue;
+        }
+        const LONG nMode = m_stCourant.nMode;
+        if (nMode == kModeNormalRTF) {
+            if (pSeul != nullptr) {
+                if (nClasse == 0) pSeul->vAvantCaractere();
+                if (!pSeul->bCaractere(char(c))) return 0;
+            } else if (!bCaractereTous(c)) {
+                return 0;
+            }
+        } else if (nMode == kModeCollecteRTF) {
+            m_pbyCourant = const_cast<BYTE*>(p);
+            vDestination(c);
+            p = m_pbyCourant;
+        }
+        // Cleared only when set: a load is cheaper than two stores per text byte.
+        if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) {
             m_stCourant.bGroupeOuvert = 0;
             m_stCopie.bGroupeOuvert = 0;
-            if (!bGardeTexte) {
-                m_clTexte.vVide();
-                m_nGuillemets = 0;
-            }
-            break;
-        }
-        case '{':
-            if (!bSauveEtat()) return 0;
-            m_stCourant.bGroupeOuvert = 1;
-            m_stCopie.bGroupeOuvert = 1;
-            m_clTexte.vVide();
-            m_nGuillemets = 0;
-            break;
-        case '}': {
-            int bOk = bFinGroupe();
-            m_clTexte.vVide();
-            m_nGuillemets = 0;
-            if (m_pileEtats.bVide()) return 1;
-            if (!bOk) return 0;
-            break;
-        }
-        default:
-            switch (m_stCourant.nMode) {
-            case kModeNormalRTF: {
-                if (c != '\r' && c != '\n')
-                    for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vAvantCaractere();
-                int i = 0;
-                while (i < m_nTraite && !m_ppTraite[i]->bCaractere(char(c))) i++;
-                if (i == m_nTraite) return 0;
-                break;
-            }
-            case kModeCollecteRTF:
-                vDestination(c);
-                break;
-            default:
-                break;
-            }
-            m_stCourant.bGroupeOuvert = 0;
-            m_stCopie.bGroupeOuvert = 0;
-            break;
         }
     }
+}
+
+int CLecteurRTF::bCaractereTous(BYTE c) {
+    if (c != '\r' && c != '\n')
+        for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vAvantCaractere();
+    for (int i = 0; i < m_nTraite; i++)
+        if (m_ppTraite[i]->bCaractere(char(c))) return 1;
+    return 0;
+}
+
+void CLecteurRTF::vVideTexte() {
+    m_clTexte.vVide();
+    m_nGuillemets = 0;
 }
 
 int CLecteurRTF::bSauveEtat() {
@@ -289,10 +321,21 @@ int CLecteurRTF::bMotControle(BYTE c) {
     szMot[nMot++] = char(c);
     int bAvecParametre = 0;
     int64_t nParametre = 0;
+    // The word is read through a local pointer; the buffer is refilled at its end only.
+    const BYTE* q = m_pbyCourant;
+    int nLu = 1;
+    auto bSuivant = [&]() {
+        if (q == m_pbyFin) {
+            m_pbyCourant = const_cast<BYTE*>(q);
+            nLu = nRemplit();
+            q = m_pbyCourant;
+            if (nLu <= 0) return false;
+        }
+        c = *q++;
+        return true;
+    };
     for (;;) {
-        int nLu = nLitOctet(c);
-        if (nLu < 0) return 0;
-        if (nLu == 0) break;
+        if (!bSuivant()) break;
         if (bEstLettre(c)) {
             if (nMot == 32) return 0;
             szMot[nMot++] = char(c);
@@ -304,26 +347,26 @@ int CLecteurRTF::bMotControle(BYTE c) {
             int nCaracteres = 1;
             nParametre = bNegatif ? 0 : c - '0';
             for (;;) {
-                nLu = nLitOctet(c);
-                if (nLu < 0) return 0;
-                if (nLu == 0) break;
+                if (!bSuivant()) break;
                 if (bEstChiffre(c)) {
                     if (nCaracteres == 12) return 0;
                     nCaracteres++;
                     nParametre = nParametre * 10 + (c - '0');
                     continue;
                 }
-                if (c != ' ') vRemet();
+                if (c != ' ') q--;
                 break;
             }
             if (bNegatif) nParametre = -nParametre;
             if (nParametre > INT32_MAX) nParametre = INT32_MAX;
             if (nParametre < INT32_MIN) nParametre = INT32_MIN;
         } else if (c != ' ') {
-            vRemet();
+            q--;
         }
         break;
     }
+    if (nLu < 0) return 0;
+    m_pbyCourant = const_cast<BYTE*>(q);
     szMot[nMot] = 0;
 
     // \binN: N raw bytes follow, whatever the mode; never RTF for the consumers.
@@ -430,8 +473,7 @@ void CLecteurRTF::vFinHexa() {
         for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vAvantCaractere();
         for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->bCaractere(b);
     }
-    m_clTexte.vVide();
-    m_nGuillemets = 0;
+    vVideTexte();
     m_stCourant.nDestination = kDestinationAucuneRTF;
     m_stCourant.nMode = kModeNormalRTF;
     m_stCopie.nDestination = kDestinationAucuneRTF;
@@ -491,6 +533,8 @@ int CLecteurRTFEx::bOuvreSource() {
                                                OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr)
                                    ? 1
                                    : 0;
+    // Bytes in memory are read in place.
+    if (m_nResultatOuverture) vSetBlocDirect(m_pFlux->pGetBloc());
     return m_nResultatOuverture;
 }
 

@@ -21,39 +21,10 @@
 #include "foundation/memstream.h"
 #include "foundation/tableau.h"
 #include "foundation/tstring.h"
+#include "foundation/xfile.h"
 #include "foundation/xystring.h"
 #include "rtf/traitertf.h"
 
-// Stand-in for the file object until it lands: holds one reference on a stream.
-class CFichierLecteurRTF {
-public:
-    CFichierLecteurRTF() = default;
-    CFichierLecteurRTF(const CFichierLecteurRTF&) = delete;
-    CFichierLecteurRTF& operator=(const CFichierLecteurRTF&) = delete;
-    ~CFichierLecteurRTF() { vLibereFlux(); }
-    void vAttache(IXStream* p) {
-        vLibereFlux();
-        m_p = p;
-        if (p != nullptr) p->nAddRef();
-    }
-    void vLibereFlux() {
-        if (m_p != nullptr) m_p->dwRelease();
-        m_p = nullptr;
-    }
-    BOOL bOuvre(const char16_t* pszNom, DWORD dwAcces, DWORD dwPartage, DWORD dwDisposition, DWORD dwFlags, BOOL* pbCree) {
-        return m_p != nullptr && m_p->bOuvre(pszNom, dwAcces, dwPartage, dwDisposition, dwFlags, pbCree);
-    }
-    BOOL bFerme() { return m_p != nullptr && m_p->bFerme(); }
-    BOOL bLit(void* p, DWORD n, DWORD* pnLu) { return m_p->bLit(p, n, pnLu); }
-    BOOL bPositionne(int64_t n, DWORD nOrigine) { return m_p->bPositionne(n, nOrigine); }
-    int64_t nGetTaille() { return m_p->nGetTaille(); }
-    int64_t nGetPosition() { return m_p->nGetPosition(); }
-    BOOL bEstOuvert() { return m_p != nullptr && m_p->bEstOuvert(); }
-
-private:
-    IXStream* m_p = nullptr;
-};
-using CXFile = CFichierLecteurRTF;
 
 namespace lecteurrtf_detail {
 
@@ -126,6 +97,11 @@ public:
 
 protected:
     CXFile& clGetFichier() { return m_clFichier; }
+    // The source's bytes lie in memory, from its position 0 to its size: they are read in
+    // place rather than copied through the file object.
+    void vSetBlocDirect(const BYTE* p) { m_pbyDirect = p; }
+    // Bytes read from the file object at a time (tests make it small to cut tokens).
+    void vSetTailleBloc(int n) { m_nTailleBloc = n > 0 ? n : 1; }
 
 private:
     using CTexte = lecteurrtf_detail::CTampon<char16_t>;
@@ -153,6 +129,8 @@ private:
     int bSauveEtat();
     void vDestination(BYTE c);
     void vAjouteTexte(BYTE c);
+    int bCaractereTous(BYTE c);
+    void vVideTexte();
     void vFinHexa();
     void vHyperlien();
     void vImageHexa(BYTE c);
@@ -173,10 +151,13 @@ private:
     bool m_bFinFlux = false; // an unterminated picture ran to the end
     ITraiteRTF* const* m_ppTraite = nullptr;
     int m_nTraite = 0;
+    const BYTE* m_pbyDirect = nullptr;
+    BYTE* m_pbyAlloue = nullptr;
     BYTE* m_pbyTampon = nullptr;
     BYTE* m_pbyCourant = nullptr;
     BYTE* m_pbyFin = nullptr;
     int64_t m_nCapaciteTampon = 0;
+    int64_t m_nTailleBloc = 64 * 1024;
     int64_t m_nPositionTampon = 0; // stream position of m_pbyTampon[0]
     int64_t m_nTaille = 0;
     COctets m_clImage;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "rtf/lecteurrtf.h"
 #include "rtf/traitertf.h"
 
 namespace qxtest {
@@ -81,6 +82,18 @@ private:
     void vNote(std::string s) {
         m_bDansTexte = false;
         tabJournal.push_back(std::move(s));
+    }
+};
+
+// A reader that goes through its file object in blocks of a few bytes instead of reading
+// its memory in place, so that tokens are cut at block ends.
+class CLecteurParBlocs : public CLecteurRTFEx {
+public:
+    explicit CLecteurParBlocs(int nBloc) { vSetTailleBloc(nBloc); }
+    int bOuvreSource() override {
+        int bOk = CLecteurRTFEx::bOuvreSource();
+        vSetBlocDirect(nullptr);
+        return bOk;
     }
 };
 

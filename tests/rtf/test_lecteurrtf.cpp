@@ -7,14 +7,20 @@
 
 #include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
+#include "platform/win/fichiers.h"
 #include "tests/rtf/enregistreur_rtf.h"
 
 namespace {
 
 using qxtest::CEnregistreurRTF;
 
-int bLitAvec(const std::string& s, ITraiteRTF* p1, ITraiteRTF* p2 = nullptr) {
-    CLecteurRTFEx clLecteur;
+using qxtest::CLecteurParBlocs;
+
+// nBloc 0: the bytes are read in place, as CLecteurRTFEx does.
+int bLitAvec(const std::string& s, ITraiteRTF* p1, ITraiteRTF* p2 = nullptr, int nBloc = 0) {
+    CLecteurRTFEx clDirect;
+    CLecteurParBlocs clParBlocs(nBloc);
+    CLecteurRTFEx& clLecteur = nBloc == 0 ? clDirect : clParBlocs;
     clLecteur.vAjouteTraiteRTF(p1);
     clLecteur.vAjouteTraiteRTF(p2);
     EXPECT_TRUE(clLecteur.bSetBuffer(s.data(), int(s.size())));
@@ -22,11 +28,11 @@ int bLitAvec(const std::string& s, ITraiteRTF* p1, ITraiteRTF* p2 = nullptr) {
 }
 
 // Journal of a lone recorder (piloted or not), "ECHEC " in front when the read failed.
-std::string sLit(const std::string& s, bool bPilote = false, bool bAvant = false) {
+std::string sLit(const std::string& s, bool bPilote = false, bool bAvant = false, int nBloc = 0) {
     CEnregistreurRTF clEnr;
     clEnr.bPilote = bPilote;
     clEnr.bJournalAvant = bAvant;
-    int bOk = bLitAvec(s, &clEnr);
+    int bOk = bLitAvec(s, &clEnr, nullptr, nBloc);
     return (bOk ? "" : "ECHEC ") + clEnr.sJournal();
 }
 
@@ -41,7 +47,10 @@ void vVerifie(const stCas* pCas, size_t n, bool bPilote) {
         if (std::strncmp(pCas[i].pszJournal, "ECHEC ", 6) == 0)
             sAttendu = std::string("ECHEC debut etat") + (pCas[i].pszJournal[6] != 0 ? " " : "") +
                        (pCas[i].pszJournal + 6);
-        EXPECT_EQ(sLit(pCas[i].pszRTF, bPilote), sAttendu) << "input: " << pCas[i].pszRTF;
+        // In place, and through the file object in blocks that cut every token.
+        for (int nBloc : {0, 1, 2, 3, 7})
+            EXPECT_EQ(sLit(pCas[i].pszRTF, bPilote, false, nBloc), sAttendu)
+                << "input: " << pCas[i].pszRTF << " blocks of " << nBloc;
     }
 }
 
@@ -363,8 +372,82 @@ TEST(LecteurRTF, EntreeHostile) {
         }
         CEnregistreurRTF cl;
         cl.bPilote = n % 3 != 0;
-        bLitAvec(s, &cl);
+        bLitAvec(s, &cl, nullptr, (n / 2) % 3 == 0 ? 3 : 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string sFichierTemporaire(const std::string& sNom, const std::string& sContenu) {
+    std::string sChemin = testing::TempDir() + sNom;
+    FILE* f = std::fopen(sChemin.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f != nullptr) {
+        std::fwrite(sContenu.data(), 1, sContenu.size(), f);
+        std::fclose(f);
+    }
+    return sChemin;
+}
+
+std::u16string sLarge(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// From a file: the same events as from memory, across block ends.
+TEST(LecteurRTF, Fichier) {
+    std::string s = "{\\rtf1{\\fonttbl{\\f0 Arial;}}";
+    while (s.size() < 200000) s += "{\\b gras}\\par caf\\'e9 {\\pict 0a1b2c}";
+    s += "}";
+    const std::string sChemin = sFichierTemporaire("lecteur_rtf.rtf", s);
+
+    CEnregistreurRTF clMemoire, clFichier;
+    clMemoire.bPilote = clFichier.bPilote = true;
+    EXPECT_EQ(bLitAvec(s, &clMemoire), 1);
+    CLecteurRTF clLecteur;
+    clLecteur.vAjouteTraiteRTF(&clFichier);
+    clLecteur.vSetNomSource(sLarge(sChemin).c_str());
+    EXPECT_EQ(clLecteur.bLit(), 1);
+    EXPECT_EQ(clFichier.tabJournal.size(), clMemoire.tabJournal.size());
+    EXPECT_TRUE(clFichier.tabJournal == clMemoire.tabJournal);
+    std::remove(sChemin.c_str());
+}
+
+TEST(LecteurRTF, FichierAbsent) {
+    CEnregistreurRTF cl;
+    CLecteurRTF clLecteur;
+    clLecteur.vAjouteTraiteRTF(&cl);
+    clLecteur.vSetNomSource(sLarge(testing::TempDir() + "absent_lecteur_rtf.rtf").c_str());
+    EXPECT_EQ(clLecteur.bLit(), 0);
+    EXPECT_TRUE(cl.tabJournal.empty()); // nothing started
+    CLecteurRTF clSansNom;
+    clSansNom.vAjouteTraiteRTF(&cl);
+    EXPECT_EQ(clSansNom.bLit(), 0);
+}
+
+TEST(LecteurRTF, LectureQuiEchoue) {
+    // A read that fails in the middle fails the read; nothing ends the document.
+    std::string s = "{\\rtf1 " + std::string(100000, 'x') + "}";
+    const std::string sChemin = sFichierTemporaire("lecteur_rtf_echec.rtf", s);
+    static int nLectures;
+    nLectures = 0;
+    {
+        CSystemeFichiersTest clSysteme;
+        clSysteme->pRead = [](int nFd, void* p, size_t n) -> ssize_t {
+            if (++nLectures > 1) {
+                errno = EIO;
+                return -1;
+            }
+            return stSystemeFichiersPosix().pRead(nFd, p, n);
+        };
+        CEnregistreurRTF cl;
+        CLecteurRTF clLecteur;
+        clLecteur.vAjouteTraiteRTF(&cl);
+        clLecteur.vSetNomSource(sLarge(sChemin).c_str());
+        EXPECT_EQ(clLecteur.bLit(), 0);
+        EXPECT_NE(cl.tabJournal.back(), "fin");
+        EXPECT_EQ(cl.sTexte.size(), 64u * 1024 - 7);
+    }
+    std::remove(sChemin.c_str());
 }
 
 } // namespace
