@@ -10,6 +10,7 @@
 #include "platform/win/muldiv.h"
 #include "platform/win/screen.h"
 #include "rtf/charset.h"
+#include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
 
 namespace {
@@ -959,4 +960,14 @@ void CProdHTMLEx::vFinDocument() {
     m_clFichier.bFerme();
     // The page end no longer reaches the result.
     vEcritPied();
+}
+
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps) {
+    CProdHTMLEx clProd;
+    clProd.vSetCorps(bCorps);
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&clProd);
+    int nLu = clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;
+    clHTML.vAffecte(clProd.psGetResultat());
+    return nLu;
 }
