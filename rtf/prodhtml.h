@@ -210,6 +210,9 @@ protected:
     std::u16string m_sNomEntree;
     // A flush of the pending text or a \u unit is being written: no skip, no font-table entry.
     bool m_bEcritureInterne = false;
+    // Font elements already formatted, by what they are made of.
+    std::unordered_map<std::u16string, std::u16string> m_mapElementsPolice;
+    std::u16string m_sClePolice;
 };
 
 class CProdHTMLEx : public CProdHTML {
