@@ -768,11 +768,8 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
     case kMotCle_emdash:
     case kMotCle_endash:
     case kMotCle_rquote:
+        // Characters of the body: written where they stand, with the formatting in force.
         if (e.nMode != kModeNormalRTF || bDansTablePolices()) break;
-        if (m_nSautUnicode > 0) {
-            m_nSautUnicode--;
-            break;
-        }
         vAvantCaractere();
         return nCaractereSpecial(nId);
     case kMotCle_par:
