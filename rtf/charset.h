@@ -1,7 +1,5 @@
-// RTF and Windows charset numbers (\fcharset, LOGFONTW::lfCharSet) to Windows code pages.
+// RTF and Windows character-set numbers to Windows code pages.
 #pragma once
 
-// The code page of a charset; 0 when the charset is unknown (callers decide what 0 means:
-// the code-page layer reads it as the runtime's ANSI code page). Charset 2 (symbol) gives
-// code page 42.
+// 0 and 255 give 1252, 204 gives 1251, 65001 stays 65001; a set outside the map gives 0.
 int nCodePageFromCharset(int nCharset);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/heap.h"
@@ -95,6 +96,7 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
     p->pszTexte[n] = 0;
     p->nLongueur = n;
+    p->nCapacite = n + 1;
     p->nGenre = nGenre;
     p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
     return p;
@@ -153,8 +155,29 @@ void CDocHTML::vAjoute(const char16_t* pszPiece) {
         if (!bAutonome) m_pCourant = p;
         return;
     }
+    stNOEUD* pDernier = m_pCourant->pDernier;
+    if (pDernier != nullptr && pDernier->nGenre == GENRE_TEXTE && bAjouteTexte(pDernier, pszPiece, n)) return;
     stNOEUD* p = pNouveau(pszPiece, n, GENRE_TEXTE);
     if (p != nullptr) vAjouteEnfant(m_pCourant, p);
+}
+
+bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
+    const int64_t nBesoin = int64_t(p->nLongueur) + n + 1;
+    if (nBesoin > 0x3FFFFFFF) return false;
+    if (nBesoin > p->nCapacite) {
+        int64_t nCapacite = int64_t(p->nCapacite) * 2;
+        if (nCapacite < nBesoin) nCapacite = nBesoin;
+        if (nCapacite < 16) nCapacite = 16;
+        if (nCapacite > 0x3FFFFFFF) nCapacite = nBesoin;
+        auto* pNouveau = static_cast<char16_t*>(pRealloueTas(p->pszTexte, size_t(nCapacite) * sizeof(char16_t)));
+        if (pNouveau == nullptr) return false;
+        p->pszTexte = pNouveau;
+        p->nCapacite = int(nCapacite);
+    }
+    std::memcpy(p->pszTexte + p->nLongueur, psz, size_t(n) * sizeof(char16_t));
+    p->nLongueur += n;
+    p->pszTexte[p->nLongueur] = 0;
+    return true;
 }
 
 void CDocHTML::vSupprimeVides() {
@@ -192,7 +215,9 @@ bool CDocHTML::bFusionnables(const char16_t* pszA, int nA, const char16_t* pszB,
     const CTString clNomA = sNomBalise(pszA, nA);
     const CTString clNomB = sNomBalise(pszB, nB);
     if (!bEgalAsciiSansCasse(clNomA.pszGet(), clNomA.nLongueur(), clNomB.pszGet(), clNomB.nLongueur())) return false;
-    if (clNomA.bEgalSansCasse(u"li") || clNomA.bEgalSansCasse(u"\\li")) return false;
+    if (bEgalAsciiSansCasse(clNomA.pszGet(), clNomA.nLongueur(), u"li", 2) ||
+        bEgalAsciiSansCasse(clNomA.pszGet(), clNomA.nLongueur(), u"\\li", 3))
+        return false;
 
     CTStringArray clNomsA, clValeursA, clNomsB, clValeursB;
     vLitAttributs(sReduit(pszA, nA), clNomsA, clValeursA);
@@ -238,19 +263,42 @@ void vNettoieDiv(CDocHTML::stNOEUD* p) {
 void CDocHTML::vFusionne() {
     std::vector<stNOEUD*> pile{m_pRacine};
     CTString clFusion;
+    // The same pairs of tags come back all through a document: each is judged once.
+    struct stJUGEMENT {
+        bool bFusion;
+        bool bDiv;
+        std::u16string sFusion;
+    };
+    std::unordered_map<std::u16string, stJUGEMENT> mapJugements;
+    std::u16string sCle;
     while (!pile.empty()) {
         stNOEUD* pNoeud = pile.back();
         pile.pop_back();
         stNOEUD* a = pNoeud->pPremier;
         while (a != nullptr && a->pSuivant != nullptr) {
             stNOEUD* b = a->pSuivant;
-            if (a->nGenre != GENRE_ELEMENT || b->nGenre != GENRE_ELEMENT ||
-                !bFusionnables(a->pszTexte, a->nLongueur, b->pszTexte, b->nLongueur, clFusion)) {
+            if (a->nGenre != GENRE_ELEMENT || b->nGenre != GENRE_ELEMENT) {
                 a = b;
                 continue;
             }
-            const CTString clNom = sNomBalise(a->pszTexte, a->nLongueur);
-            if (clNom.bEgalSansCasse(u"div")) {
+            sCle.assign(a->pszTexte, size_t(a->nLongueur));
+            sCle += char16_t(0);
+            sCle.append(b->pszTexte, size_t(b->nLongueur));
+            auto it = mapJugements.find(sCle);
+            if (it == mapJugements.end()) {
+                stJUGEMENT j;
+                j.bFusion = bFusionnables(a->pszTexte, a->nLongueur, b->pszTexte, b->nLongueur, clFusion);
+                const CTString clNom = sNomBalise(a->pszTexte, a->nLongueur);
+                j.bDiv = bEgalAsciiSansCasse(clNom.pszGet(), clNom.nLongueur(), u"div", 3);
+                if (j.bFusion) j.sFusion.assign(clFusion.pszGet(), size_t(clFusion.nLongueur()));
+                it = mapJugements.emplace(sCle, std::move(j)).first;
+            }
+            if (!it->second.bFusion) {
+                a = b;
+                continue;
+            }
+            clFusion.vCopieN(it->second.sFusion.data(), int(it->second.sFusion.size()));
+            if (it->second.bDiv) {
                 vNettoieDiv(a);
                 vNettoieDiv(b);
                 a = b;
@@ -266,6 +314,7 @@ void CDocHTML::vFusionne() {
             vLibereTas(a->pszTexte);
             a->pszTexte = pszNouveau;
             a->nLongueur = clFusion.nLongueur();
+            a->nCapacite = a->nLongueur + 1;
             // B's children join A's, B leaves the list.
             for (stNOEUD* e = b->pPremier; e != nullptr;) {
                 stNOEUD* pSuivant = e->pSuivant;
@@ -334,19 +383,19 @@ BOOL CDocHTML::bEcrit(CXFile* pFichier) {
     if (pFichier == nullptr) return FALSE;
     // UTF-16 little-endian, in blocks.
     constexpr size_t kBloc = 64 * 1024;
-    std::string s;
-    s.reserve(kBloc + 64);
+    std::vector<BYTE> tab(kBloc);
+    size_t nPlein = 0;
     bool bOk = bParcourt([&](const char16_t* p, int n) {
         for (int i = 0; i < n; i++) {
-            s += char(p[i] & 0xFF);
-            s += char(p[i] >> 8);
-            if (s.size() >= kBloc) {
-                if (!pFichier->bEcrit(s.data(), DWORD(s.size()), nullptr)) return false;
-                s.clear();
+            tab[nPlein++] = BYTE(p[i] & 0xFF);
+            tab[nPlein++] = BYTE(p[i] >> 8);
+            if (nPlein == kBloc) {
+                if (!pFichier->bEcrit(tab.data(), DWORD(nPlein), nullptr)) return false;
+                nPlein = 0;
             }
         }
         return true;
     });
-    if (bOk && !s.empty()) bOk = pFichier->bEcrit(s.data(), DWORD(s.size()), nullptr) != 0;
+    if (bOk && nPlein > 0) bOk = pFichier->bEcrit(tab.data(), DWORD(nPlein), nullptr) != 0;
     return bOk ? TRUE : FALSE;
 }

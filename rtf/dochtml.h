@@ -24,6 +24,7 @@ public:
     struct stNOEUD {
         char16_t* pszTexte; // own heap copy, NUL-terminated
         int nLongueur;
+        int nCapacite; // units the block holds, terminator included
         int nGenre;
         stNOEUD* pParent;
         stNOEUD* pPremier;
@@ -59,6 +60,8 @@ public:
 private:
     stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
     void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant);
+    // Text that follows text is appended to it: the output is the same, with far fewer nodes.
+    static bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
     static void vLibereNoeud(stNOEUD* p);
     void vSupprimeVides();
     void vFusionne();

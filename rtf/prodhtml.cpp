@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <string_view>
 
 #include "foundation/diskfile.h"
 #include "foundation/memstream.h"
@@ -10,6 +11,7 @@
 #include "platform/win/muldiv.h"
 #include "platform/win/screen.h"
 #include "rtf/charset.h"
+#include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
 
 namespace {
@@ -294,7 +296,8 @@ int CProdHTML::bCaractere(char c) {
             const CTString s = sFormat(u"&#%u;", unsigned(b));
             return bEcrit(s.pszGet());
         }
-        if (MultiByteToWideChar(CP_ACP, 0, &c, 1, sz, 1) != 1) sz[0] = char16_t(b);
+        // Below 0x80 every ANSI code page is ASCII.
+        sz[0] = char16_t(b);
         sz[1] = 0;
         psz = sz;
         break;
@@ -371,21 +374,40 @@ void CProdHTML::vOuvrePolice() {
         vLitDefauts(szDefaut, nCharsetDefaut);
         pszFace = szDefaut;
     }
-    const CTString sFace = sEchappeAttribut(pszFace);
-    const unsigned nCouleur = e.clrTexte == -1 ? 0u : unsigned(e.clrTexte) & 0xFFFFFF;
-    CTString s;
-    if (e.nDemiPoints == 0) {
-        s = sFormat(u"<font face=\"%s\" color=\"%06X\"  >", sFace.pszGet(), nCouleur);
-    } else {
-        if (e.bLien)
-            s = sFormat(u"<A HREF=\"%s\"  Style=\"", sEchappeAttribut(e.sCible.pszGet()).pszGet());
-        else
-            s = u"<font Style=\"";
-        s.vAjouteChaine(sFormat(u"Font: %dpx %s; color:#%06X;", MulDiv(e.nDemiPoints / 2, 96, 72), sFace.pszGet(), nCouleur));
-        if (e.clrFond != -1) s.vAjouteChaine(sFormat(u" background-color :#%06X;", unsigned(e.clrFond) & 0xFFFFFF));
-        s.vAjoute(u"\">");
+    // The same few elements come back run after run: each is formatted once.
+    const bool bLien = e.nDemiPoints != 0 && e.bLien;
+    std::u16string& sCle = m_sClePolice;
+    sCle.clear();
+    for (LONG n : {e.nDemiPoints, LONG(bLien), e.clrTexte, e.clrFond}) {
+        sCle += char16_t(uint32_t(n) & 0xFFFF);
+        sCle += char16_t(uint32_t(n) >> 16);
     }
-    bEcrit(s.pszGet());
+    sCle += pszFace;
+    if (bLien) {
+        sCle += char16_t(0);
+        sCle += e.sCible.pszGet();
+    }
+    auto it = m_mapElementsPolice.find(sCle);
+    if (it == m_mapElementsPolice.end()) {
+        if (m_mapElementsPolice.size() >= 256) m_mapElementsPolice.clear();
+        const CTString sFace = sEchappeAttribut(pszFace);
+        const unsigned nCouleur = e.clrTexte == -1 ? 0u : unsigned(e.clrTexte) & 0xFFFFFF;
+        CTString s;
+        if (e.nDemiPoints == 0) {
+            s = sFormat(u"<font face=\"%s\" color=\"%06X\"  >", sFace.pszGet(), nCouleur);
+        } else {
+            if (bLien)
+                s = sFormat(u"<A HREF=\"%s\"  Style=\"", sEchappeAttribut(e.sCible.pszGet()).pszGet());
+            else
+                s = u"<font Style=\"";
+            s.vAjouteChaine(
+                sFormat(u"Font: %dpx %s; color:#%06X;", MulDiv(e.nDemiPoints / 2, 96, 72), sFace.pszGet(), nCouleur));
+            if (e.clrFond != -1) s.vAjouteChaine(sFormat(u" background-color :#%06X;", unsigned(e.clrFond) & 0xFFFFFF));
+            s.vAjoute(u"\">");
+        }
+        it = m_mapElementsPolice.emplace(sCle, std::u16string(s.pszGet())).first;
+    }
+    bEcrit(it->second.c_str());
     vCopieCourantVersEmis();
     vOuvreStyles();
 }
@@ -586,8 +608,24 @@ int CProdHTML::nCaractereSpecial(int nId) {
     }
 }
 
+namespace {
+
+// The row of a word, as nIdMotCleRTF finds it, through a hash table built once.
+int nIdMot(const char* pszMot) {
+    static const std::unordered_map<std::string_view, int> map = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (int i = kNombreMotsCleRTF - 1; i >= 0; i--) m[gstMotCleRTF[i].szNom] = i; // the first row wins
+        return m;
+    }();
+    const auto it = map.find(pszMot);
+    return it != map.end() ? it->second : -1;
+}
+
+} // namespace
+
 int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
-    const int nId = nIdMotCleRTF(pszMot);
+    if (pszMot == nullptr) return kMotTraiteRTF;
+    const int nId = nIdMot(pszMot);
     const LONG nValeur = bAvecParametre ? nParametre : nDefautMotCleRTF(nId);
     const bool bActive = !(bAvecParametre && nParametre == 0);
     stETATGROUPERTF stVide = kEtatInitialRTF;
@@ -730,11 +768,8 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
     case kMotCle_emdash:
     case kMotCle_endash:
     case kMotCle_rquote:
+        // Characters of the body: written where they stand, with the formatting in force.
         if (e.nMode != kModeNormalRTF || bDansTablePolices()) break;
-        if (m_nSautUnicode > 0) {
-            m_nSautUnicode--;
-            break;
-        }
         vAvantCaractere();
         return nCaractereSpecial(nId);
     case kMotCle_par:
@@ -940,16 +975,16 @@ void CProdHTMLEx::vFinalise() {
     }
     const int64_t n = m_pFlux != nullptr ? m_pFlux->nGetTaille() / 2 : 0;
     p = m_pFlux != nullptr ? m_pFlux->pGetBloc() : nullptr;
-    std::u16string s;
-    if (p != nullptr) {
-        s.reserve(size_t(n));
-        for (int64_t i = 0; i < n; i++) {
-            const char16_t u = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
-            if (u == 0) break;
-            s += u;
-        }
-    }
-    m_sResultat.vCopieN(s.data(), int(s.size()));
+    int64_t nUnites = 0;
+    if (p != nullptr)
+        while (nUnites < n && (p[2 * nUnites] | p[2 * nUnites + 1]) != 0) nUnites++;
+    m_sResultat.vVide();
+    if (nUnites == 0 || nUnites > 0x3FFFFFFF) return;
+    m_sResultat.vReserve(int(nUnites));
+    char16_t* psz = m_sResultat.pszBuffer();
+    if (psz == nullptr) return;
+    for (int64_t i = 0; i < nUnites; i++) psz[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    psz[nUnites] = 0;
 }
 
 void CProdHTMLEx::vFinDocument() {
@@ -959,4 +994,14 @@ void CProdHTMLEx::vFinDocument() {
     m_clFichier.bFerme();
     // The page end no longer reaches the result.
     vEcritPied();
+}
+
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps) {
+    CProdHTMLEx clProd;
+    clProd.vSetCorps(bCorps);
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&clProd);
+    int nLu = clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;
+    clHTML.vAffecte(clProd.psGetResultat());
+    return nLu;
 }

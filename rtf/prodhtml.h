@@ -11,6 +11,8 @@
 //   clLecteur.bSetTexte(u"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hello\\par}");
 //   if (clLecteur.bLit()) use(clProd.psGetResultat());
 //
+// or, the same in one call: nConvertitRTFEnHTMLAncien(u"{\\rtf1 ...}", clHTML, 0).
+//
 // The first font-table entry that any producer reads becomes the process-wide default face
 // and charset, which later conversions keep using where a face is missing (both are read
 // and written whole under one lock; vReinitialiseDefauts clears them).
@@ -208,6 +210,9 @@ protected:
     std::u16string m_sNomEntree;
     // A flush of the pending text or a \u unit is being written: no skip, no font-table entry.
     bool m_bEcritureInterne = false;
+    // Font elements already formatted, by what they are made of.
+    std::unordered_map<std::u16string, std::u16string> m_mapElementsPolice;
+    std::u16string m_sClePolice;
 };
 
 class CProdHTMLEx : public CProdHTML {
@@ -246,3 +251,9 @@ protected:
     CDocHTML m_clDoc;
     LONG m_bCorps = 0;
 };
+
+// An RTF text (converted to the runtime's ANSI code page, as the reader takes text) to
+// older HTML through one producer and one reader; bCorps wraps the result in a body
+// element as the conversion service asks. Answers the read's result (1 read through); the
+// HTML is the producer's result, empty when the read failed.
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps);

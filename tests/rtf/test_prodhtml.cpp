@@ -9,9 +9,16 @@
 #include "platform/win/codepage.h"
 #include "rtf/prodhtml.h"
 #include "tests/common/test_support.h"
-#include "tests/rtf/lecture_rtf.h"
+#include "rtf/lecteurrtf.h"
 
 namespace {
+
+int nLitRTF(ITraiteRTF* pTraite, const std::string& sOctets) {
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(pTraite);
+    if (!clLecteur.bSetBuffer(sOctets.data(), int(sOctets.size()))) return 0;
+    return clLecteur.bLit();
+}
 
 std::string sUtf8(const char16_t* psz) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, psz, -1, nullptr, 0, nullptr, nullptr);
@@ -24,7 +31,7 @@ std::string sUtf8(const char16_t* psz) {
 std::string sConvertit(const std::string& sRTF) {
     CProdHTML::vReinitialiseDefauts();
     CProdHTMLEx clProd;
-    qxtest::nLitRTF(&clProd, sRTF);
+    nLitRTF(&clProd, sRTF);
     return sUtf8(clProd.psGetResultat());
 }
 
@@ -112,24 +119,23 @@ std::u16string sDepuisUtf8(const std::string& s) {
 // Golden files: tests/data/oldhtml/NAME.rtf converts to exactly NAME.html (UTF-8, one
 // final line end allowed in the file); where NAME.txt exists, the HTML's text is exactly
 // that text, blanks aside. Every conversion starts from empty defaults.
-TEST(ProdHTML, Golden) {
-    const auto tab = qxtest::tabFichiers(qxtest::sDonnees() + "/oldhtml", ".rtf");
-    ASSERT_FALSE(tab.empty());
-    for (const std::string& s : tab) {
-        const std::string sNom = s.substr(s.rfind('/') + 1, s.size() - s.rfind('/') - 5);
-        const std::string sObtenu = sConvertit(qxtest::sLitFichier(s));
-        std::string sAttendu = qxtest::sLitFichier(s.substr(0, s.size() - 4) + ".html");
-        if (!sAttendu.empty() && sAttendu.back() == '\n') sAttendu.pop_back();
-        if (sObtenu != sAttendu)
-            ADD_FAILURE() << sNom << ": output differs, actual in " << qxtest::sEcritSortie("oldhtml/" + sNom + ".html", sObtenu);
-        // Documents in the style of word processors: no character of NAME.txt is lost.
-        const std::string sTexte = qxtest::sLitFichier(s.substr(0, s.size() - 4) + ".txt");
-        if (sTexte.empty()) continue;
-        std::u16string sVu, sVoulu;
-        for (const auto& m : tabMots(sTexteHTML(sDepuisUtf8(sObtenu)))) sVu += (sVu.empty() ? u"" : u" ") + m;
-        for (const auto& m : tabMots(sDepuisUtf8(sTexte))) sVoulu += (sVoulu.empty() ? u"" : u" ") + m;
-        EXPECT_EQ(sUtf8(sVu.c_str()), sUtf8(sVoulu.c_str())) << sNom;
-    }
+class GoldenProdHTML : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenProdHTML, Convertit) {
+    const std::string& s = GetParam();
+    const std::string sNom = s.substr(s.rfind('/') + 1, s.size() - s.rfind('/') - 5);
+    const std::string sObtenu = sConvertit(qxtest::sLitFichier(s));
+    std::string sAttendu = qxtest::sLitFichier(s.substr(0, s.size() - 4) + ".html");
+    if (!sAttendu.empty() && sAttendu.back() == '\n') sAttendu.pop_back();
+    if (sObtenu != sAttendu)
+        ADD_FAILURE() << sNom << ": output differs, actual in " << qxtest::sEcritSortie("oldhtml/" + sNom + ".html", sObtenu);
+    // Documents in the style of word processors: no character of NAME.txt is lost.
+    const std::string sTexte = qxtest::sLitFichier(s.substr(0, s.size() - 4) + ".txt");
+    if (sTexte.empty()) return;
+    std::u16string sVu, sVoulu;
+    for (const auto& m : tabMots(sTexteHTML(sDepuisUtf8(sObtenu)))) sVu += (sVu.empty() ? u"" : u" ") + m;
+    for (const auto& m : tabMots(sDepuisUtf8(sTexte))) sVoulu += (sVoulu.empty() ? u"" : u" ") + m;
+    EXPECT_EQ(sUtf8(sVu.c_str()), sUtf8(sVoulu.c_str())) << sNom;
 }
 
 namespace {
@@ -178,48 +184,60 @@ std::u16string sCommeAnsi1252(const std::u16string& m, int nCodePage) {
 
 // Every corpus file converts; for the striprtf files, the words of their text appear in
 // the HTML's text in order.
-TEST(ProdHTML, Corpus) {
-    const std::string sDossier = qxtest::sCorpus() + "/rtf";
-    const auto tab = qxtest::tabFichiers(sDossier, ".rtf");
-    ASSERT_FALSE(tab.empty()) << sDossier;
-    for (const std::string& s : tab) {
-        const std::string sRTF = qxtest::sLitFichier(s);
-        const std::string sHTML = sConvertit(sRTF);
-        const size_t nRtf = s.rfind("/striprtf/rtf/");
-        if (nRtf == std::string::npos) continue;
-        const std::string sNom = s.substr(nRtf + 14, s.size() - nRtf - 14 - 4);
-        std::string sTexte = qxtest::sLitFichier(s.substr(0, nRtf) + "/striprtf/text/" + sNom + ".txt");
-        // The second document of the file is never read.
-        if (const size_t k = sTexte.find("*Text2:*"); sNom == "encoding" && k != std::string::npos) sTexte.resize(k);
-        int nCodePage = 1252;
-        if (const size_t k = sRTF.find("\\ansicpg"); k != std::string::npos) nCodePage = std::atoi(sRTF.c_str() + k + 8);
-        const auto tabAttendus = tabMots(sNormaliseAttendu(sDepuisUtf8(sTexte)));
-        const auto tabObtenus = tabMots(sTexteHTML(sDepuisUtf8(sHTML)));
-        size_t j = 0;
-        std::string sManquants;
-        int nManquants = 0;
-        for (const auto& m : tabAttendus) {
-            const std::u16string mAnsi = nCodePage > 0 && nCodePage != 1252 ? sCommeAnsi1252(m, nCodePage) : m;
-            size_t k = j;
-            while (k < tabObtenus.size() && tabObtenus[k] != m && tabObtenus[k] != mAnsi) k++;
-            if (k < tabObtenus.size()) {
-                j = k + 1;
-                continue;
-            }
-            for (k = j; k + 1 < tabObtenus.size() && tabObtenus[k] + tabObtenus[k + 1] != m; k++) {
-            }
-            if (k + 1 < tabObtenus.size()) {
-                j = k + 2;
-            } else if (nManquants++ < 10) {
-                sManquants += " [" + sUtf8(m.c_str()) + "]";
-            }
+class CorpusProdHTML : public testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusProdHTML, Convertit) {
+    const std::string& s = GetParam();
+    const std::string sRTF = qxtest::sLitFichier(s);
+    const std::string sHTML = sConvertit(sRTF);
+    const size_t nRtf = s.rfind("/striprtf/rtf/");
+    if (nRtf == std::string::npos) return;
+    const std::string sNom = s.substr(nRtf + 14, s.size() - nRtf - 14 - 4);
+    std::string sTexte = qxtest::sLitFichier(s.substr(0, nRtf) + "/striprtf/text/" + sNom + ".txt");
+    // The second document of the file is never read.
+    if (const size_t k = sTexte.find("*Text2:*"); sNom == "encoding" && k != std::string::npos) sTexte.resize(k);
+    int nCodePage = 1252;
+    if (const size_t k = sRTF.find("\\ansicpg"); k != std::string::npos) nCodePage = std::atoi(sRTF.c_str() + k + 8);
+    const auto tabAttendus = tabMots(sNormaliseAttendu(sDepuisUtf8(sTexte)));
+    const auto tabObtenus = tabMots(sTexteHTML(sDepuisUtf8(sHTML)));
+    size_t j = 0;
+    std::string sManquants;
+    int nManquants = 0;
+    for (const auto& m : tabAttendus) {
+        const std::u16string mAnsi = nCodePage > 0 && nCodePage != 1252 ? sCommeAnsi1252(m, nCodePage) : m;
+        size_t k = j;
+        while (k < tabObtenus.size() && tabObtenus[k] != m && tabObtenus[k] != mAnsi) k++;
+        if (k < tabObtenus.size()) {
+            j = k + 1;
+            continue;
         }
-        if (nManquants > 0) {
-            qxtest::sEcritSortie("oldhtml/corpus/" + sNom + ".html", sHTML);
-            ADD_FAILURE() << sNom << ": " << nManquants << " of " << tabAttendus.size() << " words missing:" << sManquants;
+        for (k = j; k + 1 < tabObtenus.size() && tabObtenus[k] + tabObtenus[k + 1] != m; k++) {
+        }
+        if (k + 1 < tabObtenus.size()) {
+            j = k + 2;
+        } else if (nManquants++ < 10) {
+            sManquants += " [" + sUtf8(m.c_str()) + "]";
         }
     }
+    if (nManquants > 0) {
+        qxtest::sEcritSortie("oldhtml/corpus/" + sNom + ".html", sHTML);
+        ADD_FAILURE() << sNom << ": " << nManquants << " of " << tabAttendus.size() << " words missing:" << sManquants;
+    }
 }
+
+std::string sNomFichier(const testing::TestParamInfo<std::string>& info) {
+    const std::string& p = info.param;
+    const std::string sDonnees = qxtest::sDonnees() + "/oldhtml/";
+    std::string s = p.rfind(sDonnees, 0) == 0 ? p.substr(sDonnees.size()) : p.substr(qxtest::sCorpus().size() + 1);
+    for (char& c : s)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fichiers, GoldenProdHTML,
+                         testing::ValuesIn(qxtest::tabFichiers(qxtest::sDonnees() + "/oldhtml", ".rtf")), sNomFichier);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusProdHTML, testing::ValuesIn(qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf")),
+                         sNomFichier);
 
 namespace {
 
@@ -227,7 +245,7 @@ namespace {
 std::string sConvertitSansRemise(const std::string& sRTF, bool bCodePage1252 = false) {
     CProdHTMLEx clProd;
     clProd.vSetCodePage1252(bCodePage1252);
-    qxtest::nLitRTF(&clProd, sRTF);
+    nLitRTF(&clProd, sRTF);
     return sUtf8(clProd.psGetResultat());
 }
 
@@ -270,8 +288,7 @@ TEST(ProdHTML, DefaultsAreNeverTornBetweenThreads) {
             LONG nCharset;
             CProdHTML::vLitDefauts(szFace, nCharset);
             const std::u16string f(szFace);
-            if (f != std::u16string(31, u'A') + u"" && f != u"A" + std::u16string(30, u'a') &&
-                f != u"B" + std::u16string(30, u'b'))
+            if (f != u"A" + std::u16string(30, u'a') && f != u"B" + std::u16string(30, u'b'))
                 bTorn = true;
         }
     };
@@ -286,7 +303,7 @@ TEST(ProdHTML, BodyElementForTheConversionService) {
     CProdHTML::vReinitialiseDefauts();
     CProdHTMLEx clProd;
     clProd.vSetCorps(1);
-    qxtest::nLitRTF(&clProd, "{\\rtf1 x}");
+    nLitRTF(&clProd, "{\\rtf1 x}");
     EXPECT_EQ(sUtf8(clProd.psGetResultat()), "<body topmargin=1 leftmargin=1 marginwidth=1 marginheight=1>x</body>");
     // Without a read there is no result.
     CProdHTMLEx clVide;
@@ -302,7 +319,7 @@ TEST(ProdHTML, FileProducerWritesAPage) {
     clProd.vSetTitre(u"T");
     clProd.vSetImageFond(u"a\"b.png");
     clProd.vSetCouleurFond(0x123456);
-    ASSERT_EQ(qxtest::nLitRTF(&clProd, "{\\rtf1 a&b}"), 1);
+    ASSERT_EQ(nLitRTF(&clProd, "{\\rtf1 a&b}"), 1);
     const std::string s = qxtest::sLitFichier(sChemin);
     std::u16string u;
     for (size_t i = 0; i + 1 < s.size(); i += 2) u += char16_t(BYTE(s[i]) | (BYTE(s[i + 1]) << 8));
@@ -360,4 +377,14 @@ TEST(ProdHTML, HostileInput) {
         }
         sConvertit(s);
     }
+}
+
+TEST(ProdHTML, OneCallConversion) {
+    CProdHTML::vReinitialiseDefauts();
+    CTString s;
+    EXPECT_EQ(nConvertitRTFEnHTMLAncien(u"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 caf\u00e9 \\u8364?}", s, 0), 1);
+    EXPECT_EQ(sUtf8(s.pszGet()), "<div><font Style=\"Font: 16px Arial; color:#000000;\">caf&eacute; €</font></div>");
+    EXPECT_EQ(nConvertitRTFEnHTMLAncien(u"{\\rtf1 x}", s, 1), 1);
+    EXPECT_EQ(sUtf8(s.pszGet()), "<body topmargin=1 leftmargin=1 marginwidth=1 marginheight=1>x</body>");
+    CProdHTML::vReinitialiseDefauts();
 }
