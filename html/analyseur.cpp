@@ -1,6 +1,13 @@
 #include "html/analyseur.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/heap.h"
 #include "foundation/texte.h"
@@ -16,18 +23,15 @@ bool bEgal(const char16_t* a, const char16_t* b) {
 
 bool bEstNomme(const CHtmlElement* p, const char16_t* pszNom) { return bEgal(p->psGetNom(), pszNom); }
 
+// Only for tags and the root.
+eCODEBALISE nCode(const CHtmlElement* p) { return static_cast<const CHtmlBalise*>(p)->nGetCode(); }
 bool bStructure(const CHtmlElement* p) {
-    const char16_t* psz = p->psGetNom();
-    return bEgal(psz, u"TD") || bEgal(psz, u"TR") || bEgal(psz, u"TABLE");
+    const eCODEBALISE n = nCode(p);
+    return n == CODE_TD || n == CODE_TR || n == CODE_TABLE;
 }
 
-// The open elements' names are indexed only while the chain is deep: a closing tag that
-// matches nothing then costs one look-up instead of a climb to the root.
-constexpr int kProfondeurIndex = 32;
-constexpr int kProfondeurSansIndex = 16;
-
-// An arena block: the link to the previous block, then the data.
-struct stBLOCARENE {
+// A segment of the private heap: the link to the previous one, then the data.
+struct alignas(16) stBLOCARENE {
     stBLOCARENE* pPrecedent;
 };
 
@@ -67,21 +71,21 @@ void CAnalyseurHTML::vReinitialise() {
     vLibereArene();
     m_sErreur.vVide();
     m_bMemoireEpuisee = false;
-    m_mapOuverts.clear();
-    m_bIndex = false;
-    m_nProfondeur = 0;
+    m_clOuverts.vVide();
     m_tabStructure.clear();
 }
 
 bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
     vReinitialise();
     m_nCodePage = nCodePage == -1 ? nCodePageReel(kCodePageAnsi) : nCodePage;
-    m_nCodePageAnsi = nCodePageReel(kCodePageAnsi);
+    vPrepareConversion();
     const auto* pby = static_cast<const unsigned char*>(pOctets);
     if (pby != nullptr && nOctets >= 3 && pby[0] == 0xEF && pby[1] == 0xBB && pby[2] == 0xBF) {
         pby += 3;
         nOctets -= 3;
     }
+    CCasseNomsHTML clCasse;
+    CTasHTMLCourant clTas(this);
     try {
         vNouveauBloc();
         m_pRacine = new CHtmlRacine;
@@ -111,66 +115,141 @@ void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
 
 // --- arena ---
 
+// The private heap: segments taken from the standard heap, 64 KB first and doubling up to
+// 1 MB, from which the arena's 8,192-byte blocks and its larger requests are cut; it is
+// freed whole.
+void* CAnalyseurHTML::pAlloueTasPrive(size_t nOctets) {
+    constexpr size_t kPremierSegment = 64 << 10, kSegmentMax = 1 << 20;
+    nOctets = (nOctets + 7) & ~size_t(7);
+    if (size_t(m_pFinSegment - m_pLibreSegment) >= nOctets) {
+        void* p = m_pLibreSegment;
+        m_pLibreSegment += nOctets;
+        return p;
+    }
+    const bool bPropre = nOctets > kSegmentMax / 4;
+    if (!bPropre) m_nTailleSegment = m_nTailleSegment == 0 ? kPremierSegment : std::min(kSegmentMax, m_nTailleSegment * 2);
+    const size_t nTaille = bPropre ? nOctets : m_nTailleSegment;
+    auto* pSegment = static_cast<stBLOCARENE*>(pAlloueTas(sizeof(stBLOCARENE) + nTaille));
+    if (pSegment == nullptr) throw std::bad_alloc();
+    auto* pCourant = static_cast<stBLOCARENE*>(m_pSegments);
+    if (bPropre && pCourant != nullptr) {
+        // A request of its own size goes behind the current segment, which stays current.
+        pSegment->pPrecedent = pCourant->pPrecedent;
+        pCourant->pPrecedent = pSegment;
+        return pSegment + 1;
+    }
+    pSegment->pPrecedent = pCourant;
+    m_pSegments = pSegment;
+    m_pLibreSegment = reinterpret_cast<char*>(pSegment + 1) + nOctets;
+    m_pFinSegment = reinterpret_cast<char*>(pSegment + 1) + nTaille;
+    return pSegment + 1;
+}
+
 void CAnalyseurHTML::vNouveauBloc() {
-    auto* p = static_cast<stBLOCARENE*>(pAlloueTas(sizeof(stBLOCARENE) + TAILLE_BLOC_ARENE));
-    if (p == nullptr) throw std::bad_alloc();
-    p->pPrecedent = static_cast<stBLOCARENE*>(m_pBlocs);
-    m_pBlocs = p;
-    m_pCurseur = reinterpret_cast<char*>(p + 1);
+    m_pCurseur = static_cast<char*>(pAlloueTasPrive(TAILLE_BLOC_ARENE));
     m_pFinBloc = m_pCurseur + TAILLE_BLOC_ARENE;
 }
 
 void* CAnalyseurHTML::pAlloue(size_t nOctets) {
     nOctets = (nOctets + 1) & ~size_t(1);
-    if (nOctets > TAILLE_BLOC_ARENE) {
-        // A block of its own, behind the current one.
-        auto* p = static_cast<stBLOCARENE*>(pAlloueTas(sizeof(stBLOCARENE) + nOctets));
-        if (p == nullptr) throw std::bad_alloc();
-        auto* pCourant = static_cast<stBLOCARENE*>(m_pBlocs);
-        if (pCourant != nullptr) {
-            p->pPrecedent = pCourant->pPrecedent;
-            pCourant->pPrecedent = p;
-        } else {
-            p->pPrecedent = nullptr;
-            m_pBlocs = p;
-        }
-        return p + 1;
-    }
-    if (m_pCurseur == nullptr || size_t(m_pFinBloc - m_pCurseur) < nOctets) vNouveauBloc();
+    // A request above a block's size gets a block of its own.
+    if (nOctets > TAILLE_BLOC_ARENE) return pAlloueTasPrive(nOctets);
+    if (size_t(m_pFinBloc - m_pCurseur) < nOctets) vNouveauBloc();
     void* p = m_pCurseur;
     m_pCurseur += nOctets;
     return p;
 }
 
 void CAnalyseurHTML::vLibereArene() {
-    auto* p = static_cast<stBLOCARENE*>(m_pBlocs);
+    auto* p = static_cast<stBLOCARENE*>(m_pSegments);
     while (p != nullptr) {
         stBLOCARENE* pPrecedent = p->pPrecedent;
         vLibereTas(p);
         p = pPrecedent;
     }
-    m_pBlocs = nullptr;
+    m_pSegments = nullptr;
+    m_pLibreSegment = m_pFinSegment = nullptr;
+    m_nTailleSegment = 0;
     m_pCurseur = m_pFinBloc = nullptr;
 }
 
 // --- tokens ---
 
+// The single-byte ANSI code pages convert byte by byte through a table made once per parse.
+void CAnalyseurHTML::vPrepareConversion() {
+    m_nCodePageAnsi = nCodePageReel(kCodePageAnsi);
+    const int n = m_nCodePageAnsi;
+    m_bPageSimple = n == 874 || (n >= 1250 && n <= 1258);
+    if (!m_bPageSimple) return;
+    m_awPageAnsi[0] = 0;
+    for (int c = 1; c < 256; c++) {
+        const char cOctet = char(c);
+        char16_t w = 0;
+        if (MultiByteToWideChar(UINT(n), 0, &cOctet, 1, &w, 1) != 1) {
+            m_bPageSimple = false;
+            return;
+        }
+        m_awPageAnsi[c] = w;
+    }
+}
+
 int CAnalyseurHTML::nJetonSuivant(char16_t** ppszValeur) {
-    static char16_t szVide[1] = {0};
+    static char16_t szVide[1] = {0}, szDebut[2] = {u'<', 0}, szFin[2] = {u'>', 0}, szEgal[2] = {u'=', 0};
     const int nJeton = yylex();
-    if (nJeton == 0) {
+    switch (nJeton) {
+    case 0:
         *ppszValeur = szVide;
         return 0;
+    // The grammar never reads the text of these (and they hold no line end): no copy.
+    case TOK_STARTTAG:
+        *ppszValeur = szDebut;
+        return nJeton;
+    case TOK_ENDTAG:
+        *ppszValeur = szFin;
+        return nJeton;
+    case '=':
+        *ppszValeur = szEgal;
+        return nJeton;
+    default:
+        break;
     }
     const size_t nLongueur = YYLeng();
     auto* psz = static_cast<char16_t*>(pAlloue((nLongueur + 1) * sizeof(char16_t)));
-    int n = 0;
-    if (nLongueur > 0)
-        n = MultiByteToWideChar(UINT(m_nCodePageAnsi), 0, YYText(), int(nLongueur), psz, int(nLongueur));
+    const auto* pby = reinterpret_cast<const unsigned char*>(YYText());
+    size_t n = 0;
+    if (m_bPageSimple) {
+        // Byte by byte through the table, 16 ASCII bytes at a time, counting line ends.
+        int64_t nLignes = 0;
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i vZero = _mm_setzero_si128(), vLF = _mm_set1_epi8('\n');
+        for (; i + 16 <= nLongueur; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
+            nLignes += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF))));
+            if (_mm_movemask_epi8(v) != 0) {
+                for (size_t j = i; j < i + 16; j++) psz[j] = m_awPageAnsi[pby[j]];
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i), _mm_unpacklo_epi8(v, vZero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i + 8), _mm_unpackhi_epi8(v, vZero));
+            }
+        }
+#endif
+        for (; i < nLongueur; i++) {
+            nLignes += pby[i] == '\n';
+            psz[i] = m_awPageAnsi[pby[i]];
+        }
+        n = nLongueur;
+        if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
+    } else {
+        if (nLongueur > 0) {
+            int nFaits = MultiByteToWideChar(UINT(m_nCodePageAnsi), 0, YYText(), int(nLongueur), psz, int(nLongueur));
+            n = nFaits > 0 ? size_t(nFaits) : 0;
+        }
+        vCompteLignes();
+    }
     // Only the characters made count (a multi-byte code page makes fewer than the bytes).
-    psz[n > 0 ? n : 0] = 0;
+    psz[n] = 0;
     *ppszValeur = psz;
-    vCompteLignes();
     return nJeton;
 }
 
@@ -201,7 +280,7 @@ bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
         CHtmlBaliseOuvrante* pTable = *m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
         pCible = pTable->pGetParent();
         bReponse = false;
-        if (p->nGetType() == HTML_OUVRANTE) {
+        if (p->nType() == HTML_OUVRANTE) {
             auto* pBalise = static_cast<CHtmlBaliseOuvrante*>(p);
             pTable->vAttache(pBalise, nullptr);
             vEntoure(pBalise);
@@ -218,19 +297,19 @@ bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
 }
 
 void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
-    if (m_lstTableaux.bVide() || pNoeud->nGetType() != HTML_OUVRANTE) return;
-    if (bEstNomme(pNoeud, u"TR")) {
-        while (m_pCourant->nGetType() == HTML_OUVRANTE && !bEstNomme(m_pCourant, u"TABLE")) vRemonte();
-    } else if (bEstNomme(pNoeud, u"TD")) {
-        while (m_pCourant->nGetType() == HTML_OUVRANTE && !bEstNomme(m_pCourant, u"TABLE") &&
-               !bEstNomme(m_pCourant, u"TR"))
+    if (m_lstTableaux.bVide() || pNoeud->nType() != HTML_OUVRANTE) return;
+    const eCODEBALISE nNoeud = nCode(pNoeud);
+    if (nNoeud == CODE_TR) {
+        while (m_pCourant->nType() == HTML_OUVRANTE && nCode(m_pCourant) != CODE_TABLE) vRemonte();
+    } else if (nNoeud == CODE_TD) {
+        while (m_pCourant->nType() == HTML_OUVRANTE && nCode(m_pCourant) != CODE_TABLE && nCode(m_pCourant) != CODE_TR)
             vRemonte();
-        if (!bEstNomme(m_pCourant, u"TR")) {
+        if (nCode(m_pCourant) != CODE_TR) {
             // An implicit row, with the attributes of the previous one.
             CHtmlListeAttributs* pListe = nullptr;
             CHtmlElement* pDernier = m_pCourant->pGetDernier();
             if (pDernier != nullptr) {
-                int nType = pDernier->nGetType();
+                int nType = pDernier->nType();
                 if (nType >= HTML_RACINE && nType <= HTML_DOCTYPE) {
                     CHtmlListeAttributs* pAttributs = static_cast<CHtmlBalise*>(pDernier)->pGetAttributs();
                     if (pAttributs != nullptr) pListe = pAttributs->pCopie();
@@ -251,19 +330,19 @@ void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
 
 bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
     if (m_lstTableaux.bVide()) return false;
-    int nType = pNoeud->nGetType();
+    int nType = pNoeud->nType();
     if ((nType == HTML_OUVRANTE || nType == HTML_FERMANTE) && bStructure(pNoeud)) return false;
     // The nearest TD, TR or TABLE above the current node.
     if (m_tabStructure.empty()) return true;
-    return !bEstNomme(m_tabStructure.back(), u"TD");
+    return nCode(m_tabStructure.back()) != CODE_TD;
 }
 
 void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
-    switch (pNoeud->nGetType()) {
+    switch (pNoeud->nType()) {
     case HTML_OUVRANTE: {
         auto* pBalise = static_cast<CHtmlBaliseOuvrante*>(pNoeud);
         vOuvre(pBalise);
-        if (bEstNomme(pBalise, u"TABLE")) vEmpileTableau(pBalise);
+        if (pBalise->nGetCode() == CODE_TABLE) vEmpileTableau(pBalise);
         break;
     }
     case HTML_FERMANTE:
@@ -276,19 +355,17 @@ void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
 
 void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
     const char16_t* pszNom = pFermante->psGetNom();
-    if (!m_bIndex && m_nProfondeur > kProfondeurIndex) vConstruitIndex();
-    if (m_bIndex) {
-        auto it = m_mapOuverts.find(std::u16string_view(pszNom));
-        if (it == m_mapOuverts.end() || it->second <= 0) return;
-    }
+    // Nothing open of that name: the climb would end at the root.
+    const int* pnOuverts = m_clOuverts.pCompte(pszNom, false);
+    if (pnOuverts == nullptr || *pnOuverts <= 0) return;
     CHtmlBaliseOuvrante* p = m_pCourant;
-    int nTables = bEstNomme(p, u"TABLE") ? 1 : 0;
-    while (p->nGetType() == HTML_OUVRANTE && !bEstNomme(p, pszNom)) {
+    int nTables = p->nGetCode() == CODE_TABLE ? 1 : 0;
+    while (p->nType() == HTML_OUVRANTE && !bEstNomme(p, pszNom)) {
         p = p->pGetParent();
         if (p == nullptr) return;
-        if (bEstNomme(p, u"TABLE")) nTables++;
+        if (p->nGetCode() == CODE_TABLE) nTables++;
     }
-    if (p->nGetType() != HTML_OUVRANTE) return;
+    if (p->nType() != HTML_OUVRANTE) return;
     // The match and everything below it on the chain are closed.
     CHtmlBaliseOuvrante* pParent = p->pGetParent();
     while (m_pCourant != pParent) vRemonte();
@@ -298,37 +375,62 @@ void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
 // --- the open chain ---
 
 void CAnalyseurHTML::vOuvre(CHtmlBaliseOuvrante* pBalise) {
-    m_nProfondeur++;
-    if (m_bIndex) m_mapOuverts[std::u16string_view(pBalise->psGetNom())]++;
+    ++*m_clOuverts.pCompte(pBalise->psGetNom(), true);
     if (bStructure(pBalise)) m_tabStructure.push_back(pBalise);
     m_pCourant = pBalise;
 }
 
-void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) {
-    m_nProfondeur++;
-    if (m_bIndex) m_mapOuverts[std::u16string_view(pBalise->psGetNom())]++;
-}
+void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) { ++*m_clOuverts.pCompte(pBalise->psGetNom(), true); }
 
 void CAnalyseurHTML::vRemonte() {
     CHtmlBaliseOuvrante* pBalise = m_pCourant;
-    m_nProfondeur--;
-    if (m_bIndex) {
-        if (m_nProfondeur < kProfondeurSansIndex) {
-            m_mapOuverts.clear();
-            m_bIndex = false;
-        } else {
-            m_mapOuverts[std::u16string_view(pBalise->psGetNom())]--;
-        }
-    }
+    --*m_clOuverts.pCompte(pBalise->psGetNom(), true);
     if (!m_tabStructure.empty() && m_tabStructure.back() == pBalise) m_tabStructure.pop_back();
     m_pCourant = pBalise->pGetParent();
 }
 
-void CAnalyseurHTML::vConstruitIndex() {
-    m_mapOuverts.clear();
-    for (CHtmlBaliseOuvrante* p = m_pCourant; p != nullptr && p->nGetType() == HTML_OUVRANTE; p = p->pGetParent())
-        m_mapOuverts[std::u16string_view(p->psGetNom())]++;
-    m_bIndex = true;
+// --- counts by name ---
+
+int* CComptesNomsHTML::pCompte(const char16_t* psz, bool bCree) {
+    uint32_t nHash = 2166136261u, n = 0;
+    for (; psz[n] != 0; n++) nHash = (nHash ^ psz[n]) * 16777619u;
+    if (m_tab.empty()) {
+        if (!bCree) return nullptr;
+        m_tab.resize(64);
+    }
+    for (;;) {
+        const size_t nMasque = m_tab.size() - 1;
+        for (size_t i = nHash & nMasque;; i = (i + 1) & nMasque) {
+            stENTREE& e = m_tab[i];
+            if (e.psz == nullptr) {
+                if (!bCree) return nullptr;
+                if ((m_nPleines + 1) * 2 > m_tab.size()) break; // grow, then look again
+                e = {psz, nHash, n, 0};
+                m_nPleines++;
+                return &e.nCompte;
+            }
+            if (e.nHash == nHash && e.nLongueur == n && std::memcmp(e.psz, psz, n * sizeof(char16_t)) == 0)
+                return &e.nCompte;
+        }
+        vAgrandit();
+    }
+}
+
+void CComptesNomsHTML::vAgrandit() {
+    std::vector<stENTREE> tab(m_tab.size() * 2);
+    const size_t nMasque = tab.size() - 1;
+    for (const stENTREE& e : m_tab) {
+        if (e.psz == nullptr) continue;
+        size_t i = e.nHash & nMasque;
+        while (tab[i].psz != nullptr) i = (i + 1) & nMasque;
+        tab[i] = e;
+    }
+    m_tab.swap(tab);
+}
+
+void CComptesNomsHTML::vVide() {
+    m_tab.clear();
+    m_nPleines = 0;
 }
 
 void CAnalyseurHTML::vEmpileTableau(CHtmlBaliseOuvrante* pTable) {

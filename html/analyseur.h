@@ -15,8 +15,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/liste.h"
@@ -44,7 +42,27 @@ private:
     CLecteurOctets m_clLecteur{nullptr, 0};
 };
 
-class CAnalyseurHTML : public QXRTFFlexLexer {
+// Counts by name (open-addressed, names compared exactly, entries never removed).
+class CComptesNomsHTML {
+public:
+    // The count of the name; made (at 0) when bCree, else null when the name is unknown. The
+    // address holds until the next call.
+    int* pCompte(const char16_t* psz, bool bCree);
+    void vVide();
+
+private:
+    struct stENTREE {
+        const char16_t* psz;
+        uint32_t nHash;
+        uint32_t nLongueur;
+        int nCompte;
+    };
+    void vAgrandit();
+    std::vector<stENTREE> m_tab;
+    size_t m_nPleines = 0;
+};
+
+class CAnalyseurHTML : public QXRTFFlexLexer, private ITasHTML {
 public:
     CAnalyseurHTML(CLecteurOctets* pLecteur, DWORD dwOptions);
     CAnalyseurHTML(const CAnalyseurHTML&) = delete;
@@ -94,7 +112,10 @@ private:
     bool bHorsTableau(CHtmlElement* pNoeud) const;
     void vPlaceNoeud(CHtmlElement* pNoeud);
     void vFermeBalise(CHtmlElement* pFermante);
+    void* pAlloueTasPrive(size_t nOctets);
+    void* pAlloueNoeud(size_t nOctets) override { return pAlloueTasPrive(nOctets); }
     void vNouveauBloc();
+    void vPrepareConversion();
     void vLibereArene();
 
     // The open chain (the current node and its ancestors): a new current node below the
@@ -102,30 +123,32 @@ private:
     void vOuvre(CHtmlBaliseOuvrante* pBalise);
     void vEntoure(CHtmlBaliseOuvrante* pBalise);
     void vRemonte();
-    void vConstruitIndex();
     void vEmpileTableau(CHtmlBaliseOuvrante* pTable);
     void vDepileTableau();
 
     CSourceHTML m_clSource;
     int m_nCodePage = -1;
     int m_nCodePageAnsi = 1252; // the runtime's, for the tokens of this parse
+    bool m_bPageSimple = false;
+    char16_t m_awPageAnsi[256] = {};
     CTString m_sErreur;
     int m_nLigneErreur = -1;
     CHtmlRacine* m_pRacine = nullptr;
     CHtmlBaliseOuvrante* m_pCourant = nullptr;
     CTListeDe<CHtmlBaliseOuvrante*> m_lstTableaux; // open TABLE elements, innermost last
-    // Arena: a chain of blocks, each starting with the link to the previous one.
-    void* m_pBlocs = nullptr;
+    // The private heap (a chain of segments) and the arena's current block.
+    void* m_pSegments = nullptr;
+    char* m_pLibreSegment = nullptr;
+    char* m_pFinSegment = nullptr;
+    size_t m_nTailleSegment = 0;
     char* m_pCurseur = nullptr;
     char* m_pFinBloc = nullptr;
     DWORD m_dwOptions;
     bool m_bMemoireEpuisee = false;
 
-    // Opening tags on the chain from the root to the current node, and while that chain is
-    // deep, their count by name, so that a closing tag that matches none is known at once.
-    int m_nProfondeur = 0;
-    bool m_bIndex = false;
-    std::unordered_map<std::u16string_view, int> m_mapOuverts;
+    // The opening tags on the chain from the root to the current node counted by name, so
+    // that a closing tag that matches none is known at once.
+    CComptesNomsHTML m_clOuverts;
     // The TD, TR and TABLE elements of that chain, outermost first.
     std::vector<CHtmlBaliseOuvrante*> m_tabStructure;
 };

@@ -21,6 +21,30 @@ class IHtmlVisiteur;
 class CHtmlBaliseOuvrante;
 class CHtmlRacine;
 
+// A heap that nodes may come from: the parser's private heap, released all at once.
+class ITasHTML {
+public:
+    // Never null: a refusal throws std::bad_alloc. 8-byte aligned.
+    virtual void* pAlloueNoeud(size_t nOctets) = 0;
+
+protected:
+    ~ITasHTML() = default;
+};
+
+// While one lives on a thread, the nodes, attribute records and attribute lists made on that
+// thread come from its heap (their deletion then frees nothing: the heap goes at once, after
+// the tree); otherwise they come from the standard heap.
+class CTasHTMLCourant {
+public:
+    explicit CTasHTMLCourant(ITasHTML* pTas);
+    CTasHTMLCourant(const CTasHTMLCourant&) = delete;
+    CTasHTMLCourant& operator=(const CTasHTMLCourant&) = delete;
+    ~CTasHTMLCourant();
+
+private:
+    ITasHTML* m_pPrecedent;
+};
+
 // Node kinds (CHtmlElement::nGetType).
 enum eTYPENOEUDHTML : int {
     HTML_RACINE = 0,
@@ -31,6 +55,21 @@ enum eTYPENOEUDHTML : int {
     HTML_TEXTE = 5,
     HTML_COMMENTAIRE = 6,
 };
+
+// Codes of the tag names that the reader and the writers test most (CHtmlBalise::nGetCode),
+// found once when the tag is made; every other name is CODE_AUTRE.
+enum eCODEBALISE : uint8_t {
+    CODE_AUTRE = 0,
+    CODE_TABLE, CODE_TR, CODE_TD, CODE_TH,
+    CODE_P, CODE_BR, CODE_DIV, CODE_PRE, CODE_H1, CODE_H2, CODE_H3, CODE_H4, CODE_H5, CODE_H6,
+    CODE_UL, CODE_OL, CODE_LI, CODE_DL, CODE_DT, CODE_DD,
+    CODE_HR, CODE_IMG, CODE_META, CODE_LINK,
+    CODE_BUTTON, CODE_INPUT, CODE_SELECT, CODE_OPTION, CODE_OPTGROUP, CODE_TEXTAREA,
+    CODE_HEAD, CODE_STYLE, CODE_SCRIPT, CODE_BLOCKQUOTE, CODE_TITLE, CODE_BODY, CODE_HTML,
+    CODE_A, CODE_B, CODE_I, CODE_U, CODE_FONT, CODE_SPAN,
+};
+// The code of an upper-case name.
+eCODEBALISE nCodeBaliseHTML(const char16_t* pszNom);
 
 // One attribute: name upper-cased in place when the record is made, value as written (null
 // when the attribute has none). Both texts belong to the arena.
@@ -67,6 +106,8 @@ public:
 
     // Calls the visitor operation of the node's kind and answers it.
     virtual int nAccepte(IHtmlVisiteur* pVisiteur) = 0;
+    // nGetType without a virtual call.
+    int nType() const { return m_nType; }
     virtual int nGetType() const = 0;
     // The name (tags) or the text (texts, comments).
     virtual const char16_t* psGetNom() const { return m_pszNom; }
@@ -92,21 +133,21 @@ public:
     static void operator delete(void* p) noexcept;
 
 protected:
-    explicit CHtmlElement(char16_t* pszNom) : m_pszNom(pszNom != nullptr ? pszNom : m_szVide) {}
-    void vDetache();
+    friend class CHtmlBaliseOuvrante;
+    CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType) : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nType(uint8_t(nType)) {}
+    void vDetache(bool bSignale = true);
 
     char16_t* m_pszNom;
     CHtmlBaliseOuvrante* m_pParent = nullptr;
     CHtmlElement* m_pPrecedent = nullptr;
     CHtmlElement* m_pSuivant = nullptr;
+    uint8_t m_nType;
 
     CHtmlBaliseOuvrante* pTrouveRacine() const;
     // The root's change count goes up with every attach and detach in its tree.
     void vSignaleChangement() const;
 
 private:
-    // Found by pGetRacine and kept: nodes never move from one tree to another.
-    mutable CHtmlBaliseOuvrante* m_pRacine = nullptr;
     static char16_t m_szVide[1];
 };
 
@@ -124,20 +165,23 @@ public:
     // Its value, null when there is no such attribute or it has no value.
     const char16_t* psGetValeurAttribut(const char16_t* pszNom) const;
     CHtmlListeAttributs* pGetAttributs() const { return m_pAttributs; }
+    eCODEBALISE nGetCode() const { return eCODEBALISE(m_nCode); }
 
 protected:
     // Takes over the list (may be null).
-    CHtmlBalise(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
+    CHtmlBalise(char16_t* pszNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
     // "x differs from this tag's neighbour" (the previous sibling's name when that is an
     // opening or void tag; true for any other previous sibling; else the parent's name).
-    bool bDiffereVoisin(const char16_t* pszNom) const;
+    bool bDiffereVoisin(eCODEBALISE nNom) const;
 
+    uint8_t m_nCode;
     CHtmlListeAttributs* m_pAttributs;
 };
 
 class CHtmlBaliseOuvrante : public CHtmlBalise {
 public:
-    CHtmlBaliseOuvrante(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
+    CHtmlBaliseOuvrante(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBaliseOuvrante(pszNom, pAttributs, HTML_OUVRANTE) {}
     // Destroys the children (their subtrees first, in order, without recursion), then the
     // attributes, then unlinks.
     ~CHtmlBaliseOuvrante() override;
@@ -161,15 +205,22 @@ public:
 
 protected:
     friend class CHtmlElement;
+    CHtmlBaliseOuvrante(char16_t* pszNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
+    // The root above an opening tag (null: not known yet), found by a climb and kept along
+    // it, so that each tag is climbed over once: nodes never move from one tree to another.
+    static CHtmlBaliseOuvrante* pRacineDe(const CHtmlBaliseOuvrante* p);
+
     CHtmlElement* m_pPremier = nullptr;
     CHtmlElement* m_pDernier = nullptr;
+    mutable CHtmlBaliseOuvrante* m_pRacine = nullptr;
     BOOL m_bControle = FALSE;
     uint32_t m_nVersion = 0;
 };
 
 class CHtmlBaliseFermante : public CHtmlBalise {
 public:
-    CHtmlBaliseFermante(char16_t* pszNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(pszNom, pAttributs) {}
+    CHtmlBaliseFermante(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(pszNom, pAttributs, HTML_FERMANTE) {}
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_FERMANTE; }
     // 1 for a DIV; else, when this is the last child of a parent that has a next sibling,
@@ -185,7 +236,8 @@ private:
 
 class CHtmlBaliseSolitaire : public CHtmlBalise {
 public:
-    CHtmlBaliseSolitaire(char16_t* pszNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(pszNom, pAttributs) {}
+    CHtmlBaliseSolitaire(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(pszNom, pAttributs, HTML_SOLITAIRE) {}
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_SOLITAIRE; }
     // A BR whose next sibling ends a block.
@@ -194,7 +246,8 @@ public:
 
 class CHtmlBaliseDoctype : public CHtmlBalise {
 public:
-    CHtmlBaliseDoctype(char16_t* pszNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(pszNom, pAttributs) {}
+    CHtmlBaliseDoctype(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(pszNom, pAttributs, HTML_DOCTYPE) {}
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_DOCTYPE; }
     int vGetTypeSaut(BOOL*, int) override { return 0; }
@@ -203,7 +256,7 @@ public:
 // The root: an opening tag with the empty name that keeps the document's HTML font size.
 class CHtmlRacine : public CHtmlBaliseOuvrante {
 public:
-    CHtmlRacine() : CHtmlBaliseOuvrante(nullptr, nullptr) {}
+    CHtmlRacine() : CHtmlBaliseOuvrante(nullptr, nullptr, HTML_RACINE) {}
     int nGetType() const override { return HTML_RACINE; }
     int nGetTailleHTML() const override { return m_nTailleHTML; }
     void vSetTailleHTML(int nTaille) override { m_nTailleHTML = nTaille; }
@@ -216,19 +269,19 @@ private:
 // A whole comment, its delimiters included.
 class CHtmlCommentaire : public CHtmlElement {
 public:
-    explicit CHtmlCommentaire(char16_t* pszTexte) : CHtmlElement(pszTexte) {}
+    explicit CHtmlCommentaire(char16_t* pszTexte) : CHtmlElement(pszTexte, HTML_COMMENTAIRE) {}
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_COMMENTAIRE; }
 };
 
 class CHtmlTexte : public CHtmlElement {
 public:
-    explicit CHtmlTexte(char16_t* pszTexte) : CHtmlElement(pszTexte) {}
+    explicit CHtmlTexte(char16_t* pszTexte) : CHtmlElement(pszTexte, HTML_TEXTE) {}
     ~CHtmlTexte() override;
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_TEXTE; }
     // The merged text when another text was merged in, else the node's own text.
-    const char16_t* psGetNom() const override { return m_nFusion > 0 ? m_pszFusion : m_pszNom; }
+    const char16_t* psGetNom() const override { return m_pFusion != nullptr && m_pFusion->nLongueur > 0 ? m_pFusion->sz : m_pszNom; }
 
     // Appends a text to the merged text (which first takes the node's own text). Grows
     // geometrically, so merging many runs stays linear; throws std::bad_alloc when refused.
@@ -240,9 +293,30 @@ public:
     void vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const;
 
 private:
-    char16_t* m_pszFusion = nullptr;
-    int m_nFusion = 0;
-    int m_nCapaciteFusion = 0;
+    // The merged text: its length and room, then the text (standard heap).
+    struct stFUSION {
+        int nLongueur;
+        int nCapacite;
+        char16_t sz[1];
+    };
+    stFUSION* m_pFusion = nullptr;
+};
+
+// Upper-cases a tag or attribute name in place through the character service, one character
+// at a time. While a CCasseNomsHTML lives on the thread, the ASCII characters take the
+// answers the service gave when it was made (the parser makes one per parse).
+void vMajusculesNomHTML(char16_t* psz);
+
+class CCasseNomsHTML {
+public:
+    CCasseNomsHTML();
+    CCasseNomsHTML(const CCasseNomsHTML&) = delete;
+    CCasseNomsHTML& operator=(const CCasseNomsHTML&) = delete;
+    ~CCasseNomsHTML();
+
+private:
+    char16_t m_awMajuscules[128];
+    const char16_t* m_pPrecedent;
 };
 
 // The tag factory: BR, HR, IMG, META, LINK, DT and DD (whatever '/' surround them) give a

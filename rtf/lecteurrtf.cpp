@@ -109,15 +109,17 @@ int CLecteurRTF::bLit() {
 
 int CLecteurRTF::bOuvre() {
     if (!bExisteSource() || !bOuvreSource()) return 0;
+    // The table is fixed from here: a consumer adding another during the read is ignored.
+    m_bEnLecture = true;
     m_ppTraite = m_tabTraite.pDonnees();
     m_nTraite = m_tabTraite.nGetNombre();
     for (int i = 0; i < m_nTraite; i++) {
         if (!m_ppTraite[i]->bDebut()) {
             m_clFichier.bFerme();
+            m_bEnLecture = false;
             return 0;
         }
     }
-    m_bEnLecture = true;
     m_pileEtats.vLibere();
     m_clTexte.vVide();
     m_nGuillemets = 0;
@@ -142,6 +144,7 @@ bool CLecteurRTF::bPrepareLecture() {
     if (nBesoin > m_nTailleBloc) nBesoin = m_nTailleBloc;
     if (nBesoin < 1) nBesoin = 1;
     m_bFinFlux = false;
+    m_bEchecMemoire = false;
     if (m_pbyDirect != nullptr) {
         // The whole stream is one block: it is the buffer.
         m_pbyTampon = const_cast<BYTE*>(m_pbyDirect);
@@ -193,7 +196,7 @@ int CLecteurRTF::bAnalyse() {
             m_pbyCourant = const_cast<BYTE*>(p);
             if (c == '\\') {
                 bool bGardeTexte = false;
-                if (!bSequenceControle(bGardeTexte)) return 0;
+                if (!bSequenceControle(bGardeTexte) || m_bEchecMemoire) return 0;
                 m_stCourant.bGroupeOuvert = 0;
                 m_stCopie.bGroupeOuvert = 0;
                 if (!bGardeTexte) vVideTexte();
@@ -214,18 +217,37 @@ int CLecteurRTF::bAnalyse() {
         const LONG nMode = m_stCourant.nMode;
         if (nMode == kModeNormalRTF) {
             if (pSeul != nullptr) {
-                if (nClasse == 0) pSeul->vAvantCaractere();
-                if (!pSeul->bCaractere(char(c))) return 0;
+                // A run of text for a lone consumer, while nothing changes the mode.
+                const BYTE* const pFin = m_pbyFin;
+                BYTE b = c, nCl = nClasse;
+                for (;;) {
+                    if (nCl == 0) pSeul->vAvantCaractere();
+                    if (!pSeul->bCaractere(char(b))) [[unlikely]]
+                        return 0;
+                    if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
+                        m_stCourant.bGroupeOuvert = 0;
+                        m_stCopie.bGroupeOuvert = 0;
+                    }
+                    if (p == pFin) [[unlikely]]
+                        break;
+                    b = *p;
+                    nCl = kClasses.t[b];
+                    if (nCl == 1 || m_stCourant.nMode != kModeNormalRTF) [[unlikely]]
+                        break;
+                    p++;
+                }
+                continue;
             } else if (!bCaractereTous(c)) {
                 return 0;
             }
         } else if (nMode == kModeCollecteRTF) {
             m_pbyCourant = const_cast<BYTE*>(p);
             vDestination(c);
+            if (m_bEchecMemoire) return 0;
             p = m_pbyCourant;
         }
         // Cleared only when set: a load is cheaper than two stores per text byte.
-        if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) {
+        if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
             m_stCourant.bGroupeOuvert = 0;
             m_stCopie.bGroupeOuvert = 0;
         }
@@ -401,7 +423,12 @@ int CLecteurRTF::bBinaire(int64_t nOctets) {
     const bool bImage =
         m_stCourant.nMode == kModeCollecteRTF && m_stCourant.nDestination == kDestinationImageRTF;
     const int64_t nPositionImage = nPosition() + 1;
-    bool bGarde = bImage && m_clImage.bReserve(2 * nOctets + 1);
+    // A picture too long for an int length is consumed and not delivered.
+    bool bGarde = bImage && 2 * nOctets + 1 < int64_t(INT32_MAX);
+    if (bGarde && !m_clImage.bReserve(2 * nOctets + 1)) {
+        m_bEchecMemoire = true;
+        return 0;
+    }
     if (bGarde) m_clImage.vVide();
     int64_t nFait = 0;
     while (nFait < nOctets) {
@@ -460,7 +487,11 @@ void CLecteurRTF::vDestination(BYTE c) {
 
 void CLecteurRTF::vAjouteTexte(BYTE c) {
     // A byte becomes one unit, taken as signed: 0x80 to 0xFF give U+FF80 to U+FFFF.
-    if (m_clTexte.bAjoute(char16_t(int16_t(int8_t(c)))) && c == '"') m_nGuillemets++;
+    if (!m_clTexte.bAjoute(char16_t(int16_t(int8_t(c))))) {
+        m_bEchecMemoire = true;
+        return;
+    }
+    if (c == '"') m_nGuillemets++;
 }
 
 void CLecteurRTF::vFinHexa() {
@@ -489,6 +520,10 @@ void CLecteurRTF::vHyperlien() {
     if (iGuillemet >= n - 1) return;
     CTString sCible;
     sCible.vCopieN(p + iGuillemet + 1, int(n - iGuillemet - 2));
+    if (sCible.nLongueur() != int(n - iGuillemet - 2)) {
+        m_bEchecMemoire = true;
+        return;
+    }
     for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vLienHypertexte(sCible.pszGet());
 }
 
@@ -496,12 +531,25 @@ void CLecteurRTF::vImageHexa(BYTE c) {
     if (nValeurHexa(c) < 0) return;
     const int64_t nPositionImage = nPosition();
     m_clImage.vVide();
-    bool bGarde = m_clImage.bAjoute(char(c));
+    // A picture too long for an int length is read through and not delivered.
+    bool bGarde = true;
+    auto vGarde = [&](const char* p, int64_t n) {
+        if (!bGarde) return;
+        if (m_clImage.nLongueur() + n + 1 >= int64_t(INT32_MAX)) {
+            bGarde = false;
+        } else if (!m_clImage.bAjouteN(p, n)) {
+            bGarde = false;
+            m_bEchecMemoire = true;
+        }
+    };
+    const char cPremier = char(c);
+    vGarde(&cPremier, 1);
     for (;;) {
         const BYTE* pFin = static_cast<const BYTE*>(std::memchr(m_pbyCourant, '}', size_t(m_pbyFin - m_pbyCourant)));
         const BYTE* pCopie = pFin != nullptr ? pFin : m_pbyFin;
-        if (bGarde) bGarde = m_clImage.bAjouteN(reinterpret_cast<const char*>(m_pbyCourant), pCopie - m_pbyCourant);
+        vGarde(reinterpret_cast<const char*>(m_pbyCourant), pCopie - m_pbyCourant);
         m_pbyCourant = const_cast<BYTE*>(pCopie);
+        if (m_bEchecMemoire) return;
         if (pFin != nullptr) break;
         if (nRemplit() <= 0) {
             // No closing brace: nothing is delivered and the read ends here.

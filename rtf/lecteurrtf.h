@@ -25,7 +25,6 @@
 #include "foundation/xystring.h"
 #include "rtf/traitertf.h"
 
-
 namespace lecteurrtf_detail {
 
 // A growable NUL-terminated array that doubles its room; a refused growth drops the append.
@@ -148,7 +147,8 @@ private:
 
     // Read state.
     bool m_bEnLecture = false;
-    bool m_bFinFlux = false; // an unterminated picture ran to the end
+    bool m_bFinFlux = false;     // an unterminated picture ran to the end
+    bool m_bEchecMemoire = false; // collected text or picture data could not grow: the read fails
     ITraiteRTF* const* m_ppTraite = nullptr;
     int m_nTraite = 0;
     const BYTE* m_pbyDirect = nullptr;

@@ -7,6 +7,7 @@
 
 #include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
+#include "foundation/heap.h"
 #include "platform/win/fichiers.h"
 #include "tests/rtf/enregistreur_rtf.h"
 
@@ -448,6 +449,57 @@ TEST(LecteurRTF, LectureQuiEchoue) {
         EXPECT_EQ(cl.sTexte.size(), 64u * 1024 - 7);
     }
     std::remove(sChemin.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// A consumer that adds another while the read goes on: the table stays as it was.
+class CAjouteEnCours : public CEnregistreurRTF {
+public:
+    CLecteurRTF* pLecteur = nullptr;
+    CEnregistreurRTF clAutre;
+    int bDebut() override {
+        pLecteur->vAjouteTraiteRTF(&clAutre);
+        return CEnregistreurRTF::bDebut();
+    }
+};
+
+TEST(LecteurRTF, TableFixePendantLaLecture) {
+    CAjouteEnCours cl;
+    CLecteurRTFEx clLecteur;
+    cl.pLecteur = &clLecteur;
+    clLecteur.vAjouteTraiteRTF(&cl);
+    const std::string s = "{x}";
+    ASSERT_TRUE(clLecteur.bSetBuffer(s.data(), int(s.size())));
+    EXPECT_EQ(clLecteur.bLit(), 1);
+    EXPECT_EQ(clLecteur.nGetNombreTraiteRTF(), 1);
+    EXPECT_TRUE(cl.clAutre.tabJournal.empty());
+}
+
+// Heap requests refused one after another: the read fails, or succeeds with every event.
+TEST(LecteurRTF, TasRefuse) {
+    const std::string s = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{{{x}}}{\\pict 0a0b}{\\pict\\bin2 ab}{\\*\\bkmkstart a}}";
+    CEnregistreurRTF clReference;
+    clReference.bPilote = true;
+    ASSERT_EQ(bLitAvec(s, &clReference), 1);
+    int nEchecs = 0;
+    for (int n = 0; n < 40; n++) {
+        CEnregistreurRTF cl;
+        cl.bPilote = true;
+        int bOk;
+        {
+            CEchecTasApres clEchec(n);
+            bOk = bLitAvec(s, &cl, nullptr, n % 2 == 0 ? 0 : 5);
+        }
+        if (bOk) {
+            EXPECT_EQ(cl.sJournal(), clReference.sJournal()) << n;
+        }
+        nEchecs += !bOk;
+    }
+    EXPECT_GT(nEchecs, 0);
+    EXPECT_LT(nEchecs, 40);
 }
 
 } // namespace
