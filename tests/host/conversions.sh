@@ -34,6 +34,16 @@ printf 'x  y' >"$tmp/in.txt"
 grep -q 'Caf&eacute; and cr&egrave;me' "$tmp/sample.html" || fail "rtf2html --option 1: $(cat "$tmp/sample.html")"
 grep -q '<b>module</b>' "$tmp/sample.html" || fail "rtf2html --option 1 lost the bold run"
 
+# HTML to text and to RTF, and that RTF back to HTML.
+"$q" html2txt "$data/sample.html" "$tmp/sample.txt" || fail "html2txt exited $?"
+grep -q $'^Quarterly note\r$' "$tmp/sample.txt" || fail "html2txt: $(cat "$tmp/sample.txt")"
+grep -q 'Entities such as é, & and <tags> come through.' "$tmp/sample.txt" || fail "html2txt lost the entities"
+"$q" html2rtf "$data/sample.html" "$tmp/sample.rtf" || fail "html2rtf exited $?"
+head -c 6 "$tmp/sample.rtf" | grep -q '^{\\rtf1$' || fail "html2rtf: $(head -c 200 "$tmp/sample.rtf")"
+"$q" rtf2html --option 1 <"$tmp/sample.rtf" | grep -q 'Entities such as &eacute;, &amp; and &lt;tags&gt;' ||
+    fail "html2rtf then rtf2html lost the text"
+[ "$(printf 'x &amp; y' | "$q" html2txt --charset 65001)" = 'x & y' ] || fail "html2txt --charset"
+
 # A module error: its text on standard error, a non-zero status, no output.
 printf '<p>x</p>\n<a' | "$q" html2txt >"$tmp/err.out" 2>"$tmp/err.txt" && fail "html2txt of broken HTML succeeded"
 grep -q '^qxrtf: HTML parse error at line 2: ' "$tmp/err.txt" || fail "html2txt error text: $(cat "$tmp/err.txt")"

@@ -147,6 +147,62 @@ TEST_F(Conversions, HTMLValuesByType) {
     }
 }
 
+// HTML values are read in the code page of their character set; a wide string with no set
+// is read as UTF-8 unless the VM's text mode says otherwise.
+TEST_F(Conversions, HTMLToText) {
+    struct Cas {
+        A clValeur;
+        int nCharset; // -1: the one-argument overload
+        int nModeTexte;
+        const char16_t* pszAttendu;
+    } const tab[] = {
+        {A::valeur(19, "<p>a <b>b</b></p>"), -1, 0, u"a b"},
+        {A::valeur(28, "<p>a &amp; b</p>"), -1, 0, u"a & b"},
+        {A::valeur(19, "<p>\xC6</p>"), 204, 0, u"\u0416"},
+        {A::valeur(19, "<p>\xC6</p>"), -1, 0, u"\u00C6"},
+        {A::valeurW(u"<p>\u0416</p>"), -1, 0, u"\u0416"},
+        {A::valeurW(u"<p>\u00e9</p>"), -1, 1, u"\u00e9"},
+        {A::valeurW(u"<p>\u0416</p>"), -1, 2, u"?"},
+        {A::valeurW(u"<p>\u0416</p>"), 204, 0, u"\u0416"},
+    };
+    for (const auto& c : tab) {
+        m_clJoueur.vFixeModeTexte(c.nModeTexte);
+        qxvm::stRESULTAT st = c.nCharset == -1 ? appelle(4, {c.clValeur}) : appelle(4, {c.clValeur, A::entier(c.nCharset)});
+        EXPECT_EQ(st.nEtat, kEtatSansErreur);
+        EXPECT_NE(st.sTexteW.find(c.pszAttendu), std::u16string::npos)
+            << sUtf8(st.sTexteW) << " / " << sUtf8(c.pszAttendu) << " / " << c.nCharset;
+    }
+}
+
+TEST_F(Conversions, HTMLToRTF) {
+    qxvm::stRESULTAT st = appelle(5, {A::valeur(19, "<p>a <b>b</b></p>")});
+    EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    EXPECT_EQ(st.sOctets.rfind("{\\rtf1", 0), 0u) << st.sOctets;
+    EXPECT_NE(st.sOctets.find("\\ansicpg1252"), std::string::npos) << st.sOctets;
+    EXPECT_NE(st.sOctets.find("{\\b"), std::string::npos) << st.sOctets;
+    // In the set's code page, written for the runtime's.
+    st = appelle(5, {A::valeur(19, "<p>\xC6</p>"), A::entier(204)});
+    EXPECT_NE(st.sOctets.find("\\u1046"), std::string::npos) << st.sOctets;
+    // A wide string read as UTF-8 is written as UTF-8.
+    st = appelle(5, {A::valeurW(u"<p>\u0416</p>")});
+    EXPECT_NE(st.sOctets.find("\\ansicpg65001"), std::string::npos) << st.sOctets;
+    EXPECT_NE(st.sOctets.find("\xD0\x96"), std::string::npos) << st.sOctets;
+}
+
+// Text to RTF goes through text to HTML and HTML to RTF: blanks, breaks and markup characters
+// come through as text.
+TEST_F(Conversions, TextToRTF) {
+    qxvm::stRESULTAT st = appelle(13, {A::texteW(u"a <b> & c\r\nd")});
+    EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    EXPECT_EQ(st.sOctets.rfind("{\\rtf1", 0), 0u) << st.sOctets;
+    EXPECT_NE(st.sOctets.find("a <b> & c\\line d"), std::string::npos) << st.sOctets;
+    for (const A& a : {A::texteW(u""), A::texteNul()}) {
+        st = appelle(13, {a});
+        EXPECT_TRUE(st.sOctets.empty());
+        EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    }
+}
+
 TEST_F(Conversions, RTFToOlderHTML) {
     for (int nOption : {1, 3, -1}) {
         qxvm::stRESULTAT st = appelle(2, {A::texteW(u"{\\rtf1 Hello {\\b bold}\\par}"), A::entier(nOption)});
