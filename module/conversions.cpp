@@ -11,7 +11,6 @@
 #include "module/library.h"
 #include "platform/win/codepage.h"
 #include "rtf/charset.h"
-#include "rtf/lecteurrtf.h"
 #include "rtf/prodhtml.h"
 
 namespace {
@@ -88,12 +87,9 @@ CXYStringW CRTF::sRTFVersHTML(const char16_t* pszRTF, int nOption) {
     CXYStringW sResultat;
     if (pszRTF == nullptr || pszRTF[0] == 0) return sResultat;
     if ((nOption & 1) != 0) {
-        CProdHTMLEx clProducteur;
-        clProducteur.vSetCodePage1252(nGetFlagContexte());
-        CLecteurRTFEx clLecteur;
-        clLecteur.vAjouteTraiteRTF(&clProducteur);
-        if (clLecteur.bSetTexte(pszRTF)) clLecteur.bLit();
-        sResultat.nAffecte(clProducteur.psGetResultat());
+        CTString sHTML;
+        nConvertitRTFEnHTMLAncien(pszRTF, sHTML, 0, nGetFlagContexte());
+        if (sResultat.nAffecte(sHTML.pszGet()) != 0) sResultat.vVide();
         return sResultat;
     }
     // The HTML5 export is not there yet: the road fails as a failed export does.

@@ -996,9 +996,10 @@ void CProdHTMLEx::vFinDocument() {
     vEcritPied();
 }
 
-int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps) {
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps, int bCodePage1252) {
     CProdHTMLEx clProd;
     clProd.vSetCorps(bCorps);
+    clProd.vSetCodePage1252(bCodePage1252);
     CLecteurRTFEx clLecteur;
     clLecteur.vAjouteTraiteRTF(&clProd);
     int nLu = clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;

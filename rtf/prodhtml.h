@@ -254,6 +254,7 @@ protected:
 
 // An RTF text (converted to the runtime's ANSI code page, as the reader takes text) to
 // older HTML through one producer and one reader; bCorps wraps the result in a body
-// element as the conversion service asks. Answers the read's result (1 read through); the
-// HTML is the producer's result, empty when the read failed.
-int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps);
+// element as the conversion service asks; bCodePage1252 is the producer's code-page-1252
+// flag. Answers the read's result (1 read through); the HTML is the producer's result, empty
+// when the read failed.
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps, int bCodePage1252 = 0);

@@ -211,6 +211,13 @@ TEST_F(Conversions, RTFToOlderHTML) {
         EXPECT_NE(s.find("Hello"), std::string::npos) << s;
         EXPECT_NE(s.find("<b>bold</b>"), std::string::npos) << s;
     }
+    // The context flag reaches the producer as its code-page-1252 flag.
+    const char16_t* pszCyrillique = u"{\\rtf1{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'c6}";
+    EXPECT_NE(appelle(2, {A::texteW(pszCyrillique), A::entier(1)}).sTexteW.find(u"\u0416"), std::u16string::npos);
+    m_clJoueur.vFixeFlagContexte(1);
+    std::u16string s = appelle(2, {A::texteW(pszCyrillique), A::entier(1)}).sTexteW;
+    EXPECT_EQ(s.find(u"\u0416"), std::u16string::npos) << sUtf8(s);
+    m_clJoueur.vFixeFlagContexte(0);
     for (const A& a : {A::texteW(u""), A::texteNul()}) {
         qxvm::stRESULTAT st = appelle(2, {a, A::entier(1)});
         EXPECT_TRUE(st.sTexteW.empty());
