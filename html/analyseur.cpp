@@ -116,19 +116,13 @@ void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
 // --- arena ---
 
 // The private heap: segments taken from the standard heap, 64 KB first and doubling up to
-// 1 MB, from which the arena's 8,192-byte blocks and its larger requests are cut; it is
-// freed whole.
-void* CAnalyseurHTML::pAlloueTasPrive(size_t nOctets) {
+// 1 MB, from which the arena's 8,192-byte blocks, its larger requests and the tree's nodes
+// are cut; it is freed whole.
+void* CAnalyseurHTML::pAlloueSegment(size_t nOctets) {
     constexpr size_t kPremierSegment = 64 << 10, kSegmentMax = 1 << 20;
-    nOctets = (nOctets + 7) & ~size_t(7);
-    if (size_t(m_pFinSegment - m_pLibreSegment) >= nOctets) {
-        void* p = m_pLibreSegment;
-        m_pLibreSegment += nOctets;
-        return p;
-    }
     const bool bPropre = nOctets > kSegmentMax / 4;
     if (!bPropre) m_nTailleSegment = m_nTailleSegment == 0 ? kPremierSegment : std::min(kSegmentMax, m_nTailleSegment * 2);
-    const size_t nTaille = bPropre ? nOctets : m_nTailleSegment;
+    const size_t nTaille = bPropre ? nOctets : std::max(nOctets, m_nTailleSegment);
     auto* pSegment = static_cast<stBLOCARENE*>(pAlloueTas(sizeof(stBLOCARENE) + nTaille));
     if (pSegment == nullptr) throw std::bad_alloc();
     auto* pCourant = static_cast<stBLOCARENE*>(m_pSegments);
@@ -150,11 +144,10 @@ void CAnalyseurHTML::vNouveauBloc() {
     m_pFinBloc = m_pCurseur + TAILLE_BLOC_ARENE;
 }
 
-void* CAnalyseurHTML::pAlloue(size_t nOctets) {
-    nOctets = (nOctets + 1) & ~size_t(1);
+void* CAnalyseurHTML::pAlloueLent(size_t nOctets) {
     // A request above a block's size gets a block of its own.
     if (nOctets > TAILLE_BLOC_ARENE) return pAlloueTasPrive(nOctets);
-    if (size_t(m_pFinBloc - m_pCurseur) < nOctets) vNouveauBloc();
+    vNouveauBloc();
     void* p = m_pCurseur;
     m_pCurseur += nOctets;
     return p;
@@ -193,31 +186,41 @@ void CAnalyseurHTML::vPrepareConversion() {
     }
 }
 
-int CAnalyseurHTML::nJetonSuivant(char16_t** ppszValeur) {
+char16_t* CAnalyseurHTML::pszJetonSansTexte(int nJeton) {
     static char16_t szVide[1] = {0}, szDebut[2] = {u'<', 0}, szFin[2] = {u'>', 0}, szEgal[2] = {u'=', 0};
-    const int nJeton = yylex();
     switch (nJeton) {
-    case 0:
-        *ppszValeur = szVide;
-        return 0;
-    // The grammar never reads the text of these (and they hold no line end): no copy.
-    case TOK_STARTTAG:
-        *ppszValeur = szDebut;
-        return nJeton;
-    case TOK_ENDTAG:
-        *ppszValeur = szFin;
-        return nJeton;
-    case '=':
-        *ppszValeur = szEgal;
-        return nJeton;
-    default:
-        break;
+    case TOK_STARTTAG: return szDebut;
+    case TOK_ENDTAG: return szFin;
+    case '=': return szEgal;
+    default: return szVide;
     }
+}
+
+char16_t* CAnalyseurHTML::pszTexteJeton(int nJeton) {
     const size_t nLongueur = YYLeng();
     auto* psz = static_cast<char16_t*>(pAlloue((nLongueur + 1) * sizeof(char16_t)));
     const auto* pby = reinterpret_cast<const unsigned char*>(YYText());
     size_t n = 0;
-    if (m_bPageSimple) {
+    // Line ends can only stand in comments and in content text: a tag's words, values and
+    // quoted values never hold one.
+    const bool bLignes = nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU);
+    if (m_bPageSimple && !bLignes) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i vZero = _mm_setzero_si128();
+        for (; i + 16 <= nLongueur; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
+            if (_mm_movemask_epi8(v) != 0) {
+                for (size_t j = i; j < i + 16; j++) psz[j] = m_awPageAnsi[pby[j]];
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i), _mm_unpacklo_epi8(v, vZero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i + 8), _mm_unpackhi_epi8(v, vZero));
+            }
+        }
+#endif
+        for (; i < nLongueur; i++) psz[i] = m_awPageAnsi[pby[i]];
+        n = nLongueur;
+    } else if (m_bPageSimple) {
         // Byte by byte through the table, 16 ASCII bytes at a time, counting line ends.
         int64_t nLignes = 0;
         size_t i = 0;
@@ -245,12 +248,11 @@ int CAnalyseurHTML::nJetonSuivant(char16_t** ppszValeur) {
             int nFaits = MultiByteToWideChar(UINT(m_nCodePageAnsi), 0, YYText(), int(nLongueur), psz, int(nLongueur));
             n = nFaits > 0 ? size_t(nFaits) : 0;
         }
-        vCompteLignes();
+        if (bLignes) vCompteLignes();
     }
     // Only the characters made count (a multi-byte code page makes fewer than the bytes).
     psz[n] = 0;
-    *ppszValeur = psz;
-    return nJeton;
+    return psz;
 }
 
 // --- tree repair ---
@@ -356,8 +358,10 @@ void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
 void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
     const char16_t* pszNom = pFermante->psGetNom();
     // Nothing open of that name: the climb would end at the root.
-    const int* pnOuverts = m_clOuverts.pCompte(pszNom, false);
-    if (pnOuverts == nullptr || *pnOuverts <= 0) return;
+    if (!bEstNomme(m_pCourant, pszNom)) {
+        const uint32_t nNumero = m_clOuverts.nNumero(pszNom, false);
+        if (nNumero == 0 || m_clOuverts.nCompte(nNumero) <= 0) return;
+    }
     CHtmlBaliseOuvrante* p = m_pCourant;
     int nTables = p->nGetCode() == CODE_TABLE ? 1 : 0;
     while (p->nType() == HTML_OUVRANTE && !bEstNomme(p, pszNom)) {
@@ -375,62 +379,58 @@ void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
 // --- the open chain ---
 
 void CAnalyseurHTML::vOuvre(CHtmlBaliseOuvrante* pBalise) {
-    ++*m_clOuverts.pCompte(pBalise->psGetNom(), true);
+    vEntoure(pBalise);
     if (bStructure(pBalise)) m_tabStructure.push_back(pBalise);
     m_pCourant = pBalise;
 }
 
-void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) { ++*m_clOuverts.pCompte(pBalise->psGetNom(), true); }
+void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) {
+    if (pBalise->m_nNumeroNom == 0) pBalise->m_nNumeroNom = m_clOuverts.nNumero(pBalise->psGetNom(), true);
+    m_clOuverts.nCompte(pBalise->m_nNumeroNom)++;
+}
 
 void CAnalyseurHTML::vRemonte() {
     CHtmlBaliseOuvrante* pBalise = m_pCourant;
-    --*m_clOuverts.pCompte(pBalise->psGetNom(), true);
+    m_clOuverts.nCompte(pBalise->m_nNumeroNom)--;
     if (!m_tabStructure.empty() && m_tabStructure.back() == pBalise) m_tabStructure.pop_back();
     m_pCourant = pBalise->pGetParent();
 }
 
 // --- counts by name ---
 
-int* CComptesNomsHTML::pCompte(const char16_t* psz, bool bCree) {
+uint32_t CComptesNomsHTML::nNumero(const char16_t* psz, bool bCree) {
     uint32_t nHash = 2166136261u, n = 0;
     for (; psz[n] != 0; n++) nHash = (nHash ^ psz[n]) * 16777619u;
-    if (m_tab.empty()) {
-        if (!bCree) return nullptr;
-        m_tab.resize(64);
-    }
-    for (;;) {
-        const size_t nMasque = m_tab.size() - 1;
-        for (size_t i = nHash & nMasque;; i = (i + 1) & nMasque) {
-            stENTREE& e = m_tab[i];
-            if (e.psz == nullptr) {
-                if (!bCree) return nullptr;
-                if ((m_nPleines + 1) * 2 > m_tab.size()) break; // grow, then look again
-                e = {psz, nHash, n, 0};
-                m_nPleines++;
-                return &e.nCompte;
-            }
+    if (!m_tabIndex.empty()) {
+        const size_t nMasque = m_tabIndex.size() - 1;
+        for (size_t i = nHash & nMasque; m_tabIndex[i] != 0; i = (i + 1) & nMasque) {
+            const stNOM& e = m_tabNoms[m_tabIndex[i] - 1];
             if (e.nHash == nHash && e.nLongueur == n && std::memcmp(e.psz, psz, n * sizeof(char16_t)) == 0)
-                return &e.nCompte;
+                return m_tabIndex[i];
         }
-        vAgrandit();
     }
+    if (!bCree) return 0;
+    m_tabNoms.push_back({psz, nHash, n, 0});
+    const uint32_t nNumero = uint32_t(m_tabNoms.size());
+    if (m_tabNoms.size() * 2 > m_tabIndex.size()) {
+        m_tabIndex.assign(m_tabIndex.empty() ? 64 : m_tabIndex.size() * 2, 0);
+        for (uint32_t k = 1; k <= nNumero; k++) vIndexe(k);
+    } else {
+        vIndexe(nNumero);
+    }
+    return nNumero;
 }
 
-void CComptesNomsHTML::vAgrandit() {
-    std::vector<stENTREE> tab(m_tab.size() * 2);
-    const size_t nMasque = tab.size() - 1;
-    for (const stENTREE& e : m_tab) {
-        if (e.psz == nullptr) continue;
-        size_t i = e.nHash & nMasque;
-        while (tab[i].psz != nullptr) i = (i + 1) & nMasque;
-        tab[i] = e;
-    }
-    m_tab.swap(tab);
+void CComptesNomsHTML::vIndexe(uint32_t nNumero) {
+    const size_t nMasque = m_tabIndex.size() - 1;
+    size_t i = m_tabNoms[nNumero - 1].nHash & nMasque;
+    while (m_tabIndex[i] != 0) i = (i + 1) & nMasque;
+    m_tabIndex[i] = nNumero;
 }
 
 void CComptesNomsHTML::vVide() {
-    m_tab.clear();
-    m_nPleines = 0;
+    m_tabNoms.clear();
+    m_tabIndex.clear();
 }
 
 void CAnalyseurHTML::vEmpileTableau(CHtmlBaliseOuvrante* pTable) {

@@ -42,24 +42,25 @@ private:
     CLecteurOctets m_clLecteur{nullptr, 0};
 };
 
-// Counts by name (open-addressed, names compared exactly, entries never removed).
+// Names numbered from 1 in the order met, each with a count (open-addressed, names compared
+// exactly, entries never removed).
 class CComptesNomsHTML {
 public:
-    // The count of the name; made (at 0) when bCree, else null when the name is unknown. The
-    // address holds until the next call.
-    int* pCompte(const char16_t* psz, bool bCree);
+    // The name's number; made when bCree, else 0 when the name is unknown.
+    uint32_t nNumero(const char16_t* psz, bool bCree);
+    int& nCompte(uint32_t nNumero) { return m_tabNoms[nNumero - 1].nCompte; }
     void vVide();
 
 private:
-    struct stENTREE {
+    struct stNOM {
         const char16_t* psz;
         uint32_t nHash;
         uint32_t nLongueur;
         int nCompte;
     };
-    void vAgrandit();
-    std::vector<stENTREE> m_tab;
-    size_t m_nPleines = 0;
+    void vIndexe(uint32_t nNumero);
+    std::vector<stNOM> m_tabNoms;
+    std::vector<uint32_t> m_tabIndex; // numbers, 0 for a free place; a power of two long
 };
 
 class CAnalyseurHTML : public QXRTFFlexLexer, private ITasHTML {
@@ -95,13 +96,26 @@ public:
 
     // Used by the grammar.
     // Next token; *ppszValeur gets its text in UTF-16, in the arena.
-    int nJetonSuivant(char16_t** ppszValeur);
+    int nJetonSuivant(char16_t** ppszValeur) {
+        const int nJeton = QXRTFFlexLexer::yylex();
+        if (nJeton == TOK_TEXT || nJeton == TOK_TEXT_ENTRE_GUILLEMETS || nJeton == TOK_COMMENTAIRES)
+            *ppszValeur = pszTexteJeton(nJeton);
+        else
+            *ppszValeur = pszJetonSansTexte(nJeton);
+        return nJeton;
+    }
     // Keeps the French form of a parser message as the error text, with the line.
     void vErreurSyntaxe(const char16_t* pszMessage);
     // Places a finished element in the tree, repairing it; takes the node over.
     void vInsereNoeud(CHtmlElement* pNoeud);
     // Arena memory: never null (throws std::bad_alloc); 2-byte aligned.
-    void* pAlloue(size_t nOctets);
+    void* pAlloue(size_t nOctets) {
+        nOctets = (nOctets + 1) & ~size_t(1);
+        if (size_t(m_pFinBloc - m_pCurseur) < nOctets) return pAlloueLent(nOctets);
+        void* p = m_pCurseur;
+        m_pCurseur += nOctets;
+        return p;
+    }
 
     static constexpr size_t TAILLE_BLOC_ARENE = 8192;
 
@@ -112,9 +126,14 @@ private:
     bool bHorsTableau(CHtmlElement* pNoeud) const;
     void vPlaceNoeud(CHtmlElement* pNoeud);
     void vFermeBalise(CHtmlElement* pFermante);
-    void* pAlloueTasPrive(size_t nOctets);
-    void* pAlloueNoeud(size_t nOctets) override { return pAlloueTasPrive(nOctets); }
+    void* pAlloueTasPrive(size_t nOctets) { return pAlloueNoeud(nOctets); }
+    void* pAlloueSegment(size_t nOctets) override;
     void vNouveauBloc();
+    void* pAlloueLent(size_t nOctets);
+    // The current token's text in the arena, line ends counted.
+    char16_t* pszTexteJeton(int nJeton);
+    // The grammar never reads the text of the other tokens (which hold no line end): no copy.
+    static char16_t* pszJetonSansTexte(int nJeton);
     void vPrepareConversion();
     void vLibereArene();
 
@@ -136,10 +155,9 @@ private:
     CHtmlRacine* m_pRacine = nullptr;
     CHtmlBaliseOuvrante* m_pCourant = nullptr;
     CTListeDe<CHtmlBaliseOuvrante*> m_lstTableaux; // open TABLE elements, innermost last
-    // The private heap (a chain of segments) and the arena's current block.
+    // The private heap (a chain of segments; the current one's free room is ITasHTML's) and
+    // the arena's current block.
     void* m_pSegments = nullptr;
-    char* m_pLibreSegment = nullptr;
-    char* m_pFinSegment = nullptr;
     size_t m_nTailleSegment = 0;
     char* m_pCurseur = nullptr;
     char* m_pFinBloc = nullptr;

@@ -19,7 +19,7 @@ thread_local ITasHTML* gtlpTas = nullptr;
 constexpr size_t kEntete = sizeof(void*);
 constexpr uintptr_t kDuTasStandard = 0, kDuTasPrive = 1;
 
-void* pAlloueNoeud(size_t n) {
+inline void* pAlloueNoeud(size_t n) {
     uintptr_t* p;
     if (ITasHTML* pTas = gtlpTas) {
         p = static_cast<uintptr_t*>(pTas->pAlloueNoeud(n + kEntete));
@@ -68,6 +68,8 @@ CTasHTMLCourant::~CTasHTMLCourant() { gtlpTas = m_pPrecedent; }
 
 // --- names ---
 
+static eCODEBALISE nCodeDe(const char16_t* psz, size_t n, uint64_t nMot);
+
 void vMajusculesNomHTML(char16_t* psz) {
     const char16_t* pTable = gtlpMajuscules;
     if (pTable == nullptr) {
@@ -85,28 +87,85 @@ void vMajusculesNomHTML(char16_t* psz) {
     }
 }
 
+namespace {
+
+// Up to four ASCII letters as one word, for the switch below.
+constexpr uint64_t nCle(const char* psz) {
+    uint64_t n = 0;
+    for (int i = 0; i < 4 && psz[i] != 0; i++) n |= uint64_t(uint8_t(psz[i])) << (16 * i);
+    return n;
+}
+
+bool bEgalAscii(const char16_t* psz, const char* pszAscii) {
+    for (; *pszAscii != 0; psz++, pszAscii++)
+        if (*psz != char16_t(*pszAscii)) return false;
+    return *psz == 0;
+}
+
+} // namespace
+
 eCODEBALISE nCodeBaliseHTML(const char16_t* psz) {
+    if (psz == nullptr) return CODE_AUTRE;
+    size_t n = 0;
+    uint64_t nMot = 0;
+    for (; psz[n] != 0; n++) {
+        if (psz[n] < u'0' || psz[n] > u'Z' || n == 10) return CODE_AUTRE;
+        if (n < 4) nMot |= uint64_t(psz[n]) << (16 * n);
+    }
+    return nCodeDe(psz, n, nMot);
+}
+
+// The code of n characters from '0' to 'Z' (n <= 10), the first four packed in nMot.
+static eCODEBALISE nCodeDe(const char16_t* psz, size_t n, uint64_t nMot) {
+    if (n <= 4) {
+        switch (nMot) {
+        case nCle("TR"): return CODE_TR;
+        case nCle("TD"): return CODE_TD;
+        case nCle("TH"): return CODE_TH;
+        case nCle("P"): return CODE_P;
+        case nCle("BR"): return CODE_BR;
+        case nCle("DIV"): return CODE_DIV;
+        case nCle("PRE"): return CODE_PRE;
+        case nCle("H1"): return CODE_H1;
+        case nCle("H2"): return CODE_H2;
+        case nCle("H3"): return CODE_H3;
+        case nCle("H4"): return CODE_H4;
+        case nCle("H5"): return CODE_H5;
+        case nCle("H6"): return CODE_H6;
+        case nCle("UL"): return CODE_UL;
+        case nCle("OL"): return CODE_OL;
+        case nCle("LI"): return CODE_LI;
+        case nCle("DL"): return CODE_DL;
+        case nCle("DT"): return CODE_DT;
+        case nCle("DD"): return CODE_DD;
+        case nCle("HR"): return CODE_HR;
+        case nCle("IMG"): return CODE_IMG;
+        case nCle("META"): return CODE_META;
+        case nCle("LINK"): return CODE_LINK;
+        case nCle("HEAD"): return CODE_HEAD;
+        case nCle("BODY"): return CODE_BODY;
+        case nCle("HTML"): return CODE_HTML;
+        case nCle("A"): return CODE_A;
+        case nCle("B"): return CODE_B;
+        case nCle("I"): return CODE_I;
+        case nCle("U"): return CODE_U;
+        case nCle("FONT"): return CODE_FONT;
+        case nCle("SPAN"): return CODE_SPAN;
+        default: break;
+        }
+        return CODE_AUTRE;
+    }
     struct stCODE {
-        const char16_t* pszNom;
+        const char* pszNom;
         eCODEBALISE nCode;
     };
-    static constexpr stCODE kCodes[] = {
-        {u"TABLE", CODE_TABLE}, {u"TR", CODE_TR}, {u"TD", CODE_TD}, {u"TH", CODE_TH},
-        {u"P", CODE_P}, {u"BR", CODE_BR}, {u"DIV", CODE_DIV}, {u"PRE", CODE_PRE},
-        {u"H1", CODE_H1}, {u"H2", CODE_H2}, {u"H3", CODE_H3}, {u"H4", CODE_H4}, {u"H5", CODE_H5}, {u"H6", CODE_H6},
-        {u"UL", CODE_UL}, {u"OL", CODE_OL}, {u"LI", CODE_LI}, {u"DL", CODE_DL}, {u"DT", CODE_DT}, {u"DD", CODE_DD},
-        {u"HR", CODE_HR}, {u"IMG", CODE_IMG}, {u"META", CODE_META}, {u"LINK", CODE_LINK},
-        {u"BUTTON", CODE_BUTTON}, {u"INPUT", CODE_INPUT}, {u"SELECT", CODE_SELECT}, {u"OPTION", CODE_OPTION},
-        {u"OPTGROUP", CODE_OPTGROUP}, {u"TEXTAREA", CODE_TEXTAREA},
-        {u"HEAD", CODE_HEAD}, {u"STYLE", CODE_STYLE}, {u"SCRIPT", CODE_SCRIPT}, {u"BLOCKQUOTE", CODE_BLOCKQUOTE},
-        {u"TITLE", CODE_TITLE}, {u"BODY", CODE_BODY}, {u"HTML", CODE_HTML},
-        {u"A", CODE_A}, {u"B", CODE_B}, {u"I", CODE_I}, {u"U", CODE_U}, {u"FONT", CODE_FONT}, {u"SPAN", CODE_SPAN},
+    static constexpr stCODE kLongs[] = {
+        {"TABLE", CODE_TABLE},   {"INPUT", CODE_INPUT},   {"STYLE", CODE_STYLE},       {"TITLE", CODE_TITLE},
+        {"BUTTON", CODE_BUTTON}, {"SELECT", CODE_SELECT}, {"OPTION", CODE_OPTION},     {"SCRIPT", CODE_SCRIPT},
+        {"OPTGROUP", CODE_OPTGROUP}, {"TEXTAREA", CODE_TEXTAREA}, {"BLOCKQUOTE", CODE_BLOCKQUOTE},
     };
-    static_assert(std::size(kCodes) == CODE_SPAN);
-    if (psz == nullptr || psz[0] < u'A' || psz[0] > u'Z') return CODE_AUTRE;
-    // Names of at most 10 letters: a quick filter on the first letter, then exact compares.
-    for (const stCODE& c : kCodes)
-        if (c.pszNom[0] == psz[0] && bEgal(c.pszNom, psz)) return c.nCode;
+    for (const stCODE& c : kLongs)
+        if (c.pszNom[0] == psz[0] && bEgalAscii(psz, c.pszNom)) return c.nCode;
     return CODE_AUTRE;
 }
 
@@ -125,30 +184,37 @@ CCasseNomsHTML::~CCasseNomsHTML() { gtlpMajuscules = m_pPrecedent; }
 // --- attributes ---
 
 CHtmlAttribut::CHtmlAttribut(char16_t* psz, const char16_t* pszVal) : pszNom(psz), pszValeur(pszVal) {
-    vMajusculesNomHTML(psz);
+    if (psz != nullptr) vMajusculesNomHTML(psz);
 }
 
 void* CHtmlAttribut::operator new(size_t n) { return pAlloueNoeud(n); }
 void CHtmlAttribut::operator delete(void* p) noexcept { vLibereNoeud(p); }
 
 CHtmlListeAttributs::~CHtmlListeAttributs() {
-    for (CHtmlAttribut* p : *this) delete p;
+    for (CHtmlAttribut* p = m_pPremier; p != nullptr;) {
+        CHtmlAttribut* pSuivant = p->pSuivant;
+        delete p;
+        p = pSuivant;
+    }
 }
 
 void CHtmlListeAttributs::vAjoute(CHtmlAttribut* pAttribut) {
-    int n = nGetNombre();
-    vAjouteFin(pAttribut);
-    if (nGetNombre() == n) {
-        delete pAttribut;
-        throw std::bad_alloc();
-    }
+    pAttribut->pSuivant = nullptr;
+    if (m_pDernier != nullptr)
+        m_pDernier->pSuivant = pAttribut;
+    else
+        m_pPremier = pAttribut;
+    m_pDernier = pAttribut;
+    m_nNombre++;
 }
 
 CHtmlListeAttributs* CHtmlListeAttributs::pCopie() const {
     auto* pCopie = new CHtmlListeAttributs;
     try {
         for (const CHtmlAttribut* p : *this) {
-            auto* pNouveau = new CHtmlAttribut(*p);
+            // The texts are shared as they are (the name is upper case already).
+            auto* pNouveau = new CHtmlAttribut(nullptr, p->pszValeur);
+            pNouveau->pszNom = p->pszNom;
             pCopie->vAjoute(pNouveau);
         }
     } catch (...) {
@@ -215,6 +281,7 @@ void CHtmlElement::vSetTailleHTML(int nTaille) {
 }
 
 void CHtmlElement::vDetache(bool bSignale) {
+    if (m_pParent == nullptr && m_pPrecedent == nullptr && m_pSuivant == nullptr) return;
     if (m_pParent != nullptr) {
         if (bSignale) vSignaleChangement();
         if (m_pParent->m_pPremier == this) m_pParent->m_pPremier = m_pSuivant;
@@ -228,7 +295,7 @@ void CHtmlElement::vDetache(bool bSignale) {
 }
 
 void CHtmlElement::vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant) {
-    vDetache();
+    if (m_pParent != nullptr || m_pPrecedent != nullptr || m_pSuivant != nullptr) vDetache();
     if (pParent == nullptr) return;
     if (pAvant == this || (pAvant != nullptr && pAvant->m_pParent != pParent)) pAvant = nullptr;
     m_pParent = pParent;
@@ -254,21 +321,47 @@ void CHtmlElement::vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant) 
 
 // --- tags ---
 
-CHtmlBalise::CHtmlBalise(char16_t* pszNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
-    : CHtmlElement(pszNom, nType), m_pAttributs(pAttributs) {
-    char16_t* p = m_pszNom;
-    while (*p == u'!') p++;
+stNOMBALISE stNormaliseNomBalise(char16_t* pszNom, bool* pbAutre) {
+    static char16_t szVide[1] = {0};
+    char16_t* p = pszNom != nullptr ? pszNom : szVide;
+    bool bAutre = false;
+    while (*p == u'!') p++, bAutre = true;
     size_t n = 0;
     while (p[n] != 0) n++;
-    for (char16_t c : {u'/', u'\\'}) {
-        while (n > 0 && *p == c) p++, n--;
-        while (n > 0 && p[n - 1] == c) n--;
-    }
+    while (n > 0 && *p == u'/') p++, n--;
+    while (n > 0 && p[n - 1] == u'/') n--;
+    const size_t nAvant = n;
+    while (n > 0 && *p == u'\\') p++, n--;
+    while (n > 0 && p[n - 1] == u'\\') n--;
+    bAutre = bAutre || n != nAvant;
     if (p[n] != 0) p[n] = 0;
-    vMajusculesNomHTML(p);
-    m_pszNom = p;
-    m_nCode = nCodeBaliseHTML(p);
+    if (pbAutre != nullptr) *pbAutre = bAutre;
+    // Upper case, and the code found on the way.
+    const char16_t* pTable = gtlpMajuscules;
+    if (pTable == nullptr) {
+        vMajusculesW(p);
+        return {p, nCodeBaliseHTML(p)};
+    }
+    uint64_t nMot = 0;
+    bool bCode = n <= 10;
+    for (size_t i = 0; i < n; i++) {
+        char16_t c = p[i];
+        if (c < 128) {
+            c = pTable[c];
+        } else {
+            char16_t sz[2] = {c, 0};
+            vMajusculesW(sz);
+            c = sz[0];
+        }
+        p[i] = c;
+        if (c < u'0' || c > u'Z') bCode = false;
+        if (i < 4) nMot |= uint64_t(c) << (16 * i);
+    }
+    return {p, bCode ? nCodeDe(p, n, nMot) : CODE_AUTRE};
 }
+
+CHtmlBalise::CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
+    : CHtmlElement(stNom.psz, nType), m_nCode(stNom.nCode), m_pAttributs(pAttributs) {}
 
 CHtmlBalise::~CHtmlBalise() { delete m_pAttributs; }
 
@@ -330,10 +423,8 @@ int CHtmlBalise::vGetTypeSaut(BOOL* pbSaut, int nMode) {
     return 0;
 }
 
-CHtmlBaliseOuvrante::CHtmlBaliseOuvrante(char16_t* pszNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
-    : CHtmlBalise(pszNom, pAttributs, nType) {
-    m_bControle = m_nCode >= CODE_BUTTON && m_nCode <= CODE_TEXTAREA;
-}
+CHtmlBaliseOuvrante::CHtmlBaliseOuvrante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
+    : CHtmlBalise(stNom, pAttributs, nType) {}
 
 CHtmlBaliseOuvrante::~CHtmlBaliseOuvrante() {
     // Post-order with a loop: go down to a node without children, delete it (it unlinks
@@ -484,25 +575,29 @@ void CHtmlTexte::vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodeP
 CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs) {
     static char16_t szVide[1] = {0};
     if (pszNom == nullptr) pszNom = szVide;
-    // The void names, whatever '/' surround them (so "</br>" is a BR).
-    const char16_t* p = pszNom;
-    size_t n = nLongueurW(p);
-    while (n > 0 && *p == u'/') p++, n--;
-    while (n > 0 && p[n - 1] == u'/') n--;
+    const char16_t cPremier = pszNom[0];
+    // The void names are tested with only the '/' around them removed: when nothing else
+    // was removed, that is the normalised name (so "</br>" is a BR, "<!br>" is not).
+    bool bAutre = false;
+    const stNOMBALISE stNom = stNormaliseNomBalise(pszNom, &bAutre);
     bool bSolitaire = false;
-    if (n >= 2 && n <= 4) {
-        char16_t sz[5];
-        std::memcpy(sz, p, n * sizeof(char16_t));
-        sz[n] = 0;
-        vMajusculesNomHTML(sz);
-        for (const char16_t* psz : {u"BR", u"HR", u"IMG", u"META", u"LINK", u"DT", u"DD"})
-            if (bEgal(sz, psz)) bSolitaire = true;
+    if (!bAutre) {
+        switch (stNom.nCode) {
+        case CODE_BR:
+        case CODE_HR:
+        case CODE_IMG:
+        case CODE_META:
+        case CODE_LINK:
+        case CODE_DT:
+        case CODE_DD: bSolitaire = true; break;
+        default: break;
+        }
     }
     try {
-        if (bSolitaire) return new CHtmlBaliseSolitaire(pszNom, pAttributs);
-        if (pszNom[0] == u'/') return new CHtmlBaliseFermante(pszNom, pAttributs);
-        if (pszNom[0] == u'!') return new CHtmlBaliseDoctype(pszNom, pAttributs);
-        return new CHtmlBaliseOuvrante(pszNom, pAttributs);
+        if (bSolitaire) return new CHtmlBaliseSolitaire(stNom, pAttributs);
+        if (cPremier == u'/') return new CHtmlBaliseFermante(stNom, pAttributs);
+        if (cPremier == u'!') return new CHtmlBaliseDoctype(stNom, pAttributs);
+        return new CHtmlBaliseOuvrante(stNom, pAttributs);
     } catch (...) {
         delete pAttributs;
         throw;

@@ -13,7 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/liste.h"
+#include <iterator>
+
 #include "foundation/types.h"
 
 class CTString;
@@ -21,14 +22,25 @@ class IHtmlVisiteur;
 class CHtmlBaliseOuvrante;
 class CHtmlRacine;
 
-// A heap that nodes may come from: the parser's private heap, released all at once.
+// A heap that nodes may come from: the parser's private heap, cut from segments and released
+// all at once.
 class ITasHTML {
 public:
     // Never null: a refusal throws std::bad_alloc. 8-byte aligned.
-    virtual void* pAlloueNoeud(size_t nOctets) = 0;
+    void* pAlloueNoeud(size_t nOctets) {
+        nOctets = (nOctets + 7) & ~size_t(7);
+        if (size_t(m_pFinSegment - m_pLibreSegment) < nOctets) return pAlloueSegment(nOctets);
+        void* p = m_pLibreSegment;
+        m_pLibreSegment += nOctets;
+        return p;
+    }
 
 protected:
     ~ITasHTML() = default;
+    // A new segment for a request that does not fit the current one (nOctets a multiple of 8).
+    virtual void* pAlloueSegment(size_t nOctets) = 0;
+    char* m_pLibreSegment = nullptr;
+    char* m_pFinSegment = nullptr;
 };
 
 // While one lives on a thread, the nodes, attribute records and attribute lists made on that
@@ -71,30 +83,79 @@ enum eCODEBALISE : uint8_t {
 // The code of an upper-case name.
 eCODEBALISE nCodeBaliseHTML(const char16_t* pszNom);
 
+// A tag name normalised in place (leading '!' removed, then '/' and '\' at both ends, then
+// upper-cased through the character service) and its code.
+struct stNOMBALISE {
+    char16_t* psz;
+    eCODEBALISE nCode;
+};
+// pbAutre (may be null): something else than '/' was removed.
+stNOMBALISE stNormaliseNomBalise(char16_t* pszNom, bool* pbAutre = nullptr);
+
 // One attribute: name upper-cased in place when the record is made, value as written (null
 // when the attribute has none). Both texts belong to the arena.
 struct CHtmlAttribut {
     CHtmlAttribut(char16_t* pszNom, const char16_t* pszValeur);
+    CHtmlAttribut(const CHtmlAttribut&) = delete;
+    CHtmlAttribut& operator=(const CHtmlAttribut&) = delete;
     const char16_t* pszNom;
     const char16_t* pszValeur;
+    CHtmlAttribut* pSuivant = nullptr; // the next one of its list
 
     static void* operator new(size_t n);
     static void operator delete(void* p) noexcept;
 };
 
-// The attributes of a tag in document order; owns its records (not their texts).
-class CHtmlListeAttributs : public CTListeDe<CHtmlAttribut*> {
+// The attributes of a tag in document order, linked through their records; owns the records
+// (not their texts).
+class CHtmlListeAttributs {
 public:
     CHtmlListeAttributs() = default;
+    CHtmlListeAttributs(const CHtmlListeAttributs&) = delete;
+    CHtmlListeAttributs& operator=(const CHtmlListeAttributs&) = delete;
     ~CHtmlListeAttributs();
-    // Appends a record and takes it over; when the list cannot grow the record is deleted
-    // and std::bad_alloc thrown.
+    // Appends a record and takes it over.
     void vAjoute(CHtmlAttribut* pAttribut);
     // New list with new records sharing the same texts.
     CHtmlListeAttributs* pCopie() const;
+    int nGetNombre() const { return m_nNombre; }
+    bool bVide() const { return m_nNombre == 0; }
+
+    // First to last: for (CHtmlAttribut* p : *pListe).
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = CHtmlAttribut*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = CHtmlAttribut* const*;
+        using reference = CHtmlAttribut* const&;
+        iterator() = default;
+        explicit iterator(CHtmlAttribut* p) : m_p(p) {}
+        CHtmlAttribut* operator*() const { return m_p; }
+        iterator& operator++() {
+            m_p = m_p->pSuivant;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator t = *this;
+            m_p = m_p->pSuivant;
+            return t;
+        }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        CHtmlAttribut* m_p = nullptr;
+    };
+    iterator begin() const { return iterator(m_pPremier); }
+    iterator end() const { return iterator(); }
 
     static void* operator new(size_t n);
     static void operator delete(void* p) noexcept;
+
+private:
+    CHtmlAttribut* m_pPremier = nullptr;
+    CHtmlAttribut* m_pDernier = nullptr;
+    int m_nNombre = 0;
 };
 
 class CHtmlElement {
@@ -169,7 +230,7 @@ public:
 
 protected:
     // Takes over the list (may be null).
-    CHtmlBalise(char16_t* pszNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
+    CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
     // "x differs from this tag's neighbour" (the previous sibling's name when that is an
     // opening or void tag; true for any other previous sibling; else the parent's name).
     bool bDiffereVoisin(eCODEBALISE nNom) const;
@@ -180,8 +241,11 @@ protected:
 
 class CHtmlBaliseOuvrante : public CHtmlBalise {
 public:
+    // The name is normalised in place; the node takes over the list (may be null).
     CHtmlBaliseOuvrante(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBaliseOuvrante(pszNom, pAttributs, HTML_OUVRANTE) {}
+        : CHtmlBaliseOuvrante(stNormaliseNomBalise(pszNom), pAttributs, HTML_OUVRANTE) {}
+    CHtmlBaliseOuvrante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBaliseOuvrante(stNom, pAttributs, HTML_OUVRANTE) {}
     // Destroys the children (their subtrees first, in order, without recursion), then the
     // attributes, then unlinks.
     ~CHtmlBaliseOuvrante() override;
@@ -198,14 +262,14 @@ public:
     CHtmlElement* pGetPremier() const { return m_pPremier; }
     CHtmlElement* pGetDernier() const { return m_pDernier; }
     // BUTTON, INPUT, SELECT, OPTION, OPTGROUP or TEXTAREA.
-    BOOL bEstControle() const { return m_bControle; }
+    BOOL bEstControle() const { return m_nCode >= CODE_BUTTON && m_nCode <= CODE_TEXTAREA; }
 
     // Changes of the tree below this root (roots only): memos of the tree are kept with it.
     uint32_t nGetVersion() const { return m_nVersion; }
 
 protected:
     friend class CHtmlElement;
-    CHtmlBaliseOuvrante(char16_t* pszNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
+    CHtmlBaliseOuvrante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
     // The root above an opening tag (null: not known yet), found by a climb and kept along
     // it, so that each tag is climbed over once: nodes never move from one tree to another.
     static CHtmlBaliseOuvrante* pRacineDe(const CHtmlBaliseOuvrante* p);
@@ -213,14 +277,17 @@ protected:
     CHtmlElement* m_pPremier = nullptr;
     CHtmlElement* m_pDernier = nullptr;
     mutable CHtmlBaliseOuvrante* m_pRacine = nullptr;
-    BOOL m_bControle = FALSE;
     uint32_t m_nVersion = 0;
+    // The parser's number for the name, while it is open (0: none yet).
+    friend class CAnalyseurHTML;
+    uint32_t m_nNumeroNom = 0;
 };
 
 class CHtmlBaliseFermante : public CHtmlBalise {
 public:
     CHtmlBaliseFermante(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBalise(pszNom, pAttributs, HTML_FERMANTE) {}
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_FERMANTE) {}
+    CHtmlBaliseFermante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_FERMANTE) {}
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_FERMANTE; }
     // 1 for a DIV; else, when this is the last child of a parent that has a next sibling,
@@ -237,7 +304,8 @@ private:
 class CHtmlBaliseSolitaire : public CHtmlBalise {
 public:
     CHtmlBaliseSolitaire(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBalise(pszNom, pAttributs, HTML_SOLITAIRE) {}
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_SOLITAIRE) {}
+    CHtmlBaliseSolitaire(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_SOLITAIRE) {}
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_SOLITAIRE; }
     // A BR whose next sibling ends a block.
@@ -247,7 +315,8 @@ public:
 class CHtmlBaliseDoctype : public CHtmlBalise {
 public:
     CHtmlBaliseDoctype(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBalise(pszNom, pAttributs, HTML_DOCTYPE) {}
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_DOCTYPE) {}
+    CHtmlBaliseDoctype(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_DOCTYPE) {}
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_DOCTYPE; }
     int vGetTypeSaut(BOOL*, int) override { return 0; }
@@ -256,7 +325,7 @@ public:
 // The root: an opening tag with the empty name that keeps the document's HTML font size.
 class CHtmlRacine : public CHtmlBaliseOuvrante {
 public:
-    CHtmlRacine() : CHtmlBaliseOuvrante(nullptr, nullptr, HTML_RACINE) {}
+    CHtmlRacine() : CHtmlBaliseOuvrante(stNOMBALISE{nullptr, CODE_AUTRE}, nullptr, HTML_RACINE) {}
     int nGetType() const override { return HTML_RACINE; }
     int nGetTailleHTML() const override { return m_nTailleHTML; }
     void vSetTailleHTML(int nTaille) override { m_nTailleHTML = nTaille; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "foundation/heap.h"
@@ -219,4 +220,43 @@ TEST(AnalyseurHTML, MemoireRefusee) {
         }
     }
     EXPECT_TRUE(bReussi);
+}
+
+// Line ends are counted only where they can stand (comments, content text): on random
+// input the error line at the end is the count over every token.
+TEST(AnalyseurHTML, LignesComptees) {
+    std::mt19937 gen(7);
+    const char kAlphabet[] = "<>/=\n\n\"'a!-p \r\xE9";
+    int nComparees = 0;
+    for (int nCas = 0; nCas < 3000; nCas++) {
+        std::string s;
+        const int n = int(gen() % 60) + 1;
+        for (int i = 0; i < n; i++) s += kAlphabet[gen() % (sizeof(kAlphabet) - 1)];
+        s = "x" + s + "\n<x";
+        CLecteurOctets lecteur(s.data(), s.size());
+        QXRTFFlexLexer clScanneur(&lecteur);
+        while (clScanneur.yylex() != 0) clScanneur.vCompteLignes();
+        CAnalyseurHTML cl(nullptr, 0);
+        if (cl.bAnalyse(s.data(), int(s.size()), -1)) continue;
+        if (sUtf8(cl.sGetErreur().pszGet()).rfind("La séquence de caractères ''", 0) != 0) continue;
+        EXPECT_EQ(cl.nGetLigneErreur(), clScanneur.lineno()) << s;
+        nComparees++;
+    }
+    EXPECT_GT(nComparees, 1000);
+}
+
+// Tokens larger than an arena block, than a heap segment, and many small ones after them.
+TEST(AnalyseurHTML, GrandsJetons) {
+    for (size_t nGrand : {size_t(9000), size_t(100000), size_t(300000), size_t(2000000)}) {
+        const std::string s = "<p title=\"" + std::string(nGrand, 'a') + "\">" + std::string(nGrand, 'b') + "<!--" +
+                              std::string(nGrand, 'c') + "-->" + std::string(20000, '>');
+        CAnalyseurHTML cl(nullptr, 0);
+        ASSERT_TRUE(cl.bAnalyse(s.data(), int(s.size()), -1));
+        auto* pP = static_cast<CHtmlBaliseOuvrante*>(cl.pGetRacine()->pGetPremier());
+        EXPECT_EQ(std::u16string(pP->psGetValeurAttribut(u"TITLE")), std::u16string(nGrand, u'a'));
+        CHtmlElement* pTexte = pP->pGetPremier();
+        EXPECT_EQ(std::u16string(pTexte->psGetNom()), std::u16string(nGrand, u'b'));
+        EXPECT_EQ(std::char_traits<char16_t>::length(pTexte->pGetSuivant()->psGetNom()), nGrand + 7);
+        EXPECT_EQ(pP->pGetDernier()->psGetNom()[0], u'>');
+    }
 }

@@ -124,6 +124,14 @@ TEST(ArbreHTML, Fabrique) {
         EXPECT_EQ(std::u16string(p->psGetNom()), c.pszNormalise) << sUtf8(c.sNom.c_str());
         delete p;
     }
+    const char16_t* tabNoms[] = {u"TABLE", u"TR", u"TD", u"TH", u"P", u"BR", u"DIV", u"PRE", u"H1", u"H2", u"H3",
+                                 u"H4", u"H5", u"H6", u"UL", u"OL", u"LI", u"DL", u"DT", u"DD", u"HR", u"IMG",
+                                 u"META", u"LINK", u"BUTTON", u"INPUT", u"SELECT", u"OPTION", u"OPTGROUP",
+                                 u"TEXTAREA", u"HEAD", u"STYLE", u"SCRIPT", u"BLOCKQUOTE", u"TITLE", u"BODY",
+                                 u"HTML", u"A", u"B", u"I", u"U", u"FONT", u"SPAN"};
+    for (int i = 0; i < int(std::size(tabNoms)); i++) EXPECT_EQ(nCodeBaliseHTML(tabNoms[i]), i + 1) << sUtf8(tabNoms[i]);
+    for (const char16_t* psz : {u"", u"TABL", u"TABLES", u"H7", u"td", u"BLOCKQUOTES", u"X", u"\u00c9"})
+        EXPECT_EQ(nCodeBaliseHTML(psz), CODE_AUTRE) << sUtf8(psz);
     std::u16string sInput = u"input", sDiv = u"div";
     CHtmlBaliseOuvrante clInput(sInput.data(), nullptr), clDiv(sDiv.data(), nullptr);
     EXPECT_TRUE(clInput.bEstControle());
