@@ -404,6 +404,12 @@ void CXError::vSetErreurSysteme(DWORD nCode) {
     else vLibereChaine(&m_pszTexteSysteme);
 }
 
+void CXError::vSetErreurSysteme(DWORD nCode, const char16_t* pszTexte) {
+    m_nErreurSysteme = nCode;
+    if (nCode != 0 && pszTexte != nullptr && pszTexte[0] != 0) pAffecteChaine(&m_pszTexteSysteme, pszTexte);
+    else vLibereChaine(&m_pszTexteSysteme);
+}
+
 // ---------------------------------------------------------------------------------------
 // Parameters.
 

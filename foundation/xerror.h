@@ -122,6 +122,9 @@ public:
     void vLibereParametre(_stERRORINFO& stParametre);
     void vVideParametres();
     void vSetErreurSysteme(DWORD nCode);
+    // A code with its text given (the file layer's errno values and strerror_r texts);
+    // a zero code or a null or empty text clears the text.
+    void vSetErreurSysteme(DWORD nCode, const char16_t* pszTexte);
 
     // Reading.
     LONG nGetEtat() const { return m_nEtat; }
