@@ -20,6 +20,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "foundation/texte.h"
 #include "foundation/types.h"
 
 constexpr int kErreurTaille = 108;
@@ -58,8 +59,18 @@ public:
 
     // Conversions; their errors are dropped (see nAffecteCodePage for the state left).
     CXYString(const char16_t* psz, int nCodePage) requires std::same_as<T, char>; // -1: current ANSI
-    explicit CXYString(const char16_t* psz) requires std::same_as<T, char>;       // UTF-8
-    explicit CXYString(const CXYString<char16_t>& cl) requires std::same_as<T, char>; // UTF-8
+    // UTF-8. Templates, so that no explicit instantiation makes them for char16_t, where their
+    // signatures are those of the plain and copy constructors.
+    template <class U = T>
+        requires std::same_as<U, char>
+    explicit CXYString(const char16_t* psz) {
+        nAffecteCodePage(psz, -1, 0, kCodePageUTF8);
+    }
+    template <class U = T>
+        requires std::same_as<U, char>
+    explicit CXYString(const CXYString<char16_t>& cl) {
+        nAffecteUTF8(cl);
+    }
     CXYString(const char* psz, int nCodePage, int nOctets) requires std::same_as<T, char16_t>;
     explicit CXYString(const char* psz, int nOctets = -1) requires std::same_as<T, char16_t>; // UTF-8
 
