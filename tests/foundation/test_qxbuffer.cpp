@@ -57,7 +57,9 @@ Octets tabScelle(const Octets& tab, const BYTE* pbyCle) {
 
 // Exposes the field offsets of the layout shared with the runtime.
 struct CSondeDisposition : CQXBuffer {
-    size_t nDecalage(const void* p) const { return size_t(static_cast<const BYTE*>(p) - reinterpret_cast<const BYTE*>(this)); }
+    size_t nDecalage(const void* p) const {
+        return size_t(static_cast<const BYTE*>(p) - reinterpret_cast<const BYTE*>(this));
+    }
     std::vector<size_t> tabDecalages() const {
         return {nDecalage(&m_nCompteur),      nDecalage(&m_nModeCrypt), nDecalage(&m_nModeCompression),
                 nDecalage(&m_bCrypte),        nDecalage(&m_bCompresse), nDecalage(&m_bScelle),
