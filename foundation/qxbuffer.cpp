@@ -193,7 +193,8 @@ BOOL CQXBuffer::bEcrit(const void* pDonnees, size_t nOctets) {
     const BYTE* pby = static_cast<const BYTE*>(pDonnees);
     const bool bInterne = m_pbyDonnees != nullptr && pby >= m_pbyDonnees && pby < m_pbyDonnees + m_nCapacite;
     const size_t nDecalage = bInterne ? size_t(pby - m_pbyDonnees) : 0;
-    if (nFin > m_nTaille) vRedimensionneInterne(nFin, false);
+    // A write pointer left past a size cut by vSetTaille: the bytes between are zero, not stale.
+    if (nFin > m_nTaille) vRedimensionneInterne(nFin, nPosition > m_nTaille);
     if (m_pbyDonnees == nullptr || m_nTaille < nFin) return FALSE;
     if (bInterne) pby = m_pbyDonnees + nDecalage;
     std::memmove(m_pbyDonnees + nPosition, pby, nOctets);

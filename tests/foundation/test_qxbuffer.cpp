@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -132,6 +133,16 @@ TEST(QXBuffer, GrowsByTheStepAndShrinksPastIt) {
     vEcrit(clCoupe, Octets{'X'});
     EXPECT_EQ(clCoupe.pbyGetDonnees()[0], 'X');
     EXPECT_EQ(clCoupe.nGetTaille(), 200u);
+
+    // A size set below the write pointer: the next write leaves zeros between, not old bytes.
+    CQXBuffer clTaille;
+    vEcrit(clTaille, Octets(100, 'a'));
+    clTaille.vSetTaille(10);
+    vEcrit(clTaille, Octets{'b'});
+    Octets tabAttendu(101, 0);
+    std::fill(tabAttendu.begin(), tabAttendu.begin() + 10, 'a');
+    tabAttendu[100] = 'b';
+    EXPECT_EQ(tabContenu(clTaille), tabAttendu);
 }
 
 TEST(QXBuffer, RefusedBlockLeavesNothingAndWritesNothing) {
