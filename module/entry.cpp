@@ -7,6 +7,7 @@
 
 #include "foundation/messages.h"
 #include "foundation/services.h"
+#include "module/library.h"
 #include "module/webkit_config.h"
 
 namespace {
@@ -113,14 +114,14 @@ QX_EXPORT void ExternalTermLibrary() {
     }
 }
 
-QX_EXPORT intptr_t InfoComposante(int, int) { return 0; }
-
 QX_EXPORT void* pQueryProxy(int nType) {
     switch (nType) {
     case 42:
         if (gpConfigurationWebKit == nullptr) return nullptr;
         gpConfigurationWebKit->vAjouteReference();
         return static_cast<IWebKitConfiguration*>(gpConfigurationWebKit);
+    case 60:
+        return static_cast<IQSLibrary*>(pCreeLibrairie());
     default:
         return nullptr;
     }
@@ -179,8 +180,6 @@ QX_EXPORT intptr_t CommandeComposante(int nCommande, intptr_t nEnregistrement) {
     default: return 0;
     }
 }
-QX_EXPORT BOOL bInitQSConvFromVM(void*, int, int) { return FALSE; }
-QX_EXPORT BOOL bInitQSCalcFromVM(void*, int, int) { return FALSE; }
 
 int nCompteurInitialisation() { return gnCompteurInitialisation; }
 int nCompteurLien() { return gnCompteurLien; }

@@ -4,15 +4,14 @@
 #include <string>
 
 #include "foundation/lzw.h"
-#include "module/descriptor_placeholder.h"
+#include "foundation/messages.h"
+#include "module/composante.h"
 
 stDESCRIPTEURCOMPOSANTE* gpTeteDescripteurs = nullptr;
 std::recursive_mutex* gpVerrouCacheElements = nullptr;
 std::recursive_mutex* gpVerrouMoteurWeb = nullptr;
 
 namespace {
-
-stDESCRIPTEURCOMPOSANTE gstDescripteurPlaceholder = {sizeof(stDESCRIPTEURCOMPOSANTE), nullptr, {}};
 
 char gszJournal[64];
 void vJournal(const char* psz) {
@@ -40,8 +39,9 @@ void vDetruitVerrouCache() {
 // Runs when the library is loaded; each step registers its exit-time destructor, so exit
 // undoes them in reverse order.
 __attribute__((constructor)) void vChargeModule() {
-    gstDescripteurPlaceholder.pSuivant = gpTeteDescripteurs;
-    gpTeteDescripteurs = &gstDescripteurPlaceholder;
+    gstDescripteurComposante.nNombreMessages = gnNombreMessages;
+    gstDescripteurComposante.pSuivant = gpTeteDescripteurs;
+    gpTeteDescripteurs = &gstDescripteurComposante;
     vJournal("D");
 
     gpVerrouCacheElements = new std::recursive_mutex;
@@ -59,5 +59,5 @@ __attribute__((constructor)) void vChargeModule() {
 
 } // namespace
 
-stDESCRIPTEURCOMPOSANTE* pGetDescripteurModule() { return &gstDescripteurPlaceholder; }
+stDESCRIPTEURCOMPOSANTE* pGetDescripteurModule() { return &gstDescripteurComposante; }
 const char* pszJournalChargement() { return gszJournal; }

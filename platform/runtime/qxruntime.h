@@ -11,6 +11,7 @@ QXRT_API intptr_t Execution(intptr_t nCode, intptr_t nSousCode);
 QXRT_API int64_t qxrt_BlocsVivants();               // blocks allocated and not yet freed
 QXRT_API void qxrt_EchecAllocationApres(int nSucces); // fail every request after n more successes; -1: never
 QXRT_API int qxrt_CodeErreurAllocation();           // the code a refused request answers
+QXRT_API void* qxrt_AllocateurChaine();             // the allocator itself (IAllocateurChaine*), for the VM stand-in
 
 // Log of the protocol calls.
 QXRT_API void qxrt_RazJournal();

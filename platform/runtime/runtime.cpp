@@ -145,6 +145,7 @@ QXRT_API intptr_t Execution(intptr_t nCode, intptr_t nSousCode) {
 QXRT_API int64_t qxrt_BlocsVivants() { return gnBlocsVivants.load(); }
 QXRT_API void qxrt_EchecAllocationApres(int nSucces) { gnSuccesAvantEchec = nSucces; }
 QXRT_API int qxrt_CodeErreurAllocation() { return kErreurMemoire; }
+QXRT_API void* qxrt_AllocateurChaine() { return static_cast<IAllocateurChaine*>(&gclAllocateur); }
 
 QXRT_API void qxrt_RazJournal() {
     std::lock_guard<std::mutex> verrou(gmtxJournal);

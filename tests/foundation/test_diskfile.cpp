@@ -649,6 +649,17 @@ TEST_F(DiskFile, FormattedWritesThroughTheFileObject) {
         EXPECT_TRUE(cl.nPrintfW(u"%s", u"\u00e9")); // the plain file writes UTF-16 units
         EXPECT_EQ(cl.nGetTaille(), 5002);
     }
+    // Line reads on a file move back over each chunk with the system's seeks.
+    vEcritFichier("lines", std::string(100, 'l') + "\r\nsecond\rthird\n\nlast");
+    CXFile cl;
+    ASSERT_TRUE(cl.bOuvre(wChemin("lines").c_str(), GENERIC_READ, 1, OPEN_EXISTING, 0, nullptr));
+    std::vector<std::string> tab;
+    char sz[200];
+    BOOL bCoupe;
+    while (cl.bLitLigneA(sz, 200, &bCoupe, 0)) tab.push_back(sz);
+    EXPECT_EQ(tab, (std::vector<std::string>{std::string(100, 'l'), "second", "third", "", "last"}));
+    EXPECT_EQ(cl.nGetPosition(), cl.nGetTaille());
+    EXPECT_EQ(cl.pGetErreur()->nGetEtat(), kEtatSansErreur);
 }
 
 } // namespace

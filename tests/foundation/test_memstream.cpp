@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/heap.h"
 #include "foundation/memstream.h"
 #include "foundation/refcount.h"
 
@@ -291,6 +292,22 @@ TEST(MemoryStream, FormattedWritesAreWhole) {
     ASSERT_TRUE(clLecture->bAttacheBloc(b, 2));
     ASSERT_TRUE(clLecture->bOuvre(u"", GENERIC_READ, 0, OPEN_EXISTING, 0, nullptr));
     EXPECT_EQ(clLecture->nPrintfA("x"), FALSE);
+}
+
+TEST(MemoryStream, RefusedGrowthKeepsTheBlock) {
+    CFlux cl;
+    ASSERT_TRUE(cl->bOuvre(u"", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(cl->bEcrit("abc", 3, nullptr));
+    {
+        CEchecTasApres clEchec(0);
+        EXPECT_FALSE(cl->bEcrit(std::string(100, 'x').data(), 100, nullptr));
+        // The whole text is formatted aside: a refused buffer fails the write.
+        EXPECT_FALSE(cl->nPrintfA("%s", std::string(3000, 'y').c_str()));
+    }
+    EXPECT_EQ(cl->nGetPosition(), 3);
+    EXPECT_EQ(sContenu(cl.p.get()), "abc");
+    ASSERT_TRUE(cl->bEcrit("d", 1, nullptr));
+    EXPECT_EQ(sContenu(cl.p.get()), "abcd");
 }
 
 } // namespace

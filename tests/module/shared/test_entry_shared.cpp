@@ -147,7 +147,7 @@ TEST_F(ModuleShared, OtherCodes) {
     EXPECT_EQ(pfnExecution(EXEC_4879, 0), 1);
     EXPECT_EQ(pfnExecution(EXEC_5684, 0), 1);
     EXPECT_EQ(pfnExecution(EXEC_5864, 0), 1);
-    for (int n : {0, 1, 2, 3, 42, 60, 61, -1}) EXPECT_EQ(pfnQueryProxy(n), nullptr) << n;
+    for (int n : {0, 1, 2, 3, 42, 61, -1}) EXPECT_EQ(pfnQueryProxy(n), nullptr) << n;
 }
 
 TEST_F(ModuleShared, FailedLinksReportFailureAndRetry) {

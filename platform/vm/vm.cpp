@@ -1,0 +1,328 @@
+// VM stand-in: the call context's object with its result setter, value records for
+// arguments, and the VM entry points the module takes by name when the VM initialises it.
+#include "platform/vm/qxvm.h"
+
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "foundation/services.h"
+#include "module/any.h"
+#include "platform/runtime/qxruntime.h"
+
+namespace {
+
+struct stENTETEBLOC {
+    uint32_t dwFlags;
+    int32_t nCompteur;
+    uint32_t nCapacite;
+    uint32_t nLongueur;
+};
+static_assert(sizeof(stENTETEBLOC) == 16);
+
+stENTETEBLOC* pEntete(const void* pDonnees) {
+    return reinterpret_cast<stENTETEBLOC*>(static_cast<char*>(const_cast<void*>(pDonnees)) - sizeof(stENTETEBLOC));
+}
+
+IAllocateurChaine* pAllocateur() { return static_cast<IAllocateurChaine*>(qxrt_AllocateurChaine()); }
+
+// A block of the runtime's allocator holding the bytes, two zero bytes after them.
+void* pNouveauBloc(const void* pDonnees, int nOctets) {
+    if (nOctets < 0) nOctets = 0;
+    void* p = nullptr;
+    if (pAllocateur()->nAlloue(&p, nOctets, 0) != 0 || p == nullptr) return nullptr;
+    if (nOctets > 0) std::memcpy(p, pDonnees, size_t(nOctets));
+    static_cast<char*>(p)[nOctets] = 0;
+    static_cast<char*>(p)[nOctets + 1] = 0;
+    pEntete(p)->nLongueur = uint32_t(nOctets);
+    return p;
+}
+
+// Drops one holder of a block, as the module's strings do.
+void vLibereBloc(void* p) {
+    if (p == nullptr) return;
+    std::atomic_ref<int32_t> nCompteur(pEntete(p)->nCompteur);
+    if (nCompteur.fetch_sub(1) == 1) pAllocateur()->vLibere(p);
+}
+
+class CContexteVM final : public IContexteVM {
+public:
+    CContexteVM() {
+        static std::atomic<intptr_t> gnHandle{0x51000};
+        m_st = {this, 0, 0, 0, ++gnHandle};
+    }
+    void vSetResultat(intptr_t hResultat, const void* pValeur, int nType) override {
+        vEfface(false);
+        m_nResultats++;
+        m_nType = nType;
+        m_hResultat = hResultat;
+        if (pValeur == nullptr) return;
+        switch (nType) {
+        case kTypeVMChaineW:
+        case kTypeVMResultatW:
+        case kTypeVMResultatW2: {
+            auto* psz = *static_cast<const char16_t* const*>(pValeur);
+            if (psz != nullptr) m_sW.assign(psz, size_t(nLongueurBlocVM(psz)) / 2);
+            break;
+        }
+        case kTypeVMChaineA: {
+            auto* psz = *static_cast<const char* const*>(pValeur);
+            if (psz != nullptr) m_sA.assign(psz, size_t(nLongueurBlocVM(psz)));
+            break;
+        }
+        case kTypeVMAny: {
+            CAny_Intern* p = const_cast<CAny*>(static_cast<const CAny*>(pValeur))->pIntern();
+            m_nTypeMot = p->wGetTypeMot();
+            const char16_t* pszW = nullptr;
+            const char* pszA = nullptr;
+            int n = 0;
+            if (p->nGetTexteW(&pszW) == 0 && pszW != nullptr && p->nGetLongueurTexte(&n) == 0)
+                m_sW.assign(pszW, size_t(n));
+            else if (p->nGetTexteA(&pszA) == 0 && pszA != nullptr && p->nGetLongueurTexte(&n) == 0)
+                m_sA.assign(pszA, size_t(n));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    int nGetModeTexte() override { return m_nModeTexte; }
+    int nGetFlagContexte() override { return m_nFlag; }
+
+    void vEfface(bool bCompteur) {
+        if (bCompteur) m_nResultats = 0;
+        m_nType = -1;
+        m_nTypeMot = -1;
+        m_hResultat = 0;
+        m_sW.clear();
+        m_sA.clear();
+    }
+
+    stCONTEXTEAPPEL m_st;
+    int m_nModeTexte = 0;
+    int m_nFlag = 0;
+    int m_nResultats = 0;
+    int m_nType = -1;
+    int m_nTypeMot = -1;
+    intptr_t m_hResultat = 0;
+    std::u16string m_sW;
+    std::string m_sA;
+};
+
+CContexteVM* pObjet(const stCONTEXTEAPPEL* pst) {
+    return pst != nullptr ? static_cast<CContexteVM*>(pst->pContexte) : nullptr;
+}
+
+std::mutex gmtxJournal;
+int gnConversions = 0;
+int gnDernierType = -1;
+int gnDernieresOptions = 0;
+int gnDernierResultat = 0;
+
+constexpr int kConversionImpossible = 101;
+constexpr int kConversionMemoire = 102;
+
+template <class T> T lit(const void* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+// Wide text as 8 bits: Latin-1 units as they are, anything else '?'.
+void vAjouteLatin1(std::string& s, const char16_t* p, size_t n) {
+    for (size_t i = 0; i < n && p[i] != 0; i++) s += p[i] < 0x100 ? char(p[i]) : '?';
+}
+
+// The value of a holder's value area as text; false for a type this VM does not convert.
+[[maybe_unused]] bool bVersTexte(const void* pValeur, int nType, std::string& s) {
+    char sz[64];
+    if (pValeur == nullptr) return nType == kTypeAnyAucun;
+    switch (nType) {
+    case kTypeAnyBOOL: s = lit<int32_t>(pValeur) != 0 ? "1" : "0"; return true;
+    case kTypeAnyUI1: std::snprintf(sz, sizeof sz, "%u", unsigned(lit<uint8_t>(pValeur))); break;
+    case kTypeAnyUI2: std::snprintf(sz, sizeof sz, "%u", unsigned(lit<uint16_t>(pValeur))); break;
+    case kTypeAnyUI4:
+    case kTypeAnyUIX: std::snprintf(sz, sizeof sz, "%" PRIu32, lit<uint32_t>(pValeur)); break;
+    case kTypeAnyUI8: std::snprintf(sz, sizeof sz, "%" PRIu64, lit<uint64_t>(pValeur)); break;
+    case kTypeAnyI1: std::snprintf(sz, sizeof sz, "%d", int(lit<int8_t>(pValeur))); break;
+    case kTypeAnyI2: std::snprintf(sz, sizeof sz, "%d", int(lit<int16_t>(pValeur))); break;
+    case kTypeAnyI4:
+    case kTypeAnyI4Bis: std::snprintf(sz, sizeof sz, "%" PRId32, lit<int32_t>(pValeur)); break;
+    case kTypeAnyI8:
+    case kTypeAnyDUREE: std::snprintf(sz, sizeof sz, "%" PRId64, lit<int64_t>(pValeur)); break;
+    case kTypeAnyR4: std::snprintf(sz, sizeof sz, "%.9g", double(lit<float>(pValeur))); break;
+    case kTypeAnyR8: std::snprintf(sz, sizeof sz, "%.17g", lit<double>(pValeur)); break;
+    case kTypeAnyChaineW:
+    case kTypeAnyChaineW148:
+    case kTypeAnyChaineW149: {
+        auto* psz = lit<const char16_t*>(pValeur);
+        if (psz != nullptr) vAjouteLatin1(s, psz, size_t(nLongueurBlocVM(psz)) / 2);
+        return true;
+    }
+    case kTypeAnyPSTRW: {
+        auto* psz = lit<const char16_t*>(pValeur);
+        if (psz != nullptr) vAjouteLatin1(s, psz, SIZE_MAX);
+        return true;
+    }
+    case kTypeAnyDATEW: vAjouteLatin1(s, static_cast<const char16_t*>(pValeur), 8); return true;
+    case kTypeAnyTIMEW: vAjouteLatin1(s, static_cast<const char16_t*>(pValeur), 9); return true;
+    case kTypeAnyCARW: vAjouteLatin1(s, static_cast<const char16_t*>(pValeur), 1); return true;
+    default: return false;
+    }
+    s = sz;
+    return true;
+}
+
+} // namespace
+
+// ---- The VM's exports that the module takes by name
+
+#ifndef QXVM_INCOMPLET
+QXVM_API int nConversionDepassementExt(const void* pValeur, int nType, void* pDestination, int nTypeDestination,
+                                       int, int nOptions) {
+    int nResultat = 0;
+    std::string s;
+    if (pDestination == nullptr || nTypeDestination != kTypeAnyChaineA || !bVersTexte(pValeur, nType, s)) {
+        nResultat = kConversionImpossible;
+    } else {
+        void* p = s.empty() ? nullptr : pNouveauBloc(s.data(), int(s.size()));
+        if (!s.empty() && p == nullptr) {
+            nResultat = kConversionMemoire;
+        } else {
+            void** pp = static_cast<void**>(pDestination);
+            vLibereBloc(*pp);
+            *pp = p;
+        }
+    }
+    std::lock_guard<std::mutex> verrou(gmtxJournal);
+    gnConversions++;
+    gnDernierType = nType;
+    gnDernieresOptions = nOptions;
+    gnDernierResultat = nResultat;
+    return nResultat;
+}
+#endif
+
+QXVM_API void FinConversion() {}
+
+// Calculation entries: the module only takes them; none is called.
+#define QXVM_CALCUL(nom) \
+    QXVM_API int nom() { return 0; }
+QXVM_CALCUL(bCanCompareEx)
+QXVM_CALCUL(wAjouteEx)
+QXVM_CALCUL(wSoustraitEx)
+QXVM_CALCUL(wMultiplieEx)
+QXVM_CALCUL(wDiviseEx)
+QXVM_CALCUL(wModuloEx)
+#ifndef QXVM_INCOMPLET
+QXVM_CALCUL(nComparaisonEx)
+QXVM_CALCUL(nEgaliteEx)
+QXVM_CALCUL(nSuperieurEx)
+QXVM_CALCUL(nInferieurEx)
+QXVM_CALCUL(nPresqueEgalEx)
+QXVM_CALCUL(nSoupleEgalEx)
+QXVM_CALCUL(nCommenceParEx)
+QXVM_CALCUL(nCommenceParSoupleEx)
+QXVM_CALCUL(nCommenceParTresSoupleEx)
+QXVM_CALCUL(nContientEx)
+QXVM_CALCUL(nContientSoupleEx)
+QXVM_CALCUL(nContientTresSoupleEx)
+QXVM_CALCUL(nTermineParEx)
+QXVM_CALCUL(nTermineParSoupleEx)
+QXVM_CALCUL(nTermineParTresSoupleEx)
+QXVM_CALCUL(nETLogiqueEx)
+QXVM_CALCUL(nOULogiqueEx)
+QXVM_CALCUL(nNONLogiqueEx)
+QXVM_CALCUL(nNegationEx)
+QXVM_CALCUL(nAdditionEx)
+QXVM_CALCUL(nSoustractionEx)
+QXVM_CALCUL(nMultiplicationEx)
+QXVM_CALCUL(nDivisionEx)
+QXVM_CALCUL(nModuloEx)
+#endif
+
+// ---- Control surface
+
+QXVM_API stCONTEXTEAPPEL* qxvm_NouveauContexte() {
+    auto* p = new (std::nothrow) CContexteVM;
+    return p != nullptr ? &p->m_st : nullptr;
+}
+QXVM_API void qxvm_LibereContexte(stCONTEXTEAPPEL* pst) { delete pObjet(pst); }
+QXVM_API void qxvm_FixeModeTexte(stCONTEXTEAPPEL* pst, int nMode) {
+    if (auto* p = pObjet(pst)) p->m_nModeTexte = nMode;
+}
+QXVM_API void qxvm_FixeFlagContexte(stCONTEXTEAPPEL* pst, int nFlag) {
+    if (auto* p = pObjet(pst)) p->m_nFlag = nFlag;
+}
+QXVM_API void qxvm_EffaceResultat(stCONTEXTEAPPEL* pst) {
+    if (auto* p = pObjet(pst)) p->vEfface(true);
+}
+QXVM_API int qxvm_NbResultats(const stCONTEXTEAPPEL* pst) {
+    auto* p = pObjet(pst);
+    return p != nullptr ? p->m_nResultats : 0;
+}
+QXVM_API int qxvm_TypeResultat(const stCONTEXTEAPPEL* pst) {
+    auto* p = pObjet(pst);
+    return p != nullptr ? p->m_nType : -1;
+}
+QXVM_API intptr_t qxvm_HandleResultat(const stCONTEXTEAPPEL* pst) {
+    auto* p = pObjet(pst);
+    return p != nullptr ? p->m_hResultat : 0;
+}
+QXVM_API int qxvm_TypeMotResultat(const stCONTEXTEAPPEL* pst) {
+    auto* p = pObjet(pst);
+    return p != nullptr ? p->m_nTypeMot : -1;
+}
+QXVM_API const char16_t* qxvm_ResultatW(const stCONTEXTEAPPEL* pst, int* pnLongueur) {
+    auto* p = pObjet(pst);
+    if (pnLongueur != nullptr) *pnLongueur = p != nullptr ? int(p->m_sW.size()) : 0;
+    return p != nullptr ? p->m_sW.c_str() : u"";
+}
+QXVM_API const char* qxvm_ResultatA(const stCONTEXTEAPPEL* pst, int* pnOctets) {
+    auto* p = pObjet(pst);
+    if (pnOctets != nullptr) *pnOctets = p != nullptr ? int(p->m_sA.size()) : 0;
+    return p != nullptr ? p->m_sA.c_str() : "";
+}
+
+QXVM_API stVALEURVM* qxvm_NouvelleValeur(int nType, const void* pDonnees, int nOctets) {
+    auto* pst = new (std::nothrow) stVALEURVM{pDonnees, WORD(nType)};
+    if (pst == nullptr) return nullptr;
+    bool bBloc = pDonnees != nullptr &&
+                 (nType == kTypeVMChaineW || nType == kTypeVMChaineA || nType == kTypeVMBinaire);
+    if (bBloc) {
+        pst->pValeur = pNouveauBloc(pDonnees, nOctets);
+        if (pst->pValeur == nullptr) {
+            delete pst;
+            return nullptr;
+        }
+    }
+    return pst;
+}
+QXVM_API void qxvm_LibereValeur(stVALEURVM* pst) {
+    if (pst == nullptr) return;
+    bool bBloc = pst->wType == kTypeVMChaineW || pst->wType == kTypeVMChaineA || pst->wType == kTypeVMBinaire;
+    if (bBloc) vLibereBloc(const_cast<void*>(pst->pValeur));
+    delete pst;
+}
+
+QXVM_API int qxvm_NbConversions() {
+    std::lock_guard<std::mutex> verrou(gmtxJournal);
+    return gnConversions;
+}
+QXVM_API int qxvm_DerniereConversion(int* pnType, int* pnOptions) {
+    std::lock_guard<std::mutex> verrou(gmtxJournal);
+    if (pnType != nullptr) *pnType = gnDernierType;
+    if (pnOptions != nullptr) *pnOptions = gnDernieresOptions;
+    return gnDernierResultat;
+}
+QXVM_API void qxvm_Reinitialise() {
+    std::lock_guard<std::mutex> verrou(gmtxJournal);
+    gnConversions = 0;
+    gnDernierType = -1;
+    gnDernieresOptions = 0;
+    gnDernierResultat = 0;
+}
