@@ -394,22 +394,24 @@ template <class T> void CXYString<T>::vSupprimeCaractere(T c) {
 
 template <class T>
 void CXYString<T>::vSupprimeEspaces(bool bGardeInsecable) requires std::same_as<T, char16_t> {
-    auto bBlanc = [bGardeInsecable](char16_t c) { return bEstEspaceW(c) && !(bGardeInsecable && c == 0xA0); };
-    int nLong = nLongueur();
-    int nDebut = 0;
-    while (nDebut < nLong && bBlanc(m_psz[nDebut])) nDebut++;
-    int nFin = nLong;
-    while (nFin > nDebut && bBlanc(m_psz[nFin - 1])) nFin--;
-    if (nFin == nDebut) {
-        vVide();
-        return;
+    if constexpr (std::same_as<T, char16_t>) {
+        auto bBlanc = [bGardeInsecable](char16_t c) { return bEstEspaceW(c) && !(bGardeInsecable && c == 0xA0); };
+        int nLong = nLongueur();
+        int nDebut = 0;
+        while (nDebut < nLong && bBlanc(m_psz[nDebut])) nDebut++;
+        int nFin = nLong;
+        while (nFin > nDebut && bBlanc(m_psz[nFin - 1])) nFin--;
+        if (nFin == nDebut) {
+            vVide();
+            return;
+        }
+        if (nDebut == 0) {
+            nTronque(nFin);
+            return;
+        }
+        CXYString cl;
+        if (cl.nAffecteN(m_psz + nDebut, nFin - nDebut) == 0) *this = static_cast<CXYString&&>(cl);
     }
-    if (nDebut == 0) {
-        nTronque(nFin);
-        return;
-    }
-    CXYString cl;
-    if (cl.nAffecteN(m_psz + nDebut, nFin - nDebut) == 0) *this = static_cast<CXYString&&>(cl);
 }
 
 template <class T> int CXYString<T>::nExtraitFin(CXYString& clSortie, int nPosition) const {
@@ -592,8 +594,6 @@ template <class T> int CXYString<T>::nAjouteFormate(const T* pszFormat, ...) {
 }
 
 // ---- Code pages
-// Each body below is also under its own constraint: clang 14 instantiates constrained members
-// for every T of the explicit instantiations at the end.
 
 template <class T>
 int CXYString<T>::nAffecteCodePage(const char16_t* psz, int n, int nExtra, int nCodePage)
@@ -607,8 +607,7 @@ int CXYString<T>::nAffecteCodePage(const char16_t* psz, int n, int nExtra, int n
         if (nExtra < 0) nExtra = 0;
         UINT nCp = UINT(nCodePageReel(nCodePage));
         // 1252 gives at most one byte per unit: no size query for the common case.
-        int nTaille =
-            nCp == UINT(kCodePage1252) ? n : WideCharToMultiByte(nCp, 0, psz, n, nullptr, 0, nullptr, nullptr);
+        int nTaille = nCp == UINT(kCodePage1252) ? n : WideCharToMultiByte(nCp, 0, psz, n, nullptr, 0, nullptr, nullptr);
         if (nTaille < 0) nTaille = 0;
         T* p = nullptr;
         int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);
@@ -685,6 +684,8 @@ template <class T> CXYString<T>::CXYString(const char* psz, int nOctets) require
     }
 }
 
+// Constrained members keep their bodies under if constexpr: clang 14 instantiates them
+// for both types on the explicit instantiations below.
 template class CXYString<char>;
 template class CXYString<char16_t>;
 

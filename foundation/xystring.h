@@ -20,7 +20,6 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "foundation/texte.h"
 #include "foundation/types.h"
 
 constexpr int kErreurTaille = 108;
@@ -59,12 +58,12 @@ public:
 
     // Conversions; their errors are dropped (see nAffecteCodePage for the state left).
     CXYString(const char16_t* psz, int nCodePage) requires std::same_as<T, char>; // -1: current ANSI
-    // UTF-8. Templates, so that no explicit instantiation makes them for char16_t, where their
-    // signatures are those of the plain and copy constructors.
+    // UTF-8 forms; member templates so that they never clash with CXYString<char16_t>'s own
+    // constructors when the class is instantiated.
     template <class U = T>
         requires std::same_as<U, char>
     explicit CXYString(const char16_t* psz) {
-        nAffecteCodePage(psz, -1, 0, kCodePageUTF8);
+        nAffecteCodePage(psz, -1, 0, 65001); // UTF-8
     }
     template <class U = T>
         requires std::same_as<U, char>
