@@ -465,10 +465,12 @@ int64_t nTableVersUtf16(const CTableMonoOctet& t, const uint8_t* s, size_t n, ch
                 __m128i v = vCharge(s + i);
                 vRange(d + i, _mm_unpacklo_epi8(v, zero));
                 vRange(d + i + 8, _mm_unpackhi_epi8(v, zero));
-                for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kMasque), k80))); m != 0;
-                     m &= m - 1) {
-                    unsigned j = unsigned(__builtin_ctz(m));
-                    d[i + j] = t.aDecode[s[i + j]];
+                unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kMasque), k80)));
+                if (m != 0) [[unlikely]] {
+                    for (; m != 0; m &= m - 1) {
+                        unsigned j = unsigned(__builtin_ctz(m));
+                        d[i + j] = t.aDecode[s[i + j]];
+                    }
                 }
             }
         }
