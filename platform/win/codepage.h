@@ -38,10 +38,12 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, const char16_t* lpWideChar
                         char* lpMultiByteStr, int cbMultiByte, const char* lpDefaultChar, BOOL* lpUsedDefaultChar);
 
 // Room for MultiByteToWideChar(CodePage, flags, psz, n, ...) (n > 0, no -1), cheaper to get
-// than its size query: never fewer units than it writes, and more by at most a quarter
-// (the exact count where a cheap bound would waste more). 0 for an unknown code page.
+// than its size query: never fewer units than it writes, and at most a quarter more (the
+// exact count where a cheap bound would waste more). 0 for an unknown code page.
 int nPlaceUtf16(UINT CodePage, const char* psz, int n);
-// The same for WideCharToMultiByte(CodePage, flags, psz, n, ...), in bytes.
+// Room for WideCharToMultiByte(CodePage, flags, psz, n, ...), in bytes: n for a single-byte
+// page (only a surrogate pair, one default character, takes less), the size query for the
+// others (UTF-8's runs in blocks). 0 for an unknown code page.
 int nPlaceMultiOctet(UINT CodePage, const char16_t* psz, int n);
 
 // One Windows-1252 byte as UTF-16, from the table the 1252 conversions use.
