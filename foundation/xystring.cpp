@@ -606,9 +606,7 @@ int CXYString<T>::nAffecteCodePage(const char16_t* psz, int n, int nExtra, int n
         if (n <= 0) return 0;
         if (nExtra < 0) nExtra = 0;
         UINT nCp = UINT(nCodePageReel(nCodePage));
-        // 1252 gives at most one byte per unit: no size query for the common case.
-        int nTaille = nCp == UINT(kCodePage1252) ? n : WideCharToMultiByte(nCp, 0, psz, n, nullptr, 0, nullptr, nullptr);
-        if (nTaille < 0) nTaille = 0;
+        int nTaille = nPlaceMultiOctet(nCp, psz, n);
         T* p = nullptr;
         int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);
         if (nErreur != 0) return nErreur;
@@ -646,18 +644,11 @@ int CXYString<T>::nAffecteCodePage(const char* psz, int n, int nExtra, int nCode
         if (n <= 0) return 0;
         if (nExtra < 0) nExtra = 0;
         UINT nCp = UINT(nCodePageReel(nCodePage));
-        // 1252, the common case, through the table.
-        int nTaille = nCp == UINT(kCodePage1252) ? n : MultiByteToWideChar(nCp, 0, psz, n, nullptr, 0);
-        if (nTaille < 0) nTaille = 0;
+        int nTaille = nPlaceUtf16(nCp, psz, n);
         T* p = nullptr;
         int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);
         if (nErreur != 0) return nErreur;
-        int nEcrit = 0;
-        if (nCp == UINT(kCodePage1252))
-            nEcrit = nCp1252VersUnicode(psz, n, p, n);
-        else if (nTaille > 0)
-            nEcrit = MultiByteToWideChar(nCp, 0, psz, n, p, nTaille);
-        if (nEcrit < 0) nEcrit = 0;
+        int nEcrit = nTaille > 0 ? MultiByteToWideChar(nCp, 0, psz, n, p, nTaille) : 0;
         vTermineBloc(p, nEcrit);
         m_psz = p;
         return nEcrit == 0 ? kErreurConversion : 0;
