@@ -176,18 +176,20 @@ TEST(AnalyseurHTML, JetonsParLaPageAnsi) {
     EXPECT_EQ(std::u16string(sSortie.pszGet()), u"caf\u00E9");
 }
 
-// Writers are not built yet: the hooks exist and make nothing; without a tree nothing runs.
-TEST(AnalyseurHTML, EcrivainsEnAttente) {
+// Without a tree the writers do not run; with one they write (their cases: test_ecrivains.cpp).
+TEST(AnalyseurHTML, EcrivainsSansArbre) {
     CAnalyseurHTML cl(nullptr, 0);
     CXYStringW sTexte;
     CXYStringA sRTF;
     cl.vGenereTexte(&sTexte, 0);
     cl.vGenereRTF(&sRTF, -1);
+    EXPECT_TRUE(sTexte.bVide());
+    EXPECT_TRUE(sRTF.bVide());
     ASSERT_TRUE(cl.bAnalyse("<p>x", 4, -1));
     cl.vGenereTexte(&sTexte, 2);
     cl.vGenereRTF(&sRTF, 1252);
-    EXPECT_TRUE(sTexte.bVide());
-    EXPECT_TRUE(sRTF.bVide());
+    EXPECT_TRUE(sTexte == u"x");
+    EXPECT_FALSE(sRTF.bVide());
 }
 
 // Every refused allocation ends the parse cleanly (no leak, no crash) or is not needed.

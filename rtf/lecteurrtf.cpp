@@ -1,0 +1,598 @@
+#include "rtf/lecteurrtf.h"
+
+#include <cstring>
+
+#include "foundation/heap.h"
+#include "foundation/diskfile.h"
+#include "platform/win/fichiers.h"
+
+namespace lecteurrtf_detail {
+
+template <class T> CTampon<T>::~CTampon() { vLibere(); }
+
+template <class T> void CTampon<T>::vLibere() {
+    vLibereTas(m_p);
+    m_p = nullptr;
+    m_n = 0;
+    m_nCapacite = 0;
+}
+
+template <class T> bool CTampon<T>::bReserve(int64_t n) {
+    if (n <= m_nCapacite) return true;
+    // Lengths are handed on as int.
+    if (n > int64_t(INT32_MAX) - 1) return false;
+    int64_t nCapacite = m_nCapacite < 64 ? 64 : m_nCapacite;
+    while (nCapacite < n) nCapacite *= 2;
+    if (nCapacite > int64_t(INT32_MAX)) nCapacite = INT32_MAX;
+    T* p = static_cast<T*>(pRealloueTas(m_p, size_t(nCapacite) * sizeof(T)));
+    if (p == nullptr) return false;
+    if (m_p == nullptr) p[0] = 0;
+    m_p = p;
+    m_nCapacite = nCapacite;
+    return true;
+}
+
+template <class T> bool CTampon<T>::bAjouteN(const T* p, int64_t n) {
+    if (n <= 0) return true;
+    if (!bReserve(m_n + n + 1)) return false;
+    std::memcpy(m_p + m_n, p, size_t(n) * sizeof(T));
+    m_n += n;
+    m_p[m_n] = 0;
+    return true;
+}
+
+template class CTampon<char16_t>;
+template class CTampon<char>;
+
+} // namespace lecteurrtf_detail
+
+namespace {
+
+// Byte classes of the main loop: 1 starts a token ("\\", "{", "}"), 2 is a line end.
+constexpr auto kClasses = [] {
+    struct {
+        BYTE t[256] = {};
+    } s;
+    s.t[BYTE('\\')] = 1;
+    s.t[BYTE('{')] = 1;
+    s.t[BYTE('}')] = 1;
+    s.t[BYTE('\r')] = 2;
+    s.t[BYTE('\n')] = 2;
+    return s;
+}();
+
+inline bool bEstLettre(BYTE c) { return BYTE((c | 0x20) - 'a') < 26; }
+inline bool bEstChiffre(BYTE c) { return BYTE(c - '0') < 10; }
+inline int nValeurHexa(unsigned c) {
+    if (c - '0' < 10) return int(c - '0');
+    c |= 0x20;
+    if (c - 'a' < 6) return int(c - 'a' + 10);
+    return -1;
+}
+
+constexpr char kHexa[] = "0123456789abcdef";
+constexpr char16_t kHyperlien[] = u"HYPERLINK ";
+constexpr int kLongueurHyperlien = 10;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// CLecteurRTF
+
+CLecteurRTF::CLecteurRTF() : m_tabTraite(1), m_stCopie(kEtatInitialRTF), m_stCourant(kEtatInitialRTF) {}
+
+CLecteurRTF::~CLecteurRTF() { vLibereTas(m_pbyAlloue); }
+
+int CLecteurRTF::bExisteSource() { return CDiskFile::bExiste(m_sNomSource.pszGet()) ? 1 : 0; }
+
+int CLecteurRTF::bOuvreSource() {
+    return m_clFichier.bOuvre(m_sNomSource.pszGet(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                              FILE_FLAG_RANDOM_ACCESS, nullptr)
+               ? 1
+               : 0;
+}
+
+void CLecteurRTF::vAjouteTraiteRTF(ITraiteRTF* pTraite) {
+    if (pTraite == nullptr || m_bEnLecture) return;
+    for (ITraiteRTF* p : m_tabTraite)
+        if (p == pTraite) return;
+    m_tabTraite.vAjoute(pTraite);
+}
+
+int CLecteurRTF::bLit() {
+    if (!bOuvre()) return 0;
+    int bOk = bAnalyse();
+    if (bOk) bOk = bFerme();
+    m_bEnLecture = false;
+    return bOk;
+}
+
+int CLecteurRTF::bOuvre() {
+    if (!bExisteSource() || !bOuvreSource()) return 0;
+    // The table is fixed from here: a consumer adding another during the read is ignored.
+    m_bEnLecture = true;
+    m_ppTraite = m_tabTraite.pDonnees();
+    m_nTraite = m_tabTraite.nGetNombre();
+    for (int i = 0; i < m_nTraite; i++) {
+        if (!m_ppTraite[i]->bDebut()) {
+            m_clFichier.bFerme();
+            m_bEnLecture = false;
+            return 0;
+        }
+    }
+    m_pileEtats.vLibere();
+    m_clTexte.vVide();
+    m_nGuillemets = 0;
+    m_stCourant = kEtatInitialRTF;
+    m_stCopie = m_stCourant;
+    for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vSetEtatLecteur(&m_stCourant);
+    return 1;
+}
+
+int CLecteurRTF::bFerme() {
+    m_clFichier.bFerme();
+    for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vFinDocument();
+    m_bEnLecture = false;
+    return 1;
+}
+
+bool CLecteurRTF::bPrepareLecture() {
+    m_nTaille = m_clFichier.nGetTaille();
+    m_nPositionTampon = m_clFichier.nGetPosition();
+    if (m_nTaille < 0 || m_nPositionTampon < 0) return false;
+    int64_t nBesoin = m_nTaille - m_nPositionTampon;
+    if (nBesoin > m_nTailleBloc) nBesoin = m_nTailleBloc;
+    if (nBesoin < 1) nBesoin = 1;
+    m_bFinFlux = false;
+    m_bEchecMemoire = false;
+    if (m_pbyDirect != nullptr) {
+        // The whole stream is one block: it is the buffer.
+        m_pbyTampon = const_cast<BYTE*>(m_pbyDirect);
+        m_pbyCourant = m_pbyTampon + m_nPositionTampon;
+        m_pbyFin = m_pbyTampon + m_nTaille;
+        m_nPositionTampon = 0;
+        return true;
+    }
+    if (m_pbyAlloue == nullptr || m_nCapaciteTampon < nBesoin) {
+        vLibereTas(m_pbyAlloue);
+        m_pbyAlloue = static_cast<BYTE*>(pAlloueTas(size_t(nBesoin)));
+        m_nCapaciteTampon = m_pbyAlloue != nullptr ? nBesoin : 0;
+        if (m_pbyAlloue == nullptr) return false;
+    }
+    m_pbyTampon = m_pbyCourant = m_pbyFin = m_pbyAlloue;
+    return true;
+}
+
+int CLecteurRTF::nRemplit() {
+    if (m_bFinFlux || m_pbyDirect != nullptr) return 0;
+    m_nPositionTampon += m_pbyFin - m_pbyTampon;
+    m_pbyCourant = m_pbyFin = m_pbyTampon;
+    int64_t nReste = m_nTaille - m_nPositionTampon;
+    if (nReste <= 0) return 0;
+    int64_t nVoulu = nReste < m_nCapaciteTampon ? nReste : m_nCapaciteTampon;
+    DWORD nLu = 0;
+    if (!m_clFichier.bLit(m_pbyTampon, DWORD(nVoulu), &nLu) || nLu == 0 || nLu > nVoulu) return -1;
+    m_pbyFin = m_pbyTampon + nLu;
+    return 1;
+}
+
+int CLecteurRTF::bAnalyse() {
+    if (!bPrepareLecture()) return 0;
+    // Text bytes are the bulk of a document: their road keeps the input pointer in a
+    // register across the consumers' calls (few values live, so none goes through the
+    // stack) and hands it back around every other step.
+    ITraiteRTF* const pSeul = m_nTraite == 1 ? m_ppTraite[0] : nullptr;
+    const BYTE* p = m_pbyCourant;
+    for (;;) {
+        if (p == m_pbyFin) {
+            m_pbyCourant = const_cast<BYTE*>(p);
+            int nLu = nRemplit();
+            if (nLu <= 0) return nLu == 0 ? 1 : 0;
+            p = m_pbyCourant;
+        }
+        const BYTE c = *p++;
+        const BYTE nClasse = kClasses.t[c];
+        if (nClasse == 1) {
+            m_pbyCourant = const_cast<BYTE*>(p);
+            if (c == '\\') {
+                bool bGardeTexte = false;
+                if (!bSequenceControle(bGardeTexte) || m_bEchecMemoire) return 0;
+                m_stCourant.bGroupeOuvert = 0;
+                m_stCopie.bGroupeOuvert = 0;
+                if (!bGardeTexte) vVideTexte();
+            } else if (c == '{') {
+                if (!bSauveEtat()) return 0;
+                m_stCourant.bGroupeOuvert = 1;
+                m_stCopie.bGroupeOuvert = 1;
+                vVideTexte();
+            } else {
+                int bOk = bFinGroupe();
+                vVideTexte();
+                if (m_pileEtats.bVide()) return 1;
+                if (!bOk) return 0;
+            }
+            p = m_pbyCourant;
+            continue;
+        }
+        const LONG nMode = m_stCourant.nMode;
+        if (nMode == kModeNormalRTF) {
+            if (pSeul != nullptr) {
+                // A run of text for a lone consumer, while nothing changes the mode.
+                const BYTE* const pFin = m_pbyFin;
+                BYTE b = c, nCl = nClasse;
+                for (;;) {
+                    if (nCl == 0) pSeul->vAvantCaractere();
+                    if (!pSeul->bCaractere(char(b))) [[unlikely]]
+                        return 0;
+                    if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
+                        m_stCourant.bGroupeOuvert = 0;
+                        m_stCopie.bGroupeOuvert = 0;
+                    }
+                    if (p == pFin) [[unlikely]]
+                        break;
+                    b = *p;
+                    nCl = kClasses.t[b];
+                    if (nCl == 1 || m_stCourant.nMode != kModeNormalRTF) [[unlikely]]
+                        break;
+                    p++;
+                }
+                continue;
+            } else if (!bCaractereTous(c)) {
+                return 0;
+            }
+        } else if (nMode == kModeCollecteRTF) {
+            m_pbyCourant = const_cast<BYTE*>(p);
+            vDestination(c);
+            if (m_bEchecMemoire) return 0;
+            p = m_pbyCourant;
+        }
+        // Cleared only when set: a load is cheaper than two stores per text byte.
+        if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
+            m_stCourant.bGroupeOuvert = 0;
+            m_stCopie.bGroupeOuvert = 0;
+        }
+    }
+}
+
+int CLecteurRTF::bCaractereTous(BYTE c) {
+    if (c != '\r' && c != '\n')
+        for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vAvantCaractere();
+    for (int i = 0; i < m_nTraite; i++)
+        if (m_ppTraite[i]->bCaractere(char(c))) return 1;
+    return 0;
+}
+
+void CLecteurRTF::vVideTexte() {
+    m_clTexte.vVide();
+    m_nGuillemets = 0;
+}
+
+int CLecteurRTF::bSauveEtat() {
+    m_stCopie = m_stCourant;
+    if (m_pileEtats.pEmpile(m_stCopie) == nullptr) return 0;
+    m_stCourant.nProfondeur++;
+    return 1;
+}
+
+int CLecteurRTF::bFinGroupe() {
+    int bOk = 1;
+    LONG nDest = m_stCourant.nDestination;
+    if (nDest == kDestinationSignetDebutRTF || nDest == kDestinationSignetFinRTF) {
+        const char16_t* psz = m_clTexte.pDonnees();
+        for (int i = 0; i < m_nTraite && bOk; i++) bOk = m_ppTraite[i]->bTexteDestination(nDest, psz) != 0;
+    }
+    if (!bOk) return 0;
+    stETATGROUPERTF* pEnglobant = m_pileEtats.pSommet();
+    for (int i = 0; i < m_nTraite && bOk; i++) bOk = m_ppTraite[i]->bFinGroupe(pEnglobant) != 0;
+    if (!bOk) {
+        m_stCourant = m_stCopie;
+        return 0;
+    }
+    if (!m_pileEtats.bDepile(m_stCopie)) return 0;
+    m_stCourant = m_stCopie;
+    return 1;
+}
+
+int CLecteurRTF::bSequenceControle(bool& bGardeTexte) {
+    BYTE c;
+    int nLu = nLitOctet(c);
+    if (nLu < 0) return 0;
+    // A backslash that ends the stream: nothing follows to read.
+    if (nLu == 0) return 1;
+    if (bEstLettre(c)) return bMotControle(c);
+
+    // A character written as \'hh inside a collected text belongs to that text.
+    LONG nDest = m_stCourant.nDestination;
+    if (c == '\'' && m_stCourant.nMode == kModeCollecteRTF && nDest != kDestinationImageRTF &&
+        nDest != kDestinationHexaRTF) {
+        vHexaCollecte();
+        bGardeTexte = true;
+        return 1;
+    }
+    if (m_stCourant.nMode == kModeSautRTF || m_stCopie.nChamp == kChampRTF ||
+        (c == '\\' && m_stCopie.nChamp == kChampInstructionRTF))
+        return 1;
+    for (int i = 0; i < m_nTraite; i++)
+        if (!m_ppTraite[i]->bSymboleControle(char(c))) return 0;
+    return 1;
+}
+
+void CLecteurRTF::vHexaCollecte() {
+    // Up to two hexadecimal digits are taken; two give a byte, fewer give nothing.
+    BYTE c;
+    int h1 = -1, h2 = -1;
+    if (nLitOctet(c) <= 0) return;
+    h1 = nValeurHexa(c);
+    if (h1 < 0) {
+        vRemet();
+        return;
+    }
+    if (nLitOctet(c) <= 0) return;
+    h2 = nValeurHexa(c);
+    if (h2 < 0) {
+        vRemet();
+        return;
+    }
+    BYTE b = BYTE(h1 * 16 + h2);
+    if (b != 0) vAjouteTexte(b);
+}
+
+int CLecteurRTF::bMotControle(BYTE c) {
+    char szMot[33];
+    int nMot = 0;
+    szMot[nMot++] = char(c);
+    int bAvecParametre = 0;
+    int64_t nParametre = 0;
+    // The word is read through a local pointer; the buffer is refilled at its end only.
+    const BYTE* q = m_pbyCourant;
+    int nLu = 1;
+    auto bSuivant = [&]() {
+        if (q == m_pbyFin) {
+            m_pbyCourant = const_cast<BYTE*>(q);
+            nLu = nRemplit();
+            q = m_pbyCourant;
+            if (nLu <= 0) return false;
+        }
+        c = *q++;
+        return true;
+    };
+    for (;;) {
+        if (!bSuivant()) break;
+        if (bEstLettre(c)) {
+            if (nMot == 32) return 0;
+            szMot[nMot++] = char(c);
+            continue;
+        }
+        if (c == '-' || bEstChiffre(c)) {
+            bAvecParametre = 1;
+            bool bNegatif = c == '-';
+            int nCaracteres = 1;
+            nParametre = bNegatif ? 0 : c - '0';
+            for (;;) {
+                if (!bSuivant()) break;
+                if (bEstChiffre(c)) {
+                    if (nCaracteres == 12) return 0;
+                    nCaracteres++;
+                    nParametre = nParametre * 10 + (c - '0');
+                    continue;
+                }
+                if (c != ' ') q--;
+                break;
+            }
+            if (bNegatif) nParametre = -nParametre;
+            if (nParametre > INT32_MAX) nParametre = INT32_MAX;
+            if (nParametre < INT32_MIN) nParametre = INT32_MIN;
+        } else if (c != ' ') {
+            q--;
+        }
+        break;
+    }
+    if (nLu < 0) return 0;
+    m_pbyCourant = const_cast<BYTE*>(q);
+    szMot[nMot] = 0;
+
+    // \binN: N raw bytes follow, whatever the mode; never RTF for the consumers.
+    if (nMot == 3 && szMot[0] == 'b' && szMot[1] == 'i' && szMot[2] == 'n') return bBinaire(nParametre);
+
+    if (m_stCourant.nMode == kModeSautRTF) return 1;
+    int nReponse = kMotPasPourMoiRTF;
+    for (int i = 0; i < m_nTraite && nReponse == kMotPasPourMoiRTF; i++)
+        nReponse = m_ppTraite[i]->nMotControle(szMot, int(nParametre), bAvecParametre);
+    switch (nReponse) {
+    case kMotTraiteEmpileRTF:
+        if (!bSauveEtat()) return 0;
+        m_stCopie = m_stCourant;
+        return 1;
+    case kMotSauteGroupeRTF:
+        m_stCourant.nMode = kModeSautRTF;
+        m_stCopie.nMode = kModeSautRTF;
+        return 1;
+    case kMotEchecRTF:
+    case kMotPasPourMoiRTF:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+int CLecteurRTF::bBinaire(int64_t nOctets) {
+    int64_t nReste = m_nTaille - nPosition();
+    const bool bComplet = nOctets <= nReste;
+    if (!bComplet) nOctets = nReste;
+    if (nOctets <= 0) return 1;
+    const bool bImage =
+        m_stCourant.nMode == kModeCollecteRTF && m_stCourant.nDestination == kDestinationImageRTF;
+    const int64_t nPositionImage = nPosition() + 1;
+    // A picture too long for an int length is consumed and not delivered.
+    bool bGarde = bImage && 2 * nOctets + 1 < int64_t(INT32_MAX);
+    if (bGarde && !m_clImage.bReserve(2 * nOctets + 1)) {
+        m_bEchecMemoire = true;
+        return 0;
+    }
+    if (bGarde) m_clImage.vVide();
+    int64_t nFait = 0;
+    while (nFait < nOctets) {
+        if (m_pbyCourant == m_pbyFin) {
+            int nLu = nRemplit();
+            if (nLu < 0) return 0;
+            if (nLu == 0) break;
+        }
+        int64_t n = m_pbyFin - m_pbyCourant;
+        if (n > nOctets - nFait) n = nOctets - nFait;
+        if (bGarde) {
+            char* p = m_clImage.pEcriture() + 2 * nFait;
+            for (int64_t i = 0; i < n; i++) {
+                p[2 * i] = kHexa[m_pbyCourant[i] >> 4];
+                p[2 * i + 1] = kHexa[m_pbyCourant[i] & 0xF];
+            }
+        }
+        m_pbyCourant += n;
+        nFait += n;
+    }
+    if (bGarde && bComplet && nFait == nOctets) {
+        m_clImage.vFixeLongueur(2 * nOctets);
+        for (int i = 0; i < m_nTraite; i++)
+            m_ppTraite[i]->vDonneesImage(m_clImage.pDonnees(), int(2 * nOctets), DWORD(nPositionImage),
+                                         DWORD(uint64_t(nPositionImage) >> 32));
+    }
+    if (bImage) m_clImage.vLibere();
+    return 1;
+}
+
+void CLecteurRTF::vDestination(BYTE c) {
+    if (c == 0) return;
+    const LONG nDest = m_stCourant.nDestination;
+    if (nDest == kDestinationImageRTF) {
+        vImageHexa(c);
+        return;
+    }
+    vAjouteTexte(c);
+    switch (nDest) {
+    case kDestinationCouleursRTF:
+        if (c == ';')
+            for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vFinEntreeCouleur();
+        break;
+    case kDestinationPolicesRTF:
+        if (c == ';')
+            for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vEntreePolice(m_clTexte.pDonnees());
+        break;
+    case kDestinationHexaRTF:
+        if (m_clTexte.nLongueur() >= 2) vFinHexa();
+        break;
+    default:
+        break;
+    }
+    if (c == '"' && m_stCopie.nChamp == kChampInstructionRTF && m_nGuillemets == 2) vHyperlien();
+}
+
+void CLecteurRTF::vAjouteTexte(BYTE c) {
+    // A byte becomes one unit, taken as signed: 0x80 to 0xFF give U+FF80 to U+FFFF.
+    if (!m_clTexte.bAjoute(char16_t(int16_t(int8_t(c))))) {
+        m_bEchecMemoire = true;
+        return;
+    }
+    if (c == '"') m_nGuillemets++;
+}
+
+void CLecteurRTF::vFinHexa() {
+    const char16_t* p = m_clTexte.pDonnees();
+    int h1 = nValeurHexa(p[0] & 0xFF);
+    int h2 = nValeurHexa(p[1] & 0xFF);
+    // Two characters that are not both digits give no character.
+    if (h1 >= 0 && h2 >= 0) {
+        char b = char(h1 * 16 + h2);
+        for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vAvantCaractere();
+        for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->bCaractere(b);
+    }
+    vVideTexte();
+    m_stCourant.nDestination = kDestinationAucuneRTF;
+    m_stCourant.nMode = kModeNormalRTF;
+    m_stCopie.nDestination = kDestinationAucuneRTF;
+    m_stCopie.nMode = kModeNormalRTF;
+}
+
+void CLecteurRTF::vHyperlien() {
+    const char16_t* p = m_clTexte.pDonnees();
+    int64_t n = m_clTexte.nLongueur();
+    if (n < kLongueurHyperlien || std::memcmp(p, kHyperlien, kLongueurHyperlien * sizeof(char16_t)) != 0) return;
+    int64_t iGuillemet = kLongueurHyperlien;
+    while (iGuillemet < n && p[iGuillemet] != u'"') iGuillemet++;
+    if (iGuillemet >= n - 1) return;
+    CTString sCible;
+    sCible.vCopieN(p + iGuillemet + 1, int(n - iGuillemet - 2));
+    if (sCible.nLongueur() != int(n - iGuillemet - 2)) {
+        m_bEchecMemoire = true;
+        return;
+    }
+    for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vLienHypertexte(sCible.pszGet());
+}
+
+void CLecteurRTF::vImageHexa(BYTE c) {
+    if (nValeurHexa(c) < 0) return;
+    const int64_t nPositionImage = nPosition();
+    m_clImage.vVide();
+    // A picture too long for an int length is read through and not delivered.
+    bool bGarde = true;
+    auto vGarde = [&](const char* p, int64_t n) {
+        if (!bGarde) return;
+        if (m_clImage.nLongueur() + n + 1 >= int64_t(INT32_MAX)) {
+            bGarde = false;
+        } else if (!m_clImage.bAjouteN(p, n)) {
+            bGarde = false;
+            m_bEchecMemoire = true;
+        }
+    };
+    const char cPremier = char(c);
+    vGarde(&cPremier, 1);
+    for (;;) {
+        const BYTE* pFin = static_cast<const BYTE*>(std::memchr(m_pbyCourant, '}', size_t(m_pbyFin - m_pbyCourant)));
+        const BYTE* pCopie = pFin != nullptr ? pFin : m_pbyFin;
+        vGarde(reinterpret_cast<const char*>(m_pbyCourant), pCopie - m_pbyCourant);
+        m_pbyCourant = const_cast<BYTE*>(pCopie);
+        if (m_bEchecMemoire) return;
+        if (pFin != nullptr) break;
+        if (nRemplit() <= 0) {
+            // No closing brace: nothing is delivered and the read ends here.
+            m_bFinFlux = true;
+            m_pbyCourant = m_pbyFin;
+            m_clImage.vLibere();
+            return;
+        }
+    }
+    if (bGarde)
+        for (int i = 0; i < m_nTraite; i++)
+            m_ppTraite[i]->vDonneesImage(m_clImage.pDonnees(), int(m_clImage.nLongueur()), DWORD(nPositionImage),
+                                         DWORD(uint64_t(nPositionImage) >> 32));
+    m_clImage.vVide();
+}
+
+// ---------------------------------------------------------------------------------------
+// CLecteurRTFEx
+
+CLecteurRTFEx::CLecteurRTFEx() : m_pFlux(new CMemoryStream) { clGetFichier().vAttache(m_pFlux); }
+
+CLecteurRTFEx::~CLecteurRTFEx() = default;
+
+int CLecteurRTFEx::bExisteSource() { return 1; }
+
+int CLecteurRTFEx::bOuvreSource() {
+    if (m_nResultatOuverture == 0)
+        m_nResultatOuverture = m_pFlux->bOuvre(pszGetNomSource(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr)
+                                   ? 1
+                                   : 0;
+    // Bytes in memory are read in place.
+    if (m_nResultatOuverture) vSetBlocDirect(m_pFlux->pGetBloc());
+    return m_nResultatOuverture;
+}
+
+int CLecteurRTFEx::bSetBuffer(const void* pOctets, int nOctets) {
+    if (nOctets < 0 || (pOctets == nullptr && nOctets > 0)) return 0;
+    return m_pFlux->bAttacheBloc(const_cast<void*>(pOctets), nOctets) ? 1 : 0;
+}
+
+int CLecteurRTFEx::bSetTexte(const char16_t* pszTexte) {
+    m_sTexte8.vVide();
+    if (pszTexte != nullptr && pszTexte[0] != 0 && m_sTexte8.nAffecteAnsi(pszTexte) != 0) return 0;
+    return bSetBuffer(m_sTexte8.psz(), m_sTexte8.nLongueur() + 1);
+}

@@ -1,0 +1,185 @@
+// The module's RTF tokenizer: braces, backslashes, control words with their parameter,
+// control symbols, and the destination texts it collects for its consumers (colour and font
+// table entries, picture data, \'hh, bookmark names, the HYPERLINK target). Everything else
+// is the consumers' affair (rtf/traitertf.h).
+//
+//   CLecteurRTFEx clLecteur;               // one reader per read, on the stack
+//   clLecteur.vAjouteTraiteRTF(&clTable);  // consumers, in the order they are to be asked
+//   clLecteur.vAjouteTraiteRTF(&clModele);
+//   clLecteur.bSetBuffer(pRTF, nOctets);   // or bSetTexte(u"{\\rtf1 ...}"), or vCopieBuffer
+//   if (!clLecteur.bLit()) ...             // 1: read through; consumers keep what they got
+//
+//   CLecteurRTF clFichier;                 // the same over a file
+//   clFichier.vSetNomSource(u"/tmp/a.rtf");
+//
+// Input is hostile: the reader is iterative (depth costs one saved state per open group),
+// never reads past the stream's size and bounds every token.
+#pragma once
+#include <cstdint>
+
+#include "foundation/liste.h"
+#include "foundation/memstream.h"
+#include "foundation/tableau.h"
+#include "foundation/tstring.h"
+#include "foundation/xfile.h"
+#include "foundation/xystring.h"
+#include "rtf/traitertf.h"
+
+namespace lecteurrtf_detail {
+
+// A growable NUL-terminated array that doubles its room; a refused growth drops the append.
+template <class T> class CTampon {
+public:
+    CTampon() = default;
+    CTampon(const CTampon&) = delete;
+    CTampon& operator=(const CTampon&) = delete;
+    ~CTampon();
+    void vVide() {
+        m_n = 0;
+        if (m_p != nullptr) m_p[0] = 0;
+    }
+    bool bAjoute(T x) {
+        if (m_n + 1 >= m_nCapacite && !bReserve(m_n + 2)) return false;
+        m_p[m_n++] = x;
+        m_p[m_n] = 0;
+        return true;
+    }
+    bool bAjouteN(const T* p, int64_t n);
+    // Room for n elements and the terminator in all.
+    bool bReserve(int64_t n);
+    void vLibere();
+    const T* pDonnees() const { return m_p != nullptr ? m_p : kVide; }
+    T* pEcriture() { return m_p; }
+    int64_t nLongueur() const { return m_n; }
+    void vFixeLongueur(int64_t n) {
+        m_n = n;
+        m_p[n] = 0;
+    }
+
+private:
+    static constexpr T kVide[1] = {0};
+    T* m_p = nullptr;
+    int64_t m_n = 0;
+    int64_t m_nCapacite = 0;
+};
+
+} // namespace lecteurrtf_detail
+
+class CLecteurRTF {
+public:
+    CLecteurRTF();
+    CLecteurRTF(const CLecteurRTF&) = delete;
+    CLecteurRTF& operator=(const CLecteurRTF&) = delete;
+    virtual ~CLecteurRTF();
+
+    // The file named by the source name exists.
+    virtual int bExisteSource();
+    // Opens the source name for reading (sharing for reading and writing, existing only).
+    virtual int bOuvreSource();
+
+    // Appends a consumer unless it is already there (null and calls during a read are
+    // ignored). Consumers are not owned and must outlive the read.
+    void vAjouteTraiteRTF(ITraiteRTF* pTraite);
+    int nGetNombreTraiteRTF() const { return m_tabTraite.nGetNombre(); }
+    // The file a CLecteurRTF reads (a CLecteurRTFEx keeps it as its memory stream's name).
+    void vSetNomSource(const char16_t* pszNom) { m_sNomSource.vAffecte(pszNom); }
+    const char16_t* pszGetNomSource() const { return m_sNomSource.pszGet(); }
+
+    // bOuvre, bAnalyse and bFerme, each only after the previous succeeded.
+    int bLit();
+    // Source opened, consumers started (bDebut), state reset, state address handed out.
+    int bOuvre();
+    // Reads the stream to its end or to the close of the outermost group.
+    int bAnalyse();
+    // Closes the source and ends the document for every consumer.
+    int bFerme();
+
+protected:
+    CXFile& clGetFichier() { return m_clFichier; }
+    // The source's bytes lie in memory, from its position 0 to its size: they are read in
+    // place rather than copied through the file object.
+    void vSetBlocDirect(const BYTE* p) { m_pbyDirect = p; }
+    // Bytes read from the file object at a time (tests make it small to cut tokens).
+    void vSetTailleBloc(int n) { m_nTailleBloc = n > 0 ? n : 1; }
+
+private:
+    using CTexte = lecteurrtf_detail::CTampon<char16_t>;
+    using COctets = lecteurrtf_detail::CTampon<char>;
+
+    // Input, buffered: a byte read can be put back once.
+    // nLitOctet: 1 a byte, 0 the stream ended, -1 a read failed.
+    int nLitOctet(BYTE& c) {
+        if (m_pbyCourant == m_pbyFin) {
+            int n = nRemplit();
+            if (n <= 0) return n;
+        }
+        c = *m_pbyCourant++;
+        return 1;
+    }
+    void vRemet() { m_pbyCourant--; }
+    int nRemplit();
+    int64_t nPosition() const { return m_nPositionTampon + (m_pbyCourant - m_pbyTampon); }
+    bool bPrepareLecture();
+
+    // The steps of bAnalyse; 0 fails the read.
+    int bSequenceControle(bool& bGardeTexte);
+    int bMotControle(BYTE c);
+    int bFinGroupe();
+    int bSauveEtat();
+    void vDestination(BYTE c);
+    void vAjouteTexte(BYTE c);
+    int bCaractereTous(BYTE c);
+    void vVideTexte();
+    void vFinHexa();
+    void vHyperlien();
+    void vImageHexa(BYTE c);
+    int bBinaire(int64_t nOctets);
+    void vHexaCollecte();
+
+    CTTableau<ITraiteRTF*> m_tabTraite;
+    CTString m_sNomSource;
+    CXFile m_clFichier;
+    CTPileDe<stETATGROUPERTF> m_pileEtats;
+    stETATGROUPERTF m_stCopie;
+    stETATGROUPERTF m_stCourant;
+    CTexte m_clTexte;
+    int m_nGuillemets = 0; // double quotes in the collected text
+
+    // Read state.
+    bool m_bEnLecture = false;
+    bool m_bFinFlux = false;     // an unterminated picture ran to the end
+    bool m_bEchecMemoire = false; // collected text or picture data could not grow: the read fails
+    ITraiteRTF* const* m_ppTraite = nullptr;
+    int m_nTraite = 0;
+    const BYTE* m_pbyDirect = nullptr;
+    BYTE* m_pbyAlloue = nullptr;
+    BYTE* m_pbyTampon = nullptr;
+    BYTE* m_pbyCourant = nullptr;
+    BYTE* m_pbyFin = nullptr;
+    int64_t m_nCapaciteTampon = 0;
+    int64_t m_nTailleBloc = 64 * 1024;
+    int64_t m_nPositionTampon = 0; // stream position of m_pbyTampon[0]
+    int64_t m_nTaille = 0;
+    COctets m_clImage;
+};
+
+class CLecteurRTFEx : public CLecteurRTF {
+public:
+    CLecteurRTFEx();
+    ~CLecteurRTFEx() override;
+
+    // Always 1: the source is in memory.
+    int bExisteSource() override;
+    // Opens the memory stream on the given bytes, once; answers that open's result.
+    int bOuvreSource() override;
+
+    // Reads the caller's bytes in place (they must stay valid until the read ends).
+    virtual int bSetBuffer(const void* pOctets, int nOctets);
+    // Reads a text converted to the runtime's ANSI code page, its terminating zero included.
+    virtual int bSetTexte(const char16_t* pszTexte);
+
+private:
+    CMemoryStream* m_pFlux;      // held by the file object
+    int m_nResultatOuverture = 0;
+    CXYString<char> m_sTexte8;
+};
