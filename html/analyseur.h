@@ -100,7 +100,8 @@ public:
     DWORD dwGetOptions() const { return m_dwOptions; }
     CHtmlRacine* pGetRacine() const { return m_pRacine; }
 
-    // The grammar: 0 accepted, 1 abandoned after a syntax error, 2 stack limit reached.
+    // The grammar: 0 accepted, 1 abandoned after a syntax error (2, its stacks' limit, cannot
+    // be reached: the grammar never stands more than 8 entries deep).
     int yyparse();
 
     // Used by the grammar.
