@@ -5,26 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/texte_bench.h"
 #include "platform/win/codepage.h"
 
 namespace {
 
-// About 1 MiB of text; nAccent: one accented letter every that many characters (0: none).
-std::u16string wTexte(int nAccent) {
-    static const char16_t* const aMots[] = {u"le", u"texte", u"des", u"paragraphes", u"tableau", u"cellule",
-                                           u"police", u"taille", u"couleur", u"marge", u"style", u"page"};
-    static const char16_t aAccents[] = {u'\u00E9', u'\u00E8', u'\u00E0', u'\u00E7', u'\u00F4', u'\u00EB'};
-    std::u16string w;
-    size_t k = 0;
-    while (w.size() < (1u << 20)) {
-        w += aMots[k % 12];
-        w += k % 9 == 8 ? u". " : u" ";
-        if (nAccent > 0 && w.size() / static_cast<size_t>(nAccent) != (w.size() - 1) / static_cast<size_t>(nAccent))
-            w += aAccents[k % 6];
-        ++k;
-    }
-    return w;
-}
+using qxbench::dCaracteresParAccent;
+using qxbench::wTexteFrancais;
 
 std::string sEncode(UINT cp, const std::u16string& w) {
     int n = WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
@@ -34,7 +21,8 @@ std::string sEncode(UINT cp, const std::u16string& w) {
 }
 
 void BM_VersUtf16(benchmark::State& state, UINT cp) {
-    std::string s = sEncode(cp, wTexte(static_cast<int>(state.range(0))));
+    std::u16string wSource = wTexteFrancais(static_cast<int>(state.range(0)));
+    std::string s = sEncode(cp, wSource);
     std::vector<char16_t> w(s.size());
     for (auto _ : state) {
         int n = MultiByteToWideChar(cp, 0, s.data(), static_cast<int>(s.size()), w.data(), static_cast<int>(w.size()));
@@ -42,10 +30,11 @@ void BM_VersUtf16(benchmark::State& state, UINT cp) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.size()));
+    state.counters["car/accent"] = dCaracteresParAccent(wSource);
 }
 
 void BM_DepuisUtf16(benchmark::State& state, UINT cp) {
-    std::u16string w = wTexte(static_cast<int>(state.range(0)));
+    std::u16string w = wTexteFrancais(static_cast<int>(state.range(0)));
     std::string s = sEncode(cp, w);
     for (auto _ : state) {
         int n = WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), s.data(), static_cast<int>(s.size()),
@@ -54,24 +43,38 @@ void BM_DepuisUtf16(benchmark::State& state, UINT cp) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.size()));
+    state.counters["car/accent"] = dCaracteresParAccent(w);
 }
 
-// Size query, as every string conversion makes one first.
+// Size queries, which callers without an upper bound make first.
 void BM_TailleUtf8VersUtf16(benchmark::State& state) {
-    std::string s = sEncode(CP_UTF8, wTexte(static_cast<int>(state.range(0))));
+    std::string s = sEncode(CP_UTF8, wTexteFrancais(static_cast<int>(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.size()));
 }
 
+void BM_TailleUtf16VersUtf8(benchmark::State& state) {
+    std::u16string w = wTexteFrancais(static_cast<int>(state.range(0)));
+    int64_t nOctets = 0;
+    for (auto _ : state) {
+        int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+        nOctets = n;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * nOctets);
+}
+
 } // namespace
 
-// Argument: 0 pure ASCII, 64 one accented letter in 64 characters, 8 one in 8.
-BENCHMARK_CAPTURE(BM_VersUtf16, cp1252, 1252u)->Arg(0)->Arg(64)->Arg(8);
-BENCHMARK_CAPTURE(BM_DepuisUtf16, cp1252, 1252u)->Arg(0)->Arg(64)->Arg(8);
-BENCHMARK_CAPTURE(BM_VersUtf16, utf8, 65001u)->Arg(0)->Arg(64)->Arg(8);
-BENCHMARK_CAPTURE(BM_DepuisUtf16, utf8, 65001u)->Arg(0)->Arg(64)->Arg(8);
-BENCHMARK(BM_TailleUtf8VersUtf16)->Arg(0)->Arg(64);
+// Argument: 0 pure ASCII, 64 one accented letter in 64 characters, 24 one in 24 (about
+// French prose), 8 one in 8.
+BENCHMARK_CAPTURE(BM_VersUtf16, cp1252, 1252u)->Arg(0)->Arg(64)->Arg(24)->Arg(8);
+BENCHMARK_CAPTURE(BM_DepuisUtf16, cp1252, 1252u)->Arg(0)->Arg(64)->Arg(24)->Arg(8);
+BENCHMARK_CAPTURE(BM_VersUtf16, utf8, 65001u)->Arg(0)->Arg(64)->Arg(24)->Arg(8);
+BENCHMARK_CAPTURE(BM_DepuisUtf16, utf8, 65001u)->Arg(0)->Arg(64)->Arg(24)->Arg(8);
+BENCHMARK(BM_TailleUtf8VersUtf16)->Arg(0)->Arg(24);
+BENCHMARK(BM_TailleUtf16VersUtf8)->Arg(0)->Arg(24);
 BENCHMARK_CAPTURE(BM_VersUtf16, cp1251, 1251u)->Arg(0);
 BENCHMARK_CAPTURE(BM_VersUtf16, cp932, 932u)->Arg(0);
 BENCHMARK_CAPTURE(BM_DepuisUtf16, cp932, 932u)->Arg(64);

@@ -5,33 +5,16 @@
 
 #include <string>
 
+#include "bench/common/texte_bench.h"
 #include "foundation/xystring.h"
 
 namespace {
 
-// About 1 MiB of French-like text; one accented letter every nAccent characters (0: none).
-std::u16string wTexte(int nAccent) {
-    static const char16_t* const tabMots[] = {u"le", u"texte", u"des", u"paragraphes", u"tableau", u"cellule",
-                                             u"police", u"taille", u"couleur", u"marge", u"style", u"page"};
-    static const char16_t tabAccents[] = {u'\u00e9', u'\u00e8', u'\u00e0', u'\u00e7', u'\u00f4', u'\u20ac'};
-    std::u16string w;
-    size_t k = 0;
-    size_t nProchain = size_t(nAccent);
-    while (w.size() < (1u << 20)) {
-        w += tabMots[k % 12];
-        w += k % 9 == 8 ? u". " : u" ";
-        if (nAccent > 0 && w.size() >= nProchain) {
-            w += tabAccents[k % 6];
-            nProchain += size_t(nAccent);
-        }
-        ++k;
-    }
-    return w;
-}
+using qxbench::wTexteFrancais;
 
 void BM_VersUtf16(benchmark::State& state, int nCodePage) {
     CXYString<char> s;
-    std::u16string w = wTexte(int(state.range(0)));
+    std::u16string w = wTexteFrancais(int(state.range(0)));
     s.nAffecteCodePage(w.c_str(), int(w.size()), 0, nCodePage);
     for (auto _ : state) {
         CXYString<char16_t> r(s.psz(), nCodePage, s.nLongueur());
@@ -41,7 +24,7 @@ void BM_VersUtf16(benchmark::State& state, int nCodePage) {
 }
 
 void BM_DepuisUtf16(benchmark::State& state, int nCodePage) {
-    std::u16string w = wTexte(int(state.range(0)));
+    std::u16string w = wTexteFrancais(int(state.range(0)));
     int64_t nOctets = 0;
     for (auto _ : state) {
         CXYString<char> r;

@@ -3,10 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "foundation/services.h"
 #include "platform/win/codepage.h"
 
@@ -388,25 +384,8 @@ int nCp1252VersUnicode(const char* pszOctets, int nOctets, char16_t* pszDest, in
     if (nOctets < 0) nOctets = nLongueurA(pszOctets) + 1;
     if (pszDest == nullptr || nTaille <= 0) return nOctets;
     int n = nOctets < nTaille ? nOctets : nTaille;
-    const auto* p = reinterpret_cast<const uint8_t*>(pszOctets);
-    int i = 0;
-#if defined(__SSE2__)
-    // 16 bytes at a time while none of them lies in 0x80..0x9F, where the table differs
-    // from Latin-1.
-    const __m128i kZero = _mm_setzero_si128();
-    const __m128i kMasque = _mm_set1_epi8(char(0xE0));
-    const __m128i k80 = _mm_set1_epi8(char(0x80));
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kMasque), k80)) != 0) {
-            for (int j = i; j < i + 16; j++) pszDest[j] = wcCp1252VersUnicode(p[j]);
-            continue;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pszDest + i), _mm_unpacklo_epi8(v, kZero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pszDest + i + 8), _mm_unpackhi_epi8(v, kZero));
-    }
-#endif
-    for (; i < n; i++) pszDest[i] = wcCp1252VersUnicode(p[i]);
+    // One unit a byte: the code-page layer's conversion fills exactly n.
+    if (n > 0) MultiByteToWideChar(UINT(kCodePage1252), 0, pszOctets, n, pszDest, n);
     return n;
 }
 
@@ -415,11 +394,12 @@ BOOL bMultiOctetVersUnicodeEx(const char* psz, int nCodePage, char16_t** ppszSor
     if (pnSortie != nullptr) *pnSortie = 0;
     if (psz == nullptr || ppszSortie == nullptr) return FALSE;
     UINT nCp = UINT(nCodePageReel(nCodePage));
-    int n = MultiByteToWideChar(nCp, dwFlags, psz, -1, nullptr, 0);
+    int nOctets = nLongueurA(psz) + 1; // with the terminator
+    int n = nPlaceUtf16(nCp, psz, nOctets);
     if (n <= 0) return FALSE;
     char16_t* p = pwszAlloue(n);
     if (p == nullptr) return FALSE;
-    int nEcrit = MultiByteToWideChar(nCp, dwFlags, psz, -1, p, n);
+    int nEcrit = MultiByteToWideChar(nCp, dwFlags, psz, nOctets, p, n);
     if (nEcrit <= 0) {
         std::free(p);
         return FALSE;
@@ -440,7 +420,8 @@ BOOL bUnicodeVersMultiOctet(const char16_t* psz, int nLongueur, char** ppszSorti
     if (pnSortie != nullptr) *pnSortie = 0;
     if (psz == nullptr || ppszSortie == nullptr) return FALSE;
     UINT nCp = UINT(nCodePageReel(nCodePage));
-    int n = WideCharToMultiByte(nCp, 0, psz, nLongueur, nullptr, 0, nullptr, nullptr);
+    if (nLongueur == -1) nLongueur = nLongueurW(psz) + 1; // with the terminator
+    int n = nLongueur > 0 ? nPlaceMultiOctet(nCp, psz, nLongueur) : 0;
     if (n <= 0) return FALSE;
     char* p = pszAlloue(n);
     if (p == nullptr) return FALSE;

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "foundation/heap.h"
 #include "foundation/texte.h"
@@ -30,6 +33,17 @@ bool bStructure(const CHtmlElement* p) {
     return n == CODE_TD || n == CODE_TR || n == CODE_TABLE;
 }
 
+// Large pages: 2 MB, asked for (advice only) on the big segments, which start on one.
+constexpr size_t kGrandePage = size_t(2) << 20;
+
+void vGrandesPages(void* p, size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, n, MADV_HUGEPAGE);
+#else
+    (void)p, (void)n;
+#endif
+}
+
 // A segment of the private heap: the link to the previous one, then the data.
 struct alignas(16) stBLOCARENE {
     stBLOCARENE* pPrecedent;
@@ -42,8 +56,13 @@ struct alignas(16) stBLOCARENE {
 bool CSourceHTML::bCopie(const void* pOctets, int nOctets) {
     vLibere();
     if (pOctets == nullptr || nOctets <= 0 || *static_cast<const char*>(pOctets) == 0) return false;
-    m_clCopie.vAffecte(pOctets, nOctets);
+    m_clCopie.vRedimensionne(nOctets);
     if (m_clCopie.nGetTaille() != nOctets) throw std::bad_alloc();
+    // A big copy on large pages, as far as they fit inside it.
+    const uintptr_t nDebut = (reinterpret_cast<uintptr_t>(m_clCopie.pGetDonnees()) + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1);
+    const uintptr_t nFin = (reinterpret_cast<uintptr_t>(m_clCopie.pGetDonnees()) + size_t(nOctets)) & ~uintptr_t(kGrandePage - 1);
+    if (nFin > nDebut) vGrandesPages(reinterpret_cast<void*>(nDebut), nFin - nDebut);
+    std::memcpy(m_clCopie.pGetDonnees(), pOctets, size_t(nOctets));
     m_clLecteur = CLecteurOctets(m_clCopie.pGetDonnees(), size_t(nOctets));
     return true;
 }
@@ -116,14 +135,17 @@ void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
 // --- arena ---
 
 // The private heap: segments taken from the standard heap, 64 KB first and doubling up to
-// 1 MB, from which the arena's 8,192-byte blocks, its larger requests and the tree's nodes
-// are cut; it is freed whole.
+// 8 MB, from which the arena's 8,192-byte blocks, its larger requests and the tree's nodes
+// are cut; it is freed whole. A large document's tree is many times its size: the big
+// segments ask the system for large pages, which spares most of the page faults.
 void* CAnalyseurHTML::pAlloueSegment(size_t nOctets) {
-    constexpr size_t kPremierSegment = 64 << 10, kSegmentMax = 1 << 20;
+    constexpr size_t kPremierSegment = 64 << 10, kSegmentMax = 8 << 20;
     const bool bPropre = nOctets > kSegmentMax / 4;
     if (!bPropre) m_nTailleSegment = m_nTailleSegment == 0 ? kPremierSegment : std::min(kSegmentMax, m_nTailleSegment * 2);
     const size_t nTaille = bPropre ? nOctets : std::max(nOctets, m_nTailleSegment);
-    auto* pSegment = static_cast<stBLOCARENE*>(pAlloueTas(sizeof(stBLOCARENE) + nTaille));
+    // A big segment gets one large page more, so that its data can start on one.
+    const bool bGrand = !bPropre && nTaille >= 2 * kGrandePage && nTaille % kGrandePage == 0;
+    auto* pSegment = static_cast<stBLOCARENE*>(pAlloueTas(sizeof(stBLOCARENE) + nTaille + (bGrand ? kGrandePage : 0)));
     if (pSegment == nullptr) throw std::bad_alloc();
     auto* pCourant = static_cast<stBLOCARENE*>(m_pSegments);
     if (bPropre && pCourant != nullptr) {
@@ -132,11 +154,16 @@ void* CAnalyseurHTML::pAlloueSegment(size_t nOctets) {
         pCourant->pPrecedent = pSegment;
         return pSegment + 1;
     }
+    char* pDonnees = reinterpret_cast<char*>(pSegment + 1);
+    if (bGrand) {
+        pDonnees = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(pDonnees) + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1));
+        vGrandesPages(pDonnees, nTaille);
+    }
     pSegment->pPrecedent = pCourant;
     m_pSegments = pSegment;
-    m_pLibreSegment = reinterpret_cast<char*>(pSegment + 1) + nOctets;
-    m_pFinSegment = reinterpret_cast<char*>(pSegment + 1) + nTaille;
-    return pSegment + 1;
+    m_pLibreSegment = pDonnees + nOctets;
+    m_pFinSegment = pDonnees + nTaille;
+    return pDonnees;
 }
 
 void CAnalyseurHTML::vNouveauBloc() {
@@ -186,16 +213,6 @@ void CAnalyseurHTML::vPrepareConversion() {
     }
 }
 
-char16_t* CAnalyseurHTML::pszJetonSansTexte(int nJeton) {
-    static char16_t szVide[1] = {0}, szDebut[2] = {u'<', 0}, szFin[2] = {u'>', 0}, szEgal[2] = {u'=', 0};
-    switch (nJeton) {
-    case TOK_STARTTAG: return szDebut;
-    case TOK_ENDTAG: return szFin;
-    case '=': return szEgal;
-    default: return szVide;
-    }
-}
-
 char16_t* CAnalyseurHTML::pszTexteJeton(int nJeton) {
     const size_t nLongueur = YYLeng();
     auto* psz = static_cast<char16_t*>(pAlloue((nLongueur + 1) * sizeof(char16_t)));
@@ -215,6 +232,13 @@ char16_t* CAnalyseurHTML::pszTexteJeton(int nJeton) {
             } else {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i), _mm_unpacklo_epi8(v, vZero));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i + 8), _mm_unpackhi_epi8(v, vZero));
+            }
+        }
+        if (i + 8 <= nLongueur) {
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pby + i));
+            if ((_mm_movemask_epi8(v) & 0xFF) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i), _mm_unpacklo_epi8(v, vZero));
+                i += 8;
             }
         }
 #endif
@@ -259,6 +283,12 @@ char16_t* CAnalyseurHTML::pszTexteJeton(int nJeton) {
 
 void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
     if (pNoeud == nullptr) return;
+    if (m_lstTableaux.bVide()) {
+        // No table open: nothing to repair, the node goes at the end of the current one.
+        m_pCourant->bAjouteEnfant(pNoeud, nullptr);
+        vPlaceNoeud(pNoeud);
+        return;
+    }
     CHtmlElement* p = pNoeud;
     bool bPlace;
     try {
@@ -359,7 +389,7 @@ void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
     const char16_t* pszNom = pFermante->psGetNom();
     // Nothing open of that name: the climb would end at the root.
     if (!bEstNomme(m_pCourant, pszNom)) {
-        const uint32_t nNumero = m_clOuverts.nNumero(pszNom, false);
+        const uint32_t nNumero = m_clOuverts.nNumero(pszNom, static_cast<CHtmlBalise*>(pFermante)->nGetCode(), false);
         if (nNumero == 0 || m_clOuverts.nCompte(nNumero) <= 0) return;
     }
     CHtmlBaliseOuvrante* p = m_pCourant;
@@ -385,7 +415,8 @@ void CAnalyseurHTML::vOuvre(CHtmlBaliseOuvrante* pBalise) {
 }
 
 void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) {
-    if (pBalise->m_nNumeroNom == 0) pBalise->m_nNumeroNom = m_clOuverts.nNumero(pBalise->psGetNom(), true);
+    if (pBalise->m_nNumeroNom == 0)
+        pBalise->m_nNumeroNom = m_clOuverts.nNumero(pBalise->psGetNom(), pBalise->nGetCode(), true);
     m_clOuverts.nCompte(pBalise->m_nNumeroNom)++;
 }
 
@@ -398,7 +429,7 @@ void CAnalyseurHTML::vRemonte() {
 
 // --- counts by name ---
 
-uint32_t CComptesNomsHTML::nNumero(const char16_t* psz, bool bCree) {
+uint32_t CComptesNomsHTML::nNumeroAutre(const char16_t* psz, bool bCree) {
     uint32_t nHash = 2166136261u, n = 0;
     for (; psz[n] != 0; n++) nHash = (nHash ^ psz[n]) * 16777619u;
     if (!m_tabIndex.empty()) {
@@ -406,29 +437,30 @@ uint32_t CComptesNomsHTML::nNumero(const char16_t* psz, bool bCree) {
         for (size_t i = nHash & nMasque; m_tabIndex[i] != 0; i = (i + 1) & nMasque) {
             const stNOM& e = m_tabNoms[m_tabIndex[i] - 1];
             if (e.nHash == nHash && e.nLongueur == n && std::memcmp(e.psz, psz, n * sizeof(char16_t)) == 0)
-                return m_tabIndex[i];
+                return kPremierAutre + m_tabIndex[i] - 1;
         }
     }
     if (!bCree) return 0;
     m_tabNoms.push_back({psz, nHash, n, 0});
-    const uint32_t nNumero = uint32_t(m_tabNoms.size());
+    const uint32_t nIndex = uint32_t(m_tabNoms.size()) - 1;
     if (m_tabNoms.size() * 2 > m_tabIndex.size()) {
         m_tabIndex.assign(m_tabIndex.empty() ? 64 : m_tabIndex.size() * 2, 0);
-        for (uint32_t k = 1; k <= nNumero; k++) vIndexe(k);
+        for (uint32_t k = 0; k <= nIndex; k++) vIndexe(k);
     } else {
-        vIndexe(nNumero);
+        vIndexe(nIndex);
     }
-    return nNumero;
+    return kPremierAutre + nIndex;
 }
 
-void CComptesNomsHTML::vIndexe(uint32_t nNumero) {
+void CComptesNomsHTML::vIndexe(uint32_t nIndex) {
     const size_t nMasque = m_tabIndex.size() - 1;
-    size_t i = m_tabNoms[nNumero - 1].nHash & nMasque;
+    size_t i = m_tabNoms[nIndex].nHash & nMasque;
     while (m_tabIndex[i] != 0) i = (i + 1) & nMasque;
-    m_tabIndex[i] = nNumero;
+    m_tabIndex[i] = nIndex + 1;
 }
 
 void CComptesNomsHTML::vVide() {
+    for (int& n : m_anCodes) n = 0;
     m_tabNoms.clear();
     m_tabIndex.clear();
 }

@@ -42,13 +42,19 @@ private:
     CLecteurOctets m_clLecteur{nullptr, 0};
 };
 
-// Names numbered from 1 in the order met, each with a count (open-addressed, names compared
-// exactly, entries never removed).
+// Names numbered with a count each: a coded name (html/arbre.h) is its code, any other is
+// numbered from kPremierAutre in the order met (open-addressed, compared exactly, entries
+// never removed).
 class CComptesNomsHTML {
 public:
+    static constexpr uint32_t kPremierAutre = 64;
     // The name's number; made when bCree, else 0 when the name is unknown.
-    uint32_t nNumero(const char16_t* psz, bool bCree);
-    int& nCompte(uint32_t nNumero) { return m_tabNoms[nNumero - 1].nCompte; }
+    uint32_t nNumero(const char16_t* psz, eCODEBALISE nCode, bool bCree) {
+        return nCode != CODE_AUTRE ? uint32_t(nCode) : nNumeroAutre(psz, bCree);
+    }
+    int& nCompte(uint32_t nNumero) {
+        return nNumero < kPremierAutre ? m_anCodes[nNumero] : m_tabNoms[nNumero - kPremierAutre].nCompte;
+    }
     void vVide();
 
 private:
@@ -58,10 +64,13 @@ private:
         uint32_t nLongueur;
         int nCompte;
     };
-    void vIndexe(uint32_t nNumero);
+    uint32_t nNumeroAutre(const char16_t* psz, bool bCree);
+    void vIndexe(uint32_t nIndex);
+    int m_anCodes[kPremierAutre] = {};
     std::vector<stNOM> m_tabNoms;
-    std::vector<uint32_t> m_tabIndex; // numbers, 0 for a free place; a power of two long
+    std::vector<uint32_t> m_tabIndex; // index + 1 into m_tabNoms, 0 for a free place; a power of two long
 };
+static_assert(CODE_SPAN < CComptesNomsHTML::kPremierAutre);
 
 class CAnalyseurHTML : public QXRTFFlexLexer, private ITasHTML {
 public:
@@ -91,7 +100,8 @@ public:
     DWORD dwGetOptions() const { return m_dwOptions; }
     CHtmlRacine* pGetRacine() const { return m_pRacine; }
 
-    // The grammar: 0 accepted, 1 abandoned after a syntax error, 2 stack limit reached.
+    // The grammar: 0 accepted, 1 abandoned after a syntax error (2, its stacks' limit, cannot
+    // be reached: the grammar never stands more than 8 entries deep).
     int yyparse();
 
     // Used by the grammar.
@@ -133,7 +143,10 @@ private:
     // The current token's text in the arena, line ends counted.
     char16_t* pszTexteJeton(int nJeton);
     // The grammar never reads the text of the other tokens (which hold no line end): no copy.
-    static char16_t* pszJetonSansTexte(int nJeton);
+    static char16_t* pszJetonSansTexte(int nJeton) {
+        static char16_t szVide[1] = {0}, szDebut[2] = {u'<', 0}, szFin[2] = {u'>', 0}, szEgal[2] = {u'=', 0};
+        return nJeton == TOK_STARTTAG ? szDebut : nJeton == TOK_ENDTAG ? szFin : nJeton == '=' ? szEgal : szVide;
+    }
     void vPrepareConversion();
     void vLibereArene();
 

@@ -291,6 +291,7 @@ void CHtmlElement::vDetache(bool bSignale) {
     if (m_pSuivant != nullptr) m_pSuivant->m_pPrecedent = m_pPrecedent;
     m_pParent = nullptr;
     m_pPrecedent = m_pSuivant = nullptr;
+    // Only an opening tag that is still one (not being destroyed) keeps a root.
     if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = nullptr;
 }
 
@@ -315,7 +316,7 @@ void CHtmlElement::vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant) 
             pParent->m_pPremier = this;
         pParent->m_pDernier = this;
     }
-    if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = CHtmlBaliseOuvrante::pRacineDe(pParent);
+    if (m_nType == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(this)->m_pRacine = CHtmlBaliseOuvrante::pRacineDe(pParent);
     vSignaleChangement();
 }
 

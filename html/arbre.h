@@ -3,8 +3,9 @@
 //
 // The tree is not a DOM: a closing tag is a node of its own, normally the last child of the
 // element it closes, and the writers react to it. Names and texts point into the parser's
-// arena (html/analyseur.h), which outlives the tree. Nodes come from the standard heap
-// (foundation/heap.h); a refused node throws std::bad_alloc, which the parser turns into a
+// arena (html/analyseur.h), which outlives the tree. Nodes made during a parse come from the
+// parser's private heap and die with the parser; others come from the standard heap
+// (foundation/heap.h). A refused node throws std::bad_alloc, which the parser turns into a
 // failed parse.
 //
 // Nothing here recurses: destroying a tag, walking it (CHtmlVisiteurParcours) and every climb

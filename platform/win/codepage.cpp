@@ -4,7 +4,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -31,194 +33,368 @@ inline bool bBas(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 inline bool bSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // ---------------------------------------------------------------------------------------
-// ASCII fast paths, shared by UTF-8 and every table whose low half is ASCII. Each advances
-// i and o over the ASCII prefix (while room lasts when writing) and stops at the first
-// other unit or near the end.
+// Blocks of 16 (SSE2). A block loop converts whole blocks, and within a block the few
+// other characters of mostly-ASCII text; a character that needs more care goes through the
+// scalar path, and the block loop takes over again straight after it, so that text with an
+// accent every few letters stays in blocks. A block loop writes whole blocks even where it
+// keeps only some of the units: its room condition leaves space for that, and enough input
+// follows every such store for the result to cover it, so that nothing is written past the
+// result.
 
-template <bool bEcrit>
-inline void vAsciiVersUtf16(const uint8_t* s, size_t n, size_t& i, char16_t* d, size_t nCap, size_t& o) {
 #if defined(__SSE2__)
+inline __m128i vCharge(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void vRange(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+// One bit per unit of a then b where the lanes of a and b are all ones.
+inline unsigned nMasque16(__m128i a, __m128i b) { return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b))); }
+// Units in whole all-ASCII blocks of 16 at the start of s[0, nMax); with bEcrit they are
+// packed into d, and so is the first other block.
+template <bool bEcrit>
+inline size_t nBlocsAscii(const char16_t* s, size_t nMax, uint8_t* d) {
+    const __m128i kFF80 = _mm_set1_epi16(static_cast<int16_t>(0xFF80));
     const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= n && (!bEcrit || o + 16 <= nCap)) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        unsigned m = unsigned(_mm_movemask_epi8(v));
-        if (m != 0) {
-            unsigned k = unsigned(__builtin_ctz(m));
-            if constexpr (bEcrit)
-                for (unsigned j = 0; j < k; ++j) d[o + j] = s[i + j];
-            i += k;
-            o += k;
-            return;
-        }
-        if constexpr (bEcrit) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_unpacklo_epi8(v, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o + 8), _mm_unpackhi_epi8(v, zero));
-        }
-        i += 16;
-        o += 16;
+    size_t k = 0;
+    for (; k + 16 <= nMax; k += 16) {
+        __m128i a = vCharge(s + k), b = vCharge(s + k + 8);
+        if constexpr (bEcrit) vRange(d + k, _mm_packus_epi16(a, b));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), kFF80), zero)) != 0xFFFF) break;
     }
-#else
-    while (i + 8 <= n && (!bEcrit || o + 8 <= nCap)) {
-        uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        if (w & 0x8080808080808080ull) return;
-        if constexpr (bEcrit)
-            for (int j = 0; j < 8; ++j) d[o + j] = s[i + j];
-        i += 8;
-        o += 8;
+    return k;
+}
+// The same for a single-byte table: units in whole blocks of 16 that the table keeps as
+// they are (below U+0100, and their byte b not such that (b & kMasque) == 0x80).
+template <bool bEcrit>
+inline size_t nBlocsGardes(const char16_t* s, size_t nMax, uint8_t* d, __m128i kMasque) {
+    const __m128i kFF00 = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+    const __m128i k80 = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i zero = _mm_setzero_si128();
+    size_t k = 0;
+    for (; k + 16 <= nMax; k += 16) {
+        __m128i a = vCharge(s + k), b = vCharge(s + k + 8);
+        __m128i p = _mm_packus_epi16(a, b);
+        if constexpr (bEcrit) vRange(d + k, p);
+        __m128i h = _mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), kFF00), zero);
+        __m128i c = _mm_cmpeq_epi8(_mm_and_si128(p, kMasque), k80);
+        if (_mm_movemask_epi8(_mm_andnot_si128(c, h)) != 0xFFFF) break;
     }
-#endif
+    return k;
 }
 
-template <bool bEcrit>
-inline void vUtf16VersAscii(const char16_t* s, size_t n, size_t& i, uint8_t* d, size_t nCap, size_t& o) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i haut = _mm_set1_epi16(static_cast<int16_t>(0xFF80));
-    while (i + 16 <= n && (!bEcrit || o + 16 <= nCap)) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
-        __m128i za = _mm_cmpeq_epi16(_mm_and_si128(a, haut), zero);
-        __m128i zb = _mm_cmpeq_epi16(_mm_and_si128(b, haut), zero);
-        unsigned m = unsigned(_mm_movemask_epi8(_mm_packs_epi16(za, zb))); // one bit per ASCII unit
-        if (m != 0xFFFF) {
-            unsigned k = unsigned(__builtin_ctz(~m));
-            if constexpr (bEcrit)
-                for (unsigned j = 0; j < k; ++j) d[o + j] = static_cast<uint8_t>(s[i + j]);
-            i += k;
-            o += k;
-            return;
-        }
-        if constexpr (bEcrit) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_packus_epi16(a, b));
-        i += 16;
-        o += 16;
-    }
-#else
-    while (i + 4 <= n && (!bEcrit || o + 4 <= nCap)) {
-        uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        if (w & 0xFF80FF80FF80FF80ull) return;
-        if constexpr (bEcrit)
-            for (int j = 0; j < 4; ++j) d[o + j] = static_cast<uint8_t>(s[i + j]);
-        i += 4;
-        o += 4;
-    }
-#endif
+// The four 32-bit lanes summed without overflow.
+inline int64_t nSomme32(__m128i v) {
+    return int64_t(_mm_cvtsi128_si32(v)) + _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 1)) +
+           _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 2)) + _mm_cvtsi128_si32(_mm_shuffle_epi32(v, 3));
 }
+#endif
 
 // ---------------------------------------------------------------------------------------
 // UTF-8
+
+// One character at s[i] by the scalar path. Well-formed sequences as the Unicode standard
+// lists them; anything else is one U+FFFD per maximal subpart, never reading past n.
+// Answers 0, or kTropPetit / kInvalide.
+template <bool bEcrit>
+inline int64_t nUtf8Un(const uint8_t* s, size_t n, size_t& i, char16_t* d, size_t nCap, size_t& o, bool bStrict) {
+    uint8_t b = s[i];
+    size_t nLong = 0;
+    uint32_t cp = b;
+    uint8_t lo = 0x80, hi = 0xBF;
+    if (b < 0x80) {
+        nLong = 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        nLong = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        nLong = 3;
+        cp = b & 0x0F;
+        if (b == 0xE0) lo = 0xA0;
+        else if (b == 0xED) hi = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        nLong = 4;
+        cp = b & 0x07;
+        if (b == 0xF0) lo = 0x90;
+        else if (b == 0xF4) hi = 0x8F;
+    }
+    size_t k = 1;
+    bool bValide = nLong != 0;
+    for (; bValide && k < nLong; ++k) {
+        if (i + k >= n || s[i + k] < lo || s[i + k] > hi) {
+            bValide = false;
+            break;
+        }
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+        lo = 0x80;
+        hi = 0xBF;
+    }
+    if (!bValide) {
+        if (bStrict) return kInvalide;
+        cp = kRemplacement;
+    }
+    if (cp < 0x10000) {
+        if constexpr (bEcrit) {
+            if (o >= nCap) return kTropPetit;
+            d[o] = static_cast<char16_t>(cp);
+        }
+        ++o;
+    } else {
+        if constexpr (bEcrit) {
+            if (o + 2 > nCap) return kTropPetit;
+            cp -= 0x10000;
+            d[o] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            d[o + 1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        }
+        o += 2;
+    }
+    i += k;
+    return 0;
+}
 
 template <bool bEcrit>
 int64_t nUtf8VersUtf16(const uint8_t* s, size_t n, char16_t* d, size_t nCap, bool bStrict) {
     size_t i = 0, o = 0;
     while (i < n) {
-        vAsciiVersUtf16<bEcrit>(s, n, i, d, nCap, o);
+#if defined(__SSE2__)
+        // Blocks of 16 bytes. One with other bytes is walked from one of them to the next:
+        // each two- or three-byte character of mostly-ASCII text (accented letters,
+        // typographic punctuation, the euro) is decoded here, and the ASCII run after it
+        // widened from a load at its start, so that nothing waits on the walk but the mask.
+        // Anything else goes to the scalar path. 16 bytes never give more than 16 units, and
+        // no store reaches past 32 units from the block's start; 48 bytes after a store give
+        // at least the 16 units it wrote.
+        const __m128i zero = _mm_setzero_si128();
+        bool bScalaire = false;
+        while (i + (bEcrit ? 48 : 16) <= n && (!bEcrit || o + 32 <= nCap)) {
+            __m128i v = vCharge(s + i);
+            unsigned m = unsigned(_mm_movemask_epi8(v));
+            if constexpr (bEcrit) {
+                vRange(d + o, _mm_unpacklo_epi8(v, zero));
+                vRange(d + o + 8, _mm_unpackhi_epi8(v, zero));
+            }
+            if (m == 0) {
+                i += 16;
+                o += 16;
+                continue;
+            }
+            const size_t ib = i;
+            unsigned j = unsigned(__builtin_ctz(m));
+            o += j;
+            for (;;) {
+                const size_t p = ib + j;
+                if (p + 2 >= n) {
+                    i = p;
+                    bScalaire = true;
+                    break;
+                }
+                uint32_t b0 = s[p], b1 = s[p + 1], b2 = s[p + 2];
+                uint32_t cp3 = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
+                unsigned nLong;
+                if (b0 - 0xC2 <= 0xDF - 0xC2 && (b1 & 0xC0) == 0x80) {
+                    if constexpr (bEcrit) d[o] = static_cast<char16_t>(((b0 & 0x1F) << 6) | (b1 & 0x3F));
+                    nLong = 2;
+                } else if ((b0 & 0xF0) == 0xE0 && (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && cp3 >= 0x800 &&
+                           (cp3 & 0xF800) != 0xD800) {
+                    if constexpr (bEcrit) d[o] = static_cast<char16_t>(cp3);
+                    nLong = 3;
+                } else {
+                    i = p;
+                    bScalaire = true;
+                    break;
+                }
+                ++o;
+                unsigned jFin = j + nLong; // at most 18
+                if (jFin >= 16) {
+                    i = ib + jFin;
+                    break;
+                }
+                m &= ~0u << jFin;
+                unsigned jSuivant = m != 0 ? unsigned(__builtin_ctz(m)) : 16;
+                if constexpr (bEcrit) {
+                    if (ib + jFin + 48 > n) {
+                        i = ib + jFin;
+                        bScalaire = true;
+                        break;
+                    }
+                    __m128i r = vCharge(s + ib + jFin);
+                    vRange(d + o, _mm_unpacklo_epi8(r, zero));
+                    vRange(d + o + 8, _mm_unpackhi_epi8(r, zero));
+                }
+                o += jSuivant - jFin;
+                j = jSuivant;
+                if (j == 16) {
+                    i = ib + 16;
+                    break;
+                }
+            }
+            if (bScalaire) break;
+        }
         if (i >= n) break;
-        uint8_t b = s[i];
-        if (b < 0x80) {
-            if constexpr (bEcrit) {
-                if (o >= nCap) return kTropPetit;
-                d[o] = b;
-            }
-            ++o;
-            ++i;
-            continue;
-        }
-        // Well-formed sequences as the Unicode standard lists them; anything else is
-        // replaced by one U+FFFD per maximal subpart, never reading past n.
-        size_t nLong = 0;
-        uint32_t cp = 0;
-        uint8_t lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            nLong = 2;
-            cp = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            nLong = 3;
-            cp = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;
-            else if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            nLong = 4;
-            cp = b & 0x07;
-            if (b == 0xF0) lo = 0x90;
-            else if (b == 0xF4) hi = 0x8F;
-        }
-        size_t k = 1;
-        bool bValide = nLong != 0;
-        for (; bValide && k < nLong; ++k) {
-            if (i + k >= n || s[i + k] < lo || s[i + k] > hi) {
-                bValide = false;
-                break;
-            }
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-            lo = 0x80;
-            hi = 0xBF;
-        }
-        i += k;
-        if (!bValide) {
-            if (bStrict) return kInvalide;
-            cp = kRemplacement;
-        }
-        if (cp < 0x10000) {
-            if constexpr (bEcrit) {
-                if (o >= nCap) return kTropPetit;
-                d[o] = static_cast<char16_t>(cp);
-            }
-            ++o;
-        } else {
-            if constexpr (bEcrit) {
-                if (o + 2 > nCap) return kTropPetit;
-                cp -= 0x10000;
-                d[o] = static_cast<char16_t>(0xD800 + (cp >> 10));
-                d[o + 1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-            }
-            o += 2;
-        }
+#endif
+        int64_t r = nUtf8Un<bEcrit>(s, n, i, d, nCap, o, bStrict);
+        if (r != 0) return r;
     }
     return static_cast<int64_t>(o);
+}
+
+// One character at s[i] by the scalar path (a surrogate pair is one). Answers 0, or
+// kTropPetit / kInvalide.
+template <bool bEcrit>
+inline int64_t nUtf16Un(const char16_t* s, size_t n, size_t& i, uint8_t* d, size_t nCap, size_t& o, bool bStrict) {
+    uint32_t c = s[i];
+    size_t nLu = 1;
+    uint8_t a[4];
+    size_t k;
+    if (c < 0x80) {
+        a[0] = static_cast<uint8_t>(c);
+        k = 1;
+    } else if (c < 0x800) {
+        a[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
+        a[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        k = 2;
+    } else if (bHaut(static_cast<char16_t>(c)) && i + 1 < n && bBas(s[i + 1])) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        nLu = 2;
+        a[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
+        a[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
+        a[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        a[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        k = 4;
+    } else {
+        if (bSurrogate(static_cast<char16_t>(c))) {
+            if (bStrict) return kInvalide;
+            c = kRemplacement;
+        }
+        a[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
+        a[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+        a[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+        k = 3;
+    }
+    if constexpr (bEcrit) {
+        if (o + k > nCap) return kTropPetit;
+        for (size_t j = 0; j < k; ++j) d[o + j] = a[j];
+    }
+    o += k;
+    i += nLu;
+    return 0;
 }
 
 template <bool bEcrit>
 int64_t nUtf16VersUtf8(const char16_t* s, size_t n, uint8_t* d, size_t nCap, bool bStrict) {
     size_t i = 0, o = 0;
     while (i < n) {
-        vUtf16VersAscii<bEcrit>(s, n, i, d, nCap, o);
-        if (i >= n) break;
-        uint32_t c = s[i++];
-        uint8_t a[4];
-        size_t k;
-        if (c < 0x80) {
-            a[0] = static_cast<uint8_t>(c);
-            k = 1;
-        } else if (c < 0x800) {
-            a[0] = static_cast<uint8_t>(0xC0 | (c >> 6));
-            a[1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            k = 2;
-        } else if (bHaut(static_cast<char16_t>(c)) && i < n && bBas(s[i])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
-            a[0] = static_cast<uint8_t>(0xF0 | (c >> 18));
-            a[1] = static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F));
-            a[2] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            a[3] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            k = 4;
-        } else {
-            if (bSurrogate(static_cast<char16_t>(c))) {
-                if (bStrict) return kInvalide;
-                c = kRemplacement;
-            }
-            a[0] = static_cast<uint8_t>(0xE0 | (c >> 12));
-            a[1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
-            a[2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
-            k = 3;
-        }
+        size_t nJusque = i + 1; // where the scalar path hands back
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i kFF80 = _mm_set1_epi16(static_cast<int16_t>(0xFF80));
+        const __m128i kF800 = _mm_set1_epi16(static_cast<int16_t>(0xF800));
+        const __m128i kD800 = _mm_set1_epi16(static_cast<int16_t>(0xD800));
         if constexpr (bEcrit) {
-            if (o + k > nCap) return kTropPetit;
-            for (size_t j = 0; j < k; ++j) d[o + j] = a[j];
+            // Blocks of 16 units, walked from one non-ASCII unit to the next as in the
+            // decoder: each is encoded here unless it is a surrogate, and the ASCII run after
+            // it packed from a load at its start. No store reaches past 64 bytes from the
+            // block's start, and 16 units or more follow each (a unit gives a byte at least).
+            for (;;) {
+                if (i + 16 > n || o + 64 > nCap) break;
+                __m128i a = vCharge(s + i), b = vCharge(s + i + 8);
+                vRange(d + o, _mm_packus_epi16(a, b));
+                unsigned m = ~nMasque16(_mm_cmpeq_epi16(_mm_and_si128(a, kFF80), zero),
+                                        _mm_cmpeq_epi16(_mm_and_si128(b, kFF80), zero)) & 0xFFFF;
+                if (m == 0) {
+                    // Into a run of ASCII blocks.
+                    size_t k = 16 + nBlocsAscii<true>(s + i + 16, std::min(n - i, nCap - o - 48) - 16, d + o + 16);
+                    i += k;
+                    o += k;
+                    continue;
+                }
+                const size_t ib = i;
+                unsigned j = unsigned(__builtin_ctz(m));
+                o += j;
+                bool bScalaire = false;
+                for (;;) {
+                    uint32_t c = s[ib + j];
+                    if (c < 0x800) {
+                        d[o] = static_cast<uint8_t>(0xC0 | (c >> 6));
+                        d[o + 1] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+                        o += 2;
+                    } else if ((c & 0xF800) != 0xD800) {
+                        d[o] = static_cast<uint8_t>(0xE0 | (c >> 12));
+                        d[o + 1] = static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F));
+                        d[o + 2] = static_cast<uint8_t>(0x80 | (c & 0x3F));
+                        o += 3;
+                    } else {
+                        i = ib + j;
+                        bScalaire = true;
+                        break;
+                    }
+                    m &= m - 1;
+                    unsigned jSuivant = m != 0 ? unsigned(__builtin_ctz(m)) : 16;
+                    if (ib + j + 17 > n) {
+                        i = ib + j + 1;
+                        bScalaire = true;
+                        break;
+                    }
+                    vRange(d + o, _mm_packus_epi16(vCharge(s + ib + j + 1), vCharge(s + ib + j + 9)));
+                    o += jSuivant - j - 1;
+                    j = jSuivant;
+                    if (j == 16) break;
+                }
+                if (bScalaire) break;
+                i = ib + 16;
+            }
+        } else {
+            // Counting: 3 bytes a unit, less 2 for ASCII and 1 below U+0800, summed in
+            // 32-bit lanes (n < 2^31 keeps them in range); runs of ASCII blocks counted
+            // apart, and a block with a surrogate through the scalar path.
+            __m128i acc = zero;
+            size_t nBlocs = 0;
+            while (i + 16 <= n) {
+                __m128i a = vCharge(s + i), b = vCharge(s + i + 8);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), kFF80), zero)) == 0xFFFF) {
+                    size_t k = 16 + nBlocsAscii<false>(s + i + 16, n - i - 16, nullptr);
+                    i += k;
+                    o += k;
+                    continue;
+                }
+                __m128i ha = _mm_and_si128(a, kF800), hb = _mm_and_si128(b, kF800);
+                if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(ha, kD800), _mm_cmpeq_epi16(hb, kD800))) != 0) {
+                    nJusque = i + 16;
+                    break;
+                }
+                __m128i t = _mm_add_epi16(
+                    _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, kFF80), zero), _mm_cmpeq_epi16(ha, zero)),
+                    _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(b, kFF80), zero), _mm_cmpeq_epi16(hb, zero)));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(t, _mm_set1_epi16(1)));
+                i += 16;
+                ++nBlocs;
+            }
+            o += static_cast<size_t>(static_cast<int64_t>(48 * nBlocs) + nSomme32(acc));
         }
-        o += k;
+        if (i >= n) break;
+#endif
+        do {
+            int64_t r = nUtf16Un<bEcrit>(s, n, i, d, nCap, o, bStrict);
+            if (r != 0) return r;
+        } while (i < nJusque && i < n);
     }
     return static_cast<int64_t>(o);
+}
+
+// Bytes among n whose signed value is below nLimite: -64 counts the continuation bytes of
+// UTF-8 (0x80-0xBF), 0 every byte from 0x80.
+size_t nOctetsSous(const uint8_t* s, size_t n, int8_t nLimite) {
+    size_t i = 0, nCompte = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i kLimite = _mm_set1_epi8(nLimite);
+    while (i + 16 <= n) {
+        // Byte lanes count up to 255 blocks before they are summed.
+        __m128i acc = zero;
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16)
+            acc = _mm_sub_epi8(acc, _mm_cmplt_epi8(vCharge(s + i), kLimite));
+        __m128i t = _mm_sad_epu8(acc, zero);
+        nCompte += static_cast<size_t>(_mm_cvtsi128_si32(t) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(t, t)));
+    }
+#endif
+    for (; i < n; ++i) nCompte += static_cast<int8_t>(s[i]) < nLimite;
+    return nCompte;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -237,6 +413,7 @@ struct CTableMonoOctet {
     bool abValide[256] = {};
     bool bToutValide = true;
     bool bAscii = true;          // 0x00-0x7F are ASCII both ways
+    bool bLatin1 = false;        // and 0xA0-0xFF are Latin-1 both ways (1252, 28591)
     uint8_t aPage[256] = {};     // high byte of a unit -> index in vPages (0: the empty page)
     std::vector<std::array<uint8_t, 256>> vPages;
 
@@ -256,6 +433,11 @@ struct CTableMonoOctet {
         }
         for (int b = 0; b < 0x80; ++b)
             if (!abValide[b] || aDecode[b] != b) bAscii = false;
+        bLatin1 = bAscii;
+        for (int b = 0xA0; b < 0x100; ++b) {
+            uint8_t e;
+            if (!abValide[b] || aDecode[b] != b || !bEncode(static_cast<char16_t>(b), e) || e != b) bLatin1 = false;
+        }
     }
     bool bEncode(char16_t c, uint8_t& b) const {
         b = vPages[aPage[c >> 8]][c & 0xFF];
@@ -272,13 +454,30 @@ int64_t nTableVersUtf16(const CTableMonoOctet& t, const uint8_t* s, size_t n, ch
     if constexpr (!bEcrit) {
         return static_cast<int64_t>(n);
     } else {
-        size_t i = 0, o = 0;
+        size_t i = 0;
         size_t nMax = n <= nCap ? n : nCap; // what fits is written, then the failure answered
-        while (i < nMax) {
-            if (t.bAscii) vAsciiVersUtf16<true>(s, nMax, i, d, nCap, o);
-            size_t nFin = i + 16 < nMax ? i + 16 : nMax;
-            for (; i < nFin; ++i, ++o) d[o] = t.aDecode[s[i]];
+#if defined(__SSE2__)
+        if (t.bAscii) {
+            // Bytes widened as they are, then those the table changes (0x80-0x9F for a
+            // Latin-1 table, 0x80-0xFF for another) looked up in place.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i kMasque = _mm_set1_epi8(static_cast<char>(t.bLatin1 ? 0xE0 : 0x80));
+            const __m128i k80 = _mm_set1_epi8(static_cast<char>(0x80));
+            for (; i + 16 <= nMax; i += 16) {
+                __m128i v = vCharge(s + i);
+                vRange(d + i, _mm_unpacklo_epi8(v, zero));
+                vRange(d + i + 8, _mm_unpackhi_epi8(v, zero));
+                unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, kMasque), k80)));
+                if (m != 0) [[unlikely]] {
+                    for (; m != 0; m &= m - 1) {
+                        unsigned j = unsigned(__builtin_ctz(m));
+                        d[i + j] = t.aDecode[s[i + j]];
+                    }
+                }
+            }
         }
+#endif
+        for (; i < nMax; ++i) d[i] = t.aDecode[s[i]];
         return n <= nCap ? static_cast<int64_t>(n) : kTropPetit;
     }
 }
@@ -288,23 +487,75 @@ int64_t nUtf16VersTable(const CTableMonoOctet& t, const char16_t* s, size_t n, u
                         bool bStrict, uint8_t cDefaut, bool& bDefaut) {
     size_t i = 0, o = 0;
     while (i < n) {
+        size_t nJusque = i + 1; // where the scalar path hands back
+#if defined(__SSE2__)
         if (t.bAscii) {
-            vUtf16VersAscii<bEcrit>(s, n, i, d, nCap, o);
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i kF800 = _mm_set1_epi16(static_cast<int16_t>(0xF800));
+            const __m128i kD800 = _mm_set1_epi16(static_cast<int16_t>(0xD800));
+            const __m128i kFF00 = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
+            const __m128i kMasque = _mm_set1_epi8(static_cast<char>(t.bLatin1 ? 0xE0 : 0x80));
+            const __m128i k80 = _mm_set1_epi8(static_cast<char>(0x80));
+            // A store is followed by 32 units at least, which give 16 bytes or more.
+            while (i + (bEcrit ? 32 : 16) <= n && (!bEcrit || o + 16 <= nCap)) {
+                // Units below U+0100 packed into bytes, of which the table keeps all but
+                // 0x80-0x9F (Latin-1 tables) or 0x80-0xFF (others).
+                __m128i a = vCharge(s + i), b = vCharge(s + i + 8);
+                __m128i p = _mm_packus_epi16(a, b);
+                if constexpr (bEcrit) vRange(d + o, p);
+                unsigned mChange = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(p, kMasque), k80)));
+                if (mChange == 0 &&
+                    _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), kFF00), zero)) == 0xFFFF) {
+                    // Into a run of such blocks.
+                    size_t nMax = bEcrit ? std::min(n - i - 32, nCap - o - 16) : n - i - 16;
+                    size_t k = 16 + nBlocsGardes<bEcrit>(s + i + 16, nMax, bEcrit ? d + o + 16 : nullptr, kMasque);
+                    i += k;
+                    o += k;
+                    continue;
+                }
+                unsigned m = nMasque16(_mm_cmpeq_epi16(_mm_and_si128(a, kFF00), zero),
+                                       _mm_cmpeq_epi16(_mm_and_si128(b, kFF00), zero)) & ~mChange; // kept
+                unsigned mSur = nMasque16(_mm_cmpeq_epi16(_mm_and_si128(a, kF800), kD800),
+                                          _mm_cmpeq_epi16(_mm_and_si128(b, kF800), kD800));
+                if (mSur != 0) {
+                    // A pair makes one byte of two units: the scalar path up to the first surrogate.
+                    unsigned k = unsigned(__builtin_ctz(~m));
+                    nJusque = i + unsigned(__builtin_ctz(mSur)) + 1;
+                    i += k;
+                    o += k;
+                    break;
+                }
+                // One byte a unit: the others looked up in place.
+                for (unsigned mAutre = ~m & 0xFFFF; mAutre != 0; mAutre &= mAutre - 1) {
+                    unsigned j = unsigned(__builtin_ctz(mAutre));
+                    uint8_t c;
+                    if (!t.bEncode(s[i + j], c)) {
+                        c = cDefaut;
+                        bDefaut = true;
+                    }
+                    if constexpr (bEcrit) d[o + j] = c;
+                }
+                i += 16;
+                o += 16;
+            }
             if (i >= n) break;
         }
-        char16_t c = s[i++];
-        uint8_t b;
-        if (!t.bEncode(c, b)) {
-            if (bHaut(c) && i < n && bBas(s[i])) ++i; // one default character for the pair
-            else if (bSurrogate(c) && bStrict) return kInvalide;
-            b = cDefaut;
-            bDefaut = true;
-        }
-        if constexpr (bEcrit) {
-            if (o >= nCap) return kTropPetit;
-            d[o] = b;
-        }
-        ++o;
+#endif
+        do {
+            char16_t c = s[i++];
+            uint8_t b;
+            if (!t.bEncode(c, b)) {
+                if (bHaut(c) && i < n && bBas(s[i])) ++i; // one default character for the pair
+                else if (bSurrogate(c) && bStrict) return kInvalide;
+                b = cDefaut;
+                bDefaut = true;
+            }
+            if constexpr (bEcrit) {
+                if (o >= nCap) return kTropPetit;
+                d[o] = b;
+            }
+            ++o;
+        } while (i < nJusque && i < n);
     }
     return static_cast<int64_t>(o);
 }
@@ -317,6 +568,11 @@ int64_t nUtf16VersTable(const CTableMonoOctet& t, const char16_t* s, size_t n, u
 class CPoolIconv {
 public:
     CPoolIconv(const char* pszVers, const char* pszDe) : m_pszVers(pszVers), m_pszDe(pszDe) {}
+    CPoolIconv(const CPoolIconv&) = delete;
+    CPoolIconv& operator=(const CPoolIconv&) = delete;
+    ~CPoolIconv() {
+        for (iconv_t cd : m_v) iconv_close(cd);
+    }
     iconv_t cdPrend() {
         {
             std::lock_guard<std::mutex> verrou(m_mutex);
@@ -583,17 +839,40 @@ UINT nResout(UINT nCodePage) {
     return static_cast<UINT>(n);
 }
 
-// The state of a known and available code page, or null. Static storage with nothing to
-// destroy, so that conversions stay valid during static destruction and an unloaded module
-// leaves no block behind.
+// Static storage with nothing to destroy, so that an unloaded module leaves no block behind.
 static_assert(std::is_trivially_destructible_v<CEtatCodePage>);
+CEtatCodePage gaEtats[kNbCodePages];
+std::atomic<bool> gbEtatsLiberes{false};
+
+// Frees the pages' tables and converters when the module goes (at process exit, or when it
+// is unloaded), so that none of them outlives it. Made when the first page is prepared, so
+// it goes before every static object made after that; a conversion asked later fails.
+struct CLiberationEtats {
+    CLiberationEtats() = default;
+    CLiberationEtats(const CLiberationEtats&) = delete;
+    CLiberationEtats& operator=(const CLiberationEtats&) = delete;
+    ~CLiberationEtats() {
+        gbEtatsLiberes = true;
+        for (CEtatCodePage& e : gaEtats) {
+            e.bDispo = false;
+            delete e.pTable;
+            delete e.pDecode;
+            delete e.pEncode;
+            e.pTable = nullptr;
+            e.pDecode = e.pEncode = nullptr;
+        }
+    }
+};
+
+// The state of a known and available code page, or null.
 const CEtatCodePage* pEtat(UINT nCodePage) {
-    static CEtatCodePage aEtats[kNbCodePages];
+    if (gbEtatsLiberes) return nullptr;
     nCodePage = nResout(nCodePage);
     for (size_t k = 0; k < kNbCodePages; ++k) {
         if (gaCodePages[k].nCodePage != nCodePage) continue;
-        CEtatCodePage& e = aEtats[k];
+        CEtatCodePage& e = gaEtats[k];
         std::call_once(e.once, [&e, k] {
+            static CLiberationEtats clLiberation;
             e.pDesc = &gaCodePages[k];
             vPrepare(e);
         });
@@ -677,6 +956,32 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, const char16_t* lpWideChar
     }
     if (lpUsedDefaultChar != nullptr && bDefaut) *lpUsedDefaultChar = TRUE;
     return nResultat(r);
+}
+
+int nPlaceUtf16(UINT CodePage, const char* psz, int n) {
+    const CEtatCodePage* e = pEtat(CodePage);
+    if (e == nullptr || psz == nullptr || n <= 0) return 0;
+    // Every code page here gives at most one unit a byte, and at least one a byte less one
+    // for each continuation byte of UTF-8 (every other byte starts a character or a
+    // maximal subpart) or each byte from 0x80 of a double-byte page (a lead byte takes one
+    // trail byte). Where those are more than a fifth, the bound might waste more than a
+    // quarter: the size query then.
+    const auto* s = reinterpret_cast<const uint8_t*>(psz);
+    size_t nMoins;
+    switch (e->pDesc->eG) {
+    case eGenre::Utf8: nMoins = nOctetsSous(s, size_t(n), -64); break;
+    case eGenre::Iconv: nMoins = nOctetsSous(s, size_t(n), 0); break;
+    default: return n;
+    }
+    return nMoins > size_t(n) / 5 ? MultiByteToWideChar(CodePage, 0, psz, n, nullptr, 0) : n;
+}
+
+int nPlaceMultiOctet(UINT CodePage, const char16_t* psz, int n) {
+    const CEtatCodePage* e = pEtat(CodePage);
+    if (e == nullptr || psz == nullptr || n <= 0) return 0;
+    // A single-byte page gives at most one byte a unit; UTF-8's size query runs in blocks.
+    if (e->pTable != nullptr) return n;
+    return WideCharToMultiByte(CodePage, 0, psz, n, nullptr, 0, nullptr, nullptr);
 }
 
 bool bCodePageConnu(UINT CodePage) { return pEtat(CodePage) != nullptr; }
