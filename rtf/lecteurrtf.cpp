@@ -596,3 +596,10 @@ int CLecteurRTFEx::bSetTexte(const char16_t* pszTexte) {
     if (pszTexte != nullptr && pszTexte[0] != 0 && m_sTexte8.nAffecteAnsi(pszTexte) != 0) return 0;
     return bSetBuffer(m_sTexte8.psz(), m_sTexte8.nLongueur() + 1);
 }
+
+int CLecteurRTFEx::bOuvreBlocPropre() {
+    return m_pFlux->bOuvre(pszGetNomSource(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS, nullptr)
+               ? 1
+               : 0;
+}

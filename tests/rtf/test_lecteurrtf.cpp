@@ -503,3 +503,43 @@ TEST(LecteurRTF, TasRefuse) {
 }
 
 } // namespace
+
+namespace {
+
+// Stands for the sealed buffer: writes its bytes into the file object's stream.
+struct stBufferTest {
+    std::string s;
+    int nAppels = 0;
+    BOOL bEcritVers(CXFile* pFichier) {
+        nAppels++;
+        return pFichier->pGetFlux()->bEcrit(s.data(), DWORD(s.size()), nullptr);
+    }
+};
+
+TEST(LecteurRTF, CopieBuffer) {
+    stBufferTest clBuffer{"{\\b x}{y}", 0};
+    CEnregistreurRTF cl;
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&cl);
+    clLecteur.vCopieBuffer(&clBuffer);
+    EXPECT_EQ(clBuffer.nAppels, 1);
+    EXPECT_EQ(clLecteur.bLit(), 1);
+    EXPECT_EQ(cl.sJournal(), "debut etat \\b \"x\" } fin");
+
+    // Through the file object in blocks, and an empty buffer.
+    CEnregistreurRTF cl2;
+    CLecteurParBlocs clParBlocs(2);
+    clParBlocs.vAjouteTraiteRTF(&cl2);
+    clParBlocs.vCopieBuffer(&clBuffer);
+    EXPECT_EQ(clParBlocs.bLit(), 1);
+    EXPECT_EQ(cl2.sJournal(), cl.sJournal());
+    stBufferTest clVide;
+    CEnregistreurRTF cl3;
+    CLecteurRTFEx clLecteur3;
+    clLecteur3.vAjouteTraiteRTF(&cl3);
+    clLecteur3.vCopieBuffer(&clVide);
+    EXPECT_EQ(clLecteur3.bLit(), 1);
+    EXPECT_EQ(cl3.sJournal(), "debut etat fin");
+}
+
+} // namespace
