@@ -394,22 +394,24 @@ template <class T> void CXYString<T>::vSupprimeCaractere(T c) {
 
 template <class T>
 void CXYString<T>::vSupprimeEspaces(bool bGardeInsecable) requires std::same_as<T, char16_t> {
-    auto bBlanc = [bGardeInsecable](char16_t c) { return bEstEspaceW(c) && !(bGardeInsecable && c == 0xA0); };
-    int nLong = nLongueur();
-    int nDebut = 0;
-    while (nDebut < nLong && bBlanc(m_psz[nDebut])) nDebut++;
-    int nFin = nLong;
-    while (nFin > nDebut && bBlanc(m_psz[nFin - 1])) nFin--;
-    if (nFin == nDebut) {
-        vVide();
-        return;
+    if constexpr (std::same_as<T, char16_t>) {
+        auto bBlanc = [bGardeInsecable](char16_t c) { return bEstEspaceW(c) && !(bGardeInsecable && c == 0xA0); };
+        int nLong = nLongueur();
+        int nDebut = 0;
+        while (nDebut < nLong && bBlanc(m_psz[nDebut])) nDebut++;
+        int nFin = nLong;
+        while (nFin > nDebut && bBlanc(m_psz[nFin - 1])) nFin--;
+        if (nFin == nDebut) {
+            vVide();
+            return;
+        }
+        if (nDebut == 0) {
+            nTronque(nFin);
+            return;
+        }
+        CXYString cl;
+        if (cl.nAffecteN(m_psz + nDebut, nFin - nDebut) == 0) *this = static_cast<CXYString&&>(cl);
     }
-    if (nDebut == 0) {
-        nTronque(nFin);
-        return;
-    }
-    CXYString cl;
-    if (cl.nAffecteN(m_psz + nDebut, nFin - nDebut) == 0) *this = static_cast<CXYString&&>(cl);
 }
 
 template <class T> int CXYString<T>::nExtraitFin(CXYString& clSortie, int nPosition) const {
@@ -593,100 +595,99 @@ template <class T> int CXYString<T>::nAjouteFormate(const T* pszFormat, ...) {
 
 // ---- Code pages
 
-template class CXYString<char>;
-template class CXYString<char16_t>;
-
 template <class T>
 int CXYString<T>::nAffecteCodePage(const char16_t* psz, int n, int nExtra, int nCodePage)
     requires std::same_as<T, char>
 {
-    vVide();
-    if (psz == nullptr) return 0;
-    if (n == -1) n = nLongueurW(psz);
-    if (n <= 0) return 0;
-    if (nExtra < 0) nExtra = 0;
-    UINT nCp = UINT(nCodePageReel(nCodePage));
-    // 1252 gives at most one byte per unit: no size query for the common case.
-    int nTaille = nCp == UINT(kCodePage1252) ? n : WideCharToMultiByte(nCp, 0, psz, n, nullptr, 0, nullptr, nullptr);
-    if (nTaille < 0) nTaille = 0;
-    T* p = nullptr;
-    int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);
-    if (nErreur != 0) return nErreur;
-    int nEcrit = nTaille > 0 ? WideCharToMultiByte(nCp, 0, psz, n, p, nTaille, nullptr, nullptr) : 0;
-    if (nEcrit < 0) nEcrit = 0;
-    vTermineBloc(p, nEcrit);
-    m_psz = p;
-    return nEcrit == 0 ? kErreurConversion : 0;
+    if constexpr (std::same_as<T, char>) {
+        vVide();
+        if (psz == nullptr) return 0;
+        if (n == -1) n = nLongueurW(psz);
+        if (n <= 0) return 0;
+        if (nExtra < 0) nExtra = 0;
+        UINT nCp = UINT(nCodePageReel(nCodePage));
+        // 1252 gives at most one byte per unit: no size query for the common case.
+        int nTaille = nCp == UINT(kCodePage1252) ? n : WideCharToMultiByte(nCp, 0, psz, n, nullptr, 0, nullptr, nullptr);
+        if (nTaille < 0) nTaille = 0;
+        T* p = nullptr;
+        int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);
+        if (nErreur != 0) return nErreur;
+        int nEcrit = nTaille > 0 ? WideCharToMultiByte(nCp, 0, psz, n, p, nTaille, nullptr, nullptr) : 0;
+        if (nEcrit < 0) nEcrit = 0;
+        vTermineBloc(p, nEcrit);
+        m_psz = p;
+        return nEcrit == 0 ? kErreurConversion : 0;
+    }
+    return 0;
 }
 
 template <class T> int CXYString<T>::nAffecteAnsi(const char16_t* psz) requires std::same_as<T, char> {
-    return nAffecteCodePage(psz, -1, 0, kCodePageAnsi);
+    if constexpr (std::same_as<T, char>) {
+        return nAffecteCodePage(psz, -1, 0, kCodePageAnsi);
+    }
+    return 0;
 }
 
 template <class T> int CXYString<T>::nAffecteUTF8(const CXYString<char16_t>& cl) requires std::same_as<T, char> {
-    return nAffecteCodePage(cl.pszBloc(), cl.nLongueur(), 0, kCodePageUTF8);
+    if constexpr (std::same_as<T, char>) {
+        return nAffecteCodePage(cl.pszBloc(), cl.nLongueur(), 0, kCodePageUTF8);
+    }
+    return 0;
 }
 
 template <class T>
 int CXYString<T>::nAffecteCodePage(const char* psz, int n, int nExtra, int nCodePage)
     requires std::same_as<T, char16_t>
 {
-    vVide();
-    if (psz == nullptr) return 0;
-    if (n == -1) n = nLongueurA(psz);
-    if (n <= 0) return 0;
-    if (nExtra < 0) nExtra = 0;
-    UINT nCp = UINT(nCodePageReel(nCodePage));
-    // 1252, the common case, through the table.
-    int nTaille = nCp == UINT(kCodePage1252) ? n : MultiByteToWideChar(nCp, 0, psz, n, nullptr, 0);
-    if (nTaille < 0) nTaille = 0;
-    T* p = nullptr;
-    int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);
-    if (nErreur != 0) return nErreur;
-    int nEcrit = 0;
-    if (nCp == UINT(kCodePage1252))
-        nEcrit = nCp1252VersUnicode(psz, n, p, n);
-    else if (nTaille > 0)
-        nEcrit = MultiByteToWideChar(nCp, 0, psz, n, p, nTaille);
-    if (nEcrit < 0) nEcrit = 0;
-    vTermineBloc(p, nEcrit);
-    m_psz = p;
-    return nEcrit == 0 ? kErreurConversion : 0;
+    if constexpr (std::same_as<T, char16_t>) {
+        vVide();
+        if (psz == nullptr) return 0;
+        if (n == -1) n = nLongueurA(psz);
+        if (n <= 0) return 0;
+        if (nExtra < 0) nExtra = 0;
+        UINT nCp = UINT(nCodePageReel(nCodePage));
+        // 1252, the common case, through the table.
+        int nTaille = nCp == UINT(kCodePage1252) ? n : MultiByteToWideChar(nCp, 0, psz, n, nullptr, 0);
+        if (nTaille < 0) nTaille = 0;
+        T* p = nullptr;
+        int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);
+        if (nErreur != 0) return nErreur;
+        int nEcrit = 0;
+        if (nCp == UINT(kCodePage1252))
+            nEcrit = nCp1252VersUnicode(psz, n, p, n);
+        else if (nTaille > 0)
+            nEcrit = MultiByteToWideChar(nCp, 0, psz, n, p, nTaille);
+        if (nEcrit < 0) nEcrit = 0;
+        vTermineBloc(p, nEcrit);
+        m_psz = p;
+        return nEcrit == 0 ? kErreurConversion : 0;
+    }
+    return 0;
 }
 
 template <class T> CXYString<T>::CXYString(const char16_t* psz, int nCodePage) requires std::same_as<T, char> {
-    nAffecteCodePage(psz, -1, 0, nCodePage);
-}
-
-template <class T> CXYString<T>::CXYString(const char16_t* psz) requires std::same_as<T, char> {
-    nAffecteCodePage(psz, -1, 0, kCodePageUTF8);
-}
-
-template <class T>
-CXYString<T>::CXYString(const CXYString<char16_t>& cl) requires std::same_as<T, char> {
-    nAffecteUTF8(cl);
+    if constexpr (std::same_as<T, char>) {
+        nAffecteCodePage(psz, -1, 0, nCodePage);
+    }
 }
 
 template <class T>
 CXYString<T>::CXYString(const char* psz, int nCodePage, int nOctets) requires std::same_as<T, char16_t> {
-    nAffecteCodePage(psz, nOctets, 0, nCodePage);
+    if constexpr (std::same_as<T, char16_t>) {
+        nAffecteCodePage(psz, nOctets, 0, nCodePage);
+    }
 }
 
 template <class T> CXYString<T>::CXYString(const char* psz, int nOctets) requires std::same_as<T, char16_t> {
-    nAffecteCodePage(psz, nOctets, 0, kCodePageUTF8);
+    if constexpr (std::same_as<T, char16_t>) {
+        nAffecteCodePage(psz, nOctets, 0, kCodePageUTF8);
+    }
 }
 
-// clang 14 instantiates the members of an explicitly instantiated class whatever their
-// constraints: those limited to one unit type are defined after it and named one by one.
-template int CXYString<char>::nAffecteCodePage(const char16_t*, int, int, int);
-template int CXYString<char>::nAffecteAnsi(const char16_t*);
-template int CXYString<char>::nAffecteUTF8(const CXYString<char16_t>&);
-template int CXYString<char16_t>::nAffecteCodePage(const char*, int, int, int);
-template CXYString<char>::CXYString(const char16_t*, int);
-template CXYString<char>::CXYString(const char16_t*);
-template CXYString<char>::CXYString(const CXYString<char16_t>&);
-template CXYString<char16_t>::CXYString(const char*, int, int);
-template CXYString<char16_t>::CXYString(const char*, int);
+// Constrained members keep their bodies under if constexpr: clang 14 instantiates them
+// for both types on the explicit instantiations below.
+template class CXYString<char>;
+template class CXYString<char16_t>;
 
 // ---- Text to double
 

@@ -58,8 +58,18 @@ public:
 
     // Conversions; their errors are dropped (see nAffecteCodePage for the state left).
     CXYString(const char16_t* psz, int nCodePage) requires std::same_as<T, char>; // -1: current ANSI
-    explicit CXYString(const char16_t* psz) requires std::same_as<T, char>;       // UTF-8
-    explicit CXYString(const CXYString<char16_t>& cl) requires std::same_as<T, char>; // UTF-8
+    // UTF-8 forms; member templates so that they never clash with CXYString<char16_t>'s own
+    // constructors when the class is instantiated.
+    template <class U = T>
+        requires std::same_as<U, char>
+    explicit CXYString(const char16_t* psz) {
+        nAffecteCodePage(psz, -1, 0, 65001); // UTF-8
+    }
+    template <class U = T>
+        requires std::same_as<U, char>
+    explicit CXYString(const CXYString<char16_t>& cl) {
+        nAffecteUTF8(cl);
+    }
     CXYString(const char* psz, int nCodePage, int nOctets) requires std::same_as<T, char16_t>;
     explicit CXYString(const char* psz, int nOctets = -1) requires std::same_as<T, char16_t>; // UTF-8
 

@@ -2,11 +2,15 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "host/vm_player.h"
 #include "module/entry.h"
 
 namespace {
@@ -14,6 +18,7 @@ namespace {
 struct stMODULE {
     void* hRuntime = nullptr;
     void* hModule = nullptr;
+    void* hVM = nullptr;
     int (*pfnCheckVersion)() = nullptr;
     BOOL (*pfnInit)() = nullptr;
     void (*pfnTerm)() = nullptr;
@@ -50,6 +55,11 @@ bool bCharge(stMODULE& m) {
         std::fprintf(stderr, "qxrtf: cannot load the module: %s\n", dlerror());
         return false;
     }
+    m.hVM = dlopen((sDossier + "/libqxvm.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (m.hVM == nullptr) {
+        std::fprintf(stderr, "qxrtf: cannot load the VM: %s\n", dlerror());
+        return false;
+    }
     return bSymbole(m.hModule, "CheckVersion", m.pfnCheckVersion) &&
            bSymbole(m.hModule, "bExternalInitLibrary", m.pfnInit) &&
            bSymbole(m.hModule, "ExternalTermLibrary", m.pfnTerm) &&
@@ -78,6 +88,7 @@ void vArrete(stMODULE& m) {
 // Unloads the module and reports string blocks it left behind.
 int nDecharge(stMODULE& m, int nCode) {
     if (m.hModule != nullptr) dlclose(m.hModule);
+    if (m.hVM != nullptr) dlclose(m.hVM);
     if (m.pfnBlocsVivants != nullptr) {
         int64_t n = m.pfnBlocsVivants();
         if (n != 0) {
@@ -89,7 +100,246 @@ int nDecharge(stMODULE& m, int nCode) {
 }
 
 void vUsage() {
-    std::fprintf(stderr, "usage: qxrtf version\n");
+    std::fprintf(stderr,
+                 "usage: qxrtf version\n"
+                 "       qxrtf rtf2html [--option N] [IN [OUT]]   qxrtf rtf2txt  [IN [OUT]]\n"
+                 "       qxrtf txt2html [--charset N] [IN [OUT]]  qxrtf txt2rtf  [IN [OUT]]\n"
+                 "       qxrtf html2txt [--charset N] [IN [OUT]]  qxrtf html2rtf [--charset N] [IN [OUT]]\n"
+                 "IN and OUT default to standard input and output (or \"-\"). RTF and text are read as\n"
+                 "UTF-8, or Windows-1252 when not valid UTF-8; HTML is handed over as its bytes, read in\n"
+                 "the character set's code page (--charset 65001 for UTF-8 HTML).\n");
+}
+
+// ---- The conversion verbs
+
+// What each verb calls: the language function, its input kind, the name of its number
+// argument (which selects the two-argument overload) and whether the result is wide.
+struct stVERBE {
+    const char* pszNom;
+    int nFonction;
+    enum eENTREE { kTexte, kHTML } nEntree;
+    const char* pszOption; // null: none
+    bool bResultatLarge;
+};
+
+constexpr stVERBE gastVerbes[] = {
+    {"rtf2html", 2, stVERBE::kTexte, "--option", true},  {"rtf2txt", 14, stVERBE::kTexte, nullptr, true},
+    {"txt2html", 3, stVERBE::kTexte, "--charset", true}, {"txt2rtf", 13, stVERBE::kTexte, nullptr, false},
+    {"html2txt", 4, stVERBE::kHTML, "--charset", true},  {"html2rtf", 5, stVERBE::kHTML, "--charset", false},
+};
+
+const stVERBE* pVerbe(const std::string& s) {
+    for (const stVERBE& v : gastVerbes)
+        if (s == v.pszNom) return &v;
+    return nullptr;
+}
+
+bool bLitTout(const char* pszChemin, std::string& sOctets) {
+    FILE* f = pszChemin == nullptr ? stdin : std::fopen(pszChemin, "rb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
+        return false;
+    }
+    char ab[65536];
+    size_t n;
+    while ((n = std::fread(ab, 1, sizeof(ab), f)) > 0) sOctets.append(ab, n);
+    bool bErreur = std::ferror(f) != 0;
+    if (f != stdin) std::fclose(f);
+    if (bErreur) std::fprintf(stderr, "qxrtf: cannot read %s\n", pszChemin != nullptr ? pszChemin : "stdin");
+    return !bErreur;
+}
+
+bool bEcritTout(const char* pszChemin, const std::string& sOctets) {
+    FILE* f = pszChemin == nullptr ? stdout : std::fopen(pszChemin, "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "qxrtf: cannot create %s: %s\n", pszChemin, std::strerror(errno));
+        return false;
+    }
+    bool bOk = std::fwrite(sOctets.data(), 1, sOctets.size(), f) == sOctets.size();
+    bOk = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && bOk;
+    if (!bOk) std::fprintf(stderr, "qxrtf: cannot write %s\n", pszChemin != nullptr ? pszChemin : "stdout");
+    return bOk;
+}
+
+// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) to UTF-16; false
+// when the bytes are not UTF-8.
+bool bDepuisUTF8(const std::string& s, std::u16string& sSortie) {
+    sSortie.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size();
+    for (size_t i = 0; i < n;) {
+        unsigned c = p[i];
+        int nSuite;
+        char32_t cp;
+        if (c < 0x80) {
+            sSortie += char16_t(c);
+            i++;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            nSuite = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            nSuite = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            nSuite = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + size_t(nSuite) >= n) return false; // cut short
+        for (int k = 1; k <= nSuite; k++) {
+            unsigned d = p[i + size_t(k)];
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((nSuite == 2 && cp < 0x800) || (nSuite == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            sSortie += char16_t(0xD800 + (cp >> 10));
+            sSortie += char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            sSortie += char16_t(cp);
+        }
+        i += size_t(nSuite) + 1;
+    }
+    return true;
+}
+
+// Windows-1252 to UTF-16 (0x81, 0x8D, 0x8F, 0x90 and 0x9D as U+0081... as Windows reads them).
+std::u16string sDepuis1252(const std::string& s) {
+    static constexpr char16_t kHaut[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::u16string r;
+    r.reserve(s.size());
+    for (unsigned char c : s) r += c >= 0x80 && c < 0xA0 ? kHaut[c - 0x80] : char16_t(c);
+    return r;
+}
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string sVersUTF8(const std::u16string& s) {
+    std::string r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size(); i++) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            i++;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            r += char(c);
+        } else if (c < 0x800) {
+            r += char(0xC0 | (c >> 6));
+            r += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            r += char(0xE0 | (c >> 12));
+            r += char(0x80 | ((c >> 6) & 0x3F));
+            r += char(0x80 | (c & 0x3F));
+        } else {
+            r += char(0xF0 | (c >> 18));
+            r += char(0x80 | ((c >> 12) & 0x3F));
+            r += char(0x80 | ((c >> 6) & 0x3F));
+            r += char(0x80 | (c & 0x3F));
+        }
+    }
+    return r;
+}
+
+bool bEntier(const char* psz, int32_t& n) {
+    if (psz == nullptr || *psz == 0) return false;
+    errno = 0;
+    char* pFin = nullptr;
+    long long v = std::strtoll(psz, &pFin, 10);
+    if (errno != 0 || *pFin != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+    n = int32_t(v);
+    return true;
+}
+
+// The module's error text: its message, else its diagnostic lines, else the state.
+std::string sTexteErreur(const qxvm::stRESULTAT& st) {
+    if (!st.sMessage.empty()) return sVersUTF8(st.sMessage);
+    if (!st.sDetail.empty()) return sVersUTF8(st.sDetail);
+    return "error state " + std::to_string(st.nEtat);
+}
+
+int nConvertit(const stVERBE& v, int argc, char** argv) {
+    bool bNombre = false;
+    int32_t nNombre = 0;
+    std::vector<const char*> tabChemins;
+    for (int i = 2; i < argc; i++) {
+        std::string a = argv[i];
+        if (v.pszOption != nullptr && a == v.pszOption) {
+            if (i + 1 >= argc || !bEntier(argv[i + 1], nNombre)) {
+                std::fprintf(stderr, "qxrtf: %s takes a number\n", v.pszOption);
+                return 2;
+            }
+            bNombre = true;
+            i++;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            vUsage();
+            return 2;
+        } else {
+            tabChemins.push_back(a == "-" ? nullptr : argv[i]);
+        }
+    }
+    if (tabChemins.size() > 2) {
+        vUsage();
+        return 2;
+    }
+    const char* pszEntree = tabChemins.size() > 0 ? tabChemins[0] : nullptr;
+    const char* pszSortie = tabChemins.size() > 1 ? tabChemins[1] : nullptr;
+
+    std::string sOctets;
+    if (!bLitTout(pszEntree, sOctets)) return 1;
+    if (sOctets.size() > size_t(INT32_MAX / 4)) {
+        std::fprintf(stderr, "qxrtf: the input is too large\n");
+        return 1;
+    }
+    std::vector<qxvm::stARGUMENT> tabArguments;
+    if (v.nEntree == stVERBE::kHTML) {
+        tabArguments.push_back(qxvm::stARGUMENT::valeur(kTypeVMBinaire, sOctets));
+    } else {
+        if (sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0) sOctets.erase(0, 3);
+        std::u16string sTexte;
+        if (!bDepuisUTF8(sOctets, sTexte)) sTexte = sDepuis1252(sOctets);
+        tabArguments.push_back(qxvm::stARGUMENT::texteW(sTexte));
+    }
+    if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
+
+    stMODULE m;
+    if (!bCharge(m)) return nDecharge(m, 1);
+    if (!bDemarre(m)) return nDecharge(m, 1);
+    int nCode = 0;
+    std::string sResultat;
+    {
+        qxvm::CJoueurVM clJoueur(qxvm::stENTREESMODULE::depuis(m.hModule), m.hVM);
+        std::string sErreur;
+        if (!clJoueur.bDemarre(&sErreur)) {
+            std::fprintf(stderr, "qxrtf: %s\n", sErreur.c_str());
+            nCode = 1;
+        } else {
+            qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
+            if (!st.bAppele) {
+                std::fprintf(stderr, "qxrtf: %s\n", st.sEchec.c_str());
+                nCode = 1;
+            } else if (st.nEtat != kEtatSansErreur) {
+                std::fprintf(stderr, "qxrtf: %s\n", sTexteErreur(st).c_str());
+                nCode = 1;
+            } else {
+                sResultat = v.bResultatLarge ? sVersUTF8(st.sTexteW) : st.sOctets;
+            }
+        }
+    }
+    vArrete(m);
+    nCode = nDecharge(m, nCode);
+    if (nCode == 0 && !bEcritTout(pszSortie, sResultat)) nCode = 1;
+    return nCode;
 }
 
 } // namespace
@@ -100,6 +350,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string sVerbe = argv[1];
+    if (const stVERBE* pv = pVerbe(sVerbe)) return nConvertit(*pv, argc, argv);
     if (sVerbe != "version") {
         vUsage();
         return 2;

@@ -9,6 +9,7 @@
 #include "module/any.h"
 #include "module/vm.h"
 
+class CAnalyseurHTML;
 class CXError;
 class _CXErrorModule5;
 
@@ -114,6 +115,15 @@ public:
     CXYStringA sHTMLVersRTF(const stVALEURVM* pstValeur, int nCharset);
     CXYStringA sTexteVersRTF(const char16_t* pszTexte);
     CAny sRTFVersTexte(const char16_t* pszRTF);
+
+    // The HTML of a value parsed with that code page; null when the value holds nothing to
+    // parse, or when parsing failed (error 50001 raised). The caller deletes the parser.
+    CAnalyseurHTML* pAnalyseHTML(const stVALEURVM* pstValeur, int nCodePage);
+    // The bytes of a value: a wide string (16) converted into *psTampon in the code page, an
+    // 8-bit string (19) as it is, both only when not empty; a binary buffer (28) whenever its
+    // block exists, even empty. False for any other value.
+    bool bGetOctetsValeur(const stVALEURVM* pstValeur, const char** ppOctets, int* pnOctets, CXYStringA* psTampon,
+                          int nCodePage);
 };
 
 // The descriptor's factory (and pQueryProxy 60): a new CRTF, or null when it cannot be made.

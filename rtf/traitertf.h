@@ -33,8 +33,9 @@ struct stETATGROUPERTF {
     LONG nRetraitGauche;        // twips of \li
     LONG nRetraitPremiereLigne; // twips of \fi
     LONG nPolice;               // \f number, -1 none
+    LONG nSautUnicode;          // \ucN: fallback bytes or symbols skipped after each \uN
 };
-static_assert(sizeof(stETATGROUPERTF) == 20 * sizeof(LONG));
+static_assert(sizeof(stETATGROUPERTF) == 21 * sizeof(LONG));
 static_assert(offsetof(stETATGROUPERTF, nProfondeur) == 44 && offsetof(stETATGROUPERTF, nPolice) == 76);
 
 // Modes of a group.
@@ -62,7 +63,7 @@ inline constexpr stETATGROUPERTF kEtatInitialRTF = {
     .bGroupeOuvert = 0, .bIgnorable = 0, .nMode = kModeNormalRTF, .nDestination = kDestinationAucuneRTF,
     .bGras = 0, .bItalique = 0, .bSouligne = 0, .clrTexte = -1, .nPosition = 0, .clrSurlignage = -1,
     .nTaille = 0, .nProfondeur = 0, .bBarre = 0, .nChamp = kChampAucunRTF, .nCharset = 0, .bImage = 0,
-    .nAlignement = 0, .nRetraitGauche = 0, .nRetraitPremiereLigne = 0, .nPolice = -1};
+    .nAlignement = 0, .nRetraitGauche = 0, .nRetraitPremiereLigne = 0, .nPolice = -1, .nSautUnicode = 1};
 
 // Answers to nMotControle.
 constexpr int kMotTraiteEmpileRTF = 0; // handled; the group state is saved as at "{"

@@ -1,7 +1,18 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the main job: the host starts the module and prints its version.
+# Sets up, builds and runs the main job: the host converts a sample HTML file to RTF and to
+# plain text, then that RTF back to HTML through the older producer.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh release
-build/release/bin/qxrtf version
+q=build/release/bin/qxrtf
+out=build/run
+mkdir -p "$out"
+$q html2rtf tests/data/sample.html "$out/sample.rtf"
+$q html2txt tests/data/sample.html "$out/sample.txt"
+$q rtf2html --option 1 "$out/sample.rtf" "$out/sample.html"
+for f in sample.rtf sample.txt sample.html; do
+    echo "== $out/$f"
+    cat "$out/$f"
+    echo
+done

@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs, when they are missing.
 set -eu
 packages=(
-  build-essential cmake ninja-build g++ clang
+  build-essential cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 missing=()

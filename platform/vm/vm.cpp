@@ -123,8 +123,8 @@ int gnDernierType = -1;
 int gnDernieresOptions = 0;
 int gnDernierResultat = 0;
 
-constexpr int kConversionImpossible = 101;
-constexpr int kConversionMemoire = 102;
+[[maybe_unused]] constexpr int kConversionImpossible = 101;
+[[maybe_unused]] constexpr int kConversionMemoire = 102;
 
 template <class T> T lit(const void* p) {
     T v;

@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -317,6 +318,11 @@ int64_t nUtf16VersTable(const CTableMonoOctet& t, const char16_t* s, size_t n, u
 class CPoolIconv {
 public:
     CPoolIconv(const char* pszVers, const char* pszDe) : m_pszVers(pszVers), m_pszDe(pszDe) {}
+    CPoolIconv(const CPoolIconv&) = delete;
+    CPoolIconv& operator=(const CPoolIconv&) = delete;
+    ~CPoolIconv() {
+        for (iconv_t cd : m_v) iconv_close(cd);
+    }
     iconv_t cdPrend() {
         {
             std::lock_guard<std::mutex> verrou(m_mutex);
@@ -583,17 +589,40 @@ UINT nResout(UINT nCodePage) {
     return static_cast<UINT>(n);
 }
 
-// The state of a known and available code page, or null. Static storage with nothing to
-// destroy, so that conversions stay valid during static destruction and an unloaded module
-// leaves no block behind.
+// Static storage with nothing to destroy, so that an unloaded module leaves no block behind.
 static_assert(std::is_trivially_destructible_v<CEtatCodePage>);
+CEtatCodePage gaEtats[kNbCodePages];
+std::atomic<bool> gbEtatsLiberes{false};
+
+// Frees the pages' tables and converters when the module goes (at process exit, or when it
+// is unloaded), so that none of them outlives it. Made when the first page is prepared, so
+// it goes before every static object made after that; a conversion asked later fails.
+struct CLiberationEtats {
+    CLiberationEtats() = default;
+    CLiberationEtats(const CLiberationEtats&) = delete;
+    CLiberationEtats& operator=(const CLiberationEtats&) = delete;
+    ~CLiberationEtats() {
+        gbEtatsLiberes = true;
+        for (CEtatCodePage& e : gaEtats) {
+            e.bDispo = false;
+            delete e.pTable;
+            delete e.pDecode;
+            delete e.pEncode;
+            e.pTable = nullptr;
+            e.pDecode = e.pEncode = nullptr;
+        }
+    }
+};
+
+// The state of a known and available code page, or null.
 const CEtatCodePage* pEtat(UINT nCodePage) {
-    static CEtatCodePage aEtats[kNbCodePages];
+    if (gbEtatsLiberes) return nullptr;
     nCodePage = nResout(nCodePage);
     for (size_t k = 0; k < kNbCodePages; ++k) {
         if (gaCodePages[k].nCodePage != nCodePage) continue;
-        CEtatCodePage& e = aEtats[k];
+        CEtatCodePage& e = gaEtats[k];
         std::call_once(e.once, [&e, k] {
+            static CLiberationEtats clLiberation;
             e.pDesc = &gaCodePages[k];
             vPrepare(e);
         });

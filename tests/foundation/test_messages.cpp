@@ -47,13 +47,13 @@ u16string message(DWORD nId) {
     return cl.pszGet();
 }
 
-int formate(const char16_t* pszFormat, u16string& s, ...) {
+int formate(const char16_t* pszFormat, u16string* ps, ...) {
     CTString cl(u"stale");
     va_list args;
-    va_start(args, s);
+    va_start(args, ps);
     int n = nFormateMessageW(pszFormat, cl, args);
     va_end(args);
-    s = cl.pszGet();
+    *ps = cl.pszGet();
     return n;
 }
 
@@ -225,26 +225,26 @@ TEST(Messages, InsertFormatter) {
         EXPECT_EQ(n, int(sAttendu.size()));
     };
     const void* z = nullptr;
-    verifie(formate(u"HTML parse error at line %1!d!: %2", s, 12, u"bad tag"), u"HTML parse error at line 12: bad tag");
-    verifie(formate(u"%2 then %1", s, u"a", u"b"), u"b then a");
-    verifie(formate(u"%1!s!/%1", s, u"x"), u"x/x");
-    verifie(formate(u"100%% done%n", s), u"100% done\r\n");
-    verifie(formate(u"%1!u! %1!d!", s, 4000000000u), u"4000000000 -294967296"); // read once, shown by each type
-    verifie(formate(u"%1!d! %1!s!", s, 5), u"5 5"); // a word is never shown as a text
-    verifie(formate(u"%1!d!", s, -7), u"-7");
-    verifie(formate(u"%1!x!/%1!X!", s, 255), u"ff/FF");
-    verifie(formate(u"%1!c!%2!S!", s, int(u'\u00e9'), "8bit"), u"\u00e98bit");
-    verifie(formate(u"%3!u! at %2!u! in %1", s, u"f.txt", 10u, 2u), u"2 at 10 in f.txt");
-    verifie(formate(u"%10", s, z, z, z, z, z, z, z, z, z, u"ten"), u"ten"); // two digits
-    verifie(formate(u"a%0b", s), u"a");
-    verifie(formate(u"%r%t%.%!% %q", s), u"\r\t.! q");
-    verifie(formate(u"end %", s), u"end %");
-    verifie(formate(u"%1", s, u""), u"");
-    verifie(formate(u"", s), u"");
-    verifie(formate(nullptr, s), u"");
-    verifie(formate(u"%1!q!", s, 1), u""); // unknown type
-    verifie(formate(u"%1!d", s, 1), u"");  // unclosed type
-    verifie(formate(u"%1", s, static_cast<const char16_t*>(nullptr)), u"(null)");
+    verifie(formate(u"HTML parse error at line %1!d!: %2", &s, 12, u"bad tag"), u"HTML parse error at line 12: bad tag");
+    verifie(formate(u"%2 then %1", &s, u"a", u"b"), u"b then a");
+    verifie(formate(u"%1!s!/%1", &s, u"x"), u"x/x");
+    verifie(formate(u"100%% done%n", &s), u"100% done\r\n");
+    verifie(formate(u"%1!u! %1!d!", &s, 4000000000u), u"4000000000 -294967296"); // read once, shown by each type
+    verifie(formate(u"%1!d! %1!s!", &s, 5), u"5 5"); // a word is never shown as a text
+    verifie(formate(u"%1!d!", &s, -7), u"-7");
+    verifie(formate(u"%1!x!/%1!X!", &s, 255), u"ff/FF");
+    verifie(formate(u"%1!c!%2!S!", &s, int(u'\u00e9'), "8bit"), u"\u00e98bit");
+    verifie(formate(u"%3!u! at %2!u! in %1", &s, u"f.txt", 10u, 2u), u"2 at 10 in f.txt");
+    verifie(formate(u"%10", &s, z, z, z, z, z, z, z, z, z, u"ten"), u"ten"); // two digits
+    verifie(formate(u"a%0b", &s), u"a");
+    verifie(formate(u"%r%t%.%!% %q", &s), u"\r\t.! q");
+    verifie(formate(u"end %", &s), u"end %");
+    verifie(formate(u"%1", &s, u""), u"");
+    verifie(formate(u"", &s), u"");
+    verifie(formate(nullptr, &s), u"");
+    verifie(formate(u"%1!q!", &s, 1), u""); // unknown type
+    verifie(formate(u"%1!d", &s, 1), u"");  // unclosed type
+    verifie(formate(u"%1", &s, static_cast<const char16_t*>(nullptr)), u"(null)");
 }
 
 TEST(Messages, LoadAndFormat) {
@@ -252,18 +252,18 @@ TEST(Messages, LoadAndFormat) {
     EXPECT_FALSE(bChargeMessage(&gstDescripteurModule, 257, cl));
     EXPECT_FALSE(bChargeMessage(&gstDescripteurModule, 4, cl));
     EXPECT_FALSE(bChargeMessage(nullptr, 5270, cl));
-    auto formateMessage = [](DWORD nId, CTString& clSortie, ...) {
+    auto formateMessage = [](DWORD nId, CTString* pclSortie, ...) {
         va_list args;
-        va_start(args, clSortie);
-        bool b = bFormateMessage(&gstDescripteurModule, nId, clSortie, args);
+        va_start(args, pclSortie);
+        bool b = bFormateMessage(&gstDescripteurModule, nId, *pclSortie, args);
         va_end(args);
         return b;
     };
-    EXPECT_TRUE(formateMessage(5270, cl, 3, u"unexpected </p>"));
+    EXPECT_TRUE(formateMessage(5270, &cl, 3, u"unexpected </p>"));
     EXPECT_EQ(u16string(cl.pszGet()), u"HTML parse error at line 3: unexpected </p>");
-    EXPECT_TRUE(formateMessage(28145, cl, u"a.rtf", 100u, 2u));
+    EXPECT_TRUE(formateMessage(28145, &cl, u"a.rtf", 100u, 2u));
     EXPECT_EQ(u16string(cl.pszGet()), u"Cannot lock 2 bytes at offset 100 in the file \"a.rtf\".");
-    EXPECT_FALSE(formateMessage(5271, cl));
+    EXPECT_FALSE(formateMessage(5271, &cl));
     {
         CEchecTasApres echec(0);
         EXPECT_FALSE(bChargeMessage(&gstDescripteurModule, 5270, cl));

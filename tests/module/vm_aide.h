@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/vm_player.h"
+#include "module/entry.h"
 #include "platform/vm/qxvm.h"
 
 namespace qxtest {
@@ -23,6 +25,16 @@ inline void* hVM() {
 inline void* hVMIncomplet() {
     static void* h = dlopen((std::string(QX_BIN_DIR) + "/libqxvm_incomplet.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     return h;
+}
+
+// The module's exports as the VM finds them, here from the static library.
+inline qxvm::stENTREESMODULE stEntreesModule() {
+    qxvm::stENTREESMODULE st;
+    st.pfnInfoComposante = InfoComposante;
+    st.pfnQueryProxy = pQueryProxy;
+    st.pfnInitConversions = bInitQSConvFromVM;
+    st.pfnInitCalculs = bInitQSCalcFromVM;
+    return st;
 }
 
 } // namespace qxtest

@@ -1,0 +1,445 @@
+#include "html/analyseur.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "foundation/heap.h"
+#include "foundation/texte.h"
+#include "html/ecrivains.h"
+#include "platform/win/codepage.h"
+
+namespace {
+
+bool bEgal(const char16_t* a, const char16_t* b) {
+    while (*a != 0 && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+bool bEstNomme(const CHtmlElement* p, const char16_t* pszNom) { return bEgal(p->psGetNom(), pszNom); }
+
+// Only for tags and the root.
+eCODEBALISE nCode(const CHtmlElement* p) { return static_cast<const CHtmlBalise*>(p)->nGetCode(); }
+bool bStructure(const CHtmlElement* p) {
+    const eCODEBALISE n = nCode(p);
+    return n == CODE_TD || n == CODE_TR || n == CODE_TABLE;
+}
+
+// A segment of the private heap: the link to the previous one, then the data.
+struct alignas(16) stBLOCARENE {
+    stBLOCARENE* pPrecedent;
+};
+
+} // namespace
+
+// --- input ---
+
+bool CSourceHTML::bCopie(const void* pOctets, int nOctets) {
+    vLibere();
+    if (pOctets == nullptr || nOctets <= 0 || *static_cast<const char*>(pOctets) == 0) return false;
+    m_clCopie.vAffecte(pOctets, nOctets);
+    if (m_clCopie.nGetTaille() != nOctets) throw std::bad_alloc();
+    m_clLecteur = CLecteurOctets(m_clCopie.pGetDonnees(), size_t(nOctets));
+    return true;
+}
+
+void CSourceHTML::vLibere() {
+    m_clLecteur = CLecteurOctets(nullptr, 0);
+    m_clCopie.vRedimensionne(0);
+}
+
+// --- the parser object ---
+
+CAnalyseurHTML::CAnalyseurHTML(CLecteurOctets* pLecteur, DWORD dwOptions)
+    : QXRTFFlexLexer(pLecteur), m_dwOptions(dwOptions) {}
+
+CAnalyseurHTML::~CAnalyseurHTML() { vReinitialise(); }
+
+void CAnalyseurHTML::vReinitialise() {
+    m_lstTableaux.vVide();
+    m_nLigneErreur = -1;
+    m_nCodePage = -1;
+    m_pCourant = nullptr;
+    vFinModeScript();
+    delete m_pRacine;
+    m_pRacine = nullptr;
+    vLibereArene();
+    m_sErreur.vVide();
+    m_bMemoireEpuisee = false;
+    m_clOuverts.vVide();
+    m_tabStructure.clear();
+}
+
+bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
+    vReinitialise();
+    m_nCodePage = nCodePage == -1 ? nCodePageReel(kCodePageAnsi) : nCodePage;
+    vPrepareConversion();
+    const auto* pby = static_cast<const unsigned char*>(pOctets);
+    if (pby != nullptr && nOctets >= 3 && pby[0] == 0xEF && pby[1] == 0xBB && pby[2] == 0xBF) {
+        pby += 3;
+        nOctets -= 3;
+    }
+    CCasseNomsHTML clCasse;
+    CTasHTMLCourant clTas(this);
+    try {
+        vNouveauBloc();
+        m_pRacine = new CHtmlRacine;
+        m_pCourant = m_pRacine;
+        if (!m_clSource.bCopie(pby, nOctets)) return false;
+        yyrestart(m_clSource.pGetLecteur());
+        set_lineno(1);
+        const int nResultat = yyparse();
+        m_clSource.vLibere();
+        return nResultat == 0;
+    } catch (const std::bad_alloc&) {
+        m_bMemoireEpuisee = true;
+        m_clSource.vLibere();
+        return false;
+    }
+}
+
+void CAnalyseurHTML::vGenereTexte(CXYStringW* psSortie, int nMode) {
+    if (m_pRacine == nullptr) return;
+    vEcritHTMLEnTexte(*m_pRacine, m_nCodePage, nCodePageReel(kCodePageAnsi), nMode, m_dwOptions, psSortie);
+}
+
+void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
+    if (m_pRacine == nullptr) return;
+    vEcritHTMLEnRTF(*m_pRacine, m_nCodePage, nCodePageReel(nCodePageCible), m_dwOptions, psSortie);
+}
+
+// --- arena ---
+
+// The private heap: segments taken from the standard heap, 64 KB first and doubling up to
+// 1 MB, from which the arena's 8,192-byte blocks, its larger requests and the tree's nodes
+// are cut; it is freed whole.
+void* CAnalyseurHTML::pAlloueSegment(size_t nOctets) {
+    constexpr size_t kPremierSegment = 64 << 10, kSegmentMax = 1 << 20;
+    const bool bPropre = nOctets > kSegmentMax / 4;
+    if (!bPropre) m_nTailleSegment = m_nTailleSegment == 0 ? kPremierSegment : std::min(kSegmentMax, m_nTailleSegment * 2);
+    const size_t nTaille = bPropre ? nOctets : std::max(nOctets, m_nTailleSegment);
+    auto* pSegment = static_cast<stBLOCARENE*>(pAlloueTas(sizeof(stBLOCARENE) + nTaille));
+    if (pSegment == nullptr) throw std::bad_alloc();
+    auto* pCourant = static_cast<stBLOCARENE*>(m_pSegments);
+    if (bPropre && pCourant != nullptr) {
+        // A request of its own size goes behind the current segment, which stays current.
+        pSegment->pPrecedent = pCourant->pPrecedent;
+        pCourant->pPrecedent = pSegment;
+        return pSegment + 1;
+    }
+    pSegment->pPrecedent = pCourant;
+    m_pSegments = pSegment;
+    m_pLibreSegment = reinterpret_cast<char*>(pSegment + 1) + nOctets;
+    m_pFinSegment = reinterpret_cast<char*>(pSegment + 1) + nTaille;
+    return pSegment + 1;
+}
+
+void CAnalyseurHTML::vNouveauBloc() {
+    m_pCurseur = static_cast<char*>(pAlloueTasPrive(TAILLE_BLOC_ARENE));
+    m_pFinBloc = m_pCurseur + TAILLE_BLOC_ARENE;
+}
+
+void* CAnalyseurHTML::pAlloueLent(size_t nOctets) {
+    // A request above a block's size gets a block of its own.
+    if (nOctets > TAILLE_BLOC_ARENE) return pAlloueTasPrive(nOctets);
+    vNouveauBloc();
+    void* p = m_pCurseur;
+    m_pCurseur += nOctets;
+    return p;
+}
+
+void CAnalyseurHTML::vLibereArene() {
+    auto* p = static_cast<stBLOCARENE*>(m_pSegments);
+    while (p != nullptr) {
+        stBLOCARENE* pPrecedent = p->pPrecedent;
+        vLibereTas(p);
+        p = pPrecedent;
+    }
+    m_pSegments = nullptr;
+    m_pLibreSegment = m_pFinSegment = nullptr;
+    m_nTailleSegment = 0;
+    m_pCurseur = m_pFinBloc = nullptr;
+}
+
+// --- tokens ---
+
+// The single-byte ANSI code pages convert byte by byte through a table made once per parse.
+void CAnalyseurHTML::vPrepareConversion() {
+    m_nCodePageAnsi = nCodePageReel(kCodePageAnsi);
+    const int n = m_nCodePageAnsi;
+    m_bPageSimple = n == 874 || (n >= 1250 && n <= 1258);
+    if (!m_bPageSimple) return;
+    m_awPageAnsi[0] = 0;
+    for (int c = 1; c < 256; c++) {
+        const char cOctet = char(c);
+        char16_t w = 0;
+        if (MultiByteToWideChar(UINT(n), 0, &cOctet, 1, &w, 1) != 1) {
+            m_bPageSimple = false;
+            return;
+        }
+        m_awPageAnsi[c] = w;
+    }
+}
+
+char16_t* CAnalyseurHTML::pszJetonSansTexte(int nJeton) {
+    static char16_t szVide[1] = {0}, szDebut[2] = {u'<', 0}, szFin[2] = {u'>', 0}, szEgal[2] = {u'=', 0};
+    switch (nJeton) {
+    case TOK_STARTTAG: return szDebut;
+    case TOK_ENDTAG: return szFin;
+    case '=': return szEgal;
+    default: return szVide;
+    }
+}
+
+char16_t* CAnalyseurHTML::pszTexteJeton(int nJeton) {
+    const size_t nLongueur = YYLeng();
+    auto* psz = static_cast<char16_t*>(pAlloue((nLongueur + 1) * sizeof(char16_t)));
+    const auto* pby = reinterpret_cast<const unsigned char*>(YYText());
+    size_t n = 0;
+    // Line ends can only stand in comments and in content text: a tag's words, values and
+    // quoted values never hold one.
+    const bool bLignes = nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU);
+    if (m_bPageSimple && !bLignes) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i vZero = _mm_setzero_si128();
+        for (; i + 16 <= nLongueur; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
+            if (_mm_movemask_epi8(v) != 0) {
+                for (size_t j = i; j < i + 16; j++) psz[j] = m_awPageAnsi[pby[j]];
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i), _mm_unpacklo_epi8(v, vZero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i + 8), _mm_unpackhi_epi8(v, vZero));
+            }
+        }
+#endif
+        for (; i < nLongueur; i++) psz[i] = m_awPageAnsi[pby[i]];
+        n = nLongueur;
+    } else if (m_bPageSimple) {
+        // Byte by byte through the table, 16 ASCII bytes at a time, counting line ends.
+        int64_t nLignes = 0;
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i vZero = _mm_setzero_si128(), vLF = _mm_set1_epi8('\n');
+        for (; i + 16 <= nLongueur; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
+            nLignes += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF))));
+            if (_mm_movemask_epi8(v) != 0) {
+                for (size_t j = i; j < i + 16; j++) psz[j] = m_awPageAnsi[pby[j]];
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i), _mm_unpacklo_epi8(v, vZero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i + 8), _mm_unpackhi_epi8(v, vZero));
+            }
+        }
+#endif
+        for (; i < nLongueur; i++) {
+            nLignes += pby[i] == '\n';
+            psz[i] = m_awPageAnsi[pby[i]];
+        }
+        n = nLongueur;
+        if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
+    } else {
+        if (nLongueur > 0) {
+            int nFaits = MultiByteToWideChar(UINT(m_nCodePageAnsi), 0, YYText(), int(nLongueur), psz, int(nLongueur));
+            n = nFaits > 0 ? size_t(nFaits) : 0;
+        }
+        if (bLignes) vCompteLignes();
+    }
+    // Only the characters made count (a multi-byte code page makes fewer than the bytes).
+    psz[n] = 0;
+    return psz;
+}
+
+// --- tree repair ---
+
+void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
+    if (pNoeud == nullptr) return;
+    CHtmlElement* p = pNoeud;
+    bool bPlace;
+    try {
+        bPlace = bRepareTableau(&p);
+    } catch (...) {
+        // Not attached yet: still ours.
+        if (p != nullptr && p->pGetParent() == nullptr) delete p;
+        throw;
+    }
+    if (bPlace && p != nullptr) vPlaceNoeud(p);
+}
+
+bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
+    CHtmlElement* p = *ppNoeud;
+    vAjusteCourant(p);
+    CHtmlBaliseOuvrante* pCible = m_pCourant;
+    CHtmlElement* pAvant = nullptr;
+    bool bReponse = true;
+    if (bHorsTableau(p)) {
+        // Out of the innermost table: before it, or (an opening tag) around it.
+        CHtmlBaliseOuvrante* pTable = *m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
+        pCible = pTable->pGetParent();
+        bReponse = false;
+        if (p->nType() == HTML_OUVRANTE) {
+            auto* pBalise = static_cast<CHtmlBaliseOuvrante*>(p);
+            pTable->vAttache(pBalise, nullptr);
+            vEntoure(pBalise);
+        } else {
+            pAvant = pTable;
+        }
+    }
+    if (!pCible->bAjouteEnfant(p, pAvant)) {
+        delete p;
+        *ppNoeud = nullptr;
+        return false;
+    }
+    return bReponse;
+}
+
+void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
+    if (m_lstTableaux.bVide() || pNoeud->nType() != HTML_OUVRANTE) return;
+    const eCODEBALISE nNoeud = nCode(pNoeud);
+    if (nNoeud == CODE_TR) {
+        while (m_pCourant->nType() == HTML_OUVRANTE && nCode(m_pCourant) != CODE_TABLE) vRemonte();
+    } else if (nNoeud == CODE_TD) {
+        while (m_pCourant->nType() == HTML_OUVRANTE && nCode(m_pCourant) != CODE_TABLE && nCode(m_pCourant) != CODE_TR)
+            vRemonte();
+        if (nCode(m_pCourant) != CODE_TR) {
+            // An implicit row, with the attributes of the previous one.
+            CHtmlListeAttributs* pListe = nullptr;
+            CHtmlElement* pDernier = m_pCourant->pGetDernier();
+            if (pDernier != nullptr) {
+                int nType = pDernier->nType();
+                if (nType >= HTML_RACINE && nType <= HTML_DOCTYPE) {
+                    CHtmlListeAttributs* pAttributs = static_cast<CHtmlBalise*>(pDernier)->pGetAttributs();
+                    if (pAttributs != nullptr) pListe = pAttributs->pCopie();
+                }
+            }
+            char16_t* psz = nullptr;
+            try {
+                psz = static_cast<char16_t*>(pAlloue(3 * sizeof(char16_t)));
+            } catch (...) {
+                delete pListe;
+                throw;
+            }
+            psz[0] = u'T', psz[1] = u'R', psz[2] = 0;
+            vInsereNoeud(pCreeBaliseHTML(psz, pListe));
+        }
+    }
+}
+
+bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
+    if (m_lstTableaux.bVide()) return false;
+    int nType = pNoeud->nType();
+    if ((nType == HTML_OUVRANTE || nType == HTML_FERMANTE) && bStructure(pNoeud)) return false;
+    // The nearest TD, TR or TABLE above the current node.
+    if (m_tabStructure.empty()) return true;
+    return nCode(m_tabStructure.back()) != CODE_TD;
+}
+
+void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
+    switch (pNoeud->nType()) {
+    case HTML_OUVRANTE: {
+        auto* pBalise = static_cast<CHtmlBaliseOuvrante*>(pNoeud);
+        vOuvre(pBalise);
+        if (pBalise->nGetCode() == CODE_TABLE) vEmpileTableau(pBalise);
+        break;
+    }
+    case HTML_FERMANTE:
+        vFermeBalise(pNoeud);
+        break;
+    default:
+        break;
+    }
+}
+
+void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
+    const char16_t* pszNom = pFermante->psGetNom();
+    // Nothing open of that name: the climb would end at the root.
+    if (!bEstNomme(m_pCourant, pszNom)) {
+        const uint32_t nNumero = m_clOuverts.nNumero(pszNom, false);
+        if (nNumero == 0 || m_clOuverts.nCompte(nNumero) <= 0) return;
+    }
+    CHtmlBaliseOuvrante* p = m_pCourant;
+    int nTables = p->nGetCode() == CODE_TABLE ? 1 : 0;
+    while (p->nType() == HTML_OUVRANTE && !bEstNomme(p, pszNom)) {
+        p = p->pGetParent();
+        if (p == nullptr) return;
+        if (p->nGetCode() == CODE_TABLE) nTables++;
+    }
+    if (p->nType() != HTML_OUVRANTE) return;
+    // The match and everything below it on the chain are closed.
+    CHtmlBaliseOuvrante* pParent = p->pGetParent();
+    while (m_pCourant != pParent) vRemonte();
+    for (; nTables > 0 && !m_lstTableaux.bVide(); nTables--) vDepileTableau();
+}
+
+// --- the open chain ---
+
+void CAnalyseurHTML::vOuvre(CHtmlBaliseOuvrante* pBalise) {
+    vEntoure(pBalise);
+    if (bStructure(pBalise)) m_tabStructure.push_back(pBalise);
+    m_pCourant = pBalise;
+}
+
+void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) {
+    if (pBalise->m_nNumeroNom == 0) pBalise->m_nNumeroNom = m_clOuverts.nNumero(pBalise->psGetNom(), true);
+    m_clOuverts.nCompte(pBalise->m_nNumeroNom)++;
+}
+
+void CAnalyseurHTML::vRemonte() {
+    CHtmlBaliseOuvrante* pBalise = m_pCourant;
+    m_clOuverts.nCompte(pBalise->m_nNumeroNom)--;
+    if (!m_tabStructure.empty() && m_tabStructure.back() == pBalise) m_tabStructure.pop_back();
+    m_pCourant = pBalise->pGetParent();
+}
+
+// --- counts by name ---
+
+uint32_t CComptesNomsHTML::nNumero(const char16_t* psz, bool bCree) {
+    uint32_t nHash = 2166136261u, n = 0;
+    for (; psz[n] != 0; n++) nHash = (nHash ^ psz[n]) * 16777619u;
+    if (!m_tabIndex.empty()) {
+        const size_t nMasque = m_tabIndex.size() - 1;
+        for (size_t i = nHash & nMasque; m_tabIndex[i] != 0; i = (i + 1) & nMasque) {
+            const stNOM& e = m_tabNoms[m_tabIndex[i] - 1];
+            if (e.nHash == nHash && e.nLongueur == n && std::memcmp(e.psz, psz, n * sizeof(char16_t)) == 0)
+                return m_tabIndex[i];
+        }
+    }
+    if (!bCree) return 0;
+    m_tabNoms.push_back({psz, nHash, n, 0});
+    const uint32_t nNumero = uint32_t(m_tabNoms.size());
+    if (m_tabNoms.size() * 2 > m_tabIndex.size()) {
+        m_tabIndex.assign(m_tabIndex.empty() ? 64 : m_tabIndex.size() * 2, 0);
+        for (uint32_t k = 1; k <= nNumero; k++) vIndexe(k);
+    } else {
+        vIndexe(nNumero);
+    }
+    return nNumero;
+}
+
+void CComptesNomsHTML::vIndexe(uint32_t nNumero) {
+    const size_t nMasque = m_tabIndex.size() - 1;
+    size_t i = m_tabNoms[nNumero - 1].nHash & nMasque;
+    while (m_tabIndex[i] != 0) i = (i + 1) & nMasque;
+    m_tabIndex[i] = nNumero;
+}
+
+void CComptesNomsHTML::vVide() {
+    m_tabNoms.clear();
+    m_tabIndex.clear();
+}
+
+void CAnalyseurHTML::vEmpileTableau(CHtmlBaliseOuvrante* pTable) {
+    const int n = m_lstTableaux.nGetNombre();
+    m_lstTableaux.vAjouteFin(pTable);
+    if (m_lstTableaux.nGetNombre() == n) throw std::bad_alloc();
+}
+
+void CAnalyseurHTML::vDepileTableau() {
+    m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
+    m_lstTableaux.vSupprimeCourant();
+}

@@ -1,0 +1,172 @@
+// The HTML parser object: scans and parses one 8-bit HTML text into a tree (html/arbre.h),
+// repairing it as it goes (closing tags close the nearest open element of their name; while
+// a table is open, what does not belong in a cell moves out before the table and missing
+// rows are made up), and hands the tree to the text and RTF writers.
+//
+//   CAnalyseurHTML clAnalyseur(nullptr, nOptions);
+//   if (!clAnalyseur.bAnalyse(pOctets, nOctets, -1))      // -1: the ANSI code page
+//       report(clAnalyseur.nGetLigneErreur(), clAnalyseur.sGetErreur().pszGet());
+//   clAnalyseur.vGenereTexte(&sTexte, 0);
+//
+// Names and texts of the tree live in an arena of 8,192-byte blocks freed at once with the
+// next parse or the object. Every bound is linear: the repair keeps, besides the tree, the
+// open elements' names and the open TD, TR and TABLE elements, so that no climb that finds
+// nothing is ever walked.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/liste.h"
+#include "foundation/records.h"
+#include "foundation/tstring.h"
+#include "foundation/types.h"
+#include "foundation/xystring.h"
+#include "html/arbre.h"
+#include "html/scanner.h"
+
+// The parser's own copy of the input and a reader over it.
+class CSourceHTML {
+public:
+    CSourceHTML() = default;
+    CSourceHTML(const CSourceHTML&) = delete;
+    CSourceHTML& operator=(const CSourceHTML&) = delete;
+    // Copies the bytes; false (nothing kept) for null bytes, a count of 0 or less, a first
+    // byte 0, or a copy that cannot be had.
+    bool bCopie(const void* pOctets, int nOctets);
+    void vLibere();
+    CLecteurOctets* pGetLecteur() { return &m_clLecteur; }
+
+private:
+    CSimpleBuffer m_clCopie;
+    CLecteurOctets m_clLecteur{nullptr, 0};
+};
+
+// Names numbered from 1 in the order met, each with a count (open-addressed, names compared
+// exactly, entries never removed).
+class CComptesNomsHTML {
+public:
+    // The name's number; made when bCree, else 0 when the name is unknown.
+    uint32_t nNumero(const char16_t* psz, bool bCree);
+    int& nCompte(uint32_t nNumero) { return m_tabNoms[nNumero - 1].nCompte; }
+    void vVide();
+
+private:
+    struct stNOM {
+        const char16_t* psz;
+        uint32_t nHash;
+        uint32_t nLongueur;
+        int nCompte;
+    };
+    void vIndexe(uint32_t nNumero);
+    std::vector<stNOM> m_tabNoms;
+    std::vector<uint32_t> m_tabIndex; // numbers, 0 for a free place; a power of two long
+};
+
+class CAnalyseurHTML : public QXRTFFlexLexer, private ITasHTML {
+public:
+    CAnalyseurHTML(CLecteurOctets* pLecteur, DWORD dwOptions);
+    CAnalyseurHTML(const CAnalyseurHTML&) = delete;
+    CAnalyseurHTML& operator=(const CAnalyseurHTML&) = delete;
+    ~CAnalyseurHTML() override;
+
+    // Parses an 8-bit HTML text (a UTF-8 byte-order mark is skipped) read through the
+    // runtime's ANSI code page; nCodePage is the document's (-1: the ANSI code page), which
+    // the writers apply. True when the grammar accepted it. False for empty input (no error
+    // text, line -1), after a syntax error (error text and line set; what was read before
+    // stays in the tree) and when memory ran out (bMemoireEpuisee; the tree is kept as far
+    // as it got).
+    bool bAnalyse(const void* pOctets, int nOctets, int nCodePage);
+
+    // The tree as plain text into *psSortie (mode word of the text writer); nothing
+    // without a tree.
+    void vGenereTexte(CXYStringW* psSortie, int nMode);
+    // The tree as RTF into *psSortie in the target code page (-1: the ANSI code page).
+    void vGenereRTF(CXYStringA* psSortie, int nCodePageCible);
+
+    const CTString& sGetErreur() const { return m_sErreur; }
+    int nGetLigneErreur() const { return m_nLigneErreur; }
+    bool bMemoireEpuisee() const { return m_bMemoireEpuisee; }
+    int nGetCodePage() const { return m_nCodePage; }
+    DWORD dwGetOptions() const { return m_dwOptions; }
+    CHtmlRacine* pGetRacine() const { return m_pRacine; }
+
+    // The grammar: 0 accepted, 1 abandoned after a syntax error, 2 stack limit reached.
+    int yyparse();
+
+    // Used by the grammar.
+    // Next token; *ppszValeur gets its text in UTF-16, in the arena.
+    int nJetonSuivant(char16_t** ppszValeur) {
+        const int nJeton = QXRTFFlexLexer::yylex();
+        if (nJeton == TOK_TEXT || nJeton == TOK_TEXT_ENTRE_GUILLEMETS || nJeton == TOK_COMMENTAIRES)
+            *ppszValeur = pszTexteJeton(nJeton);
+        else
+            *ppszValeur = pszJetonSansTexte(nJeton);
+        return nJeton;
+    }
+    // Keeps the French form of a parser message as the error text, with the line.
+    void vErreurSyntaxe(const char16_t* pszMessage);
+    // Places a finished element in the tree, repairing it; takes the node over.
+    void vInsereNoeud(CHtmlElement* pNoeud);
+    // Arena memory: never null (throws std::bad_alloc); 2-byte aligned.
+    void* pAlloue(size_t nOctets) {
+        nOctets = (nOctets + 1) & ~size_t(1);
+        if (size_t(m_pFinBloc - m_pCurseur) < nOctets) return pAlloueLent(nOctets);
+        void* p = m_pCurseur;
+        m_pCurseur += nOctets;
+        return p;
+    }
+
+    static constexpr size_t TAILLE_BLOC_ARENE = 8192;
+
+private:
+    void vReinitialise();
+    bool bRepareTableau(CHtmlElement** ppNoeud);
+    void vAjusteCourant(CHtmlElement* pNoeud);
+    bool bHorsTableau(CHtmlElement* pNoeud) const;
+    void vPlaceNoeud(CHtmlElement* pNoeud);
+    void vFermeBalise(CHtmlElement* pFermante);
+    void* pAlloueTasPrive(size_t nOctets) { return pAlloueNoeud(nOctets); }
+    void* pAlloueSegment(size_t nOctets) override;
+    void vNouveauBloc();
+    void* pAlloueLent(size_t nOctets);
+    // The current token's text in the arena, line ends counted.
+    char16_t* pszTexteJeton(int nJeton);
+    // The grammar never reads the text of the other tokens (which hold no line end): no copy.
+    static char16_t* pszJetonSansTexte(int nJeton);
+    void vPrepareConversion();
+    void vLibereArene();
+
+    // The open chain (the current node and its ancestors): a new current node below the
+    // current one, a node wrapped around the innermost table, the current node closed.
+    void vOuvre(CHtmlBaliseOuvrante* pBalise);
+    void vEntoure(CHtmlBaliseOuvrante* pBalise);
+    void vRemonte();
+    void vEmpileTableau(CHtmlBaliseOuvrante* pTable);
+    void vDepileTableau();
+
+    CSourceHTML m_clSource;
+    int m_nCodePage = -1;
+    int m_nCodePageAnsi = 1252; // the runtime's, for the tokens of this parse
+    bool m_bPageSimple = false;
+    char16_t m_awPageAnsi[256] = {};
+    CTString m_sErreur;
+    int m_nLigneErreur = -1;
+    CHtmlRacine* m_pRacine = nullptr;
+    CHtmlBaliseOuvrante* m_pCourant = nullptr;
+    CTListeDe<CHtmlBaliseOuvrante*> m_lstTableaux; // open TABLE elements, innermost last
+    // The private heap (a chain of segments; the current one's free room is ITasHTML's) and
+    // the arena's current block.
+    void* m_pSegments = nullptr;
+    size_t m_nTailleSegment = 0;
+    char* m_pCurseur = nullptr;
+    char* m_pFinBloc = nullptr;
+    DWORD m_dwOptions;
+    bool m_bMemoireEpuisee = false;
+
+    // The opening tags on the chain from the root to the current node counted by name, so
+    // that a closing tag that matches none is known at once.
+    CComptesNomsHTML m_clOuverts;
+    // The TD, TR and TABLE elements of that chain, outermost first.
+    std::vector<CHtmlBaliseOuvrante*> m_tabStructure;
+};

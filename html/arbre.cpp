@@ -1,0 +1,634 @@
+#include "html/arbre.h"
+
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "foundation/heap.h"
+#include "foundation/texte.h"
+#include "foundation/tstring.h"
+#include "html/entites.h"
+#include "platform/win/codepage.h"
+
+namespace {
+
+thread_local ITasHTML* gtlpTas = nullptr;
+
+// Every node, record and list starts with one word saying where it came from.
+constexpr size_t kEntete = sizeof(void*);
+constexpr uintptr_t kDuTasStandard = 0, kDuTasPrive = 1;
+
+inline void* pAlloueNoeud(size_t n) {
+    uintptr_t* p;
+    if (ITasHTML* pTas = gtlpTas) {
+        p = static_cast<uintptr_t*>(pTas->pAlloueNoeud(n + kEntete));
+        p[0] = kDuTasPrive;
+    } else {
+        p = static_cast<uintptr_t*>(pAlloueTas(n + kEntete));
+        if (p == nullptr) throw std::bad_alloc();
+        p[0] = kDuTasStandard;
+    }
+    return reinterpret_cast<char*>(p) + kEntete;
+}
+
+void vLibereNoeud(void* pNoeud) {
+    if (pNoeud == nullptr) return;
+    auto* p = reinterpret_cast<uintptr_t*>(static_cast<char*>(pNoeud) - kEntete);
+    if (p[0] == kDuTasStandard) vLibereTas(p);
+}
+
+bool bEgal(const char16_t* a, const char16_t* b) {
+    while (*a != 0 && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+// Equal to an ASCII lower-case name without regard to ASCII case.
+bool bEgalSansCasseAscii(const char16_t* psz, const char16_t* pszMinuscules) {
+    for (;; psz++, pszMinuscules++) {
+        char16_t c = *psz;
+        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+        if (c != *pszMinuscules) return false;
+        if (c == 0) return true;
+    }
+}
+
+// The name of a tag sibling for the neighbour test: opening and void tags have one that counts.
+bool bNomCompte(const CHtmlElement* p) {
+    int n = p->nType();
+    return n == HTML_OUVRANTE || n == HTML_SOLITAIRE;
+}
+
+thread_local const char16_t* gtlpMajuscules = nullptr;
+
+} // namespace
+
+CTasHTMLCourant::CTasHTMLCourant(ITasHTML* pTas) : m_pPrecedent(gtlpTas) { gtlpTas = pTas; }
+CTasHTMLCourant::~CTasHTMLCourant() { gtlpTas = m_pPrecedent; }
+
+// --- names ---
+
+static eCODEBALISE nCodeDe(const char16_t* psz, size_t n, uint64_t nMot);
+
+void vMajusculesNomHTML(char16_t* psz) {
+    const char16_t* pTable = gtlpMajuscules;
+    if (pTable == nullptr) {
+        vMajusculesW(psz);
+        return;
+    }
+    for (; *psz != 0; psz++) {
+        if (*psz < 128) {
+            *psz = pTable[*psz];
+        } else {
+            char16_t sz[2] = {*psz, 0};
+            vMajusculesW(sz);
+            *psz = sz[0];
+        }
+    }
+}
+
+namespace {
+
+// Up to four ASCII letters as one word, for the switch below.
+constexpr uint64_t nCle(const char* psz) {
+    uint64_t n = 0;
+    for (int i = 0; i < 4 && psz[i] != 0; i++) n |= uint64_t(uint8_t(psz[i])) << (16 * i);
+    return n;
+}
+
+bool bEgalAscii(const char16_t* psz, const char* pszAscii) {
+    for (; *pszAscii != 0; psz++, pszAscii++)
+        if (*psz != char16_t(*pszAscii)) return false;
+    return *psz == 0;
+}
+
+} // namespace
+
+eCODEBALISE nCodeBaliseHTML(const char16_t* psz) {
+    if (psz == nullptr) return CODE_AUTRE;
+    size_t n = 0;
+    uint64_t nMot = 0;
+    for (; psz[n] != 0; n++) {
+        if (psz[n] < u'0' || psz[n] > u'Z' || n == 10) return CODE_AUTRE;
+        if (n < 4) nMot |= uint64_t(psz[n]) << (16 * n);
+    }
+    return nCodeDe(psz, n, nMot);
+}
+
+// The code of n characters from '0' to 'Z' (n <= 10), the first four packed in nMot.
+static eCODEBALISE nCodeDe(const char16_t* psz, size_t n, uint64_t nMot) {
+    if (n <= 4) {
+        switch (nMot) {
+        case nCle("TR"): return CODE_TR;
+        case nCle("TD"): return CODE_TD;
+        case nCle("TH"): return CODE_TH;
+        case nCle("P"): return CODE_P;
+        case nCle("BR"): return CODE_BR;
+        case nCle("DIV"): return CODE_DIV;
+        case nCle("PRE"): return CODE_PRE;
+        case nCle("H1"): return CODE_H1;
+        case nCle("H2"): return CODE_H2;
+        case nCle("H3"): return CODE_H3;
+        case nCle("H4"): return CODE_H4;
+        case nCle("H5"): return CODE_H5;
+        case nCle("H6"): return CODE_H6;
+        case nCle("UL"): return CODE_UL;
+        case nCle("OL"): return CODE_OL;
+        case nCle("LI"): return CODE_LI;
+        case nCle("DL"): return CODE_DL;
+        case nCle("DT"): return CODE_DT;
+        case nCle("DD"): return CODE_DD;
+        case nCle("HR"): return CODE_HR;
+        case nCle("IMG"): return CODE_IMG;
+        case nCle("META"): return CODE_META;
+        case nCle("LINK"): return CODE_LINK;
+        case nCle("HEAD"): return CODE_HEAD;
+        case nCle("BODY"): return CODE_BODY;
+        case nCle("HTML"): return CODE_HTML;
+        case nCle("A"): return CODE_A;
+        case nCle("B"): return CODE_B;
+        case nCle("I"): return CODE_I;
+        case nCle("U"): return CODE_U;
+        case nCle("FONT"): return CODE_FONT;
+        case nCle("SPAN"): return CODE_SPAN;
+        default: break;
+        }
+        return CODE_AUTRE;
+    }
+    struct stCODE {
+        const char* pszNom;
+        eCODEBALISE nCode;
+    };
+    static constexpr stCODE kLongs[] = {
+        {"TABLE", CODE_TABLE},   {"INPUT", CODE_INPUT},   {"STYLE", CODE_STYLE},       {"TITLE", CODE_TITLE},
+        {"BUTTON", CODE_BUTTON}, {"SELECT", CODE_SELECT}, {"OPTION", CODE_OPTION},     {"SCRIPT", CODE_SCRIPT},
+        {"OPTGROUP", CODE_OPTGROUP}, {"TEXTAREA", CODE_TEXTAREA}, {"BLOCKQUOTE", CODE_BLOCKQUOTE},
+    };
+    for (const stCODE& c : kLongs)
+        if (c.pszNom[0] == psz[0] && bEgalAscii(psz, c.pszNom)) return c.nCode;
+    return CODE_AUTRE;
+}
+
+CCasseNomsHTML::CCasseNomsHTML() : m_pPrecedent(gtlpMajuscules) {
+    m_awMajuscules[0] = 0;
+    for (int c = 1; c < 128; c++) {
+        char16_t sz[2] = {char16_t(c), 0};
+        vMajusculesW(sz);
+        m_awMajuscules[c] = sz[0];
+    }
+    gtlpMajuscules = m_awMajuscules;
+}
+
+CCasseNomsHTML::~CCasseNomsHTML() { gtlpMajuscules = m_pPrecedent; }
+
+// --- attributes ---
+
+CHtmlAttribut::CHtmlAttribut(char16_t* psz, const char16_t* pszVal) : pszNom(psz), pszValeur(pszVal) {
+    if (psz != nullptr) vMajusculesNomHTML(psz);
+}
+
+void* CHtmlAttribut::operator new(size_t n) { return pAlloueNoeud(n); }
+void CHtmlAttribut::operator delete(void* p) noexcept { vLibereNoeud(p); }
+
+CHtmlListeAttributs::~CHtmlListeAttributs() {
+    for (CHtmlAttribut* p = m_pPremier; p != nullptr;) {
+        CHtmlAttribut* pSuivant = p->pSuivant;
+        delete p;
+        p = pSuivant;
+    }
+}
+
+void CHtmlListeAttributs::vAjoute(CHtmlAttribut* pAttribut) {
+    pAttribut->pSuivant = nullptr;
+    if (m_pDernier != nullptr)
+        m_pDernier->pSuivant = pAttribut;
+    else
+        m_pPremier = pAttribut;
+    m_pDernier = pAttribut;
+    m_nNombre++;
+}
+
+CHtmlListeAttributs* CHtmlListeAttributs::pCopie() const {
+    auto* pCopie = new CHtmlListeAttributs;
+    try {
+        for (const CHtmlAttribut* p : *this) {
+            // The texts are shared as they are (the name is upper case already).
+            auto* pNouveau = new CHtmlAttribut(nullptr, p->pszValeur);
+            pNouveau->pszNom = p->pszNom;
+            pCopie->vAjoute(pNouveau);
+        }
+    } catch (...) {
+        delete pCopie;
+        throw;
+    }
+    return pCopie;
+}
+
+void* CHtmlListeAttributs::operator new(size_t n) { return pAlloueNoeud(n); }
+void CHtmlListeAttributs::operator delete(void* p) noexcept { vLibereNoeud(p); }
+
+// --- CHtmlElement ---
+
+char16_t CHtmlElement::m_szVide[1] = {0};
+
+void* CHtmlElement::operator new(size_t n) { return pAlloueNoeud(n); }
+void CHtmlElement::operator delete(void* p) noexcept { vLibereNoeud(p); }
+
+CHtmlElement::~CHtmlElement() { vDetache(); }
+
+CHtmlRacine* CHtmlElement::pGetRacine() const { return static_cast<CHtmlRacine*>(pTrouveRacine()); }
+
+CHtmlBaliseOuvrante* CHtmlElement::pTrouveRacine() const {
+    const int nType = m_nType;
+    if (nType == HTML_RACINE || nType == HTML_OUVRANTE)
+        return CHtmlBaliseOuvrante::pRacineDe(static_cast<const CHtmlBaliseOuvrante*>(this));
+    return m_pParent != nullptr ? CHtmlBaliseOuvrante::pRacineDe(m_pParent) : nullptr;
+}
+
+CHtmlBaliseOuvrante* CHtmlBaliseOuvrante::pRacineDe(const CHtmlBaliseOuvrante* p) {
+    const CHtmlBaliseOuvrante* q = p;
+    CHtmlBaliseOuvrante* pRacine = nullptr;
+    for (; q != nullptr; q = q->m_pParent) {
+        if (q->m_pRacine != nullptr) {
+            pRacine = q->m_pRacine;
+            break;
+        }
+        if (q->m_nType == HTML_RACINE) {
+            pRacine = const_cast<CHtmlBaliseOuvrante*>(q);
+            break;
+        }
+    }
+    if (pRacine != nullptr)
+        for (const CHtmlBaliseOuvrante* r = p; r != q; r = r->m_pParent) r->m_pRacine = pRacine;
+    return pRacine;
+}
+
+void CHtmlElement::vSignaleChangement() const {
+    if (m_pParent == nullptr) return;
+    // A root being destroyed answers as a plain tag here, so the climb never casts it.
+    CHtmlBaliseOuvrante* pRacine = m_pParent->m_pRacine != nullptr ? m_pParent->m_pRacine : CHtmlBaliseOuvrante::pRacineDe(m_pParent);
+    if (pRacine != nullptr) pRacine->m_nVersion++;
+}
+
+int CHtmlElement::nGetTailleHTML() const {
+    CHtmlRacine* pRacine = pGetRacine();
+    return pRacine != nullptr && pRacine != this ? pRacine->nGetTailleHTML() : 3;
+}
+
+void CHtmlElement::vSetTailleHTML(int nTaille) {
+    CHtmlRacine* pRacine = pGetRacine();
+    if (pRacine != nullptr && pRacine != this) pRacine->vSetTailleHTML(nTaille);
+}
+
+void CHtmlElement::vDetache(bool bSignale) {
+    if (m_pParent == nullptr && m_pPrecedent == nullptr && m_pSuivant == nullptr) return;
+    if (m_pParent != nullptr) {
+        if (bSignale) vSignaleChangement();
+        if (m_pParent->m_pPremier == this) m_pParent->m_pPremier = m_pSuivant;
+        if (m_pParent->m_pDernier == this) m_pParent->m_pDernier = m_pPrecedent;
+    }
+    if (m_pPrecedent != nullptr) m_pPrecedent->m_pSuivant = m_pSuivant;
+    if (m_pSuivant != nullptr) m_pSuivant->m_pPrecedent = m_pPrecedent;
+    m_pParent = nullptr;
+    m_pPrecedent = m_pSuivant = nullptr;
+    if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = nullptr;
+}
+
+void CHtmlElement::vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant) {
+    if (m_pParent != nullptr || m_pPrecedent != nullptr || m_pSuivant != nullptr) vDetache();
+    if (pParent == nullptr) return;
+    if (pAvant == this || (pAvant != nullptr && pAvant->m_pParent != pParent)) pAvant = nullptr;
+    m_pParent = pParent;
+    if (pAvant != nullptr) {
+        m_pPrecedent = pAvant->m_pPrecedent;
+        m_pSuivant = pAvant;
+        pAvant->m_pPrecedent = this;
+        if (m_pPrecedent != nullptr)
+            m_pPrecedent->m_pSuivant = this;
+        else
+            pParent->m_pPremier = this;
+    } else {
+        m_pPrecedent = pParent->m_pDernier;
+        if (m_pPrecedent != nullptr)
+            m_pPrecedent->m_pSuivant = this;
+        else
+            pParent->m_pPremier = this;
+        pParent->m_pDernier = this;
+    }
+    if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = CHtmlBaliseOuvrante::pRacineDe(pParent);
+    vSignaleChangement();
+}
+
+// --- tags ---
+
+stNOMBALISE stNormaliseNomBalise(char16_t* pszNom, bool* pbAutre) {
+    static char16_t szVide[1] = {0};
+    char16_t* p = pszNom != nullptr ? pszNom : szVide;
+    bool bAutre = false;
+    while (*p == u'!') p++, bAutre = true;
+    size_t n = 0;
+    while (p[n] != 0) n++;
+    while (n > 0 && *p == u'/') p++, n--;
+    while (n > 0 && p[n - 1] == u'/') n--;
+    const size_t nAvant = n;
+    while (n > 0 && *p == u'\\') p++, n--;
+    while (n > 0 && p[n - 1] == u'\\') n--;
+    bAutre = bAutre || n != nAvant;
+    if (p[n] != 0) p[n] = 0;
+    if (pbAutre != nullptr) *pbAutre = bAutre;
+    // Upper case, and the code found on the way.
+    const char16_t* pTable = gtlpMajuscules;
+    if (pTable == nullptr) {
+        vMajusculesW(p);
+        return {p, nCodeBaliseHTML(p)};
+    }
+    uint64_t nMot = 0;
+    bool bCode = n <= 10;
+    for (size_t i = 0; i < n; i++) {
+        char16_t c = p[i];
+        if (c < 128) {
+            c = pTable[c];
+        } else {
+            char16_t sz[2] = {c, 0};
+            vMajusculesW(sz);
+            c = sz[0];
+        }
+        p[i] = c;
+        if (c < u'0' || c > u'Z') bCode = false;
+        if (i < 4) nMot |= uint64_t(c) << (16 * i);
+    }
+    return {p, bCode ? nCodeDe(p, n, nMot) : CODE_AUTRE};
+}
+
+CHtmlBalise::CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
+    : CHtmlElement(stNom.psz, nType), m_nCode(stNom.nCode), m_pAttributs(pAttributs) {}
+
+CHtmlBalise::~CHtmlBalise() { delete m_pAttributs; }
+
+CHtmlAttribut* CHtmlBalise::pGetAttribut(const char16_t* pszNom) const {
+    if (m_pAttributs == nullptr || pszNom == nullptr) return nullptr;
+    for (CHtmlAttribut* p : *m_pAttributs)
+        if (bEgal(p->pszNom, pszNom)) return p;
+    return nullptr;
+}
+
+const char16_t* CHtmlBalise::psGetValeurAttribut(const char16_t* pszNom) const {
+    CHtmlAttribut* p = pGetAttribut(pszNom);
+    return p != nullptr ? p->pszValeur : nullptr;
+}
+
+bool CHtmlBalise::bDiffereVoisin(eCODEBALISE nNom) const {
+    // Every name tested has a code, so codes compare as the names would.
+    if (m_pPrecedent != nullptr) return !bNomCompte(m_pPrecedent) || static_cast<const CHtmlBalise*>(m_pPrecedent)->m_nCode != nNom;
+    if (m_pParent == nullptr) return true;
+    return m_pParent->m_nCode != nNom;
+}
+
+int CHtmlBalise::vGetTypeSaut(BOOL* pbSaut, int nMode) {
+    (void)nMode;
+    BOOL bIgnore = FALSE;
+    BOOL& bSaut = pbSaut != nullptr ? *pbSaut : bIgnore;
+    const eCODEBALISE N = eCODEBALISE(m_nCode);
+    bool bSimple = false, bDouble = false;
+    switch (N) {
+    case CODE_BR:
+        bSaut = TRUE;
+        return 1;
+    case CODE_TABLE: bSimple = bDiffereVoisin(CODE_TD); break;
+    case CODE_TR: bSimple = bDiffereVoisin(CODE_TD) && bDiffereVoisin(CODE_TABLE); break;
+    case CODE_LI: bSimple = bDiffereVoisin(CODE_UL); break;
+    case CODE_DD: bSimple = bDiffereVoisin(CODE_OL); break;
+    case CODE_DT: bSimple = true; break;
+    case CODE_DIV:
+    case CODE_PRE: bSimple = bDiffereVoisin(N); break;
+    case CODE_UL:
+    case CODE_OL: bDouble = bDiffereVoisin(N); break;
+    case CODE_P:
+    case CODE_H1:
+    case CODE_H2:
+    case CODE_H3:
+    case CODE_H4:
+    case CODE_H5:
+    case CODE_H6:
+        if (bSaut) return 0;
+        bSaut = TRUE;
+        return 2;
+    default: return 0;
+    }
+    if (!bSimple && !bDouble) return 0;
+    if (bDiffereVoisin(CODE_BR) && !bSaut) {
+        bSaut = TRUE;
+        return bDouble ? 2 : 1;
+    }
+    return 0;
+}
+
+CHtmlBaliseOuvrante::CHtmlBaliseOuvrante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
+    : CHtmlBalise(stNom, pAttributs, nType) {}
+
+CHtmlBaliseOuvrante::~CHtmlBaliseOuvrante() {
+    // Post-order with a loop: go down to a node without children, delete it (it unlinks
+    // itself), then go on with its parent's new first child or the parent itself.
+    CHtmlElement* p = m_pPremier;
+    while (p != nullptr) {
+        CHtmlBaliseOuvrante* pBalise = p->pGetBaliseOuvrante();
+        if (pBalise != nullptr && pBalise->m_pPremier != nullptr) {
+            p = pBalise->m_pPremier;
+            continue;
+        }
+        // The whole subtree goes: no change to report for each of its nodes.
+        CHtmlBaliseOuvrante* pParent = p->pGetParent();
+        p->vDetache(false);
+        delete p;
+        if (pParent->m_pPremier != nullptr)
+            p = pParent->m_pPremier;
+        else
+            p = pParent == this ? nullptr : pParent;
+    }
+}
+
+BOOL CHtmlBaliseOuvrante::bAjouteEnfant(CHtmlElement* pNoeud, CHtmlElement* pAvant) {
+    if (pAvant != nullptr && pAvant->pGetPrecedent() != nullptr && pNoeud->nType() == HTML_TEXTE &&
+        pAvant->pGetPrecedent()->nType() == HTML_TEXTE) {
+        static_cast<CHtmlTexte*>(pAvant->pGetPrecedent())->vFusionne(pNoeud->psGetNom());
+        return FALSE;
+    }
+    pNoeud->vAttache(this, pAvant);
+    return TRUE;
+}
+
+int CHtmlBaliseOuvrante::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteBaliseOuvrante(this); }
+int CHtmlBaliseFermante::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteBaliseFermante(this); }
+int CHtmlBaliseSolitaire::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteBaliseSolitaire(this); }
+int CHtmlBaliseDoctype::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteDoctype(this); }
+int CHtmlCommentaire::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteCommentaire(this); }
+int CHtmlTexte::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteTexte(this); }
+
+BOOL CHtmlBaliseFermante::bFinDeBloc() const {
+    // The chain: a closing tag that is the last child of a parent with a next sibling answers
+    // as that sibling; only closing tags go on. Walked once, then remembered along the chain
+    // for as long as the tree does not change.
+    CHtmlRacine* pRacine = pGetRacine();
+    const uint32_t nVersion = pRacine != nullptr ? pRacine->nGetVersion() : 0;
+    auto bMemo = [&](const CHtmlBaliseFermante* p) { return pRacine != nullptr && p->m_nMemo >= 0 && p->m_nVersionMemo == nVersion; };
+
+    const CHtmlBaliseFermante* p = this;
+    BOOL bReponse = FALSE;
+    for (;;) {
+        if (bMemo(p)) {
+            bReponse = p->m_nMemo;
+            break;
+        }
+        if (bEgalSansCasseAscii(p->m_pszNom, u"div")) {
+            bReponse = TRUE;
+            break;
+        }
+        const CHtmlBaliseOuvrante* pParent = p->m_pParent;
+        if (pParent == nullptr || p->m_pSuivant != nullptr || pParent->pGetSuivant() == nullptr) break;
+        const CHtmlElement* pSuivant = pParent->pGetSuivant();
+        if (pSuivant->nType() != HTML_FERMANTE) break;
+        p = static_cast<const CHtmlBaliseFermante*>(pSuivant);
+    }
+    if (pRacine != nullptr) {
+        for (const CHtmlBaliseFermante* q = this;; q = static_cast<const CHtmlBaliseFermante*>(q->m_pParent->pGetSuivant())) {
+            q->m_nMemo = int8_t(bReponse);
+            q->m_nVersionMemo = nVersion;
+            if (q == p) break;
+        }
+    }
+    return bReponse;
+}
+
+BOOL CHtmlBaliseSolitaire::bSautRedondant() const {
+    return bEgalSansCasseAscii(m_pszNom, u"br") && m_pSuivant != nullptr && m_pSuivant->bFinDeBloc() == 1;
+}
+
+// --- texts ---
+
+CHtmlTexte::~CHtmlTexte() { vLibereTas(m_pFusion); }
+
+void CHtmlTexte::vFusionne(const char16_t* psz) {
+    const int nDeja = m_pFusion != nullptr ? m_pFusion->nLongueur : 0;
+    const char16_t* pszPremier = nDeja == 0 ? m_pszNom : u"";
+    const int64_t nPremier = nLongueurW(pszPremier);
+    const int64_t nAjout = nLongueurW(psz);
+    const int64_t nTotal = nDeja + nPremier + nAjout;
+    if (nTotal == 0) return;
+    if (nTotal > 0x3FFFFFFF) throw std::bad_alloc();
+    if (m_pFusion == nullptr || nTotal + 1 > m_pFusion->nCapacite) {
+        int64_t nCapacite = m_pFusion == nullptr || m_pFusion->nCapacite < 16 ? 16 : m_pFusion->nCapacite;
+        while (nCapacite < nTotal + 1) nCapacite *= 2;
+        void* p = pRealloueTas(m_pFusion, offsetof(stFUSION, sz) + size_t(nCapacite) * sizeof(char16_t));
+        if (p == nullptr) throw std::bad_alloc();
+        const bool bNouveau = m_pFusion == nullptr;
+        m_pFusion = static_cast<stFUSION*>(p);
+        if (bNouveau) m_pFusion->nLongueur = 0;
+        m_pFusion->nCapacite = int(nCapacite);
+    }
+    char16_t* pDest = m_pFusion->sz + nDeja;
+    std::memcpy(pDest, pszPremier, size_t(nPremier) * sizeof(char16_t));
+    std::memcpy(pDest + nPremier, psz, size_t(nAjout) * sizeof(char16_t));
+    m_pFusion->nLongueur = int(nTotal);
+    m_pFusion->sz[nTotal] = 0;
+}
+
+void CHtmlTexte::vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const {
+    clSortie.vVide();
+    clSortie.vAffecte(psGetNom());
+    char16_t* p = clSortie.pszBuffer();
+    if (p == nullptr) return;
+    if (bNormalise) {
+        size_t w = 0;
+        bool bBlanc = false;
+        for (size_t r = 0; p[r] != 0; r++) {
+            char16_t c = p[r];
+            if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+            if (c == u' ') {
+                if (bBlanc) continue;
+                bBlanc = true;
+            } else {
+                bBlanc = false;
+            }
+            p[w++] = c;
+        }
+        p[w] = 0;
+    }
+    const int nSource = nCodePageReel(nCodePageSource);
+    if (nSource != nCodePageReel(nCodePageCible)) {
+        // The scanner read the bytes in the ANSI code page: give them back and read them in
+        // the document's.
+        char* pszOctets = nullptr;
+        int nOctets = 0;
+        if (bUnicodeVersMultiOctet(p, -1, &pszOctets, &nOctets, kCodePageAnsi) && pszOctets != nullptr) {
+            char16_t* pszRelu = pwszMultiOctetVersUnicode(pszOctets, -1, nSource);
+            if (pszRelu != nullptr) clSortie.vAffecte(pszRelu);
+            vLibereMemoire(pszRelu);
+        }
+        vLibereMemoire(pszOctets);
+    }
+    p = clSortie.pszBuffer();
+    if (p != nullptr) vDecodeEntitesHTML(p, nCodePageSource, nCodePageCible);
+}
+
+// --- factory ---
+
+CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs) {
+    static char16_t szVide[1] = {0};
+    if (pszNom == nullptr) pszNom = szVide;
+    const char16_t cPremier = pszNom[0];
+    // The void names are tested with only the '/' around them removed: when nothing else
+    // was removed, that is the normalised name (so "</br>" is a BR, "<!br>" is not).
+    bool bAutre = false;
+    const stNOMBALISE stNom = stNormaliseNomBalise(pszNom, &bAutre);
+    bool bSolitaire = false;
+    if (!bAutre) {
+        switch (stNom.nCode) {
+        case CODE_BR:
+        case CODE_HR:
+        case CODE_IMG:
+        case CODE_META:
+        case CODE_LINK:
+        case CODE_DT:
+        case CODE_DD: bSolitaire = true; break;
+        default: break;
+        }
+    }
+    try {
+        if (bSolitaire) return new CHtmlBaliseSolitaire(stNom, pAttributs);
+        if (cPremier == u'/') return new CHtmlBaliseFermante(stNom, pAttributs);
+        if (cPremier == u'!') return new CHtmlBaliseDoctype(stNom, pAttributs);
+        return new CHtmlBaliseOuvrante(stNom, pAttributs);
+    } catch (...) {
+        delete pAttributs;
+        throw;
+    }
+}
+
+// --- walk ---
+
+int CHtmlVisiteurParcours::nVisiteBaliseOuvrante(CHtmlBaliseOuvrante* pDepart) {
+    if (pDepart == nullptr || !bEntreBalise(pDepart)) return 0;
+    CHtmlBaliseOuvrante* pOuverte = pDepart; // the tag whose children are being visited
+    CHtmlElement* p = pDepart->pGetPremier();
+    for (;;) {
+        if (p == nullptr) {
+            vQuitteBalise(pOuverte);
+            if (pOuverte == pDepart) return 0;
+            p = pOuverte->pGetSuivant();
+            pOuverte = pOuverte->pGetParent();
+            continue;
+        }
+        CHtmlBaliseOuvrante* pBalise = p->pGetBaliseOuvrante();
+        if (pBalise != nullptr) {
+            if (bEntreBalise(pBalise)) {
+                pOuverte = pBalise;
+                p = pBalise->pGetPremier();
+            } else {
+                p = p->pGetSuivant();
+            }
+            continue;
+        }
+        p->nAccepte(this);
+        p = p->pGetSuivant();
+    }
+}

@@ -1,0 +1,427 @@
+// The HTML reader's tree: tags, closing tags, void tags, declarations, texts and comments,
+// attribute lists, the break rules the writers ask of tags, and the visitor interface.
+//
+// The tree is not a DOM: a closing tag is a node of its own, normally the last child of the
+// element it closes, and the writers react to it. Names and texts point into the parser's
+// arena (html/analyseur.h), which outlives the tree. Nodes come from the standard heap
+// (foundation/heap.h); a refused node throws std::bad_alloc, which the parser turns into a
+// failed parse.
+//
+// Nothing here recurses: destroying a tag, walking it (CHtmlVisiteurParcours) and every climb
+// to an ancestor are loops, so a tree as deep as its input stays safe.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include <iterator>
+
+#include "foundation/types.h"
+
+class CTString;
+class IHtmlVisiteur;
+class CHtmlBaliseOuvrante;
+class CHtmlRacine;
+
+// A heap that nodes may come from: the parser's private heap, cut from segments and released
+// all at once.
+class ITasHTML {
+public:
+    // Never null: a refusal throws std::bad_alloc. 8-byte aligned.
+    void* pAlloueNoeud(size_t nOctets) {
+        nOctets = (nOctets + 7) & ~size_t(7);
+        if (size_t(m_pFinSegment - m_pLibreSegment) < nOctets) return pAlloueSegment(nOctets);
+        void* p = m_pLibreSegment;
+        m_pLibreSegment += nOctets;
+        return p;
+    }
+
+protected:
+    ~ITasHTML() = default;
+    // A new segment for a request that does not fit the current one (nOctets a multiple of 8).
+    virtual void* pAlloueSegment(size_t nOctets) = 0;
+    char* m_pLibreSegment = nullptr;
+    char* m_pFinSegment = nullptr;
+};
+
+// While one lives on a thread, the nodes, attribute records and attribute lists made on that
+// thread come from its heap (their deletion then frees nothing: the heap goes at once, after
+// the tree); otherwise they come from the standard heap.
+class CTasHTMLCourant {
+public:
+    explicit CTasHTMLCourant(ITasHTML* pTas);
+    CTasHTMLCourant(const CTasHTMLCourant&) = delete;
+    CTasHTMLCourant& operator=(const CTasHTMLCourant&) = delete;
+    ~CTasHTMLCourant();
+
+private:
+    ITasHTML* m_pPrecedent;
+};
+
+// Node kinds (CHtmlElement::nGetType).
+enum eTYPENOEUDHTML : int {
+    HTML_RACINE = 0,
+    HTML_OUVRANTE = 1,
+    HTML_FERMANTE = 2,
+    HTML_SOLITAIRE = 3,
+    HTML_DOCTYPE = 4,
+    HTML_TEXTE = 5,
+    HTML_COMMENTAIRE = 6,
+};
+
+// Codes of the tag names that the reader and the writers test most (CHtmlBalise::nGetCode),
+// found once when the tag is made; every other name is CODE_AUTRE.
+enum eCODEBALISE : uint8_t {
+    CODE_AUTRE = 0,
+    CODE_TABLE, CODE_TR, CODE_TD, CODE_TH,
+    CODE_P, CODE_BR, CODE_DIV, CODE_PRE, CODE_H1, CODE_H2, CODE_H3, CODE_H4, CODE_H5, CODE_H6,
+    CODE_UL, CODE_OL, CODE_LI, CODE_DL, CODE_DT, CODE_DD,
+    CODE_HR, CODE_IMG, CODE_META, CODE_LINK,
+    CODE_BUTTON, CODE_INPUT, CODE_SELECT, CODE_OPTION, CODE_OPTGROUP, CODE_TEXTAREA,
+    CODE_HEAD, CODE_STYLE, CODE_SCRIPT, CODE_BLOCKQUOTE, CODE_TITLE, CODE_BODY, CODE_HTML,
+    CODE_A, CODE_B, CODE_I, CODE_U, CODE_FONT, CODE_SPAN,
+};
+// The code of an upper-case name.
+eCODEBALISE nCodeBaliseHTML(const char16_t* pszNom);
+
+// A tag name normalised in place (leading '!' removed, then '/' and '\' at both ends, then
+// upper-cased through the character service) and its code.
+struct stNOMBALISE {
+    char16_t* psz;
+    eCODEBALISE nCode;
+};
+// pbAutre (may be null): something else than '/' was removed.
+stNOMBALISE stNormaliseNomBalise(char16_t* pszNom, bool* pbAutre = nullptr);
+
+// One attribute: name upper-cased in place when the record is made, value as written (null
+// when the attribute has none). Both texts belong to the arena.
+struct CHtmlAttribut {
+    CHtmlAttribut(char16_t* pszNom, const char16_t* pszValeur);
+    CHtmlAttribut(const CHtmlAttribut&) = delete;
+    CHtmlAttribut& operator=(const CHtmlAttribut&) = delete;
+    const char16_t* pszNom;
+    const char16_t* pszValeur;
+    CHtmlAttribut* pSuivant = nullptr; // the next one of its list
+
+    static void* operator new(size_t n);
+    static void operator delete(void* p) noexcept;
+};
+
+// The attributes of a tag in document order, linked through their records; owns the records
+// (not their texts).
+class CHtmlListeAttributs {
+public:
+    CHtmlListeAttributs() = default;
+    CHtmlListeAttributs(const CHtmlListeAttributs&) = delete;
+    CHtmlListeAttributs& operator=(const CHtmlListeAttributs&) = delete;
+    ~CHtmlListeAttributs();
+    // Appends a record and takes it over.
+    void vAjoute(CHtmlAttribut* pAttribut);
+    // New list with new records sharing the same texts.
+    CHtmlListeAttributs* pCopie() const;
+    int nGetNombre() const { return m_nNombre; }
+    bool bVide() const { return m_nNombre == 0; }
+
+    // First to last: for (CHtmlAttribut* p : *pListe).
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = CHtmlAttribut*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = CHtmlAttribut* const*;
+        using reference = CHtmlAttribut* const&;
+        iterator() = default;
+        explicit iterator(CHtmlAttribut* p) : m_p(p) {}
+        CHtmlAttribut* operator*() const { return m_p; }
+        iterator& operator++() {
+            m_p = m_p->pSuivant;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator t = *this;
+            m_p = m_p->pSuivant;
+            return t;
+        }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        CHtmlAttribut* m_p = nullptr;
+    };
+    iterator begin() const { return iterator(m_pPremier); }
+    iterator end() const { return iterator(); }
+
+    static void* operator new(size_t n);
+    static void operator delete(void* p) noexcept;
+
+private:
+    CHtmlAttribut* m_pPremier = nullptr;
+    CHtmlAttribut* m_pDernier = nullptr;
+    int m_nNombre = 0;
+};
+
+class CHtmlElement {
+public:
+    CHtmlElement(const CHtmlElement&) = delete;
+    CHtmlElement& operator=(const CHtmlElement&) = delete;
+    // Unlinks the node from its parent and siblings.
+    virtual ~CHtmlElement();
+
+    // Calls the visitor operation of the node's kind and answers it.
+    virtual int nAccepte(IHtmlVisiteur* pVisiteur) = 0;
+    // nGetType without a virtual call.
+    int nType() const { return m_nType; }
+    virtual int nGetType() const = 0;
+    // The name (tags) or the text (texts, comments).
+    virtual const char16_t* psGetNom() const { return m_pszNom; }
+    // The document's current HTML font size, kept by the root (3 without one).
+    virtual int nGetTailleHTML() const;
+    virtual void vSetTailleHTML(int nTaille);
+    // The node itself for opening tags and the root, else null.
+    virtual CHtmlBaliseOuvrante* pGetBaliseOuvrante() { return nullptr; }
+    virtual BOOL bFinDeBloc() const { return FALSE; }
+    virtual BOOL bSautRedondant() const { return FALSE; }
+
+    // Detaches the node from where it is, then links it under pParent, just before pAvant
+    // (a child of pParent) when given, else as the last child. The node keeps its children.
+    void vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant);
+
+    CHtmlBaliseOuvrante* pGetParent() const { return m_pParent; }
+    CHtmlElement* pGetPrecedent() const { return m_pPrecedent; }
+    CHtmlElement* pGetSuivant() const { return m_pSuivant; }
+    // The root above the node (the node itself for a root), null when the top is no root.
+    CHtmlRacine* pGetRacine() const;
+
+    static void* operator new(size_t n);
+    static void operator delete(void* p) noexcept;
+
+protected:
+    friend class CHtmlBaliseOuvrante;
+    CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType) : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nType(uint8_t(nType)) {}
+    void vDetache(bool bSignale = true);
+
+    char16_t* m_pszNom;
+    CHtmlBaliseOuvrante* m_pParent = nullptr;
+    CHtmlElement* m_pPrecedent = nullptr;
+    CHtmlElement* m_pSuivant = nullptr;
+    uint8_t m_nType;
+
+    CHtmlBaliseOuvrante* pTrouveRacine() const;
+    // The root's change count goes up with every attach and detach in its tree.
+    void vSignaleChangement() const;
+
+private:
+    static char16_t m_szVide[1];
+};
+
+// A tag: its name is normalised in place when the node is made (leading '!' removed, then
+// '/' and '\' at both ends, then upper-cased through the character service).
+class CHtmlBalise : public CHtmlElement {
+public:
+    ~CHtmlBalise() override;
+    // The line-break kind of the tag for the writers (0, 1 or 2), with the writer's pending
+    // break flag; the mode word is not used by the tree.
+    virtual int vGetTypeSaut(BOOL* pbSautEnAttente, int nMode);
+
+    // The first attribute named exactly so (names are upper case), null when none.
+    CHtmlAttribut* pGetAttribut(const char16_t* pszNom) const;
+    // Its value, null when there is no such attribute or it has no value.
+    const char16_t* psGetValeurAttribut(const char16_t* pszNom) const;
+    CHtmlListeAttributs* pGetAttributs() const { return m_pAttributs; }
+    eCODEBALISE nGetCode() const { return eCODEBALISE(m_nCode); }
+
+protected:
+    // Takes over the list (may be null).
+    CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
+    // "x differs from this tag's neighbour" (the previous sibling's name when that is an
+    // opening or void tag; true for any other previous sibling; else the parent's name).
+    bool bDiffereVoisin(eCODEBALISE nNom) const;
+
+    uint8_t m_nCode;
+    CHtmlListeAttributs* m_pAttributs;
+};
+
+class CHtmlBaliseOuvrante : public CHtmlBalise {
+public:
+    // The name is normalised in place; the node takes over the list (may be null).
+    CHtmlBaliseOuvrante(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBaliseOuvrante(stNormaliseNomBalise(pszNom), pAttributs, HTML_OUVRANTE) {}
+    CHtmlBaliseOuvrante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBaliseOuvrante(stNom, pAttributs, HTML_OUVRANTE) {}
+    // Destroys the children (their subtrees first, in order, without recursion), then the
+    // attributes, then unlinks.
+    ~CHtmlBaliseOuvrante() override;
+
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_OUVRANTE; }
+    CHtmlBaliseOuvrante* pGetBaliseOuvrante() override { return this; }
+
+    // Adds a child before pAvant (a child of this tag) or at the end. A text node inserted
+    // just after another text node is merged into it instead: answers 0, and the caller
+    // deletes the refused node. Otherwise attaches it and answers 1.
+    BOOL bAjouteEnfant(CHtmlElement* pNoeud, CHtmlElement* pAvant);
+
+    CHtmlElement* pGetPremier() const { return m_pPremier; }
+    CHtmlElement* pGetDernier() const { return m_pDernier; }
+    // BUTTON, INPUT, SELECT, OPTION, OPTGROUP or TEXTAREA.
+    BOOL bEstControle() const { return m_nCode >= CODE_BUTTON && m_nCode <= CODE_TEXTAREA; }
+
+    // Changes of the tree below this root (roots only): memos of the tree are kept with it.
+    uint32_t nGetVersion() const { return m_nVersion; }
+
+protected:
+    friend class CHtmlElement;
+    CHtmlBaliseOuvrante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
+    // The root above an opening tag (null: not known yet), found by a climb and kept along
+    // it, so that each tag is climbed over once: nodes never move from one tree to another.
+    static CHtmlBaliseOuvrante* pRacineDe(const CHtmlBaliseOuvrante* p);
+
+    CHtmlElement* m_pPremier = nullptr;
+    CHtmlElement* m_pDernier = nullptr;
+    mutable CHtmlBaliseOuvrante* m_pRacine = nullptr;
+    uint32_t m_nVersion = 0;
+    // The parser's number for the name, while it is open (0: none yet).
+    friend class CAnalyseurHTML;
+    uint32_t m_nNumeroNom = 0;
+};
+
+class CHtmlBaliseFermante : public CHtmlBalise {
+public:
+    CHtmlBaliseFermante(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_FERMANTE) {}
+    CHtmlBaliseFermante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_FERMANTE) {}
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_FERMANTE; }
+    // 1 for a DIV; else, when this is the last child of a parent that has a next sibling,
+    // that sibling's answer; else 0. A loop, not a recursion.
+    BOOL bFinDeBloc() const override;
+
+private:
+    // The answer, kept with the root's change count at the time (a chain of closing tags is
+    // then walked once, however many of its tags are asked).
+    mutable uint32_t m_nVersionMemo = 0;
+    mutable int8_t m_nMemo = -1;
+};
+
+class CHtmlBaliseSolitaire : public CHtmlBalise {
+public:
+    CHtmlBaliseSolitaire(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_SOLITAIRE) {}
+    CHtmlBaliseSolitaire(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_SOLITAIRE) {}
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_SOLITAIRE; }
+    // A BR whose next sibling ends a block.
+    BOOL bSautRedondant() const override;
+};
+
+class CHtmlBaliseDoctype : public CHtmlBalise {
+public:
+    CHtmlBaliseDoctype(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_DOCTYPE) {}
+    CHtmlBaliseDoctype(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_DOCTYPE) {}
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_DOCTYPE; }
+    int vGetTypeSaut(BOOL*, int) override { return 0; }
+};
+
+// The root: an opening tag with the empty name that keeps the document's HTML font size.
+class CHtmlRacine : public CHtmlBaliseOuvrante {
+public:
+    CHtmlRacine() : CHtmlBaliseOuvrante(stNOMBALISE{nullptr, CODE_AUTRE}, nullptr, HTML_RACINE) {}
+    int nGetType() const override { return HTML_RACINE; }
+    int nGetTailleHTML() const override { return m_nTailleHTML; }
+    void vSetTailleHTML(int nTaille) override { m_nTailleHTML = nTaille; }
+    int vGetTypeSaut(BOOL*, int) override { return 0; }
+
+private:
+    int m_nTailleHTML = 3;
+};
+
+// A whole comment, its delimiters included.
+class CHtmlCommentaire : public CHtmlElement {
+public:
+    explicit CHtmlCommentaire(char16_t* pszTexte) : CHtmlElement(pszTexte, HTML_COMMENTAIRE) {}
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_COMMENTAIRE; }
+};
+
+class CHtmlTexte : public CHtmlElement {
+public:
+    explicit CHtmlTexte(char16_t* pszTexte) : CHtmlElement(pszTexte, HTML_TEXTE) {}
+    ~CHtmlTexte() override;
+    int nAccepte(IHtmlVisiteur* pVisiteur) override;
+    int nGetType() const override { return HTML_TEXTE; }
+    // The merged text when another text was merged in, else the node's own text.
+    const char16_t* psGetNom() const override { return m_pFusion != nullptr && m_pFusion->nLongueur > 0 ? m_pFusion->sz : m_pszNom; }
+
+    // Appends a text to the merged text (which first takes the node's own text). Grows
+    // geometrically, so merging many runs stays linear; throws std::bad_alloc when refused.
+    void vFusionne(const char16_t* psz);
+
+    // The text as the writers use it: blanks collapsed when bNormalise (TAB, LF and CR
+    // become blanks, runs of blanks one blank), re-read in the document's code page when the
+    // two code pages differ, character references decoded (vDecodeEntitesHTML).
+    void vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const;
+
+private:
+    // The merged text: its length and room, then the text (standard heap).
+    struct stFUSION {
+        int nLongueur;
+        int nCapacite;
+        char16_t sz[1];
+    };
+    stFUSION* m_pFusion = nullptr;
+};
+
+// Upper-cases a tag or attribute name in place through the character service, one character
+// at a time. While a CCasseNomsHTML lives on the thread, the ASCII characters take the
+// answers the service gave when it was made (the parser makes one per parse).
+void vMajusculesNomHTML(char16_t* psz);
+
+class CCasseNomsHTML {
+public:
+    CCasseNomsHTML();
+    CCasseNomsHTML(const CCasseNomsHTML&) = delete;
+    CCasseNomsHTML& operator=(const CCasseNomsHTML&) = delete;
+    ~CCasseNomsHTML();
+
+private:
+    char16_t m_awMajuscules[128];
+    const char16_t* m_pPrecedent;
+};
+
+// The tag factory: BR, HR, IMG, META, LINK, DT and DD (whatever '/' surround them) give a
+// void tag; otherwise a leading '/' gives a closing tag, a leading '!' a declaration, and
+// anything else an opening tag. The node takes over the list.
+CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
+
+// The visitor of the writers. nVisiteBaliseOuvrante receives the opening tags and the root
+// and walks their children itself (CHtmlVisiteurParcours does it without recursion); the
+// two last operations are hooks of the writer family. The answers carry no meaning.
+class IHtmlVisiteur {
+public:
+    virtual int nVisiteCommentaire(CHtmlCommentaire* pNoeud) = 0;
+    virtual int nVisiteTexte(CHtmlTexte* pNoeud) = 0;
+    virtual int nVisiteDoctype(CHtmlBaliseDoctype* pNoeud) = 0;
+    virtual int nVisiteBaliseSolitaire(CHtmlBaliseSolitaire* pNoeud) = 0;
+    virtual int nVisiteBaliseFermante(CHtmlBaliseFermante* pNoeud) = 0;
+    virtual int nVisiteBaliseOuvrante(CHtmlBaliseOuvrante* pNoeud) = 0;
+    // A text run about to be written, changed in place.
+    virtual void vPrepareTexte(CTString& clTexte) = 0;
+    // Writes nSauts line breaks; bFinDeBloc when the tag ends a block.
+    virtual void vEcritSauts(int nSauts, BOOL bFinDeBloc) = 0;
+    virtual ~IHtmlVisiteur() = default;
+};
+
+// A visitor whose opening-tag visit walks the tag's subtree in document order with a loop:
+// bEntreBalise for the tag itself and for every opening tag below it, each node that is not
+// an opening tag through its nAccepte, and vQuitteBalise after the children of every tag that
+// bEntreBalise let in. However deep the tree, the walk uses no stack.
+class CHtmlVisiteurParcours : public IHtmlVisiteur {
+public:
+    int nVisiteBaliseOuvrante(CHtmlBaliseOuvrante* pBalise) override;
+
+protected:
+    // An opening tag or the root is reached; FALSE skips its children (and its vQuitteBalise).
+    virtual BOOL bEntreBalise(CHtmlBaliseOuvrante* pBalise) = 0;
+    // Its children have been visited.
+    virtual void vQuitteBalise(CHtmlBaliseOuvrante* pBalise) { (void)pBalise; }
+};

@@ -1,0 +1,425 @@
+#include "html/ecrivain_texte.h"
+
+#include <new>
+
+#include "foundation/heap.h"
+#include "foundation/texte.h"
+
+namespace {
+
+bool bEgal(const char16_t* a, const char16_t* b) {
+    while (*a != 0 && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+bool bCommencePar(const char16_t* psz, const char16_t* pszDebut) {
+    for (; *pszDebut != 0; psz++, pszDebut++)
+        if (*psz != *pszDebut) return false;
+    return true;
+}
+
+char16_t wcMinusculeAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+// Equal to an ASCII lower-case text without regard to ASCII case.
+bool bEgalSansCasseAscii(const char16_t* psz, const char* pszMinuscules) {
+    for (;; psz++, pszMinuscules++) {
+        const char16_t c = wcMinusculeAscii(*psz);
+        if (c != char16_t(static_cast<unsigned char>(*pszMinuscules))) return false;
+        if (c == 0) return true;
+    }
+}
+
+// Begins with an ASCII lower-case text without regard to ASCII case.
+bool bCommenceSansCasseAscii(const char16_t* psz, const char* pszMinuscules) {
+    for (; *pszMinuscules != 0; psz++, pszMinuscules++)
+        if (wcMinusculeAscii(*psz) != char16_t(static_cast<unsigned char>(*pszMinuscules))) return false;
+    return true;
+}
+
+struct stCHARSET {
+    const char* pszNom; // lower case
+    int nCodePage;
+};
+
+// The charset names a META Content-Type may give, compared without regard to ASCII case.
+constexpr stCHARSET kCharsets[] = {
+    {"utf8", 65001},         {"utf-8", 65001},       {"utf 8", 65001},       {"iso-8859-1", 1252},
+    {"iso-latin-1", 1252},   {"iso latin 1", 1252},  {"iso-8859-2", 1250},   {"iso-latin-2", 1250},
+    {"iso-latin 2", 1250},   {"iso-8859-3", 1254},   {"iso-8859-4", 1257},   {"iso-8859-5", 1251},
+    {"koi8r", 1251},         {"koi8-r", 1251},       {"koi8 r", 1251},       {"iso-8859-6", 1256},
+    {"iso-8859-7", 1253},    {"iso-8859-8", 1255},   {"iso-2022-jp", 932},   {"shift_jis", 932},
+    {"euc-jp", 932},         {"big5", 950},          {"gb2312", 936},        {"gb-2312", 936},
+    {"gb 2312", 936},        {"viscii", 1258},
+};
+static_assert(sizeof(kCharsets) / sizeof(kCharsets[0]) == 26);
+
+int nCodePageCharset(const char16_t* psz) {
+    for (const stCHARSET& c : kCharsets)
+        if (bEgalSansCasseAscii(psz, c.pszNom)) return c.nCodePage;
+    return -1;
+}
+
+} // namespace
+
+// --- CTamponW ---
+
+CTamponW::~CTamponW() { vLibereTas(m_p); }
+
+void CTamponW::vAgrandit(size_t nAjout) {
+    // Within what a runtime string can take over.
+    constexpr size_t kMax = size_t(CXYStringW::kMaxUnites) - 1;
+    if (nAjout > kMax || m_nLongueur > kMax - nAjout) throw std::bad_alloc();
+    size_t nCapacite = m_nCapacite < 256 ? 256 : m_nCapacite;
+    while (nCapacite < m_nLongueur + nAjout) nCapacite *= 2;
+    if (nCapacite > kMax) nCapacite = kMax;
+    void* p = pRealloueTas(m_p, nCapacite * sizeof(char16_t));
+    if (p == nullptr) throw std::bad_alloc();
+    m_p = static_cast<char16_t*>(p);
+    m_nCapacite = nCapacite;
+}
+
+void CTamponW::vAjouteAscii(const char* psz) {
+    size_t n = 0;
+    while (psz[n] != 0) n++;
+    vAjouteAscii(psz, n);
+}
+
+void CTamponW::vAjouteEntier(int64_t n) {
+    char16_t sz[24];
+    int i = 24;
+    uint64_t u = n < 0 ? uint64_t(0) - uint64_t(n) : uint64_t(n);
+    do {
+        sz[--i] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0) sz[--i] = u'-';
+    vAjoute(sz + i, size_t(24 - i));
+}
+
+// --- CHtmlVersTexteVisiteur ---
+
+CHtmlVersTexteVisiteur::CHtmlVersTexteVisiteur(int nCodePageSource, int nCodePageCible, int nMode, DWORD dwOptions)
+    : m_sIndentation(u"\t"), m_nCodePageSource(nCodePageSource), m_nCodePageCible(nCodePageCible), m_nMode(nMode),
+      m_dwOptions(dwOptions) {}
+
+CHtmlVersTexteVisiteur::eBALISE CHtmlVersTexteVisiteur::nBalise(const char16_t* p) {
+    switch (p[0]) {
+    case u'A':
+        if (p[1] == 0) return B_A;
+        break;
+    case u'B':
+        if (p[1] == 0) return B_B;
+        if (bEgal(p, u"BLOCKQUOTE")) return B_BLOCKQUOTE;
+        break;
+    case u'D':
+        if (bEgal(p, u"DIV")) return B_DIV;
+        if (bEgal(p, u"DD")) return B_DD;
+        break;
+    case u'E':
+        if (bEgal(p, u"EM")) return B_EM;
+        break;
+    case u'F':
+        if (bEgal(p, u"FONT")) return B_FONT;
+        if (bEgal(p, u"FACE")) return B_FACE;
+        break;
+    case u'H':
+        if (p[1] >= u'1' && p[1] <= u'6' && p[2] == 0) return eBALISE(B_H1 + (p[1] - u'1'));
+        if (bEgal(p, u"HEAD")) return B_HEAD;
+        break;
+    case u'I':
+        if (p[1] == 0) return B_I;
+        if (bEgal(p, u"IMG")) return B_IMG;
+        break;
+    case u'L':
+        if (bEgal(p, u"LI")) return B_LI;
+        break;
+    case u'O':
+        if (bEgal(p, u"OL")) return B_OL;
+        break;
+    case u'P':
+        if (p[1] == 0) return B_P;
+        if (bEgal(p, u"PRE")) return B_PRE;
+        break;
+    case u'S':
+        if (p[1] == 0) return B_S;
+        if (bEgal(p, u"SPAN")) return B_SPAN;
+        if (bEgal(p, u"STRONG")) return B_STRONG;
+        if (bEgal(p, u"STYLE")) return B_STYLE;
+        if (bEgal(p, u"SCRIPT")) return B_SCRIPT;
+        break;
+    case u'T':
+        if (bEgal(p, u"TD")) return B_TD;
+        if (bEgal(p, u"TABLE")) return B_TABLE;
+        if (bEgal(p, u"TEXTAREA")) return B_TEXTAREA;
+        break;
+    case u'U':
+        if (p[1] == 0) return B_U;
+        if (bEgal(p, u"UL")) return B_UL;
+        break;
+    default:
+        break;
+    }
+    return B_AUTRE;
+}
+
+void CHtmlVersTexteVisiteur::vGetResultat(CXYStringW* psSortie) const {
+    if (psSortie == nullptr) return;
+    const char16_t* p = m_clSortie.pDonnees();
+    size_t nDebut = 0, nFin = m_clSortie.nLongueur();
+    auto bRogne = [](char16_t c) { return c != 0xA0 && bEstEspaceW(c); };
+    while (nDebut < nFin && bRogne(p[nDebut])) nDebut++;
+    while (nFin > nDebut && bRogne(p[nFin - 1])) nFin--;
+    psSortie->vVide();
+    if (nFin > nDebut) psSortie->nAffecteN(p + nDebut, int(nFin - nDebut));
+}
+
+void CHtmlVersTexteVisiteur::vEcrit(const char16_t* p, size_t n, int nFlags) {
+    if (n == 0) return;
+    m_clSortie.vAjoute(p, n);
+    if (nFlags & 2) m_dwEtat &= ~kEtatBlancEnAttente;
+    if (nFlags & 1) m_dwEtat &= ~kEtatDebutLigne;
+}
+
+void CHtmlVersTexteVisiteur::vEcrit(const char16_t* psz, int nFlags) {
+    size_t n = 0;
+    while (psz[n] != 0) n++;
+    vEcrit(psz, n, nFlags);
+}
+
+void CHtmlVersTexteVisiteur::vEcritTexte(const char16_t* p, size_t n, BOOL bNormalise) {
+    if (n == 0) return;
+    if (bNormalise) {
+        if ((m_dwEtat & kEtatBlancEnAttente) != 0 && p[0] != u' ') vEcrit(u" ", 1, 0);
+        if ((m_dwEtat & kEtatDebutLigne) != 0 && (m_nMode & kModeTexteBlancsDebut) == 0 && p[0] == u' ') p++, n--;
+        if (n == 0) return;
+        if (p[n - 1] == u' ') {
+            vEcrit(p, n - 1, 0);
+            m_dwEtat |= kEtatBlancEnAttente;
+        } else {
+            vEcrit(p, n, 0);
+            m_dwEtat &= ~kEtatBlancEnAttente;
+        }
+    } else {
+        vEcrit(p, n, 0);
+    }
+    m_dwEtat &= ~kEtatDebutLigne;
+}
+
+void CHtmlVersTexteVisiteur::vEcritSautsBalise(CHtmlBalise* pBalise) {
+    BOOL bSaut = (m_dwEtat & kEtatDebutLigne) != 0;
+    int nSauts = pBalise->vGetTypeSaut(&bSaut, m_nMode);
+    if ((m_nMode & kModeTexteCompact) != 0 && nSauts == 2 && bEgal(pBalise->psGetNom(), u"P")) nSauts = 1;
+    // Only asked when breaks follow: the answer serves nothing else.
+    BOOL bFin = FALSE;
+    if (nSauts != 0) bFin = pBalise->bFinDeBloc() == 1 || pBalise->bSautRedondant() == 1;
+    vEcritSauts(nSauts, bFin);
+    if (bSaut)
+        m_dwEtat |= kEtatDebutLigne;
+    else
+        m_dwEtat &= ~kEtatDebutLigne;
+}
+
+void CHtmlVersTexteVisiteur::vAppliqueDD() {
+    m_nNiveauListe -= m_nNombreDD;
+    m_nNombreDD = 0;
+}
+
+void CHtmlVersTexteVisiteur::vEcritIndentation(const char16_t* psz, int n) {
+    if (n > kNiveauMaxIndentation) n = kNiveauMaxIndentation;
+    for (int i = 0; i < n; i++) vEcrit(psz, 3);
+}
+
+void CHtmlVersTexteVisiteur::vEcritSauts(int nSauts, BOOL bFinDeBloc) {
+    (void)bFinDeBloc;
+    if (nSauts <= 0) return;
+    vAppliqueDD();
+    for (int i = 0; i < nSauts; i++) vEcrit(u"\r\n", 2, 3);
+    vEcritIndentation(u"\t", m_nNiveauListe);
+}
+
+void CHtmlVersTexteVisiteur::vPrepareTexte(CTString& clTexte) {
+    if (m_nNiveauListe <= 0 || clTexte.nCherche(u"\r\n") < 0) return;
+    const int nTabs = m_nNiveauListe < kNiveauMaxIndentation ? m_nNiveauListe : kNiveauMaxIndentation;
+    CTamponW cl;
+    for (const char16_t* p = clTexte.pszGet(); *p != 0; p++) {
+        cl.vAjouteCaractere(*p);
+        if (p[0] == u'\r' && p[1] == u'\n') {
+            cl.vAjouteCaractere(u'\n');
+            p++;
+            for (int i = 0; i < nTabs; i++) cl.vAjouteCaractere(u'\t');
+        }
+    }
+    clTexte.vCopieN(cl.pDonnees(), int(cl.nLongueur()));
+}
+
+// --- visits ---
+
+int CHtmlVersTexteVisiteur::nVisiteCommentaire(CHtmlCommentaire* pNoeud) {
+    (void)pNoeud;
+    return 0;
+}
+
+int CHtmlVersTexteVisiteur::nVisiteDoctype(CHtmlBaliseDoctype* pNoeud) {
+    (void)pNoeud;
+    return 0;
+}
+
+int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
+    CHtmlBaliseOuvrante* pParent = pNoeud->pGetParent();
+    if (pParent != nullptr && (pParent->bEstControle() || bEgal(pParent->psGetNom(), u"SCRIPT"))) return 0;
+    const BOOL bNormalise = m_pElementBrut == nullptr;
+    pNoeud->vConvertitTexte(m_sTexte, bNormalise, m_nCodePageSource, m_nCodePageCible);
+    if (m_sTexte.bVide()) return 0;
+    // The parent's frame holds the text-transform of all the ancestors.
+    if (!m_tabCadres.empty()) vTransforme(m_sTexte, m_tabCadres.back().nTransforme);
+    vPrepareTexte(m_sTexte);
+    vEcritTexte(m_sTexte.pszGet(), size_t(m_sTexte.nLongueur()), bNormalise);
+    return 0;
+}
+
+int CHtmlVersTexteVisiteur::nVisiteBaliseSolitaire(CHtmlBaliseSolitaire* pNoeud) {
+    const eBALISE nNom = nBalise(pNoeud->psGetNom());
+    if ((m_nMode & kModeTexteCompact) != 0 && nNom == B_IMG) vEcrit(u"   ", 3, 3);
+    vEcritSautsBalise(pNoeud);
+    if (nNom == B_DD) {
+        vEcrit(u"\t", 1, 3);
+        m_nNiveauListe++;
+        m_nNombreDD++;
+    }
+    return 0;
+}
+
+int CHtmlVersTexteVisiteur::nVisiteBaliseFermante(CHtmlBaliseFermante* pNoeud) {
+    const eBALISE nNom = nBalise(pNoeud->psGetNom());
+    if (m_pElementBrut != nullptr && m_pElementBrut == pNoeud->pGetParent() && bBaliseBrute(nNom)) m_pElementBrut = nullptr;
+    if (m_nNiveauListe > 0 && (nNom == B_UL || nNom == B_OL)) m_nNiveauListe--;
+    if ((m_nMode & kModeTexteCompact) != 0 && nNom == B_A) vEcrit(u" ", 1, 3);
+    vTraiteFermante(pNoeud, nNom);
+    vEcritSautsBalise(pNoeud);
+    return 0;
+}
+
+BOOL CHtmlVersTexteVisiteur::bEntreBalise(CHtmlBaliseOuvrante* pBalise) {
+    if (pBalise->nGetType() == HTML_RACINE) {
+        m_tabCadres.push_back({nOuvreRacine(), T_AUCUNE});
+        return TRUE;
+    }
+    const eBALISE nNom = nBalise(pBalise->psGetNom());
+    if (nNom == B_HEAD || nNom == B_STYLE) {
+        vLitMeta(pBalise);
+        return FALSE;
+    }
+    if (m_pElementBrut == nullptr && bBaliseBrute(nNom)) m_pElementBrut = pBalise;
+    const eTRANSFORME nExterieure = m_tabCadres.empty() ? T_AUCUNE : m_tabCadres.back().nTransforme;
+    const eTRANSFORME nTransforme = nCompose(nExterieure, nTransformePropre(pBalise));
+    const int nGroupes = nOuvreBalise(pBalise, nNom);
+    m_tabCadres.push_back({nGroupes, nTransforme});
+    return TRUE;
+}
+
+void CHtmlVersTexteVisiteur::vQuitteBalise(CHtmlBaliseOuvrante* pBalise) {
+    (void)pBalise;
+    if (m_tabCadres.empty()) return;
+    const int nGroupes = m_tabCadres.back().nGroupes;
+    m_tabCadres.pop_back();
+    vFermeGroupes(nGroupes);
+}
+
+int CHtmlVersTexteVisiteur::nOuvreBalise(CHtmlBaliseOuvrante* pBalise, eBALISE nNom) {
+    if (bDebutBalise(pBalise, nNom) && (nNom == B_UL || nNom == B_OL)) {
+        vEcrit(u"\t", 1, 3);
+        m_nNiveauListe++;
+    }
+    return 0;
+}
+
+BOOL CHtmlVersTexteVisiteur::bDebutBalise(CHtmlBaliseOuvrante* pBalise, eBALISE nNom) {
+    if (nNom == B_SCRIPT || pBalise->bEstControle()) return FALSE;
+    if (!m_clSortie.bVide()) vEcritSautsBalise(pBalise);
+    if (nNom == B_TD && pBalise->pGetPrecedent() != nullptr) vEcrit(m_sIndentation.pszGet(), 3);
+    return TRUE;
+}
+
+void CHtmlVersTexteVisiteur::vLitMeta(CHtmlBaliseOuvrante* pBalise) {
+    for (CHtmlElement* p = pBalise->pGetPremier(); p != nullptr; p = p->pGetSuivant()) {
+        if (p->nGetType() != HTML_SOLITAIRE || !bEgal(p->psGetNom(), u"META")) continue;
+        const CHtmlListeAttributs* pListe = static_cast<CHtmlBalise*>(p)->pGetAttributs();
+        if (pListe == nullptr) continue;
+        bool bMarque = false;
+        const char16_t* pszContenu = nullptr;
+        for (const CHtmlAttribut* a : *pListe) {
+            if (bEgal(a->pszNom, u"HTTP-EQUIV") && a->pszValeur != nullptr && bEgalSansCasseAscii(a->pszValeur, "content-type"))
+                bMarque = true;
+            else if (bEgalSansCasseAscii(a->pszNom, "content"))
+                pszContenu = a->pszValeur;
+        }
+        if (!bMarque || pszContenu == nullptr || *pszContenu == 0) continue;
+        CTStringArray tabMorceaux;
+        tabMorceaux.vDecoupe(pszContenu, u";");
+        for (int i = 0; i < tabMorceaux.nGetNombre(); i++) {
+            CTString* pMorceau = tabMorceaux.pGetElement(i);
+            if (pMorceau == nullptr || pMorceau->bVide()) continue;
+            vSupprimeEspacesW(pMorceau->pszBuffer());
+            if (!bCommenceSansCasseAscii(pMorceau->pszGet(), "charset=")) continue;
+            const int nCodePage = nCodePageCharset(pMorceau->pszGet() + 8);
+            if (nCodePage != -1 && (nCodePage != 65001 || m_dwOptions != 0)) m_nCodePageSource = nCodePage;
+            return;
+        }
+    }
+}
+
+// --- text-transform ---
+
+CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nCompose(eTRANSFORME nExterieure, eTRANSFORME nInterieure) {
+    // The inner transform runs first. Upper- and lower-case erase what ran before them,
+    // capitalize after upper-case changes nothing, and capitalize after lower-case is the one
+    // composition of two that stays.
+    switch (nExterieure) {
+    case T_AUCUNE:
+        return nInterieure;
+    case T_MAJUSCULES:
+    case T_MINUSCULES:
+    case T_MINUSCULES_CAPITALES:
+        return nExterieure;
+    case T_CAPITALES:
+        if (nInterieure == T_MAJUSCULES) return T_MAJUSCULES;
+        if (nInterieure == T_MINUSCULES || nInterieure == T_MINUSCULES_CAPITALES) return T_MINUSCULES_CAPITALES;
+        return T_CAPITALES;
+    }
+    return nInterieure;
+}
+
+CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformePropre(const CHtmlBalise* pBalise) {
+    const CHtmlListeAttributs* pListe = pBalise->pGetAttributs();
+    if (pListe == nullptr) return T_AUCUNE;
+    eTRANSFORME n = T_AUCUNE;
+    for (const CHtmlAttribut* a : *pListe) {
+        if (a->pszValeur == nullptr || a->pszValeur[0] == 0 || !bEgal(a->pszNom, u"STYLE")) continue;
+        n = nCompose(nTransformeStyle(a->pszValeur), n);
+    }
+    return n;
+}
+
+CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformeStyle(const char16_t* psz) {
+    // "uppercase" anywhere wins over "lowercase", which wins over "capitalize": one pass.
+    bool bMinuscules = false, bCapitales = false;
+    for (const char16_t* p = psz; *p != 0; p++) {
+        if (*p == u'u' && bCommencePar(p, u"uppercase")) return T_MAJUSCULES;
+        if (*p == u'l' && !bMinuscules && bCommencePar(p, u"lowercase")) bMinuscules = true;
+        if (*p == u'c' && !bCapitales && bCommencePar(p, u"capitalize")) bCapitales = true;
+    }
+    return bMinuscules ? T_MINUSCULES : bCapitales ? T_CAPITALES : T_AUCUNE;
+}
+
+void CHtmlVersTexteVisiteur::vTransforme(CTString& cl, eTRANSFORME n) {
+    char16_t* p = cl.pszBuffer();
+    if (p == nullptr || n == T_AUCUNE) return;
+    if (n == T_MAJUSCULES) {
+        vMajusculesW(p);
+        return;
+    }
+    if (n == T_MINUSCULES || n == T_MINUSCULES_CAPITALES) vMinusculesW(p);
+    if (n == T_MINUSCULES) return;
+    for (size_t i = 0; p[i] != 0; i++)
+        if (i == 0 || p[i - 1] == u' ') p[i] = wcMajuscule(p[i]);
+}

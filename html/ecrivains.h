@@ -1,0 +1,17 @@
+// The two writers of the HTML tree, as the parser object calls them (vGenereTexte,
+// vGenereRTF). Code pages arrive resolved (never -1).
+#pragma once
+#include "foundation/types.h"
+#include "foundation/xystring.h"
+
+class CHtmlRacine;
+
+// Plain text of the tree into *psSortie (nothing for a null output). nCodePageSource is the
+// document's, nCodePageCible the runtime's ANSI code page; nMode the text writer's mode word;
+// dwOptions the parser's option word.
+void vEcritHTMLEnTexte(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, int nMode, DWORD dwOptions,
+                       CXYStringW* psSortie);
+
+// RTF of the tree into *psSortie (nothing for a null output), for the target code page.
+void vEcritHTMLEnRTF(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, DWORD dwOptions,
+                     CXYStringA* psSortie);

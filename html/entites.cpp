@@ -1,0 +1,247 @@
+#include "html/entites.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/texte.h"
+
+// Rows 1 to 125 are names, rows 126 and 127 single raw characters.
+constexpr stENTITEHTML gstEntiteHTML[kNombreEntitesHTML + 1] = {
+    {u"&quot;", 0x0022},
+    {u"&amp;", 0x0026},
+    {u"&lt;", 0x003C},
+    {u"&gt;", 0x003E},
+    {u"&nbsp;", 0x00A0},
+    {u"&iexcl;", 0x00A1},
+    {u"&cent;", 0x00A2},
+    {u"&pound;", 0x00A3},
+    {u"&curren;", 0x00A4},
+    {u"&yen;", 0x00A5},
+    {u"&brvbar;", 0x00A6},
+    {u"&sect;", 0x00A7},
+    {u"&uml;", 0x00A8},
+    {u"&copy;", 0x00A9},
+    {u"&ordf;", 0x00AA},
+    {u"&laquo;", 0x00AB},
+    {u"&not;", 0x00AC},
+    {u"&shy;", 0x00AD},
+    {u"&reg;", 0x00AE},
+    {u"&macr;", 0x00AF},
+    {u"&deg;", 0x00B0},
+    {u"&plusmn;", 0x00B1},
+    {u"&sup2;", 0x00B2},
+    {u"&sup3;", 0x00B3},
+    {u"&acute;", 0x00B4},
+    {u"&micro;", 0x00B5},
+    {u"&para;", 0x00B6},
+    {u"&middot;", 0x00B7},
+    {u"&cedil;", 0x00B8},
+    {u"&sup1;", 0x00B9},
+    {u"&ordm;", 0x00BA},
+    {u"&raquo;", 0x00BB},
+    {u"&frac14;", 0x00BC},
+    {u"&frac12;", 0x00BD},
+    {u"&frac34;", 0x00BE},
+    {u"&iquest;", 0x00BF},
+    {u"&Agrave;", 0x00C0},
+    {u"&Aacute;", 0x00C1},
+    {u"&Acirc;", 0x00C2},
+    {u"&Atilde;", 0x00C3},
+    {u"&Auml;", 0x00C4},
+    {u"&Aring;", 0x00C5},
+    {u"&AElig;", 0x00C6},
+    {u"&Ccedil;", 0x00C7},
+    {u"&Egrave;", 0x00C8},
+    {u"&Eacute;", 0x00C9},
+    {u"&Ecirc;", 0x00CA},
+    {u"&Euml;", 0x00CB},
+    {u"&Igrave;", 0x00CC},
+    {u"&Iacute;", 0x00CD},
+    {u"&Icirc;", 0x00CE},
+    {u"&Iuml;", 0x00CF},
+    {u"&ETH;", 0x00D0},
+    {u"&Ntilde;", 0x00D1},
+    {u"&Ograve;", 0x00D2},
+    {u"&Oacute;", 0x00D3},
+    {u"&Ocirc;", 0x00D4},
+    {u"&Otilde;", 0x00D5},
+    {u"&Ouml;", 0x00D6},
+    {u"&times;", 0x00D7},
+    {u"&Oslash;", 0x00D8},
+    {u"&Ugrave;", 0x00D9},
+    {u"&Uacute;", 0x00DA},
+    {u"&Ucirc;", 0x00DB},
+    {u"&Uuml;", 0x00DC},
+    {u"&Yacute;", 0x00DD},
+    {u"&THORN;", 0x00DE},
+    {u"&szlig;", 0x00DF},
+    {u"&agrave;", 0x00E0},
+    {u"&aacute;", 0x00E1},
+    {u"&acirc;", 0x00E2},
+    {u"&atilde;", 0x00E3},
+    {u"&auml;", 0x00E4},
+    {u"&aring;", 0x00E5},
+    {u"&aelig;", 0x00E6},
+    {u"&ccedil;", 0x00E7},
+    {u"&egrave;", 0x00E8},
+    {u"&eacute;", 0x00E9},
+    {u"&ecirc;", 0x00EA},
+    {u"&euml;", 0x00EB},
+    {u"&igrave;", 0x00EC},
+    {u"&iacute;", 0x00ED},
+    {u"&icirc;", 0x00EE},
+    {u"&iuml;", 0x00EF},
+    {u"&eth;", 0x00F0},
+    {u"&ntilde;", 0x00F1},
+    {u"&ograve;", 0x00F2},
+    {u"&oacute;", 0x00F3},
+    {u"&ocirc;", 0x00F4},
+    {u"&otilde;", 0x00F5},
+    {u"&ouml;", 0x00F6},
+    {u"&divide;", 0x00F7},
+    {u"&oslash;", 0x00F8},
+    {u"&ugrave;", 0x00F9},
+    {u"&uacute;", 0x00FA},
+    {u"&ucirc;", 0x00FB},
+    {u"&uuml;", 0x00FC},
+    {u"&yacute;", 0x00FD},
+    {u"&thorn;", 0x00FE},
+    {u"&yuml;", 0x00FF},
+    {u"&OElig;", 0x0045},
+    {u"&oelig;", 0x0065},
+    {u"&Scaron;", 0x0053},
+    {u"&scaron;", 0x0073},
+    {u"&Yuml;", 0x00FF},
+    {u"&fnof;", 0x0066},
+    {u"&circ;", 0x005E},
+    {u"&tilde;", 0x007E},
+    {u"&ndash;", 0x002D},
+    {u"&mdash;", 0x002D},
+    {u"&lsquo;", 0x2018},
+    {u"&rsquo;", 0x2019},
+    {u"&sbquo;", 0x002C},
+    {u"&ldquo;", 0x0022},
+    {u"&rdquo;", 0x0022},
+    {u"&bdquo;", 0x201E},
+    {u"&dagger;", 0x2020},
+    {u"&Dagger;", 0x2021},
+    {u"&bull;", 0x2022},
+    {u"&hellip;", 0x2026},
+    {u"&permil;", 0x2030},
+    {u"&lsaquo;", 0x2039},
+    {u"&rsaquo;", 0x203A},
+    {u"&euro;", 0x20AC},
+    {u"&trade;", 0x2122},
+    {u"\u0097", 0x002D},
+    {u"\u00A0", 0x0020},
+    {{0}, 0},
+};
+
+static_assert(sizeof(stENTITEHTML) == 22);
+static_assert(gstEntiteHTML[0].wValeur == 0x22 && gstEntiteHTML[4].wValeur == 0xA0);
+static_assert(gstEntiteHTML[5].wValeur == 0xA1 && gstEntiteHTML[99].wValeur == 0xFF && gstEntiteHTML[99].szNom[1] == u'y');
+static_assert(gstEntiteHTML[123].wValeur == 0x20AC && gstEntiteHTML[124].wValeur == 0x2122);
+static_assert(gstEntiteHTML[125].szNom[0] == 0x97 && gstEntiteHTML[126].szNom[0] == 0xA0);
+static_assert(gstEntiteHTML[127].szNom[0] == 0 && gstEntiteHTML[127].wValeur == 0);
+
+namespace {
+
+constexpr int kPremierBrut = 125; // rows from here hold a raw character
+
+// Length of the row's name when it is a prefix of the text, else 0.
+inline int nPrefixe(const stENTITEHTML& e, const char16_t* p) {
+    int i = 0;
+    while (e.szNom[i] != 0) {
+        if (p[i] != e.szNom[i]) return 0;
+        i++;
+    }
+    return i;
+}
+
+// Writes one value at p as the target wants it; answers the characters written (1 to 3).
+inline int nEcritValeur(char16_t* p, char16_t wValeur, bool bCibleUTF8) {
+    if (!bCibleUTF8) {
+        *p = wValeur;
+        return 1;
+    }
+    uint8_t aby[3];
+    int n;
+    if (wValeur < 0x80) {
+        aby[0] = uint8_t(wValeur);
+        n = 1;
+    } else if (wValeur < 0x800) {
+        aby[0] = uint8_t(0xC0 | (wValeur >> 6));
+        aby[1] = uint8_t(0x80 | (wValeur & 0x3F));
+        n = 2;
+    } else {
+        aby[0] = uint8_t(0xE0 | (wValeur >> 12));
+        aby[1] = uint8_t(0x80 | ((wValeur >> 6) & 0x3F));
+        aby[2] = uint8_t(0x80 | (wValeur & 0x3F));
+        n = 3;
+    }
+    for (int i = 0; i < n; i++) p[i] = aby[i] < 0x80 ? char16_t(aby[i]) : wcOctetVersUnicode(aby[i], kCodePageAnsi);
+    return n;
+}
+
+// The decimal number after "&#": leading blanks and one sign, digits up to the first other
+// character, kept to its low 16 bits (so that no length of digits overflows).
+char16_t wNombre(const char16_t* p) {
+    while (*p != 0 && bEstEspaceW(*p)) p++;
+    bool bNegatif = false;
+    if (*p == u'-' || *p == u'+') bNegatif = *p++ == u'-';
+    uint32_t n = 0;
+    for (; *p >= u'0' && *p <= u'9'; p++) n = (n * 10 + uint32_t(*p - u'0')) & 0xFFFF;
+    return char16_t(bNegatif ? (0x10000 - n) & 0xFFFF : n);
+}
+
+} // namespace
+
+// Every step writes at most as many characters as it reads (a name of at least four for a
+// value of at most three, "&#" and a terminator at least for a number), so the text is
+// rewritten in place.
+int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible) {
+    if (psz == nullptr) return 1;
+    const char16_t* pEt = psz;
+    while (*pEt != 0 && *pEt != u'&') pEt++;
+    if (*pEt == 0) return 1;
+
+    const bool bSansBruts = nCodePageReel(nCodePageSource) == kCodePageUTF8;
+    const bool bCibleUTF8 = nCodePageReel(nCodePageCible) == kCodePageUTF8;
+    size_t r = 0, w = 0;
+    while (psz[r] != 0) {
+        const char16_t c = psz[r];
+        if (c == u'&') {
+            int nNom = 0, i = 0;
+            for (; i < kPremierBrut; i++)
+                if (gstEntiteHTML[i].szNom[1] == psz[r + 1] && (nNom = nPrefixe(gstEntiteHTML[i], psz + r)) > 0) break;
+            if (nNom > 0) {
+                w += size_t(nEcritValeur(psz + w, gstEntiteHTML[i].wValeur, bCibleUTF8));
+                r += size_t(nNom);
+                continue;
+            }
+            if (psz[r + 1] == u'#') {
+                const char16_t wValeur = wNombre(psz + r + 2);
+                if (wValeur == 0) {
+                    // The character 0 ends the text.
+                    psz[w] = 0;
+                    return 1;
+                }
+                size_t nFin = r + 2;
+                while (psz[nFin] != 0 && psz[nFin] != u';' && psz[nFin] != u' ') nFin++;
+                if (psz[nFin] != 0) nFin++;
+                w += size_t(nEcritValeur(psz + w, wValeur, bCibleUTF8));
+                r = nFin;
+                continue;
+            }
+        } else if (!bSansBruts && (c == gstEntiteHTML[kPremierBrut].szNom[0] || c == gstEntiteHTML[kPremierBrut + 1].szNom[0])) {
+            const stENTITEHTML& e = gstEntiteHTML[c == gstEntiteHTML[kPremierBrut].szNom[0] ? kPremierBrut : kPremierBrut + 1];
+            w += size_t(nEcritValeur(psz + w, e.wValeur, bCibleUTF8));
+            r++;
+            continue;
+        }
+        psz[w++] = c;
+        r++;
+    }
+    psz[w] = 0;
+    return 1;
+}

@@ -1,0 +1,21 @@
+// Character references of the HTML reader: the entity table and their decoding in place.
+#pragma once
+#include "foundation/types.h"
+
+// A row: the name with its '&' and ';' (or a single raw character), NUL-padded, and the
+// character it stands for (several are single-byte approximations).
+struct stENTITEHTML {
+    char16_t szNom[10];
+    char16_t wValeur;
+};
+
+// 127 rows and an end row of zeros.
+constexpr int kNombreEntitesHTML = 127;
+extern const stENTITEHTML gstEntiteHTML[kNombreEntitesHTML + 1];
+
+// Decodes the character references of a NUL-terminated text in place (the result is never
+// longer): named rows first, in table order, then "&#" and a decimal number (low 16 bits).
+// With target code page 65001 a value is written as its UTF-8 bytes, each byte as the
+// character the runtime's ANSI code page gives it. With source code page 65001 the raw
+// rows (U+0097, U+00A0) are skipped. A text without '&' is left alone. Answers 1.
+int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible);

@@ -1,0 +1,401 @@
+#include "rtf/dochtml.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/heap.h"
+#include "foundation/xfile.h"
+
+namespace {
+
+char16_t wcMinuscule(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+
+bool bEgalAsciiSansCasse(const char16_t* a, int na, const char16_t* b, int nb) {
+    if (na != nb) return false;
+    for (int i = 0; i < na; i++)
+        if (wcMinuscule(a[i]) != wcMinuscule(b[i])) return false;
+    return true;
+}
+
+int nLongueur(const char16_t* psz) {
+    int n = 0;
+    while (psz[n] != 0) n++;
+    return n;
+}
+
+bool bBlanc(char16_t c) { return c == u' '; }
+
+// Attributes of a tag reduced to '<name attr="v" ...' (its '>' and outer blanks gone): from
+// each blank, the name up to the next '=', then the quoted value (empty when no quote
+// follows). An unmatched quote ends the reading with the rest as value.
+void vLitAttributs(const CTString& clTag, CTStringArray& clNoms, CTStringArray& clValeurs) {
+    const char16_t* p = clTag.pszGet();
+    const int n = clTag.nLongueur();
+    int i = 0;
+    while (i < n && !bBlanc(p[i])) i++;
+    while (i < n) {
+        // p[i] is a blank.
+        int nEgal = i + 1;
+        while (nEgal < n && p[nEgal] != u'=') nEgal++;
+        if (nEgal >= n) break;
+        CTString clNom(p + i + 1, nEgal - i - 1);
+        clNom.vSupprimeEspaces();
+        CTString clValeur;
+        int nSuite;
+        if (nEgal + 1 < n && p[nEgal + 1] == u'"') {
+            int nFin = nEgal + 2;
+            while (nFin < n && p[nFin] != u'"') nFin++;
+            clValeur.vAffecteN(p + nEgal + 2, nFin - nEgal - 2);
+            nSuite = nFin + 1; // past the closing quote (or the end)
+        } else {
+            nSuite = nEgal + 3;
+        }
+        clValeur.vSupprimeEspaces();
+        clNoms.vAjouteChaine(clNom);
+        clValeurs.vAjouteChaine(clValeur);
+        i = nSuite;
+        while (i < n && !bBlanc(p[i])) i++;
+    }
+}
+
+// Text without its last unit and without blanks at both ends.
+CTString sReduit(const char16_t* psz, int n) {
+    CTString cl(psz, n > 0 ? n - 1 : 0);
+    cl.vSupprimeEspaces();
+    return cl;
+}
+
+} // namespace
+
+CDocHTML::CDocHTML() {
+    m_pRacine = pNouveau(u"", 0, GENRE_RACINE);
+    m_pCourant = m_pRacine;
+}
+
+CDocHTML::~CDocHTML() {
+    if (m_pRacine == nullptr) return;
+    std::vector<stNOEUD*> pile{m_pRacine};
+    while (!pile.empty()) {
+        stNOEUD* p = pile.back();
+        pile.pop_back();
+        for (stNOEUD* e = p->pPremier; e != nullptr; e = e->pSuivant) pile.push_back(e);
+        vLibereNoeud(p);
+    }
+}
+
+CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
+    auto* p = static_cast<stNOEUD*>(pAlloueTas(sizeof(stNOEUD)));
+    if (p == nullptr) return nullptr;
+    p->pszTexte = static_cast<char16_t*>(pAlloueTas((size_t(n) + 1) * sizeof(char16_t)));
+    if (p->pszTexte == nullptr) {
+        vLibereTas(p);
+        return nullptr;
+    }
+    if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
+    p->pszTexte[n] = 0;
+    p->nLongueur = n;
+    p->nCapacite = n + 1;
+    p->nGenre = nGenre;
+    p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
+    return p;
+}
+
+void CDocHTML::vLibereNoeud(stNOEUD* p) {
+    vLibereTas(p->pszTexte);
+    vLibereTas(p);
+}
+
+void CDocHTML::vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant) {
+    pEnfant->pParent = pParent;
+    pEnfant->pSuivant = nullptr;
+    if (pParent->pDernier != nullptr)
+        pParent->pDernier->pSuivant = pEnfant;
+    else
+        pParent->pPremier = pEnfant;
+    pParent->pDernier = pEnfant;
+}
+
+CTString CDocHTML::sNomBalise(const char16_t* psz, int n) {
+    int nBlanc = -1;
+    for (int i = 0; i < n; i++)
+        if (bBlanc(psz[i])) {
+            nBlanc = i;
+            break;
+        }
+    if (nBlanc > 0) return CTString(psz + 1, nBlanc - 1);
+    return n >= 2 ? CTString(psz + 1, n - 2) : CTString();
+}
+
+void CDocHTML::vAjoute(const char16_t* pszPiece) {
+    if (pszPiece == nullptr || m_pRacine == nullptr) return;
+    int n = nLongueur(pszPiece);
+    for (int i = 1; i < n; i++)
+        if (pszPiece[i] == u'<') {
+            pszPiece += i;
+            n -= i;
+            break;
+        }
+    if (n == 0) return;
+
+    if (pszPiece[0] == u'<' && n >= 2 && pszPiece[1] == u'/') {
+        const CTString clNom = sNomBalise(m_pCourant->pszTexte, m_pCourant->nLongueur);
+        const int nNom = clNom.nLongueur();
+        if (m_pCourant->pParent != nullptr && n == nNom + 3 && pszPiece[n - 1] == u'>' &&
+            bEgalAsciiSansCasse(pszPiece + 2, nNom, clNom.pszGet(), nNom))
+            m_pCourant = m_pCourant->pParent;
+        return;
+    }
+    if (pszPiece[0] == u'<') {
+        const bool bAutonome = n >= 2 && pszPiece[n - 2] == u'/' && pszPiece[n - 1] == u'>';
+        stNOEUD* p = pNouveau(pszPiece, n, bAutonome ? GENRE_AUTONOME : GENRE_ELEMENT);
+        if (p == nullptr) return;
+        vAjouteEnfant(m_pCourant, p);
+        if (!bAutonome) m_pCourant = p;
+        return;
+    }
+    stNOEUD* pDernier = m_pCourant->pDernier;
+    if (pDernier != nullptr && pDernier->nGenre == GENRE_TEXTE && bAjouteTexte(pDernier, pszPiece, n)) return;
+    stNOEUD* p = pNouveau(pszPiece, n, GENRE_TEXTE);
+    if (p != nullptr) vAjouteEnfant(m_pCourant, p);
+}
+
+bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
+    const int64_t nBesoin = int64_t(p->nLongueur) + n + 1;
+    if (nBesoin > 0x3FFFFFFF) return false;
+    if (nBesoin > p->nCapacite) {
+        int64_t nCapacite = int64_t(p->nCapacite) * 2;
+        if (nCapacite < nBesoin) nCapacite = nBesoin;
+        if (nCapacite < 16) nCapacite = 16;
+        if (nCapacite > 0x3FFFFFFF) nCapacite = nBesoin;
+        auto* pNouveau = static_cast<char16_t*>(pRealloueTas(p->pszTexte, size_t(nCapacite) * sizeof(char16_t)));
+        if (pNouveau == nullptr) return false;
+        p->pszTexte = pNouveau;
+        p->nCapacite = int(nCapacite);
+    }
+    std::memcpy(p->pszTexte + p->nLongueur, psz, size_t(n) * sizeof(char16_t));
+    p->nLongueur += n;
+    p->pszTexte[p->nLongueur] = 0;
+    return true;
+}
+
+void CDocHTML::vSupprimeVides() {
+    // Reverse pre-order: every node's descendants are settled before the node itself.
+    std::vector<stNOEUD*> ordre;
+    std::vector<stNOEUD*> pile{m_pRacine};
+    while (!pile.empty()) {
+        stNOEUD* p = pile.back();
+        pile.pop_back();
+        ordre.push_back(p);
+        for (stNOEUD* e = p->pPremier; e != nullptr; e = e->pSuivant) pile.push_back(e);
+    }
+    for (size_t k = ordre.size(); k-- > 0;) {
+        stNOEUD* p = ordre[k];
+        stNOEUD* pPrecedent = nullptr;
+        for (stNOEUD* e = p->pPremier; e != nullptr;) {
+            stNOEUD* pSuivant = e->pSuivant;
+            if (e->nGenre == GENRE_ELEMENT && e->pPremier == nullptr) {
+                if (pPrecedent != nullptr)
+                    pPrecedent->pSuivant = pSuivant;
+                else
+                    p->pPremier = pSuivant;
+                if (p->pDernier == e) p->pDernier = pPrecedent;
+                if (m_pCourant == e) m_pCourant = p;
+                vLibereNoeud(e);
+            } else {
+                pPrecedent = e;
+            }
+            e = pSuivant;
+        }
+    }
+}
+
+bool CDocHTML::bFusionnables(const char16_t* pszA, int nA, const char16_t* pszB, int nB, CTString& clFusion) {
+    const CTString clNomA = sNomBalise(pszA, nA);
+    const CTString clNomB = sNomBalise(pszB, nB);
+    if (!bEgalAsciiSansCasse(clNomA.pszGet(), clNomA.nLongueur(), clNomB.pszGet(), clNomB.nLongueur())) return false;
+    if (bEgalAsciiSansCasse(clNomA.pszGet(), clNomA.nLongueur(), u"li", 2) ||
+        bEgalAsciiSansCasse(clNomA.pszGet(), clNomA.nLongueur(), u"\\li", 3))
+        return false;
+
+    CTStringArray clNomsA, clValeursA, clNomsB, clValeursB;
+    vLitAttributs(sReduit(pszA, nA), clNomsA, clValeursA);
+    vLitAttributs(sReduit(pszB, nB), clNomsB, clValeursB);
+    if (clNomsB.nGetNombre() == 0) {
+        if (clNomsA.nGetNombre() != 0) return false;
+    } else {
+        for (int j = 0; j < clNomsB.nGetNombre(); j++) {
+            const int i = clNomsA.nCherche(clNomsB.pGetElement(j)->pszGet(), true);
+            if (i < 0 || !clValeursA.pGetElement(i)->bEgalChaineSansCasse(*clValeursB.pGetElement(j))) return false;
+        }
+    }
+    clFusion = u"<";
+    clFusion.vAjouteChaine(clNomA);
+    for (int i = 0; i < clNomsA.nGetNombre(); i++) {
+        clFusion.vAjouteCaractere(u' ');
+        clFusion.vAjouteChaine(*clNomsA.pGetElement(i));
+        clFusion.vAjoute(u"=\"");
+        clFusion.vAjouteChaine(*clValeursA.pGetElement(i));
+        clFusion.vAjouteCaractere(u'"');
+    }
+    clFusion.vAjouteCaractere(u'>');
+    return true;
+}
+
+namespace {
+
+// Every two blanks in a row become one, and " >" becomes ">".
+void vNettoieDiv(CDocHTML::stNOEUD* p) {
+    CTString cl(p->pszTexte, p->nLongueur);
+    cl.vRemplaceTout(u"  ", u" ");
+    cl.vRemplaceTout(u" >", u">");
+    const int n = cl.nLongueur();
+    if (n <= p->nLongueur) { // only ever shorter: the block is reused
+        if (n > 0) std::memcpy(p->pszTexte, cl.pszGet(), size_t(n) * sizeof(char16_t));
+        p->pszTexte[n] = 0;
+        p->nLongueur = n;
+    }
+}
+
+} // namespace
+
+void CDocHTML::vFusionne() {
+    std::vector<stNOEUD*> pile{m_pRacine};
+    CTString clFusion;
+    // The same pairs of tags come back all through a document: each is judged once.
+    struct stJUGEMENT {
+        bool bFusion;
+        bool bDiv;
+        std::u16string sFusion;
+    };
+    std::unordered_map<std::u16string, stJUGEMENT> mapJugements;
+    std::u16string sCle;
+    while (!pile.empty()) {
+        stNOEUD* pNoeud = pile.back();
+        pile.pop_back();
+        stNOEUD* a = pNoeud->pPremier;
+        while (a != nullptr && a->pSuivant != nullptr) {
+            stNOEUD* b = a->pSuivant;
+            if (a->nGenre != GENRE_ELEMENT || b->nGenre != GENRE_ELEMENT) {
+                a = b;
+                continue;
+            }
+            sCle.assign(a->pszTexte, size_t(a->nLongueur));
+            sCle += char16_t(0);
+            sCle.append(b->pszTexte, size_t(b->nLongueur));
+            auto it = mapJugements.find(sCle);
+            if (it == mapJugements.end()) {
+                stJUGEMENT j;
+                j.bFusion = bFusionnables(a->pszTexte, a->nLongueur, b->pszTexte, b->nLongueur, clFusion);
+                const CTString clNom = sNomBalise(a->pszTexte, a->nLongueur);
+                j.bDiv = bEgalAsciiSansCasse(clNom.pszGet(), clNom.nLongueur(), u"div", 3);
+                if (j.bFusion) j.sFusion.assign(clFusion.pszGet(), size_t(clFusion.nLongueur()));
+                it = mapJugements.emplace(sCle, std::move(j)).first;
+            }
+            if (!it->second.bFusion) {
+                a = b;
+                continue;
+            }
+            clFusion.vCopieN(it->second.sFusion.data(), int(it->second.sFusion.size()));
+            if (it->second.bDiv) {
+                vNettoieDiv(a);
+                vNettoieDiv(b);
+                a = b;
+                continue;
+            }
+            char16_t* pszNouveau =
+                static_cast<char16_t*>(pAlloueTas((size_t(clFusion.nLongueur()) + 1) * sizeof(char16_t)));
+            if (pszNouveau == nullptr) { // no memory: the two stay apart
+                a = b;
+                continue;
+            }
+            std::memcpy(pszNouveau, clFusion.pszGet(), (size_t(clFusion.nLongueur()) + 1) * sizeof(char16_t));
+            vLibereTas(a->pszTexte);
+            a->pszTexte = pszNouveau;
+            a->nLongueur = clFusion.nLongueur();
+            a->nCapacite = a->nLongueur + 1;
+            // B's children join A's, B leaves the list.
+            for (stNOEUD* e = b->pPremier; e != nullptr;) {
+                stNOEUD* pSuivant = e->pSuivant;
+                vAjouteEnfant(a, e);
+                e = pSuivant;
+            }
+            a->pSuivant = b->pSuivant;
+            if (pNoeud->pDernier == b) pNoeud->pDernier = a;
+            if (m_pCourant == b) m_pCourant = b->pSuivant != nullptr ? b->pSuivant : pNoeud;
+            vLibereNoeud(b);
+        }
+        for (stNOEUD* e = pNoeud->pPremier; e != nullptr; e = e->pSuivant) pile.push_back(e);
+    }
+}
+
+void CDocHTML::vNormalise() {
+    if (m_pRacine == nullptr) return;
+    vSupprimeVides();
+    vFusionne();
+}
+
+template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
+    if (m_pRacine == nullptr) return true;
+    struct stETAPE {
+        const stNOEUD* p;
+        bool bFermer;
+    };
+    std::vector<stETAPE> pile;
+    auto vEmpileEnfants = [&pile](const stNOEUD* p) {
+        const size_t nDebut = pile.size();
+        for (const stNOEUD* e = p->pPremier; e != nullptr; e = e->pSuivant) pile.push_back({e, false});
+        // Reverse the block so that the first child is on top.
+        for (size_t i = nDebut, j = pile.size(); i + 1 < j; i++, j--) std::swap(pile[i], pile[j - 1]);
+    };
+    vEmpileEnfants(m_pRacine);
+    while (!pile.empty()) {
+        const stETAPE e = pile.back();
+        pile.pop_back();
+        if (e.bFermer) {
+            const CTString clNom = sNomBalise(e.p->pszTexte, e.p->nLongueur);
+            CTString clFin(u"</");
+            clFin.vAjouteChaine(clNom);
+            clFin.vAjouteCaractere(u'>');
+            if (!fnEcrit(clFin.pszGet(), clFin.nLongueur())) return false;
+            continue;
+        }
+        if (e.p->nLongueur > 0 && !fnEcrit(e.p->pszTexte, e.p->nLongueur)) return false;
+        if (e.p->nGenre == GENRE_ELEMENT) pile.push_back({e.p, true});
+        vEmpileEnfants(e.p);
+    }
+    return true;
+}
+
+void CDocHTML::vEcritTexte(CTString& clSortie) {
+    vNormalise();
+    std::u16string s;
+    bParcourt([&s](const char16_t* p, int n) {
+        s.append(p, size_t(n));
+        return true;
+    });
+    clSortie.vCopieN(s.data(), int(s.size()));
+}
+
+BOOL CDocHTML::bEcrit(CXFile* pFichier) {
+    vNormalise();
+    if (pFichier == nullptr) return FALSE;
+    // UTF-16 little-endian, in blocks.
+    constexpr size_t kBloc = 64 * 1024;
+    std::vector<BYTE> tab(kBloc);
+    size_t nPlein = 0;
+    bool bOk = bParcourt([&](const char16_t* p, int n) {
+        for (int i = 0; i < n; i++) {
+            tab[nPlein++] = BYTE(p[i] & 0xFF);
+            tab[nPlein++] = BYTE(p[i] >> 8);
+            if (nPlein == kBloc) {
+                if (!pFichier->bEcrit(tab.data(), DWORD(nPlein), nullptr)) return false;
+                nPlein = 0;
+            }
+        }
+        return true;
+    });
+    if (bOk && nPlein > 0) bOk = pFichier->bEcrit(tab.data(), DWORD(nPlein), nullptr) != 0;
+    return bOk ? TRUE : FALSE;
+}

@@ -1,0 +1,73 @@
+// The emitted HTML tree of the older HTML producer. Pieces of markup and text are added as
+// they come and build a tree of elements; at the end the tree is tidied (elements left
+// empty are removed, neighbouring elements of the same kind with compatible attributes are
+// merged) and written with a closing tag for every element. So the producer never has to
+// balance its tags: a closing tag that does not close the element being filled is dropped,
+// and every element still open at the end is closed by the writer.
+//
+//   CDocHTML clDoc;
+//   clDoc.vAjoute(u"<b>"); clDoc.vAjoute(u"x"); clDoc.vAjoute(u"</b>");
+//   clDoc.vAjoute(u"<b>"); clDoc.vAjoute(u"y"); clDoc.vAjoute(u"</b>");
+//   clDoc.bEcrit(&clFichier);                  // "<b>xy</b>"
+//
+// Every walk is iterative: depth comes from input.
+#pragma once
+#include "foundation/tstring.h"
+#include "foundation/types.h"
+
+class CXFile;
+
+class CDocHTML {
+public:
+    enum eGENRE { GENRE_RACINE = 0, GENRE_ELEMENT = 1, GENRE_AUTONOME = 2, GENRE_TEXTE = 3 };
+
+    struct stNOEUD {
+        char16_t* pszTexte; // own heap copy, NUL-terminated
+        int nLongueur;
+        int nCapacite; // units the block holds, terminator included
+        int nGenre;
+        stNOEUD* pParent;
+        stNOEUD* pPremier;
+        stNOEUD* pSuivant;
+        stNOEUD* pDernier; // last child, so that appending stays constant-time
+    };
+
+    CDocHTML();
+    CDocHTML(const CDocHTML&) = delete;
+    CDocHTML& operator=(const CDocHTML&) = delete;
+    virtual ~CDocHTML();
+
+    // One piece: an opening tag (ending with "/>": self-contained), a closing tag or text.
+    // A piece that cannot be stored (no memory) is dropped.
+    void vAjoute(const char16_t* pszPiece);
+    // Tidies the tree, then writes it into the file; the file's answer.
+    BOOL bEcrit(CXFile* pFichier);
+    // Tidies the tree, then writes it into a text.
+    void vEcritTexte(CTString& clSortie);
+
+    // Tidying alone (bEcrit and vEcritTexte start with it).
+    void vNormalise();
+
+    const stNOEUD* pGetRacine() const { return m_pRacine; }
+    const stNOEUD* pGetCourant() const { return m_pCourant; }
+
+    // Tag name of a markup text: from the second unit to the first blank, or, without a
+    // blank past the first unit, to the unit before the last.
+    static CTString sNomBalise(const char16_t* pszTexte, int nLongueur);
+    // The merge test of two opening tags; when they merge, the merged tag goes to clFusion.
+    static bool bFusionnables(const char16_t* pszA, int nA, const char16_t* pszB, int nB, CTString& clFusion);
+
+private:
+    stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
+    void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant);
+    // Text that follows text is appended to it: the output is the same, with far fewer nodes.
+    static bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
+    static void vLibereNoeud(stNOEUD* p);
+    void vSupprimeVides();
+    void vFusionne();
+    // Writes through a sink; false stops the walk.
+    template <class F> bool bParcourt(F&& fnEcrit) const;
+
+    stNOEUD* m_pRacine;
+    stNOEUD* m_pCourant;
+};

@@ -1,0 +1,56 @@
+#include "rtf/police.h"
+
+#include <cstring>
+
+#include "platform/win/muldiv.h"
+
+namespace {
+
+// At most nMax units up to the first NUL, then a NUL (pDest holds nMax + 1 units).
+void vCopieFace(char16_t* pDest, const char16_t* pSource, int nMax) {
+    int n = 0;
+    if (pSource != nullptr)
+        while (n < nMax && pSource[n] != 0) {
+            pDest[n] = pSource[n];
+            n++;
+        }
+    pDest[n] = 0;
+}
+
+// -n without overflow on INT32_MIN (which stays itself).
+LONG nOppose(int n) { return static_cast<LONG>(static_cast<uint32_t>(0) - static_cast<uint32_t>(n)); }
+
+} // namespace
+
+CDescPolice::CDescPolice() : m_dwStyle(1), m_nTaille(12), m_nAngle(0), m_clrCouleur(COULEUR_AUTO_POLICE), m_nCharset(CHARSET_DEFAUT) {
+    vSetNom(u"Arial");
+}
+
+void CDescPolice::vSetNom(const char16_t* pszNom) { vCopieFace(m_szNom, pszNom, 31); }
+
+void CDescPolice::vGetLogFont(LOGFONTW* pFont, int nDpi) const {
+    std::memset(pFont, 0, sizeof(LOGFONTW));
+    pFont->lfHeight = nOppose(MulDiv(m_nTaille, nDpi, 72));
+    pFont->lfWidth = 0;
+    pFont->lfEscapement = pFont->lfOrientation = static_cast<LONG>(static_cast<int64_t>(m_nAngle) * 10);
+    pFont->lfWeight = (m_dwStyle & POLICE_GRAS) != 0 ? 700 : 400;
+    pFont->lfItalic = (m_dwStyle & POLICE_ITALIQUE) != 0 ? 1 : 0;
+    pFont->lfUnderline = (m_dwStyle & POLICE_SOULIGNE) != 0 ? 1 : 0;
+    pFont->lfStrikeOut = (m_dwStyle & POLICE_BARRE) != 0 ? 1 : 0;
+    pFont->lfCharSet = static_cast<BYTE>(m_nCharset != CHARSET_DEFAUT ? m_nCharset : CHARSET_DEFAUT);
+    vCopieFace(pFont->lfFaceName, m_szNom, 31);
+}
+
+void CDescPolice::vSetLogFont(const LOGFONTW* pFont) {
+    vCopieFace(m_szNom, pFont->lfFaceName, 31);
+    DWORD dwStyle = 0;
+    if (pFont->lfStrikeOut != 0) dwStyle |= POLICE_BARRE;
+    if (pFont->lfUnderline != 0) dwStyle |= POLICE_SOULIGNE;
+    if (pFont->lfItalic != 0) dwStyle |= POLICE_ITALIQUE;
+    if (pFont->lfWeight >= 700) dwStyle |= POLICE_GRAS;
+    m_dwStyle = dwStyle;
+    m_nTaille = nOppose(MulDiv(pFont->lfHeight, 72, 96));
+    m_clrCouleur = 0;
+    m_nCharset = pFont->lfCharSet;
+    m_nAngle = pFont->lfOrientation / 10;
+}

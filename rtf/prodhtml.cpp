@@ -1,0 +1,1008 @@
+#include "rtf/prodhtml.h"
+
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+#include "foundation/diskfile.h"
+#include "foundation/memstream.h"
+#include "platform/win/codepage.h"
+#include "platform/win/fichiers.h"
+#include "platform/win/muldiv.h"
+#include "platform/win/screen.h"
+#include "rtf/charset.h"
+#include "rtf/lecteurrtf.h"
+#include "rtf/motclertf.h"
+
+namespace {
+
+constexpr const char16_t* kTabulation = u"&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+constexpr const char16_t* kSautLigne = u"<br />";
+
+// Name longest kept from an entry's bytes (names are cut to 33 units anyway).
+constexpr size_t kMaxOctetsEntree = 1024;
+
+struct stDEFAUTS {
+    char16_t szFace[32] = {0};
+    LONG nCharset = 0;
+};
+stDEFAUTS& gstDefauts() {
+    static stDEFAUTS s;
+    return s;
+}
+std::mutex& gVerrouDefauts() {
+    static std::mutex m;
+    return m;
+}
+
+// At most nMax units up to the first NUL, then a NUL (pDest holds nMax + 1 units).
+void vCopieNom(char16_t* pDest, const char16_t* pSource, int nMax) {
+    int n = 0;
+    if (pSource != nullptr)
+        while (n < nMax && pSource[n] != 0) {
+            pDest[n] = pSource[n];
+            n++;
+        }
+    pDest[n] = 0;
+}
+
+bool bMemeNom(const char16_t* a, const char16_t* b) {
+    while (*a != 0 && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+// Size class of a size in half-points: 1 + the first of {7, 10, 12, 14, 18, 24} not below
+// the points, 7 past them all.
+LONG nClasseTaille(LONG nDemiPoints) {
+    static constexpr LONG tab[] = {7, 10, 12, 14, 18, 24};
+    const LONG nPoints = nDemiPoints / 2;
+    for (int i = 0; i < 6; i++)
+        if (tab[i] >= nPoints) return i + 1;
+    return 7;
+}
+
+// 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
+// so that no byte is lost.
+std::u16string sDecode(int nCodePage, const std::string& s) {
+    std::u16string r;
+    if (s.empty()) return r;
+    const int nOctets = s.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(s.size());
+    int n = MultiByteToWideChar(UINT(nCodePage), 0, s.data(), nOctets, nullptr, 0);
+    if (n <= 0) {
+        nCodePage = 1252;
+        n = MultiByteToWideChar(1252, 0, s.data(), nOctets, nullptr, 0);
+    }
+    if (n <= 0) return r;
+    r.resize(size_t(n));
+    n = MultiByteToWideChar(UINT(nCodePage), 0, s.data(), nOctets, r.data(), n);
+    r.resize(size_t(n > 0 ? n : 0));
+    return r;
+}
+
+CTString sFormat(const char16_t* pszFormat, ...) {
+    va_list args;
+    va_start(args, pszFormat);
+    CTString s;
+    s.vFormateV(pszFormat, args);
+    va_end(args);
+    return s;
+}
+
+} // namespace
+
+// ---- Process-wide defaults
+
+void CProdHTML::vLitDefauts(char16_t (&szFace)[32], LONG& nCharset) {
+    std::lock_guard<std::mutex> verrou(gVerrouDefauts());
+    std::memcpy(szFace, gstDefauts().szFace, sizeof(szFace));
+    nCharset = gstDefauts().nCharset;
+}
+
+void CProdHTML::vEcritDefauts(const char16_t* pszFace, LONG nCharset) {
+    std::lock_guard<std::mutex> verrou(gVerrouDefauts());
+    vCopieNom(gstDefauts().szFace, pszFace, 31);
+    gstDefauts().nCharset = nCharset;
+}
+
+CTString CProdHTML::sEchappeAttribut(const char16_t* psz) {
+    std::u16string s;
+    if (psz != nullptr)
+        for (; *psz != 0; psz++) switch (*psz) {
+            case u'&': s += u"&amp;"; break;
+            case u'<': s += u"&lt;"; break;
+            case u'>': s += u"&gt;"; break;
+            case u'"': s += u"&quot;"; break;
+            default: s += *psz; break;
+            }
+    CTString cl;
+    cl.vCopieN(s.data(), int(s.size()));
+    return cl;
+}
+
+// ---- CProdHTML
+
+CProdHTML::CProdHTML() : m_nResolution(GetScreenDeviceCaps(LOGPIXELSX)) {}
+
+CProdHTML::~CProdHTML() = default;
+
+int CProdHTML::bDebut() {
+    if (!bPeutOuvrirSortie()) return 0;
+    if (!m_clFichier.bOuvre(m_sNomSortie.pszGet(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            DWORD(nGetGenre()), FILE_FLAG_RANDOM_ACCESS, nullptr))
+        return 0;
+    return vEcritEntete() ? 1 : 0;
+}
+
+int CProdHTML::bPeutOuvrirSortie() {
+    if (CDiskFile::bExiste(m_sNomSortie.pszGet()) && !CDiskFile::bSupprime(m_sNomSortie.pszGet(), nullptr)) return 0;
+    return 1;
+}
+
+int CProdHTML::nGetGenre() { return int(OPEN_ALWAYS); }
+
+int CProdHTML::bEcrit(const char16_t* pszTexte) {
+    vVideTampon8Bits();
+    if (pszTexte == nullptr || pszTexte[0] == 0) return 1;
+    size_t n = 0;
+    while (pszTexte[n] != 0) n++;
+    std::string s;
+    s.reserve(2 * n);
+    for (size_t i = 0; i < n; i++) {
+        s += char(pszTexte[i] & 0xFF);
+        s += char(pszTexte[i] >> 8);
+    }
+    return m_clFichier.bEcrit(s.data(), DWORD(s.size()), nullptr) ? 1 : 0;
+}
+
+int CProdHTML::vEcritEntete() {
+    const CTString sFond = sFormat(u"<body bgcolor=\"%06X\" background=\"%s\">", unsigned(m_clrFond),
+                                   sEchappeAttribut(m_sImageFond.pszGet()).pszGet());
+    const char16_t* tab[] = {
+        u"<html>",
+        u"<head>",
+        (m_nOptionsEntete & 1) != 0 ? u"<script type=\"text/javascript\" language=\"JavaScript1.2\" src=\"DynPopup.js\" "
+                                      u"x-save-method=\"compute-relative\"></script>"
+                                    : nullptr,
+        (m_nOptionsEntete & 2) != 0 ? u"<head><meta charset=\"ISO-8859-1\"></head>" : nullptr,
+        u"<title>",
+        m_sTitre.pszGet(),
+        u"</title>",
+        u"</head>",
+        sFond.pszGet(),
+    };
+    for (const char16_t* psz : tab)
+        if (psz != nullptr && !bEcrit(psz)) return 0;
+    return 1;
+}
+
+void CProdHTML::vEcritPied() {
+    bEcrit(u"</div>");
+    bEcrit(u"</body>");
+    bEcrit(u"</html>");
+}
+
+void CProdHTML::vFinDocument() {
+    vEcritPied();
+    m_clFichier.bFerme();
+}
+
+int CProdHTML::nEcritTexte(const char16_t* pszTexte) {
+    m_nBlancs = 0;
+    return bEcrit(pszTexte) ? 1 : 3;
+}
+
+void CProdHTML::vEcritTabulations() {
+    for (; m_nTabulations > 0; m_nTabulations--) nEcritTexte(kTabulation);
+}
+
+void CProdHTML::vMarqueParagraphe(int) { m_bParagrapheEnAttente = 1; }
+
+int CProdHTML::nCodePageCourant() const { return m_bCodePage1252 ? 1252 : nCodePageFromCharset(m_nCharset); }
+
+void CProdHTML::vVideTampon8Bits() {
+    if (m_sTampon8Bits.empty()) return;
+    std::string s;
+    s.swap(m_sTampon8Bits);
+    const std::u16string sUnites = sDecode(nCodePageCourant(), s);
+    const LONG nCharset = m_nCharset;
+    const bool bInterne = m_bEcritureInterne;
+    m_nCharset = 0;
+    m_bEcritureInterne = true;
+    std::u16string sSuite; // units from 0x80 on, written as they are
+    for (char16_t c : sUnites) {
+        if (c == 0) continue;
+        if (c < 0x80) {
+            if (!sSuite.empty()) {
+                m_nBlancs = 0;
+                bEcrit(sSuite.c_str());
+                sSuite.clear();
+            }
+            bCaractere(char(c));
+        } else {
+            sSuite += c;
+        }
+    }
+    if (!sSuite.empty()) {
+        m_nBlancs = 0;
+        bEcrit(sSuite.c_str());
+    }
+    m_bEcritureInterne = bInterne;
+    m_nCharset = nCharset;
+}
+
+void CProdHTML::vEcritUnite(char16_t c) {
+    if (c == 0) return;
+    if (c < 0x80) {
+        const LONG nCharset = m_nCharset;
+        const bool bInterne = m_bEcritureInterne;
+        m_nCharset = 0;
+        m_bEcritureInterne = true;
+        bCaractere(char(c));
+        m_bEcritureInterne = bInterne;
+        m_nCharset = nCharset;
+        return;
+    }
+    const char16_t sz[2] = {c, 0};
+    m_nBlancs = 0; // a character: the run of blanks ends
+    bEcrit(sz);
+}
+
+int CProdHTML::bCaractere(char c) {
+    const BYTE b = BYTE(c);
+    if (!m_bEcritureInterne) {
+        if (m_nSautUnicode > 0 && b != '\r' && b != '\n') {
+            m_nSautUnicode--;
+            return 1;
+        }
+        if (bDansTablePolices()) {
+            vAjouteOctetEntree(c);
+            return 1;
+        }
+    }
+    if (m_nCharset != 0) {
+        m_sTampon8Bits += c;
+        return 1;
+    }
+    if (b == ' ') {
+        const char16_t* psz = (m_nBlancs & 1) != 0 ? u"&nbsp;" : u" ";
+        m_nBlancs++;
+        return bEcrit(psz);
+    }
+    m_nBlancs = 0;
+    const char16_t* psz = nullptr;
+    char16_t sz[16];
+    switch (b) {
+    case 0x0A:
+    case 0x0D: return 1;
+    case 0x22: psz = u"&quot;"; break;
+    case 0x26: psz = u"&amp;"; break;
+    case 0x3C: psz = u"&lt;"; break;
+    case 0x3E: psz = u"&gt;"; break;
+    case 0x81:
+    case 0x99: psz = u"&trade;"; break;
+    case 0x92: psz = u"&rsquo;"; break;
+    case 0xB0: psz = u"&deg;"; break;
+    case 0xE0: psz = u"&agrave;"; break;
+    case 0xE7: psz = u"&ccedil;"; break;
+    case 0xE8: psz = u"&egrave;"; break;
+    case 0xE9: psz = u"&eacute;"; break;
+    case 0xEA: psz = u"&ecirc;"; break;
+    case 0xF9: psz = u"&ugrave;"; break;
+    default:
+        if (b >= 0x80) {
+            const CTString s = sFormat(u"&#%u;", unsigned(b));
+            return bEcrit(s.pszGet());
+        }
+        // Below 0x80 every ANSI code page is ASCII.
+        sz[0] = char16_t(b);
+        sz[1] = 0;
+        psz = sz;
+        break;
+    }
+    return bEcrit(psz);
+}
+
+int CProdHTML::bCaractereW(char16_t c) {
+    if (bDansTablePolices() && !m_bEcritureInterne) {
+        vDecodeOctetsEntree();
+        if (m_sNomEntree.size() < kMaxOctetsEntree) m_sNomEntree += c;
+        return 1;
+    }
+    // Collected destinations (field instructions, the generator...) keep their own text.
+    if (m_pEtat != nullptr && m_pEtat->nMode != kModeNormalRTF) return 1;
+    vAvantCaractere();
+    vVideTampon8Bits();
+    vEcritUnite(c);
+    return 1;
+}
+
+// ---- Character state
+
+void CProdHTML::vCopieCourantVersEmis() {
+    stETATCARACTEREHTML& e = m_stCar;
+    e.bSouligneEmis = e.bSouligne;
+    e.bItaliqueEmis = e.bItalique;
+    e.bGrasEmis = e.bGras;
+    e.bBarreEmis = e.bBarre;
+    e.nClasseTailleEmise = e.nClasseTaille;
+    e.nDemiPointsEmis = e.nDemiPoints;
+    e.clrTexteEmis = e.clrTexte;
+    e.clrFondEmis = e.clrFond;
+    std::memcpy(e.szFaceEmise, e.szFace, sizeof(e.szFace));
+    e.nPositionEmise = e.nPosition;
+    e.nInterligneEmis = e.nInterligne;
+    e.bInterligneMultipleEmis = e.bInterligneMultiple;
+    e.nEspaceAvantEmis = e.nEspaceAvant;
+    e.nEspaceApresEmis = e.nEspaceApres;
+    e.bLienEmis = e.bLien;
+    e.nCharsetEmis = e.nCharset;
+}
+
+void CProdHTML::vOuvreStyles() {
+    const stETATCARACTEREHTML& e = m_stCar;
+    if (e.bGrasEmis) bEcrit(u"<b>");
+    if (e.bSouligneEmis) bEcrit(u"<u>");
+    if (e.bItaliqueEmis) bEcrit(u"<i>");
+    if (e.bBarreEmis) bEcrit(u"<s>");
+    if (e.nPositionEmise == 1)
+        bEcrit(u"<sup>");
+    else if (e.nPositionEmise == 2)
+        bEcrit(u"<sub>");
+}
+
+void CProdHTML::vFermeStyles() {
+    const stETATCARACTEREHTML& e = m_stCar;
+    if (e.nPositionEmise == 1)
+        bEcrit(u"</sup>");
+    else if (e.nPositionEmise == 2)
+        bEcrit(u"</sub>");
+    if (e.bBarreEmis) bEcrit(u"</s>");
+    if (e.bItaliqueEmis) bEcrit(u"</i>");
+    if (e.bSouligneEmis) bEcrit(u"</u>");
+    if (e.bGrasEmis) bEcrit(u"</b>");
+}
+
+void CProdHTML::vOuvrePolice() {
+    stETATCARACTEREHTML& e = m_stCar;
+    char16_t szDefaut[32];
+    LONG nCharsetDefaut;
+    const char16_t* pszFace = e.szFace;
+    if (pszFace[0] == 0) {
+        vLitDefauts(szDefaut, nCharsetDefaut);
+        pszFace = szDefaut;
+    }
+    // The same few elements come back run after run: each is formatted once.
+    const bool bLien = e.nDemiPoints != 0 && e.bLien;
+    std::u16string& sCle = m_sClePolice;
+    sCle.clear();
+    for (LONG n : {e.nDemiPoints, LONG(bLien), e.clrTexte, e.clrFond}) {
+        sCle += char16_t(uint32_t(n) & 0xFFFF);
+        sCle += char16_t(uint32_t(n) >> 16);
+    }
+    sCle += pszFace;
+    if (bLien) {
+        sCle += char16_t(0);
+        sCle += e.sCible.pszGet();
+    }
+    auto it = m_mapElementsPolice.find(sCle);
+    if (it == m_mapElementsPolice.end()) {
+        if (m_mapElementsPolice.size() >= 256) m_mapElementsPolice.clear();
+        const CTString sFace = sEchappeAttribut(pszFace);
+        const unsigned nCouleur = e.clrTexte == -1 ? 0u : unsigned(e.clrTexte) & 0xFFFFFF;
+        CTString s;
+        if (e.nDemiPoints == 0) {
+            s = sFormat(u"<font face=\"%s\" color=\"%06X\"  >", sFace.pszGet(), nCouleur);
+        } else {
+            if (bLien)
+                s = sFormat(u"<A HREF=\"%s\"  Style=\"", sEchappeAttribut(e.sCible.pszGet()).pszGet());
+            else
+                s = u"<font Style=\"";
+            s.vAjouteChaine(
+                sFormat(u"Font: %dpx %s; color:#%06X;", MulDiv(e.nDemiPoints / 2, 96, 72), sFace.pszGet(), nCouleur));
+            if (e.clrFond != -1) s.vAjouteChaine(sFormat(u" background-color :#%06X;", unsigned(e.clrFond) & 0xFFFFFF));
+            s.vAjoute(u"\">");
+        }
+        it = m_mapElementsPolice.emplace(sCle, std::u16string(s.pszGet())).first;
+    }
+    bEcrit(it->second.c_str());
+    vCopieCourantVersEmis();
+    vOuvreStyles();
+}
+
+void CProdHTML::vFermePolice() {
+    vFermeStyles();
+    // What closes is what was opened: the sized form with a link is an A element.
+    bEcrit(m_stCar.nDemiPointsEmis != 0 && m_stCar.bLienEmis ? u"</A>" : u"</font>");
+}
+
+void CProdHTML::vMetAJourEtat() {
+    const stETATCARACTEREHTML& e = m_stCar;
+    if (!bMemeNom(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
+        e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis || e.clrFond != e.clrFondEmis ||
+        e.bLien != e.bLienEmis) {
+        vFermePolice();
+        vOuvrePolice();
+    } else if (e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis || e.bGras != e.bGrasEmis ||
+               e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise || e.nInterligne != e.nInterligneEmis ||
+               e.nEspaceAvant != e.nEspaceAvantEmis) {
+        vFermeStyles();
+        vCopieCourantVersEmis();
+        vOuvreStyles();
+    }
+}
+
+void CProdHTML::vAppliqueTaille(LONG nDemiPoints) {
+    m_stCar.nDemiPoints = nDemiPoints;
+    m_stCar.nClasseTaille = nClasseTaille(nDemiPoints);
+}
+
+void CProdHTML::vPlain() {
+    stETATCARACTEREHTML& e = m_stCar;
+    e.bSouligne = e.bItalique = e.bGras = e.bBarre = e.nPosition = 0;
+    e.clrTexte = e.clrFond = -1;
+    char16_t szDefaut[32];
+    LONG nCharsetDefaut;
+    vLitDefauts(szDefaut, nCharsetDefaut);
+    vCopieNom(e.szFace, szDefaut, 31);
+    e.nCharset = nCharsetDefaut;
+    e.nClasseTaille = 3;
+    e.nDemiPoints = 0;
+    e.nInterligne = e.bInterligneMultiple = e.nEspaceAvant = e.nEspaceApres = 0;
+    e.bLien = 0;
+}
+
+// ---- Paragraphs
+
+LONG CProdHTML::nPixels(LONG nTwips) const { return MulDiv(nTwips, m_nResolution, 1440); }
+
+void CProdHTML::vOuvreParagraphe() {
+    const stPARAGRAPHEHTML& p = m_stParagraphe;
+    if (p.bListe) bEcrit(u"<li>");
+    CTString s(u"<div ");
+    switch (p.nAlignement) {
+    case 1: s.vAjoute(u"align=\"right\" "); break;
+    case 2: s.vAjoute(u"align=\"left\" "); break;
+    case 3: s.vAjoute(u"align=\"center\" "); break;
+    case 4: s.vAjoute(u"align=\"justify\" "); break;
+    default: break;
+    }
+    if (p.bMargeGauche || p.bMargeDroite || p.bRetrait) {
+        CTString sStyle;
+        if (p.bMargeGauche) sStyle.vAjouteChaine(sFormat(u"margin-left:%dpx;", p.nMargeGauche));
+        if (p.bMargeDroite) sStyle.vAjouteChaine(sFormat(u"margin-right:%dpx;", p.nMargeDroite));
+        if (p.bRetrait) sStyle.vAjouteChaine(sFormat(u"text-indent:%dpx;", p.nRetrait));
+        s.vAjouteChaine(sFormat(u" style=\"%s\" ", sStyle.pszGet()));
+    }
+    s.vAjoute(u">");
+    bEcrit(s.bEgal(u"<div >") ? u"<div>" : s.pszGet());
+    vOuvrePolice();
+}
+
+void CProdHTML::vFinParagraphe() {
+    vFermePolice();
+    bEcrit(u"</div>");
+    if (m_stParagraphe.bListe) bEcrit(u"</li>");
+    m_stParagraphe.bListe = m_stParagraphe.bListeSuivant;
+}
+
+void CProdHTML::vAvantCaractere() {
+    if (bDansTablePolices()) return;
+    if (!m_bParagrapheEnAttente) {
+        vEcritTabulations();
+        vMetAJourEtat();
+        return;
+    }
+    vFinParagraphe();
+    vOuvreParagraphe();
+    stETATCARACTEREHTML& e = m_stCar;
+    e.nInterligne = e.nInterligneEmis = 0;
+    e.nEspaceAvant = e.nEspaceAvantEmis = 0;
+    e.nEspaceApres = e.nEspaceApresEmis = 0;
+    e.bInterligneMultiple = 0;
+    m_nPoliceCourante = -1;
+    vEcritTabulations();
+    m_stParagraphe.nAlignement = 0;
+    if (m_pEtat != nullptr) m_pEtat->nAlignement = 0;
+    m_bParagrapheEnAttente = 0;
+}
+
+// ---- Fonts and colours
+
+void CProdHTML::vSelectionnePolice(int n) {
+    if (n == m_nPoliceCourante) return;
+    m_nPoliceCourante = n;
+    if (m_pEtat != nullptr) m_pEtat->nPolice = n;
+    vVideTampon8Bits();
+    const auto it = m_mapPolices.find(n);
+    if (it == m_mapPolices.end()) return;
+    const stPOLICEHTML& p = m_tabPolices[it->second];
+    vCopieNom(m_stCar.szFace, p.szNom, kTailleNomPoliceHTML - 1);
+    m_stCar.nCharset = p.nCharset;
+    if (m_pEtat != nullptr) m_pEtat->nCharset = p.nCharset;
+    m_nCharset = p.nCharset;
+}
+
+void CProdHTML::vFinEntreeCouleur() {
+    m_tabCouleurs.push_back(LONG(((m_nRouge & 0xFF) << 16) | ((m_nVert & 0xFF) << 8) | (m_nBleu & 0xFF)));
+    m_nRouge = m_nVert = m_nBleu = 0;
+}
+
+bool CProdHTML::bDansTablePolices() const {
+    return m_nProfondeurTablePolices >= 0 && m_pEtat != nullptr && m_pEtat->nProfondeur >= m_nProfondeurTablePolices;
+}
+
+void CProdHTML::vAjouteOctetEntree(char c) {
+    if (c == ';') {
+        vTermineEntreePolice();
+        return;
+    }
+    if (c == '\r' || c == '\n' || c == 0) return;
+    if (m_sOctetsEntree.size() + m_sNomEntree.size() < kMaxOctetsEntree) m_sOctetsEntree += c;
+}
+
+void CProdHTML::vDecodeOctetsEntree() {
+    if (m_sOctetsEntree.empty()) return;
+    // A symbol font's name is plain ANSI text, not symbol characters.
+    int nCodePage = nCodePageFromCharset(m_nCharset);
+    if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
+    m_sNomEntree += sDecode(nCodePage, m_sOctetsEntree);
+    m_sOctetsEntree.clear();
+}
+
+void CProdHTML::vTermineEntreePolice() {
+    vDecodeOctetsEntree();
+    size_t nDebut = 0, nFin = m_sNomEntree.size();
+    while (nDebut < nFin && m_sNomEntree[nDebut] == u' ') nDebut++;
+    while (nFin > nDebut && m_sNomEntree[nFin - 1] == u' ') nFin--;
+    vEnregistrePolice(m_sNomEntree.data() + nDebut, int(nFin - nDebut));
+    m_sNomEntree.clear();
+    m_nCharset = 0;
+}
+
+void CProdHTML::vEnregistrePolice(const char16_t* pszNom, int nLongueur) {
+    stPOLICEHTML p;
+    std::memset(&p, 0, sizeof(p));
+    const int n = nLongueur < kTailleNomPoliceHTML - 1 ? nLongueur : kTailleNomPoliceHTML - 1;
+    for (int i = 0; i < n && pszNom[i] != 0; i++) p.szNom[i] = pszNom[i];
+    p.nNumero = m_nPoliceDefinie;
+    p.nCharset = m_nCharset;
+    m_tabPolices.push_back(p);
+    m_mapPolices.emplace(p.nNumero, m_tabPolices.size() - 1); // the first of a number is the one found
+    if (m_tabPolices.size() != 1) return;
+    bEcrit(u"<div>");
+    char16_t szFace[32];
+    vCopieNom(szFace, p.szNom, 31);
+    vEcritDefauts(szFace, p.nCharset);
+    const CTString sFace = sFormat(u"face=\"%s\" ", sEchappeAttribut(szFace).pszGet());
+    bEcrit(sFormat(u"<font %s>", sFace.pszGet()).pszGet());
+}
+
+void CProdHTML::vEntreePolice(const char16_t* pszTexte) {
+    // The reader hands each byte over as one unit, sign-extended: the low byte is the byte.
+    if (pszTexte == nullptr) return;
+    size_t n = 0;
+    while (pszTexte[n] != 0) n++;
+    if (n > 0) n--; // the ";"
+    for (size_t i = 0; i < n; i++)
+        if (m_sOctetsEntree.size() + m_sNomEntree.size() < kMaxOctetsEntree)
+            m_sOctetsEntree += char(pszTexte[i] & 0xFF);
+    vTermineEntreePolice();
+}
+
+void CProdHTML::vLienHypertexte(const char16_t* pszUrl) {
+    m_stCar.bLien = 1;
+    m_stCar.sCible.vAffecte(pszUrl);
+}
+
+// ---- Control words, symbols and groups
+
+int CProdHTML::nCaractereSpecial(int nId) {
+    switch (nId) {
+    case kMotCle_emdash: return nEcritTexte(u"&#151;");
+    case kMotCle_endash: return nEcritTexte(u"&#150;");
+    case kMotCle_rquote: return nEcritTexte(u"&#39;");
+    default: return 3;
+    }
+}
+
+namespace {
+
+// The row of a word, as nIdMotCleRTF finds it, through a hash table built once.
+int nIdMot(const char* pszMot) {
+    static const std::unordered_map<std::string_view, int> map = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (int i = kNombreMotsCleRTF - 1; i >= 0; i--) m[gstMotCleRTF[i].szNom] = i; // the first row wins
+        return m;
+    }();
+    const auto it = map.find(pszMot);
+    return it != map.end() ? it->second : -1;
+}
+
+} // namespace
+
+int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
+    if (pszMot == nullptr) return kMotTraiteRTF;
+    const int nId = nIdMot(pszMot);
+    const LONG nValeur = bAvecParametre ? nParametre : nDefautMotCleRTF(nId);
+    const bool bActive = !(bAvecParametre && nParametre == 0);
+    stETATGROUPERTF stVide = kEtatInitialRTF;
+    stETATGROUPERTF& e = m_pEtat != nullptr ? *m_pEtat : stVide;
+    stETATCARACTEREHTML& c = m_stCar;
+    stPARAGRAPHEHTML& p = m_stParagraphe;
+
+    if (nId < 0) {
+        if (e.bIgnorable || std::strcmp(pszMot, "stylesheet") == 0 || std::strcmp(pszMot, "info") == 0)
+            return kMotSauteGroupeRTF;
+        // Quotes and bullets by name: no row of their own (rows are identifiers).
+        char16_t w = 0;
+        if (std::strcmp(pszMot, "lquote") == 0)
+            w = 0x2018;
+        else if (std::strcmp(pszMot, "ldblquote") == 0)
+            w = 0x201C;
+        else if (std::strcmp(pszMot, "rdblquote") == 0)
+            w = 0x201D;
+        else if (std::strcmp(pszMot, "bullet") == 0)
+            w = 0x2022;
+        if (w != 0) bCaractereW(w);
+        return kMotTraiteRTF;
+    }
+
+    switch (nId) {
+    case kMotCle_pict: return kMotSauteGroupeRTF;
+    case kMotCle_colortbl:
+        e.nMode = kModeCollecteRTF;
+        e.nDestination = kDestinationCouleursRTF;
+        m_nRouge = m_nVert = m_nBleu = 0;
+        break;
+    case kMotCle_red: m_nRouge = bAvecParametre ? nParametre : 0; break;
+    case kMotCle_green: m_nVert = bAvecParametre ? nParametre : 0; break;
+    case kMotCle_blue: m_nBleu = bAvecParametre ? nParametre : 0; break;
+    case kMotCle_fonttbl:
+        // The producer reads each entry's name itself, bytes, escapes and \u alike, so that a
+        // name split by {\*\panose} or {\*\falt} groups or written in hexadecimal stays whole.
+        e.nMode = kModeNormalRTF;
+        e.nDestination = kDestinationPolicesRTF;
+        m_nProfondeurTablePolices = e.nProfondeur;
+        m_sOctetsEntree.clear();
+        m_sNomEntree.clear();
+        break;
+    case kMotCle_f:
+        if (bDansTablePolices()) {
+            if (!m_sOctetsEntree.empty() || !m_sNomEntree.empty()) vTermineEntreePolice();
+            m_nPoliceDefinie = nValeur;
+        } else {
+            vSelectionnePolice(nValeur);
+        }
+        break;
+    case kMotCle_fcharset:
+        m_nCharset = nValeur;
+        if (!bDansTablePolices()) e.nMode = kModeCollecteRTF;
+        break;
+    case kMotCle_fprq:
+    case kMotCle_fswiss:
+    case kMotCle_froman:
+    case kMotCle_fmodern:
+    case kMotCle_fnil:
+    case kMotCle_fscript:
+    case kMotCle_fdecor:
+    case kMotCle_ftech:
+    case kMotCle_fbidi:
+        if (!bDansTablePolices()) e.nMode = kModeCollecteRTF;
+        break;
+    case kMotCle_generator: e.nMode = kModeCollecteRTF; break;
+    case kMotCle_fs:
+        e.nTaille = nValeur;
+        vAppliqueTaille(nValeur);
+        break;
+    case kMotCle_b: c.bGras = e.bGras = bActive; break;
+    case kMotCle_i: c.bItalique = e.bItalique = bActive; break;
+    case kMotCle_strike: c.bBarre = e.bBarre = bActive; break;
+    case kMotCle_super: c.nPosition = e.nPosition = bActive ? 1 : 0; break;
+    case kMotCle_sub: c.nPosition = e.nPosition = bActive ? 2 : 0; break;
+    case kMotCle_nosupersub: c.nPosition = e.nPosition = 0; break;
+    case kMotCle_ul:
+    case kMotCle_uldash:
+    case kMotCle_uldashd:
+    case kMotCle_uldashdd:
+    case kMotCle_uldb:
+    case kMotCle_ulhwave:
+    case kMotCle_ulldash:
+    case kMotCle_ulth:
+    case kMotCle_ulthd:
+    case kMotCle_ullthdash:
+    case kMotCle_ullthdashd:
+    case kMotCle_ullthdashdd:
+    case kMotCle_ulthldash:
+    case kMotCle_ululdbwave:
+    case kMotCle_ulwave: c.bSouligne = e.bSouligne = 1; break;
+    case kMotCle_uld:
+    case kMotCle_ulw:
+    case kMotCle_ulnone: c.bSouligne = e.bSouligne = 0; break;
+    case kMotCle_plain:
+        vPlain();
+        e.bGras = e.bItalique = e.bSouligne = e.bBarre = e.clrTexte = e.nPosition = 0;
+        break;
+    case kMotCle_cf:
+        // Only entries of the table select a colour.
+        if (nValeur >= 0 && size_t(nValeur) < m_tabCouleurs.size()) c.clrTexte = e.clrTexte = m_tabCouleurs[size_t(nValeur)];
+        break;
+    case kMotCle_highlight:
+        if (m_tabCouleurs.empty()) break;
+        if (nValeur == 0)
+            c.clrFond = e.clrSurlignage = -1;
+        else if (nValeur > 0 && size_t(nValeur) < m_tabCouleurs.size())
+            c.clrFond = e.clrSurlignage = m_tabCouleurs[size_t(nValeur)];
+        break;
+    case kMotCle_field: e.nChamp = kChampRTF; break;
+    case kMotCle_fldinst:
+        e.nChamp = kChampInstructionRTF;
+        e.nMode = kModeCollecteRTF;
+        break;
+    case kMotCle_fldrslt:
+        e.nChamp = kChampResultatRTF;
+        e.nMode = kModeNormalRTF;
+        break;
+    case kMotCle_qr: p.nAlignement = e.nAlignement = 1; break;
+    case kMotCle_ql: p.nAlignement = e.nAlignement = 2; break;
+    case kMotCle_qc: p.nAlignement = e.nAlignement = 3; break;
+    case kMotCle_qj: p.nAlignement = e.nAlignement = 4; break;
+    case kMotCle_li:
+        p.nMargeGauche = nPixels(nValeur);
+        p.bMargeGauche = 1;
+        e.nRetraitGauche = nValeur;
+        break;
+    case kMotCle_ri:
+        p.nMargeDroite = nPixels(nValeur);
+        p.bMargeDroite = 1;
+        break;
+    case kMotCle_fi:
+        p.nRetrait = nPixels(nValeur);
+        p.bRetrait = 1;
+        e.nRetraitPremiereLigne = nValeur;
+        break;
+    case kMotCle_tab:
+    case kMotCle_cell: m_nTabulations++; break;
+    case kMotCle_emdash:
+    case kMotCle_endash:
+    case kMotCle_rquote:
+        // Characters of the body: written where they stand, with the formatting in force.
+        if (e.nMode != kModeNormalRTF || bDansTablePolices()) break;
+        vAvantCaractere();
+        return nCaractereSpecial(nId);
+    case kMotCle_par:
+    case kMotCle_line:
+    case kMotCle_row:
+        vAvantCaractere();
+        nEcritTexte(kSautLigne);
+        vMarqueParagraphe(1);
+        break;
+    case kMotCle_pard:
+        p.nAlignement = 0;
+        p.bListeSuivant = 0;
+        p.bMargeGauche = p.bMargeDroite = p.bRetrait = 0;
+        p.tabTabulations.vLibere();
+        c.nInterligne = c.nInterligneEmis = c.nEspaceAvant = c.nEspaceAvantEmis = 0;
+        c.nEspaceApres = c.nEspaceApresEmis = 0;
+        m_nPoliceCourante = -1;
+        e.nAlignement = e.nRetraitGauche = e.nRetraitPremiereLigne = 0;
+        vMarqueParagraphe(1);
+        break;
+    case kMotCle_page: return nEcritTexte(u"<div>");
+    case kMotCle_pntext:
+        p.bListeSuivant = 1;
+        return kMotSauteGroupeRTF;
+    case kMotCle_sl: c.nInterligne = nValeur; break;
+    case kMotCle_sb: c.nEspaceAvant = nValeur; break;
+    case kMotCle_sa: c.nEspaceApres = nValeur; break;
+    case kMotCle_slmult:
+        if (bAvecParametre && nParametre == 1) c.bInterligneMultiple = 1;
+        break;
+    case kMotCle_deftab: m_nTabDefaut = nValeur; break;
+    case kMotCle_tx: p.tabTabulations.vAjoute(int(nValeur)); break;
+    case kMotCle_tqdec: m_bTabDecimale = 1; break;
+    case kMotCle_u:
+        if (e.nMode != kModeNormalRTF && !bDansTablePolices()) break;
+        // N wraps to 16 bits: \u-4064 is U+F020.
+        bCaractereW(char16_t(uint32_t(nValeur) & 0xFFFF));
+        m_nSautUnicode = e.nSautUnicode > 0 ? e.nSautUnicode : 0;
+        break;
+    case kMotCle_uc: e.nSautUnicode = nValeur > 0 ? nValeur : 0; break;
+    case kMotCle_ansicpg: m_nCodePageAnsi = 1252; break;
+    case kMotCle_bkmkstart:
+        e.nMode = kModeCollecteRTF;
+        e.nDestination = kDestinationSignetDebutRTF;
+        break;
+    case kMotCle_bkmkend:
+        e.nMode = kModeCollecteRTF;
+        e.nDestination = kDestinationSignetFinRTF;
+        break;
+    default: break;
+    }
+    return kMotTraiteRTF;
+}
+
+int CProdHTML::bSymboleControle(char c) {
+    m_nBlancs = 0;
+    const char16_t* psz = nullptr;
+    switch (c) {
+    case '\'':
+        if (m_pEtat != nullptr) {
+            m_pEtat->nMode = kModeCollecteRTF;
+            m_pEtat->nDestination = kDestinationHexaRTF;
+        }
+        return 1;
+    case '*':
+        if (m_pEtat != nullptr) m_pEtat->bIgnorable = 1;
+        return 1;
+    case '\r':
+    case '\n':
+        // A backslash before a line end is a paragraph mark.
+        if (bDansTablePolices() || (m_pEtat != nullptr && m_pEtat->nMode != kModeNormalRTF)) return 1;
+        return nMotControle("par", 0, 0) != kMotEchecRTF ? 1 : 0;
+    case '_': psz = u"-"; break;
+    case '-': psz = u"<wbr />"; break;
+    case '~': psz = u"&nbsp;"; break;
+    case '\\': psz = u"\\"; break;
+    case '{': psz = u"{"; break;
+    case '}': psz = u"}"; break;
+    default: return 1;
+    }
+    // Text symbols belong to the body only; a pending \u fallback takes them first.
+    if (bDansTablePolices() || (m_pEtat != nullptr && m_pEtat->nMode != kModeNormalRTF)) return 1;
+    if (m_nSautUnicode > 0) {
+        m_nSautUnicode--;
+        return 1;
+    }
+    vAvantCaractere();
+    return bEcrit(psz);
+}
+
+int CProdHTML::bFinGroupe(stETATGROUPERTF* pEnglobant) {
+    // A \u fallback never reaches past its group.
+    m_nSautUnicode = 0;
+    m_nBlancs = 0;
+    if (pEnglobant == nullptr) return 0;
+
+    if (m_nProfondeurTablePolices >= 0) {
+        // An entry (or the table) ends: an entry without its ";" is kept all the same.
+        if (pEnglobant->nProfondeur <= m_nProfondeurTablePolices && (!m_sOctetsEntree.empty() || !m_sNomEntree.empty()))
+            vTermineEntreePolice();
+        if (pEnglobant->nProfondeur >= m_nProfondeurTablePolices) return 1;
+        m_nProfondeurTablePolices = -1;
+    }
+
+    stETATCARACTEREHTML& c = m_stCar;
+    c.bGras = pEnglobant->bGras;
+    c.bItalique = pEnglobant->bItalique;
+    c.bSouligne = pEnglobant->bSouligne;
+    c.bBarre = pEnglobant->bBarre;
+    c.nPosition = pEnglobant->nPosition;
+    c.clrTexte = pEnglobant->clrTexte;
+    c.clrFond = pEnglobant->clrSurlignage;
+    c.nCharset = pEnglobant->nCharset;
+    if (pEnglobant->nTaille != 0) {
+        vAppliqueTaille(pEnglobant->nTaille);
+    } else {
+        c.nDemiPoints = 0;
+        c.nClasseTaille = 3;
+    }
+    if (pEnglobant->nPolice == -1) {
+        // No font in the enclosing group: no face of a font left inside, and its charset.
+        m_nPoliceCourante = -1;
+        vVideTampon8Bits();
+        c.szFace[0] = 0;
+        m_nCharset = pEnglobant->nCharset;
+    } else {
+        vSelectionnePolice(pEnglobant->nPolice);
+    }
+    // The link ends with the field result: inside it (as specified), at its own end, or at
+    // the end of a field that had no result.
+    const LONG nChampQuitte = m_pEtat != nullptr ? m_pEtat->nChamp : kChampAucunRTF;
+    if (pEnglobant->nChamp == kChampResultatRTF || nChampQuitte == kChampResultatRTF ||
+        (pEnglobant->nChamp == kChampAucunRTF && nChampQuitte != kChampAucunRTF)) {
+        c.bLien = 0;
+        c.sCible.vVide();
+    }
+    vMetAJourEtat();
+    m_nBlancs = 0;
+    stPARAGRAPHEHTML& p = m_stParagraphe;
+    p.nAlignement = pEnglobant->nAlignement;
+    p.nMargeGauche = nPixels(pEnglobant->nRetraitGauche);
+    p.bMargeGauche = 1;
+    p.nRetrait = nPixels(pEnglobant->nRetraitPremiereLigne);
+    p.bRetrait = 1;
+    return 1;
+}
+
+// ---- CProdHTMLEx
+
+CProdHTMLEx::CProdHTMLEx() { vInitFlux(); }
+
+CProdHTMLEx::~CProdHTMLEx() = default;
+
+void CProdHTMLEx::vInitFlux() {
+    m_pFlux = new CMemoryStream;
+    m_clFichier.vAttache(m_pFlux);
+    m_nCaracteres = 0;
+    m_nDebutPlage = 0;
+    m_bPlage = 0;
+    m_nLongueurPlage = 0;
+}
+
+int CProdHTMLEx::nGetGenre() { return int(CREATE_ALWAYS); }
+
+int CProdHTMLEx::bDansPlage() {
+    if (m_nCaracteres < m_nDebutPlage) return 0;
+    if (m_bPlage && int64_t(m_nCaracteres) >= int64_t(m_nDebutPlage) + m_nLongueurPlage) return 0;
+    return 1;
+}
+
+int CProdHTMLEx::bCaractere(char c) {
+    const bool bDans = bDansPlage() != 0;
+    if (c != '\r' && c != '\n') m_nCaracteres++;
+    return bDans ? CProdHTML::bCaractere(c) : 1;
+}
+
+int CProdHTMLEx::bEcrit(const char16_t* pszTexte) {
+    vVideTampon8Bits();
+    if (pszTexte != nullptr && pszTexte[0] != 0) m_clDoc.vAjoute(pszTexte);
+    return 1;
+}
+
+int CProdHTMLEx::vEcritEntete() {
+    if (!m_bCorps) return 1;
+    return bEcrit(u"<body topmargin=1 leftmargin=1 marginwidth=1 marginheight=1>");
+}
+
+int CProdHTMLEx::nEcritTexte(const char16_t* pszTexte) {
+    if (pszTexte != nullptr && (bMemeNom(pszTexte, kTabulation) || bMemeNom(pszTexte, u"&#151;") ||
+                                bMemeNom(pszTexte, u"&#150;") || bMemeNom(pszTexte, kSautLigne))) {
+        m_nCaracteres++;
+        if (!bDansPlage()) return 1;
+    }
+    return CProdHTML::nEcritTexte(pszTexte);
+}
+
+void CProdHTMLEx::vFinalise() {
+    const int64_t nTaille = m_pFlux != nullptr ? m_pFlux->nGetTaille() : 0;
+    const BYTE* p = m_pFlux != nullptr ? m_pFlux->pGetBloc() : nullptr;
+    if (p == nullptr || nTaille < 2 || p[nTaille - 2] != 0 || p[nTaille - 1] != 0) {
+        const BYTE tabZero[2] = {0, 0};
+        m_clFichier.bEcrit(tabZero, 2, nullptr);
+    }
+    const int64_t n = m_pFlux != nullptr ? m_pFlux->nGetTaille() / 2 : 0;
+    p = m_pFlux != nullptr ? m_pFlux->pGetBloc() : nullptr;
+    int64_t nUnites = 0;
+    if (p != nullptr)
+        while (nUnites < n && (p[2 * nUnites] | p[2 * nUnites + 1]) != 0) nUnites++;
+    m_sResultat.vVide();
+    if (nUnites == 0 || nUnites > 0x3FFFFFFF) return;
+    m_sResultat.vReserve(int(nUnites));
+    char16_t* psz = m_sResultat.pszBuffer();
+    if (psz == nullptr) return;
+    for (int64_t i = 0; i < nUnites; i++) psz[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    psz[nUnites] = 0;
+}
+
+void CProdHTMLEx::vFinDocument() {
+    vFinParagraphe();
+    m_clDoc.bEcrit(&m_clFichier);
+    vFinalise();
+    m_clFichier.bFerme();
+    // The page end no longer reaches the result.
+    vEcritPied();
+}
+
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps, int bCodePage1252) {
+    CProdHTMLEx clProd;
+    clProd.vSetCorps(bCorps);
+    clProd.vSetCodePage1252(bCodePage1252);
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&clProd);
+    int nLu = clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;
+    clHTML.vAffecte(clProd.psGetResultat());
+    return nLu;
+}

@@ -1,0 +1,260 @@
+// The older-style HTML producer: a consumer of the RTF reader that turns RTF events into
+// markup directly (<div> paragraphs, <font> elements for face, size and colour, <b> <u> <i>
+// <s> <sup> <sub>, <A HREF> for hyperlink fields, entities for special characters).
+//
+// CProdHTML writes a page into a file; CProdHTMLEx, the form in use, collects the markup in
+// an emitted-HTML tree (rtf/dochtml.h) and hands the tidied result out as UTF-16:
+//
+//   CProdHTMLEx clProd;
+//   CLecteurRTFEx clLecteur;
+//   clLecteur.vAjouteTraiteRTF(&clProd);
+//   clLecteur.bSetTexte(u"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Hello\\par}");
+//   if (clLecteur.bLit()) use(clProd.psGetResultat());
+//
+// or, the same in one call: nConvertitRTFEnHTMLAncien(u"{\\rtf1 ...}", clHTML, 0).
+//
+// The first font-table entry that any producer reads becomes the process-wide default face
+// and charset, which later conversions keep using where a face is missing (both are read
+// and written whole under one lock; vReinitialiseDefauts clears them).
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/tableau.h"
+#include "foundation/tstring.h"
+#include "foundation/xfile.h"
+#include "rtf/dochtml.h"
+#include "rtf/traitertf.h"
+
+class CMemoryStream;
+
+// A face of the producer: at most 33 units and the terminator.
+constexpr int kTailleNomPoliceHTML = 34;
+
+struct stPOLICEHTML {
+    char16_t szNom[kTailleNomPoliceHTML];
+    LONG nNumero;
+    LONG nCharset;
+};
+
+// What the open HTML elements express (emitted) and what the RTF asks for (current);
+// markup is written only where they differ.
+struct stETATCARACTEREHTML {
+    // Emitted.
+    LONG bSouligneEmis = 0;
+    LONG bItaliqueEmis = 0;
+    LONG bGrasEmis = 0;
+    LONG bBarreEmis = 0;
+    LONG nClasseTailleEmise = 3;
+    LONG nDemiPointsEmis = 0;
+    LONG clrTexteEmis = -1;
+    LONG clrFondEmis = -1;
+    char16_t szFaceEmise[kTailleNomPoliceHTML] = {0};
+    LONG nPositionEmise = 0; // 0 normal, 1 superscript, 2 subscript
+    LONG nInterligneEmis = 0;
+    LONG bInterligneMultipleEmis = 0;
+    LONG nEspaceAvantEmis = 0;
+    LONG nEspaceApresEmis = 0;
+    // Current.
+    LONG bSouligne = 0;
+    LONG bItalique = 0;
+    LONG bGras = 0;
+    LONG bBarre = 0;
+    LONG nPosition = 0;
+    LONG nInterligne = 0;
+    LONG bInterligneMultiple = 0;
+    LONG nEspaceAvant = 0;
+    LONG nEspaceApres = 0;
+    LONG nClasseTaille = 3;
+    LONG nDemiPoints = 0;
+    LONG clrTexte = -1;
+    LONG clrFond = -1;
+    char16_t szFace[kTailleNomPoliceHTML] = {0};
+    LONG nCharset = 0;
+    // Links.
+    LONG bLienEmis = 0;
+    LONG bLien = 0;
+    CTString sCible;
+    LONG nCharsetEmis = 0;
+};
+
+struct stPARAGRAPHEHTML {
+    LONG nAlignement = 0; // 0 none, 1 right, 2 left, 3 centre, 4 justify
+    LONG bListe = 0;
+    LONG bListeSuivant = 0;
+    LONG bMargeGauche = 0;
+    LONG bMargeDroite = 0;
+    LONG bRetrait = 0;
+    LONG nMargeGauche = 0; // pixels
+    LONG nMargeDroite = 0;
+    LONG nRetrait = 0;
+    CTTableau<int> tabTabulations{1}; // \tx, kept for derived producers
+};
+
+class CProdHTML : public ITraiteRTF {
+public:
+    CProdHTML();
+    CProdHTML(const CProdHTML&) = delete;
+    CProdHTML& operator=(const CProdHTML&) = delete;
+    virtual ~CProdHTML();
+
+    // ITraiteRTF.
+    int bDebut() override;
+    void vSetNomSortie(const char16_t* pszNom) override { m_sNomSortie.vAffecte(pszNom); }
+    int bCaractere(char c) override;
+    int bCaractereW(char16_t c) override;
+    void vFinDocument() override;
+    int bSymboleControle(char c) override;
+    int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
+    void vSetEtatLecteur(stETATGROUPERTF* pEtat) override { m_pEtat = pEtat; }
+    int bFinGroupe(stETATGROUPERTF* pEnglobant) override;
+    void vFinEntreeCouleur() override;
+    void vEntreePolice(const char16_t* pszTexte) override;
+    void vSetCouleurFond(DWORD clr) override { m_clrFond = clr; }
+    void vLienHypertexte(const char16_t* pszUrl) override;
+    void vAvantCaractere() override;
+    int bEcritTexte(const char16_t* pszTexte) override { return bEcrit(pszTexte); }
+    void vDonneesImage(const char*, int, DWORD, DWORD) override {}
+    int bTexteDestination(int, const char16_t*) override { return 1; }
+
+    // Own operations.
+    virtual void vSetImageFond(const char16_t* pszNom) { m_sImageFond.vAffecte(pszNom); }
+    virtual void vSetTitre(const char16_t* pszTitre) { m_sTitre.vAffecte(pszTitre); }
+    virtual void vReserve() {}
+    virtual void vSetCodePage1252(int b) { m_bCodePage1252 = b; }
+    // "&#151;", "&#150;" or "&#39;" for emdash, endash, rquote (answer of nEcritTexte); 3
+    // for any other id.
+    virtual int nCaractereSpecial(int nId);
+    // Deletes an existing file of the output name; 0 when that fails.
+    virtual int bPeutOuvrirSortie();
+    // Creation mode of the output: OPEN_ALWAYS here.
+    virtual int nGetGenre();
+    // Markup: the pending 8-bit text first, then the text's UTF-16 units into the output.
+    virtual int bEcrit(const char16_t* pszTexte);
+    virtual int vEcritEntete();
+    virtual void vFinParagraphe();
+    virtual void vEcritPied();
+    // The blank count drops to 0, then bEcrit: 1 when written, 3 when not.
+    virtual int nEcritTexte(const char16_t* pszTexte);
+    virtual void vEcritTabulations();
+    virtual void vMarqueParagraphe(int n);
+    // Decodes the pending 8-bit text with the charset's code page and writes it.
+    virtual void vVideTampon8Bits();
+
+    // Header options: bit 0 the script line, bit 1 the charset meta element.
+    void vSetOptionsEntete(int n) { m_nOptionsEntete = n; }
+
+    // The process-wide default face and charset.
+    static void vLitDefauts(char16_t (&szFace)[32], LONG& nCharset);
+    static void vEcritDefauts(const char16_t* pszFace, LONG nCharset);
+    static void vReinitialiseDefauts() { vEcritDefauts(u"", 0); }
+
+    // Text escaped for a double-quoted HTML attribute.
+    static CTString sEchappeAttribut(const char16_t* psz);
+
+protected:
+    // Character state.
+    void vMetAJourEtat();
+    void vOuvrePolice();
+    void vFermePolice();
+    void vOuvreStyles();
+    void vFermeStyles();
+    void vCopieCourantVersEmis();
+    void vOuvreParagraphe();
+    void vSelectionnePolice(int n);
+    void vAppliqueTaille(LONG nDemiPoints);
+    void vPlain();
+    // One RTF unit written as decoded text is: 1 to 0x7F escaped through bCaractere, others as they are.
+    void vEcritUnite(char16_t c);
+    // Font table: bytes and units of the entry being read, and its completion.
+    bool bDansTablePolices() const;
+    void vAjouteOctetEntree(char c);
+    void vDecodeOctetsEntree();
+    void vTermineEntreePolice();
+    void vEnregistrePolice(const char16_t* pszNom, int nLongueur);
+    int nCodePageCourant() const;
+    LONG nPixels(LONG nTwips) const;
+
+    CTString m_sNomSortie;
+    CXFile m_clFichier;
+    stETATGROUPERTF* m_pEtat = nullptr;
+    std::vector<LONG> m_tabCouleurs; // 0x00RRGGBB, in table order
+    LONG m_nRouge = 0, m_nVert = 0, m_nBleu = 0;
+    std::vector<stPOLICEHTML> m_tabPolices; // in table order
+    std::unordered_map<LONG, size_t> m_mapPolices; // number -> first entry of that number
+    LONG m_nPoliceDefinie = 0; // number of the entry being read
+    DWORD m_clrFond = 0xFFFFFF;
+    CTString m_sImageFond;
+    CTString m_sTitre;
+    LONG m_nResolution; // horizontal dots per inch of the screen
+    LONG m_bParagrapheEnAttente = 0;
+    stPARAGRAPHEHTML m_stParagraphe;
+    stETATCARACTEREHTML m_stCar;
+    LONG m_nPoliceCourante = -1;
+    LONG m_nTabulations = 0;
+    LONG m_nBlancs = 0;
+    LONG m_nCharset = 0; // of the current font; 0 for ANSI text
+    std::string m_sTampon8Bits; // bytes of a non-ANSI font waiting to be decoded
+    LONG m_bCodePage1252 = 0;
+    LONG m_nTabDefaut = 0;
+    LONG m_bTabDecimale = 0;
+    LONG m_nSautUnicode = 0; // fallback bytes or symbols still to skip after \u
+    LONG m_nCodePageAnsi = 0;
+    LONG m_nOptionsEntete = 1;
+
+    // Font table being read: its group depth (-1: not in it), the entry's undecoded bytes
+    // and decoded units.
+    LONG m_nProfondeurTablePolices = -1;
+    std::string m_sOctetsEntree;
+    std::u16string m_sNomEntree;
+    // A flush of the pending text or a \u unit is being written: no skip, no font-table entry.
+    bool m_bEcritureInterne = false;
+    // Font elements already formatted, by what they are made of.
+    std::unordered_map<std::u16string, std::u16string> m_mapElementsPolice;
+    std::u16string m_sClePolice;
+};
+
+class CProdHTMLEx : public CProdHTML {
+public:
+    CProdHTMLEx();
+    ~CProdHTMLEx() override;
+
+    int bCaractere(char c) override;
+    void vFinDocument() override;
+    int bPeutOuvrirSortie() override { return 1; }
+    int nGetGenre() override;
+    int bEcrit(const char16_t* pszTexte) override;
+    int vEcritEntete() override;
+    int nEcritTexte(const char16_t* pszTexte) override;
+
+    // The result, "" when there is none.
+    virtual const char16_t* psGetResultat() { return m_sResultat.pszGet(); }
+    // Creates the memory stream and attaches it to the output file; clears the count.
+    virtual void vInitFlux();
+    // The character count lies in the kept range (always, the range being never set).
+    virtual int bDansPlage();
+    // The stream's text, ended with a zero unit, becomes the result.
+    virtual void vFinalise();
+
+    // The conversion service writes a body element.
+    void vSetCorps(int b) { m_bCorps = b; }
+    CDocHTML& clGetDoc() { return m_clDoc; }
+
+protected:
+    CMemoryStream* m_pFlux = nullptr; // held by the output file
+    CTString m_sResultat;
+    LONG m_nCaracteres = 0;
+    LONG m_nDebutPlage = 0;
+    LONG m_bPlage = 0;
+    LONG m_nLongueurPlage = 0;
+    CDocHTML m_clDoc;
+    LONG m_bCorps = 0;
+};
+
+// An RTF text (converted to the runtime's ANSI code page, as the reader takes text) to
+// older HTML through one producer and one reader; bCorps wraps the result in a body
+// element as the conversion service asks; bCodePage1252 is the producer's code-page-1252
+// flag. Answers the read's result (1 read through); the HTML is the producer's result, empty
+// when the read failed.
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps, int bCodePage1252 = 0);

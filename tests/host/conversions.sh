@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The conversion verbs from a shell: standard input and output, files, options, encodings
+# and the module's errors.
+set -u
+q=$1
+data=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Text to HTML, the one-argument and the two-argument overloads. Text is read as UTF-8, or as
+# Windows-1252 when it is not UTF-8; the HTML comes back as UTF-8.
+check_txt2html() { # expected, printf input, options...
+    local want=$1 in=$2
+    shift 2
+    local got
+    got=$(printf "$in" | "$q" txt2html "$@") || fail "txt2html $* exited $?"
+    [ "$got" = "$want" ] || fail "txt2html $* of '$in': got '$got', expected '$want'"
+}
+check_txt2html 'a&nbsp; b' 'a  b'
+check_txt2html 'caf&eacute; &lt;b&gt;' 'caf\xc3\xa9 <b>'
+check_txt2html 'caf&eacute;' 'caf\xe9'
+check_txt2html $'\xd0\x96 &#233;' '\xd0\x96 \xc3\xa9' --charset 204
+check_txt2html 'a<br />b' '\xef\xbb\xbfa\r\nb'
+
+# Files in and out; "-" is standard input.
+printf 'x  y' >"$tmp/in.txt"
+"$q" txt2html "$tmp/in.txt" "$tmp/out.html" || fail "txt2html IN OUT exited $?"
+[ "$(cat "$tmp/out.html")" = 'x&nbsp; y' ] || fail "txt2html IN OUT wrote '$(cat "$tmp/out.html")'"
+[ "$(printf 'p  q' | "$q" txt2html -)" = 'p&nbsp; q' ] || fail "txt2html - did not read standard input"
+
+# RTF to the older HTML.
+"$q" rtf2html --option 1 "$data/sample.rtf" "$tmp/sample.html" || fail "rtf2html --option 1 exited $?"
+grep -q 'Caf&eacute; and cr&egrave;me' "$tmp/sample.html" || fail "rtf2html --option 1: $(cat "$tmp/sample.html")"
+grep -q '<b>module</b>' "$tmp/sample.html" || fail "rtf2html --option 1 lost the bold run"
+
+# HTML to text and to RTF, and that RTF back to HTML.
+"$q" html2txt "$data/sample.html" "$tmp/sample.txt" || fail "html2txt exited $?"
+grep -q $'^Quarterly note\r$' "$tmp/sample.txt" || fail "html2txt: $(cat "$tmp/sample.txt")"
+grep -q 'Entities such as é, & and <tags> come through.' "$tmp/sample.txt" || fail "html2txt lost the entities"
+"$q" html2rtf "$data/sample.html" "$tmp/sample.rtf" || fail "html2rtf exited $?"
+head -c 6 "$tmp/sample.rtf" | grep -q '^{\\rtf1$' || fail "html2rtf: $(head -c 200 "$tmp/sample.rtf")"
+"$q" rtf2html --option 1 <"$tmp/sample.rtf" | grep -q 'Entities such as &eacute;, &amp; and &lt;tags&gt;' ||
+    fail "html2rtf then rtf2html lost the text"
+[ "$(printf 'x &amp; y' | "$q" html2txt --charset 65001)" = 'x & y' ] || fail "html2txt --charset"
+
+# A module error: its text on standard error, a non-zero status, no output.
+printf '<p>x</p>\n<a' | "$q" html2txt >"$tmp/err.out" 2>"$tmp/err.txt" && fail "html2txt of broken HTML succeeded"
+grep -q '^qxrtf: HTML parse error at line 2: ' "$tmp/err.txt" || fail "html2txt error text: $(cat "$tmp/err.txt")"
+[ ! -s "$tmp/err.out" ] || fail "html2txt wrote output after an error"
+: | "$q" html2rtf 2>"$tmp/err.txt" && fail "html2rtf of an empty input succeeded"
+grep -q '^qxrtf: HTML parse error at line -1: $' "$tmp/err.txt" || fail "empty HTML: $(cat "$tmp/err.txt")"
+
+# Usage errors.
+"$q" txt2html --charset x </dev/null 2>/dev/null; [ $? -eq 2 ] || fail "--charset x was accepted"
+"$q" txt2rtf --charset 0 </dev/null 2>/dev/null; [ $? -eq 2 ] || fail "txt2rtf took --charset"
+"$q" txt2html "$tmp/missing" 2>/dev/null; [ $? -eq 1 ] || fail "a missing input did not fail"
+exit 0

@@ -1,0 +1,90 @@
+// Shared by the HTML reader tests: a compact dump of a tree, written through the tree's own
+// walk, and UTF-16 / UTF-8 helpers.
+#pragma once
+#include <string>
+
+#include "foundation/tstring.h"
+#include "html/analyseur.h"
+#include "html/arbre.h"
+
+namespace qxtest {
+
+inline std::string sUtf8(const char16_t* psz) {
+    std::string s;
+    for (; psz != nullptr && *psz != 0; psz++) {
+        uint32_t c = *psz;
+        if (c < 0x80) {
+            s += char(c);
+        } else if (c < 0x800) {
+            s += char(0xC0 | (c >> 6));
+            s += char(0x80 | (c & 0x3F));
+        } else {
+            s += char(0xE0 | (c >> 12));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        }
+    }
+    return s;
+}
+
+// Opening tags NAME{ATTR=value,...}(children), closing /NAME, void NAME/, declarations !NAME,
+// texts 'text', comments #text; siblings separated by commas, the root's children at the top.
+class CVidageHTML : public CHtmlVisiteurParcours {
+public:
+    static std::string sVide(CHtmlElement* pNoeud) {
+        CVidageHTML v;
+        pNoeud->nAccepte(&v);
+        return v.m_s;
+    }
+    int nVisiteCommentaire(CHtmlCommentaire* p) override { return vFeuille("#" + sUtf8(p->psGetNom())); }
+    int nVisiteTexte(CHtmlTexte* p) override { return vFeuille("'" + sUtf8(p->psGetNom()) + "'"); }
+    int nVisiteDoctype(CHtmlBaliseDoctype* p) override { return vFeuille("!" + sNom(p)); }
+    int nVisiteBaliseSolitaire(CHtmlBaliseSolitaire* p) override { return vFeuille(sNom(p) + "/"); }
+    int nVisiteBaliseFermante(CHtmlBaliseFermante* p) override { return vFeuille("/" + sNom(p)); }
+    void vPrepareTexte(CTString&) override {}
+    void vEcritSauts(int, BOOL) override {}
+
+protected:
+    BOOL bEntreBalise(CHtmlBaliseOuvrante* p) override {
+        if (p->nGetType() == HTML_RACINE) return TRUE;
+        vSeparateur();
+        m_s += sNom(p) + "(";
+        m_bPremier = true;
+        return TRUE;
+    }
+    void vQuitteBalise(CHtmlBaliseOuvrante* p) override {
+        if (p->nGetType() == HTML_RACINE) return;
+        m_s += ")";
+        m_bPremier = false;
+    }
+
+private:
+    static std::string sNom(CHtmlBalise* p) {
+        std::string s = sUtf8(p->psGetNom());
+        if (CHtmlListeAttributs* pListe = p->pGetAttributs()) {
+            s += "{";
+            bool bPremier = true;
+            for (CHtmlAttribut* a : *pListe) {
+                if (!bPremier) s += ",";
+                s += sUtf8(a->pszNom);
+                if (a->pszValeur != nullptr) s += "=" + sUtf8(a->pszValeur);
+                bPremier = false;
+            }
+            s += "}";
+        }
+        return s;
+    }
+    void vSeparateur() {
+        if (!m_bPremier) m_s += ",";
+        m_bPremier = false;
+    }
+    int vFeuille(const std::string& s) {
+        vSeparateur();
+        m_s += s;
+        return 0;
+    }
+    std::string m_s;
+    bool m_bPremier = true;
+};
+
+} // namespace qxtest

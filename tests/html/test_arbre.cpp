@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html/analyseur.h"
+#include "html/arbre.h"
+#include "html/couleurs.h"
+#include "html/entites.h"
+#include "tests/html/arbre_support.h"
+
+using qxtest::CVidageHTML;
+using qxtest::sUtf8;
+
+namespace {
+
+std::u16string sDecode(std::u16string s, int nSource = 1252, int nCible = 1252) {
+    s.push_back(0);
+    EXPECT_EQ(vDecodeEntitesHTML(s.data(), nSource, nCible), 1);
+    return std::u16string(s.c_str());
+}
+
+// A parse kept alive with its tree.
+struct CArbre {
+    explicit CArbre(const std::string& s) { EXPECT_TRUE(cl.bAnalyse(s.data(), int(s.size()), -1)) << s; }
+    CHtmlRacine* pRacine() { return cl.pGetRacine(); }
+    CAnalyseurHTML cl{nullptr, 0};
+};
+
+// Every node in document order.
+std::vector<CHtmlElement*> tabNoeuds(CHtmlElement* pRacine) {
+    std::vector<CHtmlElement*> tab;
+    CHtmlElement* p = pRacine;
+    while (p != nullptr) {
+        tab.push_back(p);
+        CHtmlBaliseOuvrante* b = p->pGetBaliseOuvrante();
+        if (b != nullptr && b->pGetPremier() != nullptr) {
+            p = b->pGetPremier();
+            continue;
+        }
+        while (p != nullptr && p != pRacine && p->pGetSuivant() == nullptr) p = p->pGetParent();
+        p = (p == nullptr || p == pRacine) ? nullptr : p->pGetSuivant();
+    }
+    return tab;
+}
+
+} // namespace
+
+TEST(EntitesHTML, Table) {
+    EXPECT_EQ(std::u16string(gstEntiteHTML[1].szNom), u"&amp;");
+    EXPECT_EQ(std::u16string(gstEntiteHTML[42].szNom), u"&AElig;");
+    EXPECT_EQ(gstEntiteHTML[42].wValeur, 0xC6);
+    EXPECT_EQ(std::u16string(gstEntiteHTML[100].szNom), u"&OElig;");
+    EXPECT_EQ(gstEntiteHTML[100].wValeur, u'E');
+}
+
+TEST(EntitesHTML, Decodage) {
+    struct {
+        std::u16string sEntree, sSortie;
+        int nSource, nCible;
+    } tab[] = {
+        {u"&amp;lt;", u"&lt;", 1252, 1252},
+        {u"&#65;B", u"AB", 1252, 1252},
+        {u"&#65 B", u"AB", 1252, 1252},
+        {u"a&#x41;b", u"a", 1252, 1252},
+        {u"&#+66;&#0066;", u"BB", 1252, 1252},
+        {u"&#65abc;d", u"Ad", 1252, 1252},
+        {u"&#65536;x", u"", 1252, 1252},
+        {u"&#70000;", u"\u1170", 1252, 1252},
+        {u"&#-1;", u"\uFFFF", 1252, 1252},
+        {u"&#99999999999999999999999999999999999;", u"\uFFFF", 1252, 1252}, // 10^35 - 1, low 16 bits
+        {u"x&#", u"x", 1252, 1252},
+        {u"x&", u"x&", 1252, 1252},
+        {u"&amp", u"&amp", 1252, 1252},
+        {u"&unknown;&AMP;", u"&unknown;&AMP;", 1252, 1252},
+        {u"&eacute;&Eacute;&yuml;&Yuml;&oelig;&trade;", u"\u00E9\u00C9\u00FF\u00FF" u"e\u2122", 1252, 1252},
+        {u"&lt;&gt;&quot;&nbsp;", u"<>\"\u00A0", 1252, 1252},
+        // The raw rows apply only once an '&' is present, and not to UTF-8 sources.
+        {u"a\u00A0b\u0097", u"a\u00A0b\u0097", 1252, 1252},
+        {u"a\u00A0b\u0097&", u"a b-&", 1252, 1252},
+        {u"a\u00A0b&", u"a\u00A0b&", 65001, 1252},
+        // UTF-8 targets: the bytes as the ANSI code page (1252) reads them.
+        {u"&euro;", u"\u00E2\u201A\u00AC", 1252, 65001},
+        {u"&eacute;&lt;", u"\u00C3\u00A9<", 1252, 65001},
+        {u"&#8364;", u"\u00E2\u201A\u00AC", 1252, 65001},
+    };
+    for (const auto& c : tab) EXPECT_EQ(sDecode(c.sEntree, c.nSource, c.nCible), c.sSortie) << sUtf8(c.sEntree.c_str());
+    EXPECT_EQ(vDecodeEntitesHTML(nullptr, 1252, 1252), 1);
+}
+
+TEST(CouleursHTML, ParNom) {
+    EXPECT_EQ(dwCouleurHTMLParNom(u"red"), 0x000000FFu);
+    EXPECT_EQ(dwCouleurHTMLParNom(u"RED"), 0x000000FFu);
+    EXPECT_EQ(dwCouleurHTMLParNom(u"Red"), 0x000000FFu);
+    EXPECT_EQ(dwCouleurHTMLParNom(u"navy"), 0x00800000u);
+    EXPECT_EQ(dwCouleurHTMLParNom(u"lightgrey"), 0x00D3D3D3u);
+    EXPECT_EQ(dwCouleurHTMLParNom(u"Aqua"), dwCouleurHTMLParNom(u"cyan"));
+    EXPECT_EQ(dwCouleurHTMLParNom(u"fuchsia"), 0x00FF00FFu);
+    EXPECT_EQ(dwCouleurHTMLParNom(u"yellowgreen"), 0x0032CD9Au);
+    EXPECT_EQ(dwCouleurHTMLParNom(u"grey"), 0xFFFFFFFFu);
+    EXPECT_EQ(dwCouleurHTMLParNom(u"re"), 0xFFFFFFFFu);
+    EXPECT_EQ(dwCouleurHTMLParNom(u"redd"), 0xFFFFFFFFu);
+    EXPECT_EQ(dwCouleurHTMLParNom(nullptr), 0xFFFFFFFFu);
+    for (const stCOULEURHTML& c : gstCouleurHTML) EXPECT_EQ(c.clr & 0xFF000000u, 0u) << sUtf8(c.pszNom);
+}
+
+TEST(ArbreHTML, Fabrique) {
+    struct {
+        std::u16string sNom;
+        int nType;
+        const char16_t* pszNormalise;
+    } tab[] = {
+        {u"/br", HTML_SOLITAIRE, u"BR"},       {u"br/", HTML_SOLITAIRE, u"BR"},
+        {u"Img", HTML_SOLITAIRE, u"IMG"},      {u"!br", HTML_DOCTYPE, u"BR"},
+        {u"!DOCTYPE", HTML_DOCTYPE, u"DOCTYPE"}, {u"/p", HTML_FERMANTE, u"P"},
+        {u"//x//", HTML_FERMANTE, u"X"},       {u"!/x/", HTML_DOCTYPE, u"X"},
+        {u"p", HTML_OUVRANTE, u"P"},           {u"\\td\\", HTML_OUVRANTE, u"TD"},
+        {u"/", HTML_FERMANTE, u""},            {u"caf\u00e9", HTML_OUVRANTE, u"CAF\u00c9"},
+    };
+    for (auto& c : tab) {
+        std::u16string s = c.sNom;
+        CHtmlBalise* p = pCreeBaliseHTML(s.data(), nullptr);
+        EXPECT_EQ(p->nGetType(), c.nType) << sUtf8(c.sNom.c_str());
+        EXPECT_EQ(std::u16string(p->psGetNom()), c.pszNormalise) << sUtf8(c.sNom.c_str());
+        delete p;
+    }
+    const char16_t* tabNoms[] = {u"TABLE", u"TR", u"TD", u"TH", u"P", u"BR", u"DIV", u"PRE", u"H1", u"H2", u"H3",
+                                 u"H4", u"H5", u"H6", u"UL", u"OL", u"LI", u"DL", u"DT", u"DD", u"HR", u"IMG",
+                                 u"META", u"LINK", u"BUTTON", u"INPUT", u"SELECT", u"OPTION", u"OPTGROUP",
+                                 u"TEXTAREA", u"HEAD", u"STYLE", u"SCRIPT", u"BLOCKQUOTE", u"TITLE", u"BODY",
+                                 u"HTML", u"A", u"B", u"I", u"U", u"FONT", u"SPAN"};
+    for (int i = 0; i < int(std::size(tabNoms)); i++) EXPECT_EQ(nCodeBaliseHTML(tabNoms[i]), i + 1) << sUtf8(tabNoms[i]);
+    for (const char16_t* psz : {u"", u"TABL", u"TABLES", u"H7", u"td", u"BLOCKQUOTES", u"X", u"\u00c9"})
+        EXPECT_EQ(nCodeBaliseHTML(psz), CODE_AUTRE) << sUtf8(psz);
+    std::u16string sInput = u"input", sDiv = u"div";
+    CHtmlBaliseOuvrante clInput(sInput.data(), nullptr), clDiv(sDiv.data(), nullptr);
+    EXPECT_TRUE(clInput.bEstControle());
+    EXPECT_FALSE(clDiv.bEstControle());
+}
+
+TEST(ArbreHTML, Attributs) {
+    CArbre a("<p Style=\"color:red\" id=x nowrap>");
+    auto* pP = static_cast<CHtmlBalise*>(a.pRacine()->pGetPremier());
+    EXPECT_EQ(std::u16string(pP->psGetValeurAttribut(u"STYLE")), u"color:red");
+    EXPECT_EQ(std::u16string(pP->psGetValeurAttribut(u"ID")), u"x");
+    EXPECT_NE(pP->pGetAttribut(u"NOWRAP"), nullptr);
+    EXPECT_EQ(pP->psGetValeurAttribut(u"NOWRAP"), nullptr);
+    EXPECT_EQ(pP->pGetAttribut(u"style"), nullptr); // names are stored upper case
+    EXPECT_EQ(pP->pGetAttribut(u"ALIGN"), nullptr);
+    CHtmlListeAttributs* pCopie = pP->pGetAttributs()->pCopie();
+    EXPECT_EQ(pCopie->nGetNombre(), 3);
+    EXPECT_EQ((*pCopie->begin())->pszNom, (*pP->pGetAttributs()->begin())->pszNom);
+    EXPECT_NE(*pCopie->begin(), *pP->pGetAttributs()->begin());
+    delete pCopie;
+}
+
+TEST(ArbreHTML, AttacheEtFusion) {
+    std::u16string s1 = u"a", s2 = u"b", s3 = u"c", sB = u"b";
+    CHtmlRacine clRacine;
+    auto* pA = new CHtmlTexte(s1.data());
+    auto* pB = new CHtmlBaliseOuvrante(sB.data(), nullptr);
+    EXPECT_TRUE(clRacine.bAjouteEnfant(pA, nullptr));
+    EXPECT_TRUE(clRacine.bAjouteEnfant(pB, nullptr));
+    // Appending at the end never merges; inserting after a text does.
+    auto* pT2 = new CHtmlTexte(s2.data());
+    EXPECT_TRUE(clRacine.bAjouteEnfant(pT2, nullptr));
+    auto* pT3 = new CHtmlTexte(s3.data());
+    EXPECT_FALSE(clRacine.bAjouteEnfant(pT3, pB));
+    delete pT3;
+    auto* pT4 = new CHtmlTexte(s2.data());
+    EXPECT_FALSE(clRacine.bAjouteEnfant(pT4, pB));
+    delete pT4;
+    EXPECT_EQ(CVidageHTML::sVide(&clRacine), "'acb',B(),'b'");
+    EXPECT_EQ(std::u16string(s1), u"a"); // the arena text is not changed
+    // A move keeps the children and relinks both parents.
+    pA->vAttache(pB, nullptr);
+    EXPECT_EQ(CVidageHTML::sVide(&clRacine), "B('acb'),'b'");
+    EXPECT_EQ(clRacine.pGetPremier(), pB);
+    pT2->vAttache(pB, pA);
+    EXPECT_EQ(CVidageHTML::sVide(&clRacine), "B('b','acb')");
+    EXPECT_EQ(clRacine.pGetDernier(), pB);
+    EXPECT_EQ(pB->pGetDernier(), pA);
+    delete pT2;
+    EXPECT_EQ(CVidageHTML::sVide(&clRacine), "B('acb')");
+    EXPECT_EQ(pB->pGetPremier(), pA);
+}
+
+TEST(ArbreHTML, ConvertitTexte) {
+    std::u16string s = u" a\t\tb \r\n c  &amp; ";
+    CHtmlTexte cl(s.data());
+    CTString sSortie(u"old");
+    cl.vConvertitTexte(sSortie, TRUE, 1252, 1252);
+    EXPECT_EQ(std::u16string(sSortie.pszGet()), u" a b c & ");
+    cl.vConvertitTexte(sSortie, FALSE, 1252, 1252);
+    EXPECT_EQ(std::u16string(sSortie.pszGet()), u" a\t\tb \r\n c  & ");
+    // The ANSI reading is undone, then the document's code page applied (here 1251).
+    std::u16string sCyr = u"\u00CF\u00F0&euro;";
+    CHtmlTexte clCyr(sCyr.data());
+    clCyr.vConvertitTexte(sSortie, TRUE, 1251, 1252);
+    EXPECT_EQ(std::u16string(sSortie.pszGet()), u"\u041F\u0440\u20AC");
+}
+
+TEST(ArbreHTML, TaillePolice) {
+    CArbre a("<font size=5><b>x</b></font>");
+    CHtmlElement* pX = a.pRacine()->pGetPremier()->pGetBaliseOuvrante()->pGetPremier()->pGetBaliseOuvrante()->pGetPremier();
+    EXPECT_EQ(pX->nGetTailleHTML(), 3);
+    pX->vSetTailleHTML(6);
+    EXPECT_EQ(a.pRacine()->nGetTailleHTML(), 6);
+    EXPECT_EQ(a.pRacine()->pGetPremier()->nGetTailleHTML(), 6);
+    std::u16string s = u"t";
+    CHtmlTexte clSeul(s.data());
+    clSeul.vSetTailleHTML(7);
+    EXPECT_EQ(clSeul.nGetTailleHTML(), 3);
+}
+
+TEST(ArbreHTML, TypesDeSaut) {
+    // Each case: the document, whether the pending flag is carried from tag to tag as a
+    // writer does (cleared by text) or cleared before each tag, and the kinds in document order.
+    struct {
+        const char* pszDocument;
+        bool bPorte;
+        const char* pszAttendu;
+    } tab[] = {
+        {"<table><tr><td>a<td>b</table>", false, "TABLE:1 TR:0 TD:0 TD:0 /TABLE:1"},
+        {"<table><tr>a<tr>b", false, "TABLE:1 TR:0 TR:1"},
+        {"<p>a<p><p>b", true, "P:2 P:2 P:0"},
+        {"<br>a<br><br>", true, "BR:1 BR:1 BR:1"},
+        {"<table><tr>", true, "TABLE:1 TR:0"},
+        {"<ul><li>a<li>b</ul>", false, "UL:2 LI:0 LI:1 /UL:2"},
+        {"<ol><dd>a</ol>x<dd>", false, "OL:2 DD/:0 /OL:2 DD/:1"},
+        {"<div>a<div>b</div></div><div>c", false, "DIV:1 DIV:1 /DIV:1 /DIV:0 DIV:0"},
+        {"a<br><div>b", false, "BR:1 DIV:0"},
+        {"<h1>a</h1><h7>b<dt>", false, "H1:2 /H1:2 H7:0 DT/:1"},
+        {"<!DOCTYPE x><pre>", false, "!DOCTYPE:0 PRE:1"},
+    };
+    for (const auto& c : tab) {
+        CArbre a(c.pszDocument);
+        std::string s;
+        BOOL bSaut = FALSE;
+        for (CHtmlElement* p : tabNoeuds(a.pRacine())) {
+            int nType = p->nGetType();
+            if (nType == HTML_TEXTE) bSaut = FALSE;
+            if (nType == HTML_TEXTE || nType == HTML_RACINE || nType == HTML_COMMENTAIRE) continue;
+            if (!c.bPorte) bSaut = FALSE;
+            auto* pBalise = static_cast<CHtmlBalise*>(p);
+            std::string sNom = sUtf8(pBalise->psGetNom());
+            if (nType == HTML_FERMANTE) sNom = "/" + sNom;
+            if (nType == HTML_SOLITAIRE && sNom != "BR") sNom += "/";
+            if (nType == HTML_DOCTYPE) sNom = "!" + sNom;
+            if (!s.empty()) s += " ";
+            s += sNom + ":" + std::to_string(pBalise->vGetTypeSaut(&bSaut, 0));
+        }
+        EXPECT_EQ(s, c.pszAttendu) << c.pszDocument;
+    }
+    // The root and declarations leave the flag alone.
+    CArbre a("<!x>");
+    BOOL bSaut = TRUE;
+    EXPECT_EQ(a.pRacine()->vGetTypeSaut(&bSaut, 0), 0);
+    EXPECT_EQ(static_cast<CHtmlBalise*>(a.pRacine()->pGetPremier())->vGetTypeSaut(&bSaut, 0), 0);
+    EXPECT_EQ(bSaut, TRUE);
+}
+
+TEST(ArbreHTML, FinDeBloc) {
+    CArbre a("<div><b><i>x</i></b></div><p>y<br></p><p>z<br>w</p><span>v<br></span>");
+    std::string s;
+    for (CHtmlElement* p : tabNoeuds(a.pRacine())) {
+        if (p->nGetType() == HTML_FERMANTE || p->nGetType() == HTML_SOLITAIRE)
+            s += sUtf8(p->psGetNom()) + ":" + std::to_string(p->bFinDeBloc()) + std::to_string(p->bSautRedondant()) + " ";
+    }
+    // /I and /B end the DIV's block through the chain of last children.
+    EXPECT_EQ(s, "I:10 B:10 DIV:10 BR:00 P:00 BR:00 P:00 BR:00 SPAN:00 ");
+    CArbre b("<div>a<br></div>");
+    CHtmlElement* pBr = b.pRacine()->pGetPremier()->pGetBaliseOuvrante()->pGetDernier()->pGetPrecedent();
+    EXPECT_EQ(pBr->bSautRedondant(), TRUE);
+    // A change of the tree is seen by the next question.
+    CHtmlElement* pFin = b.pRacine()->pGetPremier()->pGetBaliseOuvrante()->pGetDernier();
+    EXPECT_EQ(pFin->bFinDeBloc(), TRUE);
+    std::u16string sSpan = u"/span";
+    CHtmlBalise* pSpan = pCreeBaliseHTML(sSpan.data(), nullptr);
+    pSpan->vAttache(pFin->pGetParent(), pFin);
+    EXPECT_EQ(pBr->bSautRedondant(), FALSE);
+    delete pSpan;
+    EXPECT_EQ(pBr->bSautRedondant(), TRUE);
+}
+
+TEST(ArbreHTML, Parcours) {
+    struct CJournal : CHtmlVisiteurParcours {
+        std::string s;
+        int nVisiteCommentaire(CHtmlCommentaire*) override { return s += "c ", 0; }
+        int nVisiteTexte(CHtmlTexte* p) override { return s += sUtf8(p->psGetNom()) + " ", 0; }
+        int nVisiteDoctype(CHtmlBaliseDoctype*) override { return s += "! ", 0; }
+        int nVisiteBaliseSolitaire(CHtmlBaliseSolitaire* p) override { return s += sUtf8(p->psGetNom()) + "/ ", 0; }
+        int nVisiteBaliseFermante(CHtmlBaliseFermante* p) override { return s += "/" + sUtf8(p->psGetNom()) + " ", 0; }
+        void vPrepareTexte(CTString&) override {}
+        void vEcritSauts(int, BOOL) override {}
+        BOOL bEntreBalise(CHtmlBaliseOuvrante* p) override {
+            s += "<" + sUtf8(p->psGetNom()) + " ";
+            return !(p->psGetNom()[0] == u'H' && p->psGetNom()[1] == u'E');
+        }
+        void vQuitteBalise(CHtmlBaliseOuvrante* p) override { s += ">" + sUtf8(p->psGetNom()) + " "; }
+    };
+    CArbre a("<!x><head><title>t</title></head><p>a<br><!--c-->b</p><i></i>");
+    CJournal j;
+    a.pRacine()->nAccepte(&j);
+    EXPECT_EQ(j.s, "< ! <HEAD <P a BR/ c b /P >P <I /I >I > ");
+    // Walking from an inner tag stays inside it.
+    j.s.clear();
+    a.pRacine()->pGetDernier()->pGetPrecedent()->nAccepte(&j);
+    EXPECT_EQ(j.s, "<P a BR/ c b /P >P ");
+}

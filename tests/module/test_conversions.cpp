@@ -1,0 +1,251 @@
+// The six conversions as the VM calls them: through the function table's entries, with a
+// call context and argument records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/xerror.h"
+#include "foundation/xystring.h"
+#include "host/vm_player.h"
+#include "html/texte_html.h"
+#include "platform/win/codepage.h"
+#include "platform/runtime/qxruntime.h"
+#include "tests/module/vm_aide.h"
+
+namespace {
+
+using A = qxvm::stARGUMENT;
+
+std::string sUtf8(const std::u16string& s) {
+    CXYStringA a(CXYStringW(s.c_str()));
+    return std::string(a.psz(), size_t(a.nLongueur()));
+}
+
+class Conversions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string sErreur;
+        ASSERT_TRUE(m_clJoueur.bDemarre(&sErreur)) << sErreur;
+    }
+    void TearDown() override {
+        m_clJoueur.vArrete();
+        qxrt_FixeCodePage(1252);
+        qxrt_FixeLangue(0);
+    }
+    // One call with a fresh error object, as after a successful call.
+    qxvm::stRESULTAT appelle(int nNumero, const std::vector<A>& tabArguments) {
+        m_clJoueur.pLibrairie()->pGetErreur()->vReinitialise();
+        qxvm::stRESULTAT st = m_clJoueur.appelle(nNumero, tabArguments);
+        EXPECT_TRUE(st.bAppele) << st.sEchec;
+        return st;
+    }
+    qxvm::stRESULTAT texteVersHTML(const char16_t* psz, int nCharset) {
+        if (nCharset == -1) return appelle(3, {A::texteW(psz)});
+        return appelle(3, {A::texteW(psz), A::entier(nCharset)});
+    }
+
+    qxvm::CJoueurVM m_clJoueur{qxtest::stEntreesModule(), qxtest::hVM()};
+};
+
+TEST_F(Conversions, TextToHTML) {
+    struct Cas {
+        const char16_t* psz;
+        int nCharset; // -1: the one-argument overload
+        const char* pszAttendu;
+    } const tab[] = {
+        {u"a  b", -1, "a&nbsp; b"},
+        {u"a b\tc", -1, "a b\tc"},
+        {u"a\r\nb\rc\nd", -1, "a<br />b<br />c<br />d"},
+        {u"<a & \"b\">", -1, "&lt;a &amp; &quot;b&quot;&gt;"},
+        {u"\u00e9", 0, "&eacute;"},
+        {u"caf\u00e9 \u20ac\u2019", -1, "caf&eacute; &euro;&#8217;"},
+        {u"\u0416\u0437", 204, "\u0416\u0437"},
+        {u"\u0416  \u0437", 204, "\u0416&nbsp; \u0437"},
+        {u"\u00e9", 255, "\u00e9"},
+        // Characters no 8-bit form holds are kept as references, never lost as '?'.
+        {u"\u03a9", 0, "&#937;"},
+        {u"\u0416", 0, "&#1046;"},
+        {u"\u00e9\u0416", 204, "&#233;\u0416"},
+        {u"\u0416\u00e9", 238, "&#1046;\u00e9"},
+        {u"\U0001F600", 0, "&#128512;"},
+        {u"\U0001F600", 204, "&#128512;"},
+        {u"\U0001F600", 65001, "\U0001F600"},
+        {u"x\xd800y", 0, "x&#55296;y"},
+        // A character set outside the map: the runtime's code page (1252).
+        {u"\u00e9\u0416", 77, "\u00e9&#1046;"},
+        {u"", -1, ""},
+        {u"", 204, ""},
+    };
+    for (const auto& c : tab) {
+        qxvm::stRESULTAT st = texteVersHTML(c.psz, c.nCharset);
+        EXPECT_EQ(sUtf8(st.sTexteW), c.pszAttendu) << sUtf8(c.psz) << " / " << c.nCharset;
+        EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    }
+    EXPECT_TRUE(appelle(3, {A::texteNul()}).sTexteW.empty());
+}
+
+// With the runtime's code page 1252, character set 0 gives what escaping the text's 1252
+// bytes gives, for every byte.
+TEST_F(Conversions, TextToHTMLMatchesTheBytesEscapedIn1252) {
+    std::u16string sTexte;
+    std::string sOctets;
+    for (int b = 1; b < 256; b++) {
+        sOctets += char(b);
+        sTexte += wcCp1252(BYTE(b));
+    }
+    CXYStringA sAttendu;
+    vTexteVersHTML(sAttendu, sOctets.c_str());
+    qxvm::stRESULTAT st = texteVersHTML(sTexte.c_str(), 0);
+    EXPECT_EQ(sUtf8(st.sTexteW), std::string(sAttendu.psz()));
+}
+
+// The runtime's character set and code page: -1 takes the current set; set 0 escapes by
+// character whatever the runtime's code page is.
+TEST_F(Conversions, TextToHTMLFollowsTheRuntime) {
+    qxrt_FixeLangue(204);
+    EXPECT_EQ(sUtf8(texteVersHTML(u"\u0416\u00e9", -1).sTexteW), "\u0416&#233;");
+    qxrt_FixeLangue(127); // read as 0
+    EXPECT_EQ(sUtf8(texteVersHTML(u"\u00e9", -1).sTexteW), "&eacute;");
+    qxrt_FixeLangue(0);
+    qxrt_FixeCodePage(1251);
+    EXPECT_EQ(sUtf8(texteVersHTML(u"\u0416\u00e9", 0).sTexteW), "&#1046;&eacute;");
+}
+
+TEST_F(Conversions, HTMLThatCannotBeParsed) {
+    qxvm::stRESULTAT st = appelle(4, {A::valeur(19, "\n\n<a")});
+    EXPECT_TRUE(st.sTexteW.empty());
+    EXPECT_EQ(st.nEtat, kEtatErreur);
+    EXPECT_EQ(st.nIdentifiant, kErreurAnalyseHTML);
+    EXPECT_EQ(sUtf8(st.sMessage).rfind("HTML parse error at line 3: ", 0), 0u) << sUtf8(st.sMessage);
+    EXPECT_GT(st.sMessage.size(), std::u16string(u"HTML parse error at line 3: ").size());
+    // The library reports it too, until the error object is reset.
+    EXPECT_FALSE(m_clJoueur.pLibrairie()->bAppelleCrochet2(m_clJoueur.pContexte()));
+
+    st = appelle(5, {A::valeurW(u"<p>x</p>\n<a"), A::entier(0)});
+    EXPECT_TRUE(st.sOctets.empty());
+    EXPECT_EQ(st.nIdentifiant, kErreurAnalyseHTML);
+    EXPECT_EQ(sUtf8(st.sMessage).rfind("HTML parse error at line 2: ", 0), 0u) << sUtf8(st.sMessage);
+}
+
+// An empty binary buffer is parsed, and an empty input fails with line -1 and no text; an
+// empty string, a missing block or a value of another type is not parsed at all.
+TEST_F(Conversions, HTMLValuesByType) {
+    for (int nFonction : {4, 5}) {
+        qxvm::stRESULTAT st = appelle(nFonction, {A::valeur(28, "")});
+        EXPECT_TRUE(st.sTexteW.empty() && st.sOctets.empty());
+        EXPECT_EQ(st.nEtat, kEtatErreur);
+        EXPECT_EQ(st.nIdentifiant, kErreurAnalyseHTML);
+        EXPECT_EQ(sUtf8(st.sMessage), "HTML parse error at line -1: ");
+
+        for (const A& a : {A::valeur(19, ""), A::valeurW(u""), A::valeurSansDonnees(19), A::valeurSansDonnees(28),
+                           A::valeur(8, "abcd"), A::valeur(31, "<p>x</p>")}) {
+            st = appelle(nFonction, {a});
+            EXPECT_TRUE(st.sTexteW.empty() && st.sOctets.empty()) << nFonction << " type " << a.nTypeValeur;
+            EXPECT_EQ(st.nEtat, kEtatSansErreur) << nFonction << " type " << a.nTypeValeur;
+        }
+    }
+}
+
+// HTML values are read in the code page of their character set; a wide string with no set
+// is read as UTF-8 unless the VM's text mode says otherwise.
+TEST_F(Conversions, HTMLToText) {
+    struct Cas {
+        A clValeur;
+        int nCharset; // -1: the one-argument overload
+        int nModeTexte;
+        const char16_t* pszAttendu;
+    } const tab[] = {
+        {A::valeur(19, "<p>a <b>b</b></p>"), -1, 0, u"a b"},
+        {A::valeur(28, "<p>a &amp; b</p>"), -1, 0, u"a & b"},
+        {A::valeur(19, "<p>\xC6</p>"), 204, 0, u"\u0416"},
+        {A::valeur(19, "<p>\xC6</p>"), -1, 0, u"\u00C6"},
+        {A::valeurW(u"<p>\u0416</p>"), -1, 0, u"\u0416"},
+        {A::valeurW(u"<p>\u00e9</p>"), -1, 1, u"\u00e9"},
+        {A::valeurW(u"<p>\u0416</p>"), -1, 2, u"?"},
+        {A::valeurW(u"<p>\u0416</p>"), 204, 0, u"\u0416"},
+    };
+    for (const auto& c : tab) {
+        m_clJoueur.vFixeModeTexte(c.nModeTexte);
+        qxvm::stRESULTAT st = c.nCharset == -1 ? appelle(4, {c.clValeur}) : appelle(4, {c.clValeur, A::entier(c.nCharset)});
+        EXPECT_EQ(st.nEtat, kEtatSansErreur);
+        EXPECT_NE(st.sTexteW.find(c.pszAttendu), std::u16string::npos)
+            << sUtf8(st.sTexteW) << " / " << sUtf8(c.pszAttendu) << " / " << c.nCharset;
+    }
+}
+
+TEST_F(Conversions, HTMLToRTF) {
+    qxvm::stRESULTAT st = appelle(5, {A::valeur(19, "<p>a <b>b</b></p>")});
+    EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    EXPECT_EQ(st.sOctets.rfind("{\\rtf1", 0), 0u) << st.sOctets;
+    EXPECT_NE(st.sOctets.find("\\ansicpg1252"), std::string::npos) << st.sOctets;
+    EXPECT_NE(st.sOctets.find("{\\b"), std::string::npos) << st.sOctets;
+    // In the set's code page, written for the runtime's.
+    st = appelle(5, {A::valeur(19, "<p>\xC6</p>"), A::entier(204)});
+    EXPECT_NE(st.sOctets.find("\\u1046"), std::string::npos) << st.sOctets;
+    // A wide string read as UTF-8 is written as UTF-8.
+    st = appelle(5, {A::valeurW(u"<p>\u0416</p>")});
+    EXPECT_NE(st.sOctets.find("\\ansicpg65001"), std::string::npos) << st.sOctets;
+    EXPECT_NE(st.sOctets.find("\xD0\x96"), std::string::npos) << st.sOctets;
+}
+
+// Text to RTF goes through text to HTML and HTML to RTF: blanks, breaks and markup characters
+// come through as text.
+TEST_F(Conversions, TextToRTF) {
+    qxvm::stRESULTAT st = appelle(13, {A::texteW(u"a <b> & c\r\nd")});
+    EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    EXPECT_EQ(st.sOctets.rfind("{\\rtf1", 0), 0u) << st.sOctets;
+    EXPECT_NE(st.sOctets.find("a <b> & c\\line d"), std::string::npos) << st.sOctets;
+    for (const A& a : {A::texteW(u""), A::texteNul()}) {
+        st = appelle(13, {a});
+        EXPECT_TRUE(st.sOctets.empty());
+        EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    }
+}
+
+TEST_F(Conversions, RTFToOlderHTML) {
+    for (int nOption : {1, 3, -1}) {
+        qxvm::stRESULTAT st = appelle(2, {A::texteW(u"{\\rtf1 Hello {\\b bold}\\par}"), A::entier(nOption)});
+        EXPECT_EQ(st.nEtat, kEtatSansErreur);
+        std::string s = sUtf8(st.sTexteW);
+        EXPECT_NE(s.find("Hello"), std::string::npos) << s;
+        EXPECT_NE(s.find("<b>bold</b>"), std::string::npos) << s;
+    }
+    // The context flag reaches the producer as its code-page-1252 flag.
+    const char16_t* pszCyrillique = u"{\\rtf1{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'c6}";
+    EXPECT_NE(appelle(2, {A::texteW(pszCyrillique), A::entier(1)}).sTexteW.find(u"\u0416"), std::u16string::npos);
+    m_clJoueur.vFixeFlagContexte(1);
+    std::u16string s = appelle(2, {A::texteW(pszCyrillique), A::entier(1)}).sTexteW;
+    EXPECT_EQ(s.find(u"\u0416"), std::u16string::npos) << sUtf8(s);
+    m_clJoueur.vFixeFlagContexte(0);
+    for (const A& a : {A::texteW(u""), A::texteNul()}) {
+        qxvm::stRESULTAT st = appelle(2, {a, A::entier(1)});
+        EXPECT_TRUE(st.sTexteW.empty());
+        EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    }
+}
+
+// Until the HTML5 export exists, its roads answer empty with a grave error and its line.
+TEST_F(Conversions, HTML5RoadsFailAsAFailedExport) {
+    const std::vector<std::vector<A>> tab = {
+        {A::texteW(u"{\\rtf1 x}")}, {A::texteW(u"{\\rtf1 x}"), A::entier(0)}, {A::texteW(u"{\\rtf1 x}"), A::entier(2)}};
+    for (const auto& tabArguments : tab) {
+        qxvm::stRESULTAT st = appelle(2, tabArguments);
+        EXPECT_TRUE(st.sTexteW.empty());
+        EXPECT_EQ(st.nEtat, kEtatErreurGrave);
+        EXPECT_TRUE(st.sMessage.empty());
+        EXPECT_NE(sUtf8(st.sDetail).find("gstErrorDef"), std::string::npos) << sUtf8(st.sDetail);
+    }
+    qxvm::stRESULTAT st = appelle(14, {A::texteW(u"{\\rtf1 x}")});
+    EXPECT_EQ(st.nType, 31);
+    EXPECT_EQ(st.nTypeMot, 16);
+    EXPECT_TRUE(st.sTexteW.empty());
+    EXPECT_EQ(st.nEtat, kEtatErreurGrave);
+    // Nothing to convert: nothing fails.
+    st = appelle(14, {A::texteW(u"")});
+    EXPECT_EQ(st.nTypeMot, 16);
+    EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    EXPECT_EQ(appelle(2, {A::texteNul()}).nEtat, kEtatSansErreur);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "rtf/dochtml.h"
+
+namespace {
+
+std::u16string sProduit(std::initializer_list<const char16_t*> pieces) {
+    CDocHTML d;
+    for (const char16_t* p : pieces) d.vAjoute(p);
+    CTString s;
+    d.vEcritTexte(s);
+    return s.pszGet();
+}
+
+std::string sUtf8(const std::u16string& s) { return std::string(s.begin(), s.end()); } // ASCII cases
+
+} // namespace
+
+TEST(DocHTML, Tidying) {
+    const struct {
+        std::initializer_list<const char16_t*> pieces;
+        const char16_t* pszAttendu;
+    } tab[] = {
+        // Same kind, no attributes: merged.
+        {{u"<b>", u"x", u"</b>", u"<b>", u"y", u"</b>"}, u"<b>xy</b>"},
+        // A run of mergeable siblings becomes one element.
+        {{u"<i>", u"1", u"</i>", u"<i>", u"2", u"</i>", u"<i>", u"3", u"</i>"}, u"<i>123</i>"},
+        // The second has no attributes, the first one: apart.
+        {{u"<font color=\"000000\">", u"a", u"</font>", u"<font>", u"b", u"</font>"},
+         u"<font color=\"000000\">a</font><font>b</font>"},
+        // The second's attributes are among the first's: one element with the first's.
+        {{u"<font face=\"Arial\" color=\"000000\" >", u"a", u"</font>", u"<font color=\"000000\">", u"b", u"</font>"},
+         u"<font face=\"Arial\" color=\"000000\">ab</font>"},
+        // Values compare without regard to case, names exactly.
+        {{u"<font color=\"ABCDEF\">", u"a", u"</font>", u"<font color=\"abcdef\">", u"b", u"</font>"},
+         u"<font color=\"ABCDEF\">ab</font>"},
+        {{u"<font color=\"ABCDEF\">", u"a", u"</font>", u"<font Color=\"ABCDEF\">", u"b", u"</font>"},
+         u"<font color=\"ABCDEF\">a</font><font Color=\"ABCDEF\">b</font>"},
+        // Divs are never merged; their texts are tidied instead.
+        {{u"<div >", u"a", u"</div>", u"<div>", u"b", u"</div>"}, u"<div>a</div><div>b</div>"},
+        {{u"<div  align=\"left\" >", u"a", u"</div>", u"<div align=\"left\">", u"b", u"</div>"},
+         u"<div align=\"left\">a</div><div align=\"left\">b</div>"},
+        // Li elements are never merged.
+        {{u"<li>", u"a", u"</li>", u"<li>", u"b", u"</li>"}, u"<li>a</li><li>b</li>"},
+        // Empty elements go, also those emptied in turn.
+        {{u"<i>", u"</i>", u"x"}, u"x"},
+        {{u"<div>", u"<font face=\"A\">", u"<b>", u"</b>", u"</font>", u"</div>", u"y"}, u"y"},
+        // A closing tag that does not close the current element is dropped; the writer
+        // closes what stays open.
+        {{u"<div>", u"<font color=\"1\">", u"a", u"</div>", u"b"}, u"<div><font color=\"1\">ab</font></div>"},
+        {{u"<B>", u"x", u"</b>", u"y"}, u"<B>x</B>y"},
+        // Self-contained elements never hold content.
+        {{u"<div>", u"a", u"<br />", u"b", u"</div>"}, u"<div>a<br />b</div>"},
+        // Merged children may merge in turn.
+        {{u"<font color=\"1\">", u"<b>", u"x", u"</b>", u"</font>", u"<font color=\"1\">", u"<b>", u"y", u"</b>",
+          u"</font>"},
+         u"<font color=\"1\"><b>xy</b></font>"},
+        // Everything before a '<' past the first unit is dropped.
+        {{u"ab<b>", u"c"}, u"<b>c</b>"},
+        // A closing tag at the root is dropped.
+        {{u"</font>", u"z"}, u"z"},
+        // An unmatched quote does not make the reader walk past the tag.
+        {{u"<font face=\"Ar>", u"a", u"</font>", u"<font face=\"Ar>", u"b", u"</font>"}, u"<font face=\"Ar\">ab</font>"},
+        {{u"<font x>", u"a", u"</font>", u"<font x=>", u"b", u"</font>"}, u"<font x>a</font><font x=>b</font>"},
+    };
+    for (const auto& e : tab) EXPECT_EQ(sUtf8(sProduit(e.pieces)), sUtf8(e.pszAttendu));
+}
+
+TEST(DocHTML, TagNames) {
+    const struct {
+        const char16_t* psz;
+        const char16_t* pszNom;
+    } tab[] = {
+        {u"<div>", u"div"},
+        {u"<font face=\"x\">", u"font"},
+        {u"<br />", u"br"},
+        {u"<A HREF=\"u\"  Style=\"\">", u"A"},
+        {u"< x>", u""},
+        {u" x>", u"x"}, // a blank only at the start
+        {u"<", u""},
+        {u"<>", u""},
+    };
+    for (const auto& e : tab) {
+        std::u16string s(e.psz);
+        EXPECT_EQ(std::u16string(CDocHTML::sNomBalise(s.data(), int(s.size())).pszGet()), e.pszNom) << sUtf8(s);
+    }
+}
+
+TEST(DocHTML, CurrentAfterTidying) {
+    CDocHTML d;
+    d.vAjoute(u"<b>");
+    d.vAjoute(u"x");
+    d.vAjoute(u"</b>");
+    d.vAjoute(u"<b>");
+    d.vAjoute(u"y");
+    CTString s;
+    d.vEcritTexte(s); // the open second b merges into the first
+    EXPECT_EQ(d.pGetCourant(), d.pGetRacine());
+    d.vAjoute(u"<i>");
+    d.vAjoute(u"z"); // still safe to add
+    d.vEcritTexte(s);
+    EXPECT_EQ(sUtf8(s.pszGet()), "<b>xy</b><i>z</i>");
+}
+
+TEST(DocHTML, DeepNestingIsWalkedIteratively) {
+    CDocHTML d;
+    for (int i = 0; i < 200000; i++) d.vAjoute(i % 2 ? u"<u>" : u"<font color=\"1\">");
+    d.vAjoute(u"x");
+    CTString s;
+    d.vEcritTexte(s);
+    EXPECT_EQ(s.nLongueur(), 100000 * (3 + 4 + 16 + 7) + 1);
+}

@@ -1,0 +1,390 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win/codepage.h"
+#include "rtf/prodhtml.h"
+#include "tests/common/test_support.h"
+#include "rtf/lecteurrtf.h"
+
+namespace {
+
+int nLitRTF(ITraiteRTF* pTraite, const std::string& sOctets) {
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(pTraite);
+    if (!clLecteur.bSetBuffer(sOctets.data(), int(sOctets.size()))) return 0;
+    return clLecteur.bLit();
+}
+
+std::string sUtf8(const char16_t* psz) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, psz, -1, nullptr, 0, nullptr, nullptr);
+    std::string s(size_t(n > 0 ? n : 1), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, psz, -1, s.data(), n, nullptr, nullptr);
+    s.resize(s.size() - 1);
+    return s;
+}
+
+std::string sConvertit(const std::string& sRTF) {
+    CProdHTML::vReinitialiseDefauts();
+    CProdHTMLEx clProd;
+    nLitRTF(&clProd, sRTF);
+    return sUtf8(clProd.psGetResultat());
+}
+
+} // namespace
+
+namespace {
+
+// The text a browser shows for the producer's HTML: tags dropped (block ends and line
+// breaks as blanks), entities decoded, numeric references 128-159 read as Windows-1252
+// as browsers do.
+std::u16string sTexteHTML(const std::u16string& h) {
+    static const struct {
+        const char16_t* pszNom;
+        char16_t c;
+    } tabEntites[] = {{u"nbsp", 0xA0},   {u"quot", u'"'},   {u"amp", u'&'},    {u"lt", u'<'},
+                      {u"gt", u'>'},     {u"trade", 0x2122}, {u"rsquo", 0x2019}, {u"deg", 0xB0},
+                      {u"agrave", 0xE0}, {u"ccedil", 0xE7}, {u"egrave", 0xE8}, {u"eacute", 0xE9},
+                      {u"ecirc", 0xEA},  {u"ugrave", 0xF9}};
+    std::u16string r;
+    for (size_t i = 0; i < h.size();) {
+        if (h[i] == u'<') {
+            size_t j = h.find(u'>', i);
+            if (j == std::u16string::npos) j = h.size() - 1;
+            const std::u16string t = h.substr(i, j - i + 1);
+            if (t.rfind(u"<br", 0) == 0 || t.rfind(u"</div", 0) == 0 || t.rfind(u"<div", 0) == 0 || t.rfind(u"<li", 0) == 0)
+                r += u' ';
+            i = j + 1;
+        } else if (h[i] == u'&') {
+            const size_t j = h.find(u';', i);
+            const std::u16string n = j == std::u16string::npos ? u"" : h.substr(i + 1, j - i - 1);
+            char16_t c = 0;
+            if (n.size() > 1 && n[0] == u'#') {
+                unsigned v = 0;
+                for (size_t k = 1; k < n.size(); k++) v = v * 10 + unsigned(n[k] - u'0');
+                c = (v >= 0x80 && v < 0xA0) ? wcCp1252(BYTE(v)) : char16_t(v);
+            } else {
+                for (const auto& e : tabEntites)
+                    if (n == e.pszNom) c = e.c;
+            }
+            if (c != 0) {
+                r += c;
+                i = j + 1;
+            } else {
+                r += h[i++];
+            }
+        } else {
+            r += h[i++];
+        }
+    }
+    return r;
+}
+
+bool bEspace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0 || c == 0x3000; }
+
+// Words, with the producer's rules folded away: its apostrophe for \rquote and the quotes
+// by name compare equal to the typographic ones.
+std::vector<std::u16string> tabMots(const std::u16string& s) {
+    std::vector<std::u16string> tab;
+    std::u16string m;
+    for (char16_t c : s) {
+        if (c == 0x2018 || c == 0x2019) c = u'\'';
+        if (c == 0x2011) c = u'-';
+        if (c == 0xAD) continue;
+        if (bEspace(c)) {
+            if (!m.empty()) tab.push_back(m);
+            m.clear();
+        } else {
+            m += c;
+        }
+    }
+    if (!m.empty()) tab.push_back(m);
+    return tab;
+}
+
+std::u16string sDepuisUtf8(const std::string& s) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
+    std::u16string r(size_t(n > 0 ? n : 0), u'\0');
+    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), r.data(), n);
+    return r;
+}
+
+
+} // namespace
+
+// Golden files: tests/data/oldhtml/NAME.rtf converts to exactly NAME.html (UTF-8, one
+// final line end allowed in the file); where NAME.txt exists, the HTML's text is exactly
+// that text, blanks aside. Every conversion starts from empty defaults.
+class GoldenProdHTML : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenProdHTML, Convertit) {
+    const std::string& s = GetParam();
+    const std::string sNom = s.substr(s.rfind('/') + 1, s.size() - s.rfind('/') - 5);
+    const std::string sObtenu = sConvertit(qxtest::sLitFichier(s));
+    std::string sAttendu = qxtest::sLitFichier(s.substr(0, s.size() - 4) + ".html");
+    if (!sAttendu.empty() && sAttendu.back() == '\n') sAttendu.pop_back();
+    if (sObtenu != sAttendu)
+        ADD_FAILURE() << sNom << ": output differs, actual in " << qxtest::sEcritSortie("oldhtml/" + sNom + ".html", sObtenu);
+    // Documents in the style of word processors: no character of NAME.txt is lost.
+    const std::string sTexte = qxtest::sLitFichier(s.substr(0, s.size() - 4) + ".txt");
+    if (sTexte.empty()) return;
+    std::u16string sVu, sVoulu;
+    for (const auto& m : tabMots(sTexteHTML(sDepuisUtf8(sObtenu)))) sVu += (sVu.empty() ? u"" : u" ") + m;
+    for (const auto& m : tabMots(sDepuisUtf8(sTexte))) sVoulu += (sVoulu.empty() ? u"" : u" ") + m;
+    EXPECT_EQ(sUtf8(sVu.c_str()), sUtf8(sVoulu.c_str())) << sNom;
+}
+
+namespace {
+
+// striprtf's text set against the producer's output, with the differences that come from
+// the producer's rules and from striprtf's own conventions taken out:
+// - table cells: striprtf separates them with "|", the producer with blanks (tabulations);
+// - hyperlinks: striprtf appends ("target") to the text, the producer keeps the target in
+//   the A element's attribute;
+// - \- and \_: striprtf writes U+00AD and U+2011, the producer <wbr /> and "-";
+// - \rquote, \lquote: the producer's apostrophe and quotes compare equal to the
+//   typographic ones;
+// - text in an ANSI-charset font is written as numeric references of its bytes, which read
+//   as Windows-1252 whatever \ansicpg says (striprtf decodes them with \ansicpg);
+// - \pard opens a new div: text that striprtf runs together across it comes apart into
+//   two words;
+// - a file holding more than one document: the reader stops at the end of the first.
+std::u16string sNormaliseAttendu(std::u16string s) {
+    std::u16string r;
+    for (size_t i = 0; i < s.size(); i++) {
+        const char16_t c = s[i];
+        if (c == u'(' && i + 1 < s.size() && s[i + 1] == u'"') {
+            const size_t j = s.find(u"\")", i + 2);
+            if (j != std::u16string::npos) {
+                i = j + 1;
+                continue;
+            }
+        }
+        r += c == u'|' ? u' ' : c;
+    }
+    return r;
+}
+
+// A word in \ansicpg's code page as the producer shows ANSI text: its bytes read as 1252.
+std::u16string sCommeAnsi1252(const std::u16string& m, int nCodePage) {
+    std::string o(m.size() * 4 + 4, '\0');
+    const int n = WideCharToMultiByte(UINT(nCodePage), 0, m.data(), int(m.size()), o.data(), int(o.size()), nullptr, nullptr);
+    if (n <= 0) return m;
+    o.resize(size_t(n));
+    std::u16string r;
+    for (char b : o) r += BYTE(b) < 0x80 ? char16_t(b) : (BYTE(b) < 0xA0 ? wcCp1252(BYTE(b)) : char16_t(BYTE(b)));
+    return r;
+}
+
+} // namespace
+
+// Every corpus file converts; for the striprtf files, the words of their text appear in
+// the HTML's text in order.
+class CorpusProdHTML : public testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusProdHTML, Convertit) {
+    const std::string& s = GetParam();
+    const std::string sRTF = qxtest::sLitFichier(s);
+    const std::string sHTML = sConvertit(sRTF);
+    const size_t nRtf = s.rfind("/striprtf/rtf/");
+    if (nRtf == std::string::npos) return;
+    const std::string sNom = s.substr(nRtf + 14, s.size() - nRtf - 14 - 4);
+    std::string sTexte = qxtest::sLitFichier(s.substr(0, nRtf) + "/striprtf/text/" + sNom + ".txt");
+    // The second document of the file is never read.
+    if (const size_t k = sTexte.find("*Text2:*"); sNom == "encoding" && k != std::string::npos) sTexte.resize(k);
+    int nCodePage = 1252;
+    if (const size_t k = sRTF.find("\\ansicpg"); k != std::string::npos) nCodePage = std::atoi(sRTF.c_str() + k + 8);
+    const auto tabAttendus = tabMots(sNormaliseAttendu(sDepuisUtf8(sTexte)));
+    const auto tabObtenus = tabMots(sTexteHTML(sDepuisUtf8(sHTML)));
+    size_t j = 0;
+    std::string sManquants;
+    int nManquants = 0;
+    for (const auto& m : tabAttendus) {
+        const std::u16string mAnsi = nCodePage > 0 && nCodePage != 1252 ? sCommeAnsi1252(m, nCodePage) : m;
+        size_t k = j;
+        while (k < tabObtenus.size() && tabObtenus[k] != m && tabObtenus[k] != mAnsi) k++;
+        if (k < tabObtenus.size()) {
+            j = k + 1;
+            continue;
+        }
+        for (k = j; k + 1 < tabObtenus.size() && tabObtenus[k] + tabObtenus[k + 1] != m; k++) {
+        }
+        if (k + 1 < tabObtenus.size()) {
+            j = k + 2;
+        } else if (nManquants++ < 10) {
+            sManquants += " [" + sUtf8(m.c_str()) + "]";
+        }
+    }
+    if (nManquants > 0) {
+        qxtest::sEcritSortie("oldhtml/corpus/" + sNom + ".html", sHTML);
+        ADD_FAILURE() << sNom << ": " << nManquants << " of " << tabAttendus.size() << " words missing:" << sManquants;
+    }
+}
+
+std::string sNomFichier(const testing::TestParamInfo<std::string>& info) {
+    const std::string& p = info.param;
+    const std::string sDonnees = qxtest::sDonnees() + "/oldhtml/";
+    std::string s = p.rfind(sDonnees, 0) == 0 ? p.substr(sDonnees.size()) : p.substr(qxtest::sCorpus().size() + 1);
+    for (char& c : s)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fichiers, GoldenProdHTML,
+                         testing::ValuesIn(qxtest::tabFichiers(qxtest::sDonnees() + "/oldhtml", ".rtf")), sNomFichier);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusProdHTML, testing::ValuesIn(qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf")),
+                         sNomFichier);
+
+namespace {
+
+// A conversion that keeps whatever defaults earlier conversions left.
+std::string sConvertitSansRemise(const std::string& sRTF, bool bCodePage1252 = false) {
+    CProdHTMLEx clProd;
+    clProd.vSetCodePage1252(bCodePage1252);
+    nLitRTF(&clProd, sRTF);
+    return sUtf8(clProd.psGetResultat());
+}
+
+} // namespace
+
+TEST(ProdHTML, CodePage1252FlagDecodesCharsetTextAs1252) {
+    CProdHTML::vReinitialiseDefauts();
+    const std::string sRTF = "{\\rtf1{\\fonttbl{\\f0\\fcharset204 Cyr;}}\\f0\\fs24 \\'cf\\'f0}";
+    EXPECT_EQ(sConvertitSansRemise(sRTF), "<div><font Style=\"Font: 16px Cyr; color:#000000;\">Пр</font></div>");
+    EXPECT_EQ(sConvertitSansRemise(sRTF, true), "<div><font Style=\"Font: 16px Cyr; color:#000000;\">Ïð</font></div>");
+}
+
+TEST(ProdHTML, DefaultFaceCarriesOver) {
+    CProdHTML::vReinitialiseDefauts();
+    sConvertitSansRemise("{\\rtf1{\\fonttbl{\\f0\\fcharset204 Verdana;}{\\f1 Other;}}x}");
+    char16_t szFace[32];
+    LONG nCharset = -1;
+    CProdHTML::vLitDefauts(szFace, nCharset);
+    EXPECT_EQ(std::u16string(szFace), u"Verdana");
+    EXPECT_EQ(nCharset, 204);
+    // A document without a font table takes the face and, after \plain, the charset.
+    EXPECT_EQ(sConvertitSansRemise("{\\rtf1\\fs24 a}"), "<font Style=\"Font: 16px Verdana; color:#000000;\">a</font>");
+    // A face longer than 31 units is cut for the defaults, not for the document's own use.
+    sConvertitSansRemise("{\\rtf1{\\fonttbl{\\f0 0123456789012345678901234567890123456789;}}x}");
+    CProdHTML::vLitDefauts(szFace, nCharset);
+    EXPECT_EQ(std::u16string(szFace).size(), 31u);
+    CProdHTML::vReinitialiseDefauts();
+}
+
+TEST(ProdHTML, DefaultsAreNeverTornBetweenThreads) {
+    // Each conversion writes its own first face; a reader sees one of them whole.
+    CProdHTML::vReinitialiseDefauts();
+    const std::string a = "{\\rtf1{\\fonttbl{\\f0 Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa;}}\\fs24 x}";
+    const std::string b = "{\\rtf1{\\fonttbl{\\f0 Bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb;}}\\fs24 x}";
+    std::atomic<bool> bTorn{false};
+    auto fn = [&](const std::string& s) {
+        for (int i = 0; i < 300; i++) {
+            sConvertitSansRemise(s);
+            char16_t szFace[32];
+            LONG nCharset;
+            CProdHTML::vLitDefauts(szFace, nCharset);
+            const std::u16string f(szFace);
+            if (f != u"A" + std::u16string(30, u'a') && f != u"B" + std::u16string(30, u'b'))
+                bTorn = true;
+        }
+    };
+    std::thread t1(fn, a), t2(fn, b);
+    t1.join();
+    t2.join();
+    EXPECT_FALSE(bTorn);
+    CProdHTML::vReinitialiseDefauts();
+}
+
+TEST(ProdHTML, BodyElementForTheConversionService) {
+    CProdHTML::vReinitialiseDefauts();
+    CProdHTMLEx clProd;
+    clProd.vSetCorps(1);
+    nLitRTF(&clProd, "{\\rtf1 x}");
+    EXPECT_EQ(sUtf8(clProd.psGetResultat()), "<body topmargin=1 leftmargin=1 marginwidth=1 marginheight=1>x</body>");
+    // Without a read there is no result.
+    CProdHTMLEx clVide;
+    EXPECT_EQ(sUtf8(clVide.psGetResultat()), "");
+}
+
+TEST(ProdHTML, FileProducerWritesAPage) {
+    CProdHTML::vReinitialiseDefauts();
+    const std::string sChemin = qxtest::sEcritSortie("oldhtml/page.html", "old content to be replaced");
+    CProdHTML clProd;
+    std::u16string sNom(sChemin.begin(), sChemin.end());
+    clProd.vSetNomSortie(sNom.c_str());
+    clProd.vSetTitre(u"T");
+    clProd.vSetImageFond(u"a\"b.png");
+    clProd.vSetCouleurFond(0x123456);
+    ASSERT_EQ(nLitRTF(&clProd, "{\\rtf1 a&b}"), 1);
+    const std::string s = qxtest::sLitFichier(sChemin);
+    std::u16string u;
+    for (size_t i = 0; i + 1 < s.size(); i += 2) u += char16_t(BYTE(s[i]) | (BYTE(s[i + 1]) << 8));
+    EXPECT_EQ(sUtf8(u.c_str()),
+              "<html><head><script type=\"text/javascript\" language=\"JavaScript1.2\" src=\"DynPopup.js\" "
+              "x-save-method=\"compute-relative\"></script><title>T</title></head>"
+              "<body bgcolor=\"123456\" background=\"a&quot;b.png\">a&amp;b</div></body></html>");
+}
+
+// Input that tries to exhaust or overflow: deep groups, huge parameters, many fonts and
+// colours, long names, random bytes. Every one converts without a fault.
+TEST(ProdHTML, HostileInput) {
+    std::string sProfond = "{\\rtf1{\\fonttbl{\\f0 A;}}";
+    for (int i = 0; i < 50000; i++) sProfond += "{\\b x";
+    sProfond += "}";
+    std::string sPolices = "{\\rtf1{\\fonttbl";
+    for (int i = 0; i < 3000; i++) sPolices += "{\\f" + std::to_string(i) + "\\fcharset" + std::to_string(i % 256) + " F" + std::to_string(i) + ";}";
+    sPolices += "}{\\colortbl;";
+    for (int i = 0; i < 3000; i++) sPolices += "\\red" + std::to_string(i) + ";";
+    sPolices += "}";
+    for (int i = 0; i < 3000; i++) sPolices += "\\f" + std::to_string(2999 - i) + "\\cf" + std::to_string((i * 7) % 3001) + "\\highlight" + std::to_string(i) + " \\'e9";
+    sPolices += "}";
+    const std::string tab[] = {
+        sProfond,
+        sPolices,
+        "{\\rtf1\\fs2147483647 a\\fs-2147483648 b\\li2147483647\\fi-2147483648\\ri2147483647 c\\par d}",
+        "{\\rtf1\\uc2147483647\\u2147483647 abc}def\\u-2147483648 x}",
+        "{\\rtf1{\\fonttbl{\\f0 " + std::string(5000, 'n') + "\\'e9\\u233?" + std::string(5000, 'm') + ";}}\\f0\\fs24 t}",
+        "{\\rtf1{\\fonttbl{\\f0 A}{\\f1\\fcharset128 \\'82}}\\f1 \\'82}",
+        "{\\rtf1{\\field{\\*\\fldinst{HYPERLINK \"" + std::string(100000, 'u') + "\"}}{\\fldrslt\\fs24 x}}}",
+        "{\\rtf1" + std::string(200000, '}'),
+        "{\\rtf1\\fs24" + std::string(100000, ' ') + "}",
+        "{\\rtf1\\fs24" + [] {
+            std::string s;
+            for (int i = 0; i < 20000; i++) s += "\\tab\\cell\\par\\pard\\plain\\page";
+            return s;
+        }() + "}",
+    };
+    for (const std::string& s : tab) {
+        const std::string r = sConvertit(s);
+        EXPECT_LT(r.size(), 100u * 1024 * 1024);
+    }
+    // Random bytes around RTF syntax.
+    uint32_t x = 12345;
+    const char tabOctets[] = "{}\\\\'*~-_;\"abfuc0123456789 \r\n\x80\xe9";
+    for (int n = 0; n < 300; n++) {
+        std::string s = "{\\rtf1";
+        for (int i = 0; i < 400; i++) {
+            x = x * 1103515245 + 12345;
+            const uint32_t k = (x >> 16) % 40;
+            if (k < sizeof(tabOctets) - 1)
+                s += tabOctets[k];
+            else
+                s += (k & 1) ? "\\u-4064" : "\\fonttbl{\\f1\\fcharset204 ";
+        }
+        sConvertit(s);
+    }
+}
+
+TEST(ProdHTML, OneCallConversion) {
+    CProdHTML::vReinitialiseDefauts();
+    CTString s;
+    EXPECT_EQ(nConvertitRTFEnHTMLAncien(u"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 caf\u00e9 \\u8364?}", s, 0), 1);
+    EXPECT_EQ(sUtf8(s.pszGet()), "<div><font Style=\"Font: 16px Arial; color:#000000;\">caf&eacute; €</font></div>");
+    EXPECT_EQ(nConvertitRTFEnHTMLAncien(u"{\\rtf1 x}", s, 1), 1);
+    EXPECT_EQ(sUtf8(s.pszGet()), "<body topmargin=1 leftmargin=1 marginwidth=1 marginheight=1>x</body>");
+    CProdHTML::vReinitialiseDefauts();
+}
