@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/heap.h"
+#include "foundation/qxbuffer.h"
 #include "foundation/diskfile.h"
 #include "platform/win/fichiers.h"
 
@@ -597,9 +598,14 @@ int CLecteurRTFEx::bSetTexte(const char16_t* pszTexte) {
     return bSetBuffer(m_sTexte8.psz(), m_sTexte8.nLongueur() + 1);
 }
 
-int CLecteurRTFEx::bOuvreBlocPropre() {
-    return m_pFlux->bOuvre(pszGetNomSource(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           CREATE_ALWAYS, FILE_FLAG_RANDOM_ACCESS, nullptr)
-               ? 1
-               : 0;
+void CLecteurRTFEx::vCopieBuffer(CQXBuffer* pBuffer) {
+    m_nResultatOuverture = m_pFlux->bOuvre(pszGetNomSource(), GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS,
+                                           FILE_FLAG_RANDOM_ACCESS, nullptr)
+                               ? 1
+                               : 0;
+    if (m_nResultatOuverture && pBuffer != nullptr) {
+        pBuffer->bEcritVers(&clGetFichier());
+        clGetFichier().bPositionne(0, FILE_BEGIN);
+    }
 }

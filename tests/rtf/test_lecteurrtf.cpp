@@ -8,6 +8,7 @@
 #include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
 #include "foundation/heap.h"
+#include "foundation/qxbuffer.h"
 #include "platform/win/fichiers.h"
 #include "tests/rtf/enregistreur_rtf.h"
 
@@ -506,23 +507,15 @@ TEST(LecteurRTF, TasRefuse) {
 
 namespace {
 
-// Stands for the sealed buffer: writes its bytes into the file object's stream.
-struct stBufferTest {
-    std::string s;
-    int nAppels = 0;
-    BOOL bEcritVers(CXFile* pFichier) {
-        nAppels++;
-        return pFichier->pGetFlux()->bEcrit(s.data(), DWORD(s.size()), nullptr);
-    }
-};
-
 TEST(LecteurRTF, CopieBuffer) {
-    stBufferTest clBuffer{"{\\b x}{y}", 0};
+    // A buffer of the module's own: its sealed form is its bytes.
+    CQXBuffer clBuffer;
+    const std::string s = "{\\b x}{y}";
+    ASSERT_TRUE(clBuffer.bEcrit(s.data(), s.size()));
     CEnregistreurRTF cl;
     CLecteurRTFEx clLecteur;
     clLecteur.vAjouteTraiteRTF(&cl);
     clLecteur.vCopieBuffer(&clBuffer);
-    EXPECT_EQ(clBuffer.nAppels, 1);
     EXPECT_EQ(clLecteur.bLit(), 1);
     EXPECT_EQ(cl.sJournal(), "debut etat \\b \"x\" } fin");
 
@@ -533,7 +526,7 @@ TEST(LecteurRTF, CopieBuffer) {
     clParBlocs.vCopieBuffer(&clBuffer);
     EXPECT_EQ(clParBlocs.bLit(), 1);
     EXPECT_EQ(cl2.sJournal(), cl.sJournal());
-    stBufferTest clVide;
+    CQXBuffer clVide;
     CEnregistreurRTF cl3;
     CLecteurRTFEx clLecteur3;
     clLecteur3.vAjouteTraiteRTF(&cl3);
