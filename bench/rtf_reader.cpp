@@ -107,8 +107,7 @@ public:
     void vDonneesImage(const char*, int n, DWORD, DWORD) override { m_nImage += size_t(n); }
 };
 
-template <class T> void vLit(benchmark::State& state) {
-    const std::string& s = sDocument();
+template <class T> void vLit(benchmark::State& state, const std::string& s) {
     for (auto _ : state) {
         T clTraite;
         CLecteurRTFEx clLecteur;
@@ -121,54 +120,28 @@ template <class T> void vLit(benchmark::State& state) {
 }
 
 // The figure that counts: a consumer that accepts every event and does no work.
-void BM_LecteurRTF(benchmark::State& state) { vLit<CInerte>(state); }
+void BM_LecteurRTF(benchmark::State& state) { vLit<CInerte>(state, sDocument()); }
 BENCHMARK(BM_LecteurRTF)->Unit(benchmark::kMillisecond);
 
 // With the destinations steered: picture data goes through the block scan.
-void BM_LecteurRTFPilote(benchmark::State& state) { vLit<CPilote>(state); }
+void BM_LecteurRTFPilote(benchmark::State& state) { vLit<CPilote>(state, sDocument()); }
 BENCHMARK(BM_LecteurRTFPilote)->Unit(benchmark::kMillisecond);
 
-} // namespace
-
-namespace {
-void BM_TexteSeul(benchmark::State& state) {
+// The two roads apart: plain text (one call per byte), and control words only.
+void BM_LecteurRTFTexte(benchmark::State& state) {
     static const std::string s = "{" + std::string(20u << 20, 'a') + "}";
-    for (auto _ : state) {
-        CInerte clTraite;
-        CLecteurRTFEx clLecteur;
-        clLecteur.vAjouteTraiteRTF(&clTraite);
-        clLecteur.bSetBuffer(s.data(), int(s.size()));
-        clLecteur.bLit();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+    vLit<CInerte>(state, s);
 }
-BENCHMARK(BM_TexteSeul)->Unit(benchmark::kMillisecond);
-void BM_MotsSeuls(benchmark::State& state) {
-    std::string t = "{";
-    while (t.size() < (20u << 20)) t += "\\pard\\plain\\f1\\fs24\\b0\\li-720 ";
-    static const std::string s = t + "}";
-    for (auto _ : state) {
-        CInerte clTraite;
-        CLecteurRTFEx clLecteur;
-        clLecteur.vAjouteTraiteRTF(&clTraite);
-        clLecteur.bSetBuffer(s.data(), int(s.size()));
-        clLecteur.bLit();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+BENCHMARK(BM_LecteurRTFTexte)->Unit(benchmark::kMillisecond);
+
+void BM_LecteurRTFMots(benchmark::State& state) {
+    static const std::string s = [] {
+        std::string t = "{";
+        while (t.size() < (20u << 20)) t += "\\pard\\plain\\f1\\fs24\\b0\\li-720 ";
+        return t + "}";
+    }();
+    vLit<CInerte>(state, s);
 }
-BENCHMARK(BM_MotsSeuls)->Unit(benchmark::kMillisecond);
-}
-namespace {
-void BM_TexteSeulPetit(benchmark::State& state) {
-    static const std::string s = "{" + std::string(256u << 10, 'a') + "}";
-    for (auto _ : state) {
-        CInerte clTraite;
-        CLecteurRTFEx clLecteur;
-        clLecteur.vAjouteTraiteRTF(&clTraite);
-        clLecteur.bSetBuffer(s.data(), int(s.size()));
-        clLecteur.bLit();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
-}
-BENCHMARK(BM_TexteSeulPetit)->Unit(benchmark::kMillisecond);
-}
+BENCHMARK(BM_LecteurRTFMots)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/heap.h"
+#include "foundation/qxbuffer.h"
 #include "foundation/diskfile.h"
 #include "platform/win/fichiers.h"
 
@@ -595,4 +596,16 @@ int CLecteurRTFEx::bSetTexte(const char16_t* pszTexte) {
     m_sTexte8.vVide();
     if (pszTexte != nullptr && pszTexte[0] != 0 && m_sTexte8.nAffecteAnsi(pszTexte) != 0) return 0;
     return bSetBuffer(m_sTexte8.psz(), m_sTexte8.nLongueur() + 1);
+}
+
+void CLecteurRTFEx::vCopieBuffer(CQXBuffer* pBuffer) {
+    m_nResultatOuverture = m_pFlux->bOuvre(pszGetNomSource(), GENERIC_READ | GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS,
+                                           FILE_FLAG_RANDOM_ACCESS, nullptr)
+                               ? 1
+                               : 0;
+    if (m_nResultatOuverture && pBuffer != nullptr) {
+        pBuffer->bEcritVers(&clGetFichier());
+        clGetFichier().bPositionne(0, FILE_BEGIN);
+    }
 }

@@ -25,6 +25,8 @@
 #include "foundation/xystring.h"
 #include "rtf/traitertf.h"
 
+class CQXBuffer;
+
 namespace lecteurrtf_detail {
 
 // A growable NUL-terminated array that doubles its room; a refused growth drops the append.
@@ -173,6 +175,10 @@ public:
     // Opens the memory stream on the given bytes, once; answers that open's result.
     int bOuvreSource() override;
 
+    // Reads a sealed buffer's content: the reader's stream opens afresh on a block of its own
+    // under the source name, the buffer writes itself into it (foundation/qxbuffer.h), and
+    // the read starts at 0.
+    virtual void vCopieBuffer(CQXBuffer* pBuffer);
     // Reads the caller's bytes in place (they must stay valid until the read ends).
     virtual int bSetBuffer(const void* pOctets, int nOctets);
     // Reads a text converted to the runtime's ANSI code page, its terminating zero included.

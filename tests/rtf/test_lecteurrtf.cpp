@@ -8,6 +8,7 @@
 #include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
 #include "foundation/heap.h"
+#include "foundation/qxbuffer.h"
 #include "platform/win/fichiers.h"
 #include "tests/rtf/enregistreur_rtf.h"
 
@@ -500,6 +501,38 @@ TEST(LecteurRTF, TasRefuse) {
     }
     EXPECT_GT(nEchecs, 0);
     EXPECT_LT(nEchecs, 40);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LecteurRTF, CopieBuffer) {
+    // A buffer of the module's own: its sealed form is its bytes.
+    CQXBuffer clBuffer;
+    const std::string s = "{\\b x}{y}";
+    ASSERT_TRUE(clBuffer.bEcrit(s.data(), s.size()));
+    CEnregistreurRTF cl;
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&cl);
+    clLecteur.vCopieBuffer(&clBuffer);
+    EXPECT_EQ(clLecteur.bLit(), 1);
+    EXPECT_EQ(cl.sJournal(), "debut etat \\b \"x\" } fin");
+
+    // Through the file object in blocks, and an empty buffer.
+    CEnregistreurRTF cl2;
+    CLecteurParBlocs clParBlocs(2);
+    clParBlocs.vAjouteTraiteRTF(&cl2);
+    clParBlocs.vCopieBuffer(&clBuffer);
+    EXPECT_EQ(clParBlocs.bLit(), 1);
+    EXPECT_EQ(cl2.sJournal(), cl.sJournal());
+    CQXBuffer clVide;
+    CEnregistreurRTF cl3;
+    CLecteurRTFEx clLecteur3;
+    clLecteur3.vAjouteTraiteRTF(&cl3);
+    clLecteur3.vCopieBuffer(&clVide);
+    EXPECT_EQ(clLecteur3.bLit(), 1);
+    EXPECT_EQ(cl3.sJournal(), "debut etat fin");
 }
 
 } // namespace
