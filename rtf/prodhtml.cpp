@@ -6,6 +6,7 @@
 
 #include "foundation/diskfile.h"
 #include "foundation/memstream.h"
+#include "foundation/texte.h"
 #include "platform/win/codepage.h"
 #include "platform/win/fichiers.h"
 #include "platform/win/muldiv.h"
@@ -44,14 +45,6 @@ void vCopieNom(char16_t* pDest, const char16_t* pSource, int nMax) {
             n++;
         }
     pDest[n] = 0;
-}
-
-bool bMemeNom(const char16_t* a, const char16_t* b) {
-    while (*a != 0 && *a == *b) {
-        a++;
-        b++;
-    }
-    return *a == *b;
 }
 
 // Size class of a size in half-points: 1 + the first of {7, 10, 12, 14, 18, 24} not below
@@ -420,7 +413,7 @@ void CProdHTML::vFermePolice() {
 
 void CProdHTML::vMetAJourEtat() {
     const stETATCARACTEREHTML& e = m_stCar;
-    if (!bMemeNom(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
+    if (!bEgalW(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
         e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis || e.clrFond != e.clrFondEmis ||
         e.bLien != e.bLienEmis) {
         vFermePolice();
@@ -958,8 +951,8 @@ int CProdHTMLEx::vEcritEntete() {
 }
 
 int CProdHTMLEx::nEcritTexte(const char16_t* pszTexte) {
-    if (pszTexte != nullptr && (bMemeNom(pszTexte, kTabulation) || bMemeNom(pszTexte, u"&#151;") ||
-                                bMemeNom(pszTexte, u"&#150;") || bMemeNom(pszTexte, kSautLigne))) {
+    if (pszTexte != nullptr && (bEgalW(pszTexte, kTabulation) || bEgalW(pszTexte, u"&#151;") ||
+                                bEgalW(pszTexte, u"&#150;") || bEgalW(pszTexte, kSautLigne))) {
         m_nCaracteres++;
         if (!bDansPlage()) return 1;
     }
