@@ -6,24 +6,13 @@
 #include "foundation/tstring.h"
 #include "html/analyseur.h"
 #include "html/arbre.h"
+#include "tests/common/test_support.h"
 
 namespace qxtest {
 
 inline std::string sUtf8(const char16_t* psz) {
     std::string s;
-    for (; psz != nullptr && *psz != 0; psz++) {
-        uint32_t c = *psz;
-        if (c < 0x80) {
-            s += char(c);
-        } else if (c < 0x800) {
-            s += char(0xC0 | (c >> 6));
-            s += char(0x80 | (c & 0x3F));
-        } else {
-            s += char(0xE0 | (c >> 12));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (; psz != nullptr && *psz != 0; psz++) vAjouteUtf8(s, *psz);
     return s;
 }
 
