@@ -1,6 +1,7 @@
 // Helpers shared by the unit tests.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,17 @@ inline void vAjouteUtf8(std::string& s, char16_t w) {
         s += char(0x80 | ((c >> 6) & 0x3F));
         s += char(0x80 | (c & 0x3F));
     }
+}
+
+// Each UTF-16 unit as four hex digits and a blank, for comparisons that show the units.
+inline std::string sHex(const std::u16string& w) {
+    std::string r;
+    char a[8];
+    for (char16_t c : w) {
+        std::snprintf(a, sizeof a, "%04X ", unsigned(c));
+        r += a;
+    }
+    return r;
 }
 
 // Live string blocks of the runtime stand-in.
