@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/common/document.h"
 #include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
 
@@ -12,13 +13,6 @@ namespace {
 
 const std::string& sDocument() {
     static const std::string s = [] {
-        const size_t nCible = 20u << 20;
-        std::string d;
-        d.reserve(nCible + 65536);
-        d += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1036{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
-             "{\\f1\\fswiss\\fcharset0 Arial;}{\\f2\\fmodern\\fcharset0 Courier New;}}\r\n"
-             "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red0\\green0\\blue255;}\r\n"
-             "{\\*\\generator Bench 1.0;}\\viewkind4\\uc1\\pard\\sa200\\sl276\\slmult1\\lang12\\f0\\fs22\r\n";
         std::string sImage;
         for (int i = 0; i < 4096; i++) {
             static const char kHexa[] = "0123456789abcdef";
@@ -26,30 +20,33 @@ const std::string& sDocument() {
             sImage += kHexa[(i * 13 + 5) & 15];
             if (i % 64 == 63) sImage += "\r\n";
         }
-        unsigned n = 0;
-        while (d.size() < nCible) {
-            n++;
-            d += "\\pard\\plain\\qj\\li720\\fi-360\\sb120\\sa120\\f1\\fs24 Section ";
-            d += std::to_string(n);
-            d += " : {\\b Le caf\\'e9 de la gare}, ouvert de 7 h \\'e0 22 h, propose des menus et des "
-                 "formules {\\i compl\\'e8tes} \\endash\\~toute l'ann\\'e9e. {\\cf1\\ul Important :} "
-                 "r\\'e9servez {\\field{\\*\\fldinst{HYPERLINK \"http://example.com/reserver\"}}{\\fldrslt{\\ul\\cf3 en "
-                 "ligne}}}.\\par\r\n"
-                 "\\pard\\ql\\f0\\fs22 Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
-                 "incididunt ut labore et dolore magna aliqua.\\line Ut enim ad minim veniam, quis nostrud exercitation "
-                 "ullamco laboris nisi ut aliquip ex ea commodo consequat.\\tab Duis aute irure dolor.\\par\r\n"
-                 "\\trowd\\trgaph108\\trleft-108\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\cellx3000"
-                 "\\clbrdrt\\brdrs\\brdrw10\\cellx6000\\clcbpat2\\cellx9000\r\n"
-                 "\\pard\\intbl Article\\cell Qt\\'e9\\cell Prix\\cell\\row\r\n"
-                 "\\pard\\intbl Produit\\cell 12\\cell 12,50 \\'80\\cell\\row\\pard\\par\r\n";
-            if (n % 4 == 0) {
-                d += "{\\pict\\pngblip\\picw64\\pich64\\picwgoal960\\pichgoal960\r\n";
-                d += sImage;
-                d += "}\\par\r\n";
-            }
-        }
-        d += "}";
-        return d;
+        return qxbench::sDocumentEnSections(
+            20u << 20,
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1036{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}"
+            "{\\f1\\fswiss\\fcharset0 Arial;}{\\f2\\fmodern\\fcharset0 Courier New;}}\r\n"
+            "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;\\red0\\green0\\blue255;}\r\n"
+            "{\\*\\generator Bench 1.0;}\\viewkind4\\uc1\\pard\\sa200\\sl276\\slmult1\\lang12\\f0\\fs22\r\n",
+            [&sImage](std::string& d, unsigned n) {
+                d += "\\pard\\plain\\qj\\li720\\fi-360\\sb120\\sa120\\f1\\fs24 Section ";
+                d += std::to_string(n);
+                d += " : {\\b Le caf\\'e9 de la gare}, ouvert de 7 h \\'e0 22 h, propose des menus et des "
+                     "formules {\\i compl\\'e8tes} \\endash\\~toute l'ann\\'e9e. {\\cf1\\ul Important :} "
+                     "r\\'e9servez {\\field{\\*\\fldinst{HYPERLINK \"http://example.com/reserver\"}}{\\fldrslt{\\ul\\cf3 en "
+                     "ligne}}}.\\par\r\n"
+                     "\\pard\\ql\\f0\\fs22 Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+                     "incididunt ut labore et dolore magna aliqua.\\line Ut enim ad minim veniam, quis nostrud exercitation "
+                     "ullamco laboris nisi ut aliquip ex ea commodo consequat.\\tab Duis aute irure dolor.\\par\r\n"
+                     "\\trowd\\trgaph108\\trleft-108\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\cellx3000"
+                     "\\clbrdrt\\brdrs\\brdrw10\\cellx6000\\clcbpat2\\cellx9000\r\n"
+                     "\\pard\\intbl Article\\cell Qt\\'e9\\cell Prix\\cell\\row\r\n"
+                     "\\pard\\intbl Produit\\cell 12\\cell 12,50 \\'80\\cell\\row\\pard\\par\r\n";
+                if (n % 4 == 0) {
+                    d += "{\\pict\\pngblip\\picw64\\pich64\\picwgoal960\\pichgoal960\r\n";
+                    d += sImage;
+                    d += "}\\par\r\n";
+                }
+            },
+            "}");
     }();
     return s;
 }

@@ -78,28 +78,26 @@ void CCompresseurBase::vEcritEntete(BYTE byMethode, uint32_t nLongueurCompressee
     }
 }
 
-int64_t CCompresseurBase::nCompresseProtege(const BYTE* pbyEntree, size_t nEntree, BYTE* pbySortie,
-                                            size_t nCapacite) {
+int64_t CCompresseurBase::nSousVerrou(int64_t (CCompresseurBase::*pfnOperation)(), const BYTE* pbyEntree,
+                                      size_t nEntree, BYTE* pbySortie, size_t nCapacite) {
     std::lock_guard<std::recursive_mutex> verrou(m_csVerrou);
     m_pbyEntree = pbyEntree;
     m_nEntree = nEntree;
     m_pbySortie = pbySortie;
     m_nCapacite = nCapacite;
-    int64_t n = nCompresse();
+    int64_t n = (this->*pfnOperation)();
     m_pbyEntree = nullptr;
     return n;
 }
 
+int64_t CCompresseurBase::nCompresseProtege(const BYTE* pbyEntree, size_t nEntree, BYTE* pbySortie,
+                                            size_t nCapacite) {
+    return nSousVerrou(&CCompresseurBase::nCompresse, pbyEntree, nEntree, pbySortie, nCapacite);
+}
+
 int64_t CCompresseurBase::nDecompresseProtege(const BYTE* pbyEntree, size_t nEntree, BYTE* pbySortie,
                                               size_t nCapacite) {
-    std::lock_guard<std::recursive_mutex> verrou(m_csVerrou);
-    m_pbyEntree = pbyEntree;
-    m_nEntree = nEntree;
-    m_pbySortie = pbySortie;
-    m_nCapacite = nCapacite;
-    int64_t n = nDecompresse();
-    m_pbyEntree = nullptr;
-    return n;
+    return nSousVerrou(&CCompresseurBase::nDecompresse, pbyEntree, nEntree, pbySortie, nCapacite);
 }
 
 // ---- CZLWCompresseur: shared set-up ----

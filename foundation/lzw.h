@@ -56,6 +56,11 @@ protected:
     BYTE* m_pbySortie = nullptr;
     size_t m_nCapacite = 0;
     std::recursive_mutex m_csVerrou;
+
+private:
+    // Sets the input and output, runs the (virtual) operation under the lock, forgets the input.
+    int64_t nSousVerrou(int64_t (CCompresseurBase::*pfnOperation)(), const BYTE* pbyEntree, size_t nEntree,
+                        BYTE* pbySortie, size_t nCapacite);
 };
 
 class CZLWCompresseur : public CCompresseurBase {

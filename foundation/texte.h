@@ -59,6 +59,17 @@ inline char16_t* pwszCherche(char16_t* psz, const char16_t* pszCherche) {
     return const_cast<char16_t*>(pwszCherche(static_cast<const char16_t*>(psz), pszCherche));
 }
 
+// Exact comparisons, unit by unit, without the character service (neither text may be null).
+inline bool bEgalW(const char16_t* a, const char16_t* b) {
+    while (*a != 0 && *a == *b) a++, b++;
+    return *a == *b;
+}
+inline bool bCommenceParW(const char16_t* psz, const char16_t* pszDebut) {
+    for (; *pszDebut != 0; psz++, pszDebut++)
+        if (*psz != *pszDebut) return false;
+    return true;
+}
+
 // Comparisons through the character service (flags of the Windows string comparison:
 // 1 ignore case, 2 ignore accents; bit 0x10000000 selects the non-locale comparison).
 constexpr DWORD kCompareSansLocale = 0x10000000;

@@ -201,8 +201,7 @@ void CXError::vCopieTextes(const CXError& clAutre) {
     }
 }
 
-void CXError::vCopieDe(const CXError& clAutre) {
-    if (&clAutre == this) return;
+void CXError::vCopieValeurs(const CXError& clAutre) {
     m_nEtat = clAutre.m_nEtat;
     m_nIdentifiant = clAutre.m_nIdentifiant;
     m_nCode = clAutre.m_nCode;
@@ -211,6 +210,11 @@ void CXError::vCopieDe(const CXError& clAutre) {
     m_nMot1 = clAutre.m_nMot1;
     m_nMot2 = clAutre.m_nMot2;
     m_nMot125 = clAutre.m_nMot125;
+}
+
+void CXError::vCopieDe(const CXError& clAutre) {
+    if (&clAutre == this) return;
+    vCopieValeurs(clAutre);
     vCopieTextes(clAutre);
 
     m_tabMessages.vRetireFin(m_tabMessages.nGetNombre());
@@ -228,14 +232,7 @@ void CXError::vCopieDe(const CXError& clAutre) {
 void CXError::vDeplaceDe(CXError& clSource) {
     if (&clSource == this) return;
     vReinitialise();
-    m_nEtat = clSource.m_nEtat;
-    m_nIdentifiant = clSource.m_nIdentifiant;
-    m_nCode = clSource.m_nCode;
-    m_nErreurSysteme = clSource.m_nErreurSysteme;
-    m_nOctet = clSource.m_nOctet;
-    m_nMot1 = clSource.m_nMot1;
-    m_nMot2 = clSource.m_nMot2;
-    m_nMot125 = clSource.m_nMot125;
+    vCopieValeurs(clSource);
     for (int i = 0; i < 8; i++) {
         *tabTextes(i) = *clSource.tabTextes(i);
         *clSource.tabTextes(i) = nullptr;

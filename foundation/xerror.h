@@ -152,6 +152,8 @@ private:
     bool bChargeTexte(const stDESCRIPTEURMODULE* pstModule, DWORD nMessage, va_list args, class CTString& clTexte);
     void vCopieParametre(const _stERRORINFO& st, bool bMemeModule);
     void vDeplaceDe(CXError& clSource);
+    // The state, the codes and the words; what vCopieDe and vDeplaceDe carry over alike.
+    void vCopieValeurs(const CXError& clAutre);
     void vCopieTextes(const CXError& clAutre);
     char16_t** tabTextes(int i);
 

@@ -19,12 +19,7 @@
 
 namespace {
 
-bool bEgal(const char16_t* a, const char16_t* b) {
-    while (*a != 0 && *a == *b) a++, b++;
-    return *a == *b;
-}
-
-bool bEstNomme(const CHtmlElement* p, const char16_t* pszNom) { return bEgal(p->psGetNom(), pszNom); }
+bool bEstNomme(const CHtmlElement* p, const char16_t* pszNom) { return bEgalW(p->psGetNom(), pszNom); }
 
 // Only for tags and the root.
 eCODEBALISE nCode(const CHtmlElement* p) { return static_cast<const CHtmlBalise*>(p)->nGetCode(); }

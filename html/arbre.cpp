@@ -38,11 +38,6 @@ void vLibereNoeud(void* pNoeud) {
     if (p[0] == kDuTasStandard) vLibereTas(p);
 }
 
-bool bEgal(const char16_t* a, const char16_t* b) {
-    while (*a != 0 && *a == *b) a++, b++;
-    return *a == *b;
-}
-
 // Equal to an ASCII lower-case name without regard to ASCII case.
 bool bEgalSansCasseAscii(const char16_t* psz, const char16_t* pszMinuscules) {
     for (;; psz++, pszMinuscules++) {
@@ -369,7 +364,7 @@ CHtmlBalise::~CHtmlBalise() { delete m_pAttributs; }
 CHtmlAttribut* CHtmlBalise::pGetAttribut(const char16_t* pszNom) const {
     if (m_pAttributs == nullptr || pszNom == nullptr) return nullptr;
     for (CHtmlAttribut* p : *m_pAttributs)
-        if (bEgal(p->pszNom, pszNom)) return p;
+        if (bEgalW(p->pszNom, pszNom)) return p;
     return nullptr;
 }
 

@@ -10,17 +10,6 @@ namespace {
 
 constexpr char kVersionGenerateur[] = "23.0.18.0";
 
-bool bEgal(const char16_t* a, const char16_t* b) {
-    while (*a != 0 && *a == *b) a++, b++;
-    return *a == *b;
-}
-
-bool bCommencePar(const char16_t* psz, const char16_t* pszDebut) {
-    for (; *pszDebut != 0; psz++, pszDebut++)
-        if (*psz != *pszDebut) return false;
-    return true;
-}
-
 bool bChiffre(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool bBlancC(char16_t c) { return c == u' ' || (c >= 0x09 && c <= 0x0D); }
 
@@ -211,7 +200,7 @@ void CHtmlVersRTFVisiteur::vAppliqueCouleur(const char16_t* pszCouleur, int nCib
     if (*p == u'#') p++;
     COLORREF clr;
     int tab[3];
-    if (bCommencePar(p, u"rgb(")) {
+    if (bCommenceParW(p, u"rgb(")) {
         const char16_t* pRouge = p + 4;
         const char16_t* pVert = pwszCherche(pRouge, u",");
         if (pVert == nullptr) return;
@@ -264,13 +253,13 @@ void CHtmlVersRTFVisiteur::vAppliqueAlignement(const CHtmlBalise* pBalise) {
     const char16_t* v = a->pszValeur;
     int n = 0;
     if (v != nullptr) {
-        if (bEgal(v, u"left"))
+        if (bEgalW(v, u"left"))
             n = 1;
-        else if (bEgal(v, u"right"))
+        else if (bEgalW(v, u"right"))
             n = 2;
-        else if (bEgal(v, u"center"))
+        else if (bEgalW(v, u"center"))
             n = 3;
-        else if (bEgal(v, u"justify"))
+        else if (bEgalW(v, u"justify"))
             n = 4;
     }
     m_stFormat.nAlignement = n;

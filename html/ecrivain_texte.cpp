@@ -7,17 +7,6 @@
 
 namespace {
 
-bool bEgal(const char16_t* a, const char16_t* b) {
-    while (*a != 0 && *a == *b) a++, b++;
-    return *a == *b;
-}
-
-bool bCommencePar(const char16_t* psz, const char16_t* pszDebut) {
-    for (; *pszDebut != 0; psz++, pszDebut++)
-        if (*psz != *pszDebut) return false;
-    return true;
-}
-
 char16_t wcMinusculeAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
 
 // Equal to an ASCII lower-case text without regard to ASCII case.
@@ -144,52 +133,52 @@ CHtmlVersTexteVisiteur::eBALISE CHtmlVersTexteVisiteur::nBalise(const char16_t* 
         break;
     case u'B':
         if (p[1] == 0) return B_B;
-        if (bEgal(p, u"BLOCKQUOTE")) return B_BLOCKQUOTE;
+        if (bEgalW(p, u"BLOCKQUOTE")) return B_BLOCKQUOTE;
         break;
     case u'D':
-        if (bEgal(p, u"DIV")) return B_DIV;
-        if (bEgal(p, u"DD")) return B_DD;
+        if (bEgalW(p, u"DIV")) return B_DIV;
+        if (bEgalW(p, u"DD")) return B_DD;
         break;
     case u'E':
-        if (bEgal(p, u"EM")) return B_EM;
+        if (bEgalW(p, u"EM")) return B_EM;
         break;
     case u'F':
-        if (bEgal(p, u"FONT")) return B_FONT;
-        if (bEgal(p, u"FACE")) return B_FACE;
+        if (bEgalW(p, u"FONT")) return B_FONT;
+        if (bEgalW(p, u"FACE")) return B_FACE;
         break;
     case u'H':
         if (p[1] >= u'1' && p[1] <= u'6' && p[2] == 0) return eBALISE(B_H1 + (p[1] - u'1'));
-        if (bEgal(p, u"HEAD")) return B_HEAD;
+        if (bEgalW(p, u"HEAD")) return B_HEAD;
         break;
     case u'I':
         if (p[1] == 0) return B_I;
-        if (bEgal(p, u"IMG")) return B_IMG;
+        if (bEgalW(p, u"IMG")) return B_IMG;
         break;
     case u'L':
-        if (bEgal(p, u"LI")) return B_LI;
+        if (bEgalW(p, u"LI")) return B_LI;
         break;
     case u'O':
-        if (bEgal(p, u"OL")) return B_OL;
+        if (bEgalW(p, u"OL")) return B_OL;
         break;
     case u'P':
         if (p[1] == 0) return B_P;
-        if (bEgal(p, u"PRE")) return B_PRE;
+        if (bEgalW(p, u"PRE")) return B_PRE;
         break;
     case u'S':
         if (p[1] == 0) return B_S;
-        if (bEgal(p, u"SPAN")) return B_SPAN;
-        if (bEgal(p, u"STRONG")) return B_STRONG;
-        if (bEgal(p, u"STYLE")) return B_STYLE;
-        if (bEgal(p, u"SCRIPT")) return B_SCRIPT;
+        if (bEgalW(p, u"SPAN")) return B_SPAN;
+        if (bEgalW(p, u"STRONG")) return B_STRONG;
+        if (bEgalW(p, u"STYLE")) return B_STYLE;
+        if (bEgalW(p, u"SCRIPT")) return B_SCRIPT;
         break;
     case u'T':
-        if (bEgal(p, u"TD")) return B_TD;
-        if (bEgal(p, u"TABLE")) return B_TABLE;
-        if (bEgal(p, u"TEXTAREA")) return B_TEXTAREA;
+        if (bEgalW(p, u"TD")) return B_TD;
+        if (bEgalW(p, u"TABLE")) return B_TABLE;
+        if (bEgalW(p, u"TEXTAREA")) return B_TEXTAREA;
         break;
     case u'U':
         if (p[1] == 0) return B_U;
-        if (bEgal(p, u"UL")) return B_UL;
+        if (bEgalW(p, u"UL")) return B_UL;
         break;
     default:
         break;
@@ -383,7 +372,7 @@ void CHtmlVersTexteVisiteur::vLitMeta(CHtmlBaliseOuvrante* pBalise) {
         bool bMarque = false;
         const char16_t* pszContenu = nullptr;
         for (const CHtmlAttribut* a : *pListe) {
-            if (bEgal(a->pszNom, u"HTTP-EQUIV") && a->pszValeur != nullptr && bEgalSansCasseAscii(a->pszValeur, "content-type"))
+            if (bEgalW(a->pszNom, u"HTTP-EQUIV") && a->pszValeur != nullptr && bEgalSansCasseAscii(a->pszValeur, "content-type"))
                 bMarque = true;
             else if (bEgalSansCasseAscii(a->pszNom, "content"))
                 pszContenu = a->pszValeur;
@@ -429,7 +418,7 @@ CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformePropre(co
     if (pListe == nullptr) return T_AUCUNE;
     eTRANSFORME n = T_AUCUNE;
     for (const CHtmlAttribut* a : *pListe) {
-        if (a->pszValeur == nullptr || a->pszValeur[0] == 0 || !bEgal(a->pszNom, u"STYLE")) continue;
+        if (a->pszValeur == nullptr || a->pszValeur[0] == 0 || !bEgalW(a->pszNom, u"STYLE")) continue;
         n = nCompose(nTransformeStyle(a->pszValeur), n);
     }
     return n;
@@ -439,9 +428,9 @@ CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformeStyle(con
     // "uppercase" anywhere wins over "lowercase", which wins over "capitalize": one pass.
     bool bMinuscules = false, bCapitales = false;
     for (const char16_t* p = psz; *p != 0; p++) {
-        if (*p == u'u' && bCommencePar(p, u"uppercase")) return T_MAJUSCULES;
-        if (*p == u'l' && !bMinuscules && bCommencePar(p, u"lowercase")) bMinuscules = true;
-        if (*p == u'c' && !bCapitales && bCommencePar(p, u"capitalize")) bCapitales = true;
+        if (*p == u'u' && bCommenceParW(p, u"uppercase")) return T_MAJUSCULES;
+        if (*p == u'l' && !bMinuscules && bCommenceParW(p, u"lowercase")) bMinuscules = true;
+        if (*p == u'c' && !bCapitales && bCommenceParW(p, u"capitalize")) bCapitales = true;
     }
     return bMinuscules ? T_MINUSCULES : bCapitales ? T_CAPITALES : T_AUCUNE;
 }

@@ -7,24 +7,12 @@
 #include "foundation/types.h"
 #include "foundation/xystring.h"
 #include "module/any.h"
+#include "module/stdversion.h"
 #include "module/vm.h"
 
 class CAnalyseurHTML;
 class CXError;
 class _CXErrorModule5;
-
-class IStdVersion {
-public:
-    virtual int nGetVersion() = 0;
-    virtual int nGetSousVersion() = 0;
-    virtual int nGetVersionStd() = 0;
-    virtual void vReserve1() = 0;
-    virtual void vReserve2() = 0;
-    virtual void vReserve3() = 0;
-
-protected:
-    ~IStdVersion() = default;
-};
 
 // The VM's library interface; the destructor's slot sits after vReserve5.
 class IQSLibrary : public IStdVersion {

@@ -3,14 +3,9 @@
 #include <atomic>
 
 #include "foundation/types.h"
+#include "module/stdversion.h"
 
-struct IWebKitConfiguration {
-    virtual int nGetVersion() = 0;
-    virtual int nGetSousVersion() = 0;
-    virtual int nGetVersionStd() = 0;
-    virtual void vReserve1() = 0;
-    virtual void vReserve2() = 0;
-    virtual void vReserve3() = 0;
+struct IWebKitConfiguration : IStdVersion {
     virtual void vRelease() = 0;
     virtual void vSetNotification(void* pNotification) = 0;
     virtual void* pGetMoteur(class CXError* pclErreur) = 0;

@@ -2,20 +2,10 @@
 
 #include <cstring>
 
+#include "foundation/texte.h"
 #include "platform/win/muldiv.h"
 
 namespace {
-
-// At most nMax units up to the first NUL, then a NUL (pDest holds nMax + 1 units).
-void vCopieFace(char16_t* pDest, const char16_t* pSource, int nMax) {
-    int n = 0;
-    if (pSource != nullptr)
-        while (n < nMax && pSource[n] != 0) {
-            pDest[n] = pSource[n];
-            n++;
-        }
-    pDest[n] = 0;
-}
 
 // -n without overflow on INT32_MIN (which stays itself).
 LONG nOppose(int n) { return static_cast<LONG>(static_cast<uint32_t>(0) - static_cast<uint32_t>(n)); }
@@ -26,7 +16,7 @@ CDescPolice::CDescPolice() : m_dwStyle(1), m_nTaille(12), m_nAngle(0), m_clrCoul
     vSetNom(u"Arial");
 }
 
-void CDescPolice::vSetNom(const char16_t* pszNom) { vCopieFace(m_szNom, pszNom, 31); }
+void CDescPolice::vSetNom(const char16_t* pszNom) { nCopieW(m_szNom, 32, pszNom); }
 
 void CDescPolice::vGetLogFont(LOGFONTW* pFont, int nDpi) const {
     std::memset(pFont, 0, sizeof(LOGFONTW));
@@ -38,11 +28,11 @@ void CDescPolice::vGetLogFont(LOGFONTW* pFont, int nDpi) const {
     pFont->lfUnderline = (m_dwStyle & POLICE_SOULIGNE) != 0 ? 1 : 0;
     pFont->lfStrikeOut = (m_dwStyle & POLICE_BARRE) != 0 ? 1 : 0;
     pFont->lfCharSet = static_cast<BYTE>(m_nCharset != CHARSET_DEFAUT ? m_nCharset : CHARSET_DEFAUT);
-    vCopieFace(pFont->lfFaceName, m_szNom, 31);
+    nCopieW(pFont->lfFaceName, 32, m_szNom);
 }
 
 void CDescPolice::vSetLogFont(const LOGFONTW* pFont) {
-    vCopieFace(m_szNom, pFont->lfFaceName, 31);
+    nCopieW(m_szNom, 32, pFont->lfFaceName);
     DWORD dwStyle = 0;
     if (pFont->lfStrikeOut != 0) dwStyle |= POLICE_BARRE;
     if (pFont->lfUnderline != 0) dwStyle |= POLICE_SOULIGNE;

@@ -6,6 +6,7 @@
 
 #include "foundation/diskfile.h"
 #include "foundation/memstream.h"
+#include "foundation/texte.h"
 #include "platform/win/codepage.h"
 #include "platform/win/fichiers.h"
 #include "platform/win/muldiv.h"
@@ -33,25 +34,6 @@ stDEFAUTS& gstDefauts() {
 std::mutex& gVerrouDefauts() {
     static std::mutex m;
     return m;
-}
-
-// At most nMax units up to the first NUL, then a NUL (pDest holds nMax + 1 units).
-void vCopieNom(char16_t* pDest, const char16_t* pSource, int nMax) {
-    int n = 0;
-    if (pSource != nullptr)
-        while (n < nMax && pSource[n] != 0) {
-            pDest[n] = pSource[n];
-            n++;
-        }
-    pDest[n] = 0;
-}
-
-bool bMemeNom(const char16_t* a, const char16_t* b) {
-    while (*a != 0 && *a == *b) {
-        a++;
-        b++;
-    }
-    return *a == *b;
 }
 
 // Size class of a size in half-points: 1 + the first of {7, 10, 12, 14, 18, 24} not below
@@ -103,7 +85,7 @@ void CProdHTML::vLitDefauts(char16_t (&szFace)[32], LONG& nCharset) {
 
 void CProdHTML::vEcritDefauts(const char16_t* pszFace, LONG nCharset) {
     std::lock_guard<std::mutex> verrou(gVerrouDefauts());
-    vCopieNom(gstDefauts().szFace, pszFace, 31);
+    nCopieW(gstDefauts().szFace, 32, pszFace);
     gstDefauts().nCharset = nCharset;
 }
 
@@ -420,7 +402,7 @@ void CProdHTML::vFermePolice() {
 
 void CProdHTML::vMetAJourEtat() {
     const stETATCARACTEREHTML& e = m_stCar;
-    if (!bMemeNom(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
+    if (!bEgalW(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
         e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis || e.clrFond != e.clrFondEmis ||
         e.bLien != e.bLienEmis) {
         vFermePolice();
@@ -446,7 +428,7 @@ void CProdHTML::vPlain() {
     char16_t szDefaut[32];
     LONG nCharsetDefaut;
     vLitDefauts(szDefaut, nCharsetDefaut);
-    vCopieNom(e.szFace, szDefaut, 31);
+    nCopieW(e.szFace, 32, szDefaut);
     e.nCharset = nCharsetDefaut;
     e.nClasseTaille = 3;
     e.nDemiPoints = 0;
@@ -519,7 +501,7 @@ void CProdHTML::vSelectionnePolice(int n) {
     const auto it = m_mapPolices.find(n);
     if (it == m_mapPolices.end()) return;
     const stPOLICEHTML& p = m_tabPolices[it->second];
-    vCopieNom(m_stCar.szFace, p.szNom, kTailleNomPoliceHTML - 1);
+    nCopieW(m_stCar.szFace, kTailleNomPoliceHTML, p.szNom);
     m_stCar.nCharset = p.nCharset;
     if (m_pEtat != nullptr) m_pEtat->nCharset = p.nCharset;
     m_nCharset = p.nCharset;
@@ -574,7 +556,7 @@ void CProdHTML::vEnregistrePolice(const char16_t* pszNom, int nLongueur) {
     if (m_tabPolices.size() != 1) return;
     bEcrit(u"<div>");
     char16_t szFace[32];
-    vCopieNom(szFace, p.szNom, 31);
+    nCopieW(szFace, 32, p.szNom);
     vEcritDefauts(szFace, p.nCharset);
     const CTString sFace = sFormat(u"face=\"%s\" ", sEchappeAttribut(szFace).pszGet());
     bEcrit(sFormat(u"<font %s>", sFace.pszGet()).pszGet());
@@ -958,8 +940,8 @@ int CProdHTMLEx::vEcritEntete() {
 }
 
 int CProdHTMLEx::nEcritTexte(const char16_t* pszTexte) {
-    if (pszTexte != nullptr && (bMemeNom(pszTexte, kTabulation) || bMemeNom(pszTexte, u"&#151;") ||
-                                bMemeNom(pszTexte, u"&#150;") || bMemeNom(pszTexte, kSautLigne))) {
+    if (pszTexte != nullptr && (bEgalW(pszTexte, kTabulation) || bEgalW(pszTexte, u"&#151;") ||
+                                bEgalW(pszTexte, u"&#150;") || bEgalW(pszTexte, kSautLigne))) {
         m_nCaracteres++;
         if (!bDansPlage()) return 1;
     }

@@ -3,20 +3,18 @@
 #pragma once
 #include <string>
 
+#include "bench/common/document.h"
+
 namespace qxbench {
 
 inline const std::string& sDocumentHTML() {
-    static const std::string s = [] {
-        const size_t nCible = 20u << 20;
-        std::string d;
-        d.reserve(nCible + 4096);
-        d += "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Rapport</title>\n"
-             "<script type=\"text/javascript\">\nfunction f(a, b) { for (var i = 0; i < a.length; i++)"
-             " { if (a[i] < b && b > 0) document.write(\"<div class='x'>\" + i + \"</div>\"); } }\n"
-             "</script>\n</head>\n<body bgcolor=#FFFFFF>\n";
-        unsigned n = 0;
-        while (d.size() < nCible) {
-            n++;
+    static const std::string s = qxbench::sDocumentEnSections(
+        20u << 20,
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Rapport</title>\n"
+        "<script type=\"text/javascript\">\nfunction f(a, b) { for (var i = 0; i < a.length; i++)"
+        " { if (a[i] < b && b > 0) document.write(\"<div class='x'>\" + i + \"</div>\"); } }\n"
+        "</script>\n</head>\n<body bgcolor=#FFFFFF>\n",
+        [](std::string& d, unsigned n) {
             d += "<h2 style=\"font-family: Arial; color: #336699\">Section ";
             d += std::to_string(n);
             d += "</h2>\n<!-- section ";
@@ -40,10 +38,8 @@ inline const std::string& sDocumentHTML() {
                      "</td></tr>\n";
             }
             d += "</table>\n";
-        }
-        d += "</body></html>\n";
-        return d;
-    }();
+        },
+        "</body></html>\n");
     return s;
 }
 

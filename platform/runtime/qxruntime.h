@@ -7,7 +7,16 @@
 // The runtime's own protocol entry (codes 3053 and 3052).
 QXRT_API intptr_t Execution(intptr_t nCode, intptr_t nSousCode);
 
-// String allocator.
+// String allocator. Every block starts with this header; the address handed out is the one
+// just past it.
+struct stENTETEBLOC {
+    uint32_t dwFlags;
+    int32_t nCompteur;
+    uint32_t nCapacite;
+    uint32_t nLongueur;
+};
+static_assert(sizeof(stENTETEBLOC) == 16);
+
 QXRT_API int64_t qxrt_BlocsVivants();               // blocks allocated and not yet freed
 QXRT_API void qxrt_EchecAllocationApres(int nSucces); // fail every request after n more successes; -1: never
 QXRT_API int qxrt_CodeErreurAllocation();           // the code a refused request answers

@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kErreurMemoire = 8; // ERROR_NOT_ENOUGH_MEMORY
 
-struct stENTETEBLOC {
-    uint32_t dwFlags;
-    int32_t nCompteur;
-    uint32_t nCapacite;
-    uint32_t nLongueur;
-};
-static_assert(sizeof(stENTETEBLOC) == 16);
-
 std::atomic<int64_t> gnBlocsVivants{0};
 std::atomic<int> gnSuccesAvantEchec{-1};
 

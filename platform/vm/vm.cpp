@@ -16,14 +16,6 @@
 
 namespace {
 
-struct stENTETEBLOC {
-    uint32_t dwFlags;
-    int32_t nCompteur;
-    uint32_t nCapacite;
-    uint32_t nLongueur;
-};
-static_assert(sizeof(stENTETEBLOC) == 16);
-
 stENTETEBLOC* pEntete(const void* pDonnees) {
     return reinterpret_cast<stENTETEBLOC*>(static_cast<char*>(const_cast<void*>(pDonnees)) - sizeof(stENTETEBLOC));
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the unit tests.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,33 @@ std::string sLitFichier(const std::string& sChemin);
 std::vector<std::string> tabFichiers(const std::string& sDossier, const std::string& sSuffixe);
 // Writes an actual output beside the build so that a failed comparison can be inspected.
 std::string sEcritSortie(const std::string& sNom, const std::string& sContenu);
+
+// One UTF-16 unit as UTF-8; a surrogate is written alone, as three bytes, so that a dump
+// shows every unit as it stands.
+inline void vAjouteUtf8(std::string& s, char16_t w) {
+    const uint32_t c = w;
+    if (c < 0x80) {
+        s += char(c);
+    } else if (c < 0x800) {
+        s += char(0xC0 | (c >> 6));
+        s += char(0x80 | (c & 0x3F));
+    } else {
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Each UTF-16 unit as four hex digits and a blank, for comparisons that show the units.
+inline std::string sHex(const std::u16string& w) {
+    std::string r;
+    char a[8];
+    for (char16_t c : w) {
+        std::snprintf(a, sizeof a, "%04X ", unsigned(c));
+        r += a;
+    }
+    return r;
+}
 
 // Live string blocks of the runtime stand-in.
 int64_t nBlocsVivants();

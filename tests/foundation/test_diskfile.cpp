@@ -16,6 +16,7 @@
 #include "foundation/xerror.h"
 #include "foundation/xfile.h"
 #include "platform/win/fichiers.h"
+#include "tests/foundation/foundation_support.h"
 
 namespace {
 
@@ -378,15 +379,7 @@ TEST_F(DiskFile, FileSystemHelpers) {
     EXPECT_TRUE(s.bEgal(u"Image3.png"));
 }
 
-// Records the size of every write it receives.
-class CFluxTrace : public CMemoryStream {
-public:
-    std::vector<DWORD> tabEcritures;
-    BOOL bEcrit(const void* p, DWORD n, DWORD* pn) override {
-        tabEcritures.push_back(n);
-        return CMemoryStream::bEcrit(p, n, pn);
-    }
-};
+using qxtest::CFluxTrace;
 
 TEST_F(DiskFile, CopiesInPiecesOf64KiB) {
     std::string s(150000, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/lzw.h"
+#include "tests/foundation/foundation_support.h"
 
 namespace {
 
@@ -77,22 +78,7 @@ std::string sHex(const Octets& tab) {
     return s;
 }
 
-// LSB-first code packer for hand-made frames.
-Octets tabTrameLZW(const std::vector<std::pair<uint32_t, int>>& tabCodes, uint32_t nTotal) {
-    Octets tab(11, 0);
-    uint32_t nAcc = 0;
-    int nBits = 0;
-    for (auto [nCode, nLargeur] : tabCodes) {
-        nAcc |= nCode << nBits;
-        nBits += nLargeur;
-        while (nBits > 7) tab.push_back(BYTE(nAcc)), nAcc >>= 8, nBits -= 8;
-    }
-    if (nBits > 0) tab.push_back(BYTE(nAcc));
-    uint32_t m = uint32_t(tab.size() - 11);
-    tab[0] = 4;
-    for (int i = 0; i < 4; i++) tab[1 + i] = BYTE(m >> (8 * i)), tab[5 + i] = BYTE(nTotal >> (8 * i));
-    return tab;
-}
+using qxtest::tabTrameLZW;
 
 } // namespace
 

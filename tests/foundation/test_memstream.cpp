@@ -7,6 +7,7 @@
 #include "foundation/heap.h"
 #include "foundation/memstream.h"
 #include "foundation/refcount.h"
+#include "tests/foundation/foundation_support.h"
 
 namespace {
 
@@ -154,15 +155,7 @@ TEST(MemoryStream, Seeks) {
     }
 }
 
-// Records the size of every write it receives.
-class CFluxTrace : public CMemoryStream {
-public:
-    std::vector<DWORD> tabEcritures;
-    BOOL bEcrit(const void* p, DWORD n, DWORD* pn) override {
-        tabEcritures.push_back(n);
-        return CMemoryStream::bEcrit(p, n, pn);
-    }
-};
+using qxtest::CFluxTrace;
 
 TEST(MemoryStream, Copies) {
     struct Cas {

@@ -12,6 +12,7 @@
 #include "foundation/memstream.h"
 #include "foundation/qxbuffer.h"
 #include "foundation/xfile.h"
+#include "tests/foundation/foundation_support.h"
 
 namespace {
 
@@ -71,21 +72,11 @@ struct CSondeDisposition : CQXBuffer {
     }
 };
 
-// LSB-first codes behind an LZW header, for hand-made frames.
+// 9-bit LSB-first codes behind an LZW header, for hand-made frames.
 Octets tabTrameLZW(const std::vector<uint32_t>& tabCodes, uint32_t nTotal) {
-    Octets tab(11, 0);
-    uint32_t nAcc = 0;
-    int nBits = 0;
-    for (uint32_t nCode : tabCodes) {
-        nAcc |= nCode << nBits;
-        nBits += 9;
-        while (nBits > 7) tab.push_back(BYTE(nAcc)), nAcc >>= 8, nBits -= 8;
-    }
-    if (nBits > 0) tab.push_back(BYTE(nAcc));
-    uint32_t m = uint32_t(tab.size() - 11);
-    tab[0] = 4;
-    for (int i = 0; i < 4; i++) tab[1 + i] = BYTE(m >> (8 * i)), tab[5 + i] = BYTE(nTotal >> (8 * i));
-    return tab;
+    std::vector<std::pair<uint32_t, int>> tab;
+    for (uint32_t nCode : tabCodes) tab.emplace_back(nCode, 9);
+    return qxtest::tabTrameLZW(tab, nTotal);
 }
 
 } // namespace

@@ -1,30 +1,33 @@
-// Shared by the HTML reader tests: a compact dump of a tree, written through the tree's own
-// walk, and UTF-16 / UTF-8 helpers.
+// Shared by the HTML tests: a compact dump of a tree, written through the tree's own walk,
+// UTF-16 / UTF-8 helpers, and the group check of the RTF written from HTML.
 #pragma once
 #include <string>
 
 #include "foundation/tstring.h"
 #include "html/analyseur.h"
 #include "html/arbre.h"
+#include "tests/common/test_support.h"
 
 namespace qxtest {
 
 inline std::string sUtf8(const char16_t* psz) {
     std::string s;
-    for (; psz != nullptr && *psz != 0; psz++) {
-        uint32_t c = *psz;
-        if (c < 0x80) {
-            s += char(c);
-        } else if (c < 0x800) {
-            s += char(0xC0 | (c >> 6));
-            s += char(0x80 | (c & 0x3F));
-        } else {
-            s += char(0xE0 | (c >> 12));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
-        }
-    }
+    for (; psz != nullptr && *psz != 0; psz++) vAjouteUtf8(s, *psz);
     return s;
+}
+
+// "" when the groups balance and the outermost one closes at the last byte.
+inline std::string sDefautStructure(const std::string& s) {
+    int nProfondeur = 0;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '\\') {
+            i++;
+            continue;
+        }
+        if (s[i] == '{') nProfondeur++;
+        if (s[i] == '}' && --nProfondeur == 0 && i + 1 != s.size()) return "closed at byte " + std::to_string(i);
+    }
+    return nProfondeur == 0 ? "" : "unbalanced";
 }
 
 // Opening tags NAME{ATTR=value,...}(children), closing /NAME, void NAME/, declarations !NAME,

@@ -105,19 +105,7 @@ std::u16string sDepuisUtf8(const std::string& s) {
     return std::u16string(w.psz(), size_t(w.nLongueur()));
 }
 
-// "" when the groups balance and the outermost one closes at the last byte.
-std::string sDefautStructure(const std::string& s) {
-    int nProfondeur = 0;
-    for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == '\\') {
-            i++;
-            continue;
-        }
-        if (s[i] == '{') nProfondeur++;
-        if (s[i] == '}' && --nProfondeur == 0 && i + 1 != s.size()) return "closed at byte " + std::to_string(i);
-    }
-    return nProfondeur == 0 ? "" : "unbalanced";
-}
+using qxtest::sDefautStructure;
 
 struct stRESULTAT {
     std::string sRTF;

@@ -9,6 +9,7 @@
 #include "foundation/xystring.h"
 #include "html/analyseur.h"
 #include "tests/common/test_support.h"
+#include "tests/html/arbre_support.h"
 
 namespace {
 
@@ -30,20 +31,8 @@ std::vector<std::string> tabDonneesDat(const std::string& sFichier) {
     return tab;
 }
 
-// "" when the groups balance and the outermost one closes at the last byte.
-std::string sDefautStructure(const std::string& s) {
-    if (s.empty()) return "empty";
-    int nProfondeur = 0;
-    for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == '\\') {
-            i++;
-            continue;
-        }
-        if (s[i] == '{') nProfondeur++;
-        if (s[i] == '}' && --nProfondeur == 0 && i + 1 != s.size()) return "closed at byte " + std::to_string(i);
-    }
-    return nProfondeur == 0 ? "" : "unbalanced";
-}
+// "" when the RTF is not empty, its groups balance and the outermost one closes at the last byte.
+std::string sDefautStructure(const std::string& s) { return s.empty() ? "empty" : qxtest::sDefautStructure(s); }
 
 void vConvertit(const std::string& sHTML, const std::string& sNom) {
     for (int nCodePage : {-1, 65001}) {

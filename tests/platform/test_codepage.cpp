@@ -9,6 +9,7 @@
 
 #include "platform/runtime/qxruntime.h"
 #include "platform/win/codepage.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
@@ -40,15 +41,7 @@ bool bEncode(UINT nCp, const std::u16string& s, std::string& sSortie, DWORD dwFl
     return m == n;
 }
 
-std::string sHex(const std::u16string& s) {
-    std::string r;
-    char a[8];
-    for (char16_t c : s) {
-        std::snprintf(a, sizeof a, "%04X ", unsigned(c));
-        r += a;
-    }
-    return r;
-}
+using qxtest::sHex;
 
 // Sets the runtime's ANSI code page for one test.
 struct CCodePageRuntime {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win/codepage.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ std::string sHex(const void* p, size_t nOctets) {
     return r;
 }
 std::string sHex(const std::string& s) { return sHex(s.data(), s.size()); }
-std::string sHex(const std::u16string& w) {
-    std::string r;
-    char a[8];
-    for (char16_t c : w) {
-        std::snprintf(a, sizeof a, "%04X ", unsigned(c));
-        r += a;
-    }
-    return r;
-}
+using qxtest::sHex;
 
 // ---- Reference codecs, one character at a time
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rtf/motclertf.h"
+#include "tests/common/test_support.h"
 
 namespace qxtest {
 
@@ -28,19 +29,8 @@ std::string sJournalW(const char16_t* psz) {
     std::string s;
     if (psz == nullptr) return s;
     for (; *psz != 0; psz++) {
-        uint32_t c = *psz;
-        if (c >= 0xFF80) {
-            vAjouteOctet(s, static_cast<unsigned char>(c & 0xFF));
-        } else if (c < 0x80) {
-            s += char(c);
-        } else if (c < 0x800) {
-            s += char(0xC0 | (c >> 6));
-            s += char(0x80 | (c & 0x3F));
-        } else {
-            s += char(0xE0 | (c >> 12));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
-        }
+        if (*psz >= 0xFF80) vAjouteOctet(s, static_cast<unsigned char>(*psz & 0xFF));
+        else vAjouteUtf8(s, *psz);
     }
     return s;
 }
