@@ -880,7 +880,7 @@ int CProdHTML::bFinGroupe(stETATGROUPERTF* pEnglobant) {
     } else {
         vSelectionnePolice(pEnglobant->nPolice);
     }
-    // The link ends with the field result: inside it (as specified), at its own end, or at
+    // The link ends with the field result: inside it, at its own end, or at
     // the end of a field that had no result.
     const LONG nChampQuitte = m_pEtat != nullptr ? m_pEtat->nChamp : kChampAucunRTF;
     if (pEnglobant->nChamp == kChampResultatRTF || nChampQuitte == kChampResultatRTF ||
