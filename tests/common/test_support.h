@@ -7,7 +7,7 @@
 
 namespace qxtest {
 
-// Folder of the shared corpus (QX_CORPUS in the environment overrides the built-in path).
+// Folder of the test corpus (QX_CORPUS in the environment overrides the built-in path).
 std::string sCorpus();
 // Folder of the project's own fixtures (tests/data).
 std::string sDonnees();
