@@ -99,15 +99,16 @@ int nDecharge(stMODULE& m, int nCode) {
     return nCode;
 }
 
-void vUsage() {
-    std::fprintf(stderr,
-                 "usage: qxrtf version\n"
+void vUsage(FILE* f) {
+    std::fprintf(f,
+                 "usage: qxrtf version | --version | --help\n"
                  "       qxrtf rtf2html [--option N] [IN [OUT]]   qxrtf rtf2txt  [IN [OUT]]\n"
                  "       qxrtf txt2html [--charset N] [IN [OUT]]  qxrtf txt2rtf  [IN [OUT]]\n"
                  "       qxrtf html2txt [--charset N] [IN [OUT]]  qxrtf html2rtf [--charset N] [IN [OUT]]\n"
                  "IN and OUT default to standard input and output (or \"-\"). RTF and text are read as\n"
                  "UTF-8, or Windows-1252 when not valid UTF-8; HTML is handed over as its bytes, read in\n"
-                 "the character set's code page (--charset 65001 for UTF-8 HTML).\n");
+                 "the character set's code page (--charset 65001 for UTF-8 HTML); without --charset, a\n"
+                 "UTF-8 byte-order mark or a META charset of UTF-8 selects UTF-8.\n");
 }
 
 // ---- The conversion verbs
@@ -282,14 +283,14 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             bNombre = true;
             i++;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            vUsage();
+            vUsage(stderr);
             return 2;
         } else {
             tabChemins.push_back(a == "-" ? nullptr : argv[i]);
         }
     }
     if (tabChemins.size() > 2) {
-        vUsage();
+        vUsage(stderr);
         return 2;
     }
     const char* pszEntree = tabChemins.size() > 0 ? tabChemins[0] : nullptr;
@@ -302,7 +303,18 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         return 1;
     }
     std::vector<qxvm::stARGUMENT> tabArguments;
-    if (v.nEntree == stVERBE::kHTML) {
+    // HTML without --charset: a byte-order mark says UTF-8, and a META charset of UTF-8 may.
+    const bool bHTMLSansJeu = v.nEntree == stVERBE::kHTML && !bNombre;
+    if (sOctets.empty()) {
+        // Nothing to convert: an empty string value, which every conversion answers with an
+        // empty result.
+        tabArguments.push_back(v.nEntree == stVERBE::kHTML ? qxvm::stARGUMENT::valeurW(u"") : qxvm::stARGUMENT::texteW(u""));
+    } else if (v.nEntree == stVERBE::kHTML) {
+        if (bHTMLSansJeu && sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            sOctets.erase(0, 3);
+            bNombre = true;
+            nNombre = 65001; // the UTF-8 character set
+        }
         tabArguments.push_back(qxvm::stARGUMENT::valeur(kTypeVMBinaire, sOctets));
     } else {
         if (sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0) sOctets.erase(0, 3);
@@ -324,6 +336,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             std::fprintf(stderr, "qxrtf: %s\n", sErreur.c_str());
             nCode = 1;
         } else {
+            if (bHTMLSansJeu) clJoueur.vFixeFlagContexte(1);
             qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
             if (!st.bAppele) {
                 std::fprintf(stderr, "qxrtf: %s\n", st.sEchec.c_str());
@@ -346,13 +359,17 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        vUsage();
+        vUsage(stderr);
         return 2;
     }
     std::string sVerbe = argv[1];
+    if (sVerbe == "--help" || sVerbe == "-h") {
+        vUsage(stdout);
+        return 0;
+    }
     if (const stVERBE* pv = pVerbe(sVerbe)) return nConvertit(*pv, argc, argv);
-    if (sVerbe != "version") {
-        vUsage();
+    if (sVerbe != "version" && sVerbe != "--version") {
+        vUsage(stderr);
         return 2;
     }
     stMODULE m;

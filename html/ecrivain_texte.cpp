@@ -303,6 +303,8 @@ int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
 
 int CHtmlVersTexteVisiteur::nVisiteBaliseSolitaire(CHtmlBaliseSolitaire* pNoeud) {
     const eBALISE nNom = nBalise(pNoeud);
+    // A page without HEAD often declares its encoding in a META of the body.
+    if (pNoeud->nGetCode() == CODE_META) bLitMetaBalise(pNoeud, false);
     if ((m_nMode & kModeTexteCompact) != 0 && nNom == B_IMG) vEcrit(u"   ", 3, 3);
     vEcritSautsBalise(pNoeud);
     if (nNom == B_DD) {
@@ -367,29 +369,44 @@ BOOL CHtmlVersTexteVisiteur::bDebutBalise(CHtmlBaliseOuvrante* pBalise, eBALISE 
 void CHtmlVersTexteVisiteur::vLitMeta(CHtmlBaliseOuvrante* pBalise) {
     for (CHtmlElement* p = pBalise->pGetPremier(); p != nullptr; p = p->pGetSuivant()) {
         if (p->nType() != HTML_SOLITAIRE || static_cast<CHtmlBalise*>(p)->nGetCode() != CODE_META) continue;
-        const CHtmlListeAttributs* pListe = static_cast<CHtmlBalise*>(p)->pGetAttributs();
-        if (pListe == nullptr) continue;
-        bool bMarque = false;
-        const char16_t* pszContenu = nullptr;
-        for (const CHtmlAttribut* a : *pListe) {
-            if (bEgalW(a->pszNom, u"HTTP-EQUIV") && a->pszValeur != nullptr && bEgalSansCasseAscii(a->pszValeur, "content-type"))
-                bMarque = true;
-            else if (bEgalSansCasseAscii(a->pszNom, "content"))
-                pszContenu = a->pszValeur;
-        }
-        if (!bMarque || pszContenu == nullptr || *pszContenu == 0) continue;
-        CTStringArray tabMorceaux;
-        tabMorceaux.vDecoupe(pszContenu, u";");
-        for (int i = 0; i < tabMorceaux.nGetNombre(); i++) {
-            CTString* pMorceau = tabMorceaux.pGetElement(i);
-            if (pMorceau == nullptr || pMorceau->bVide()) continue;
-            vSupprimeEspacesW(pMorceau->pszBuffer());
-            if (!bCommenceSansCasseAscii(pMorceau->pszGet(), "charset=")) continue;
-            const int nCodePage = nCodePageCharset(pMorceau->pszGet() + 8);
-            if (nCodePage != -1 && (nCodePage != 65001 || m_dwOptions != 0)) m_nCodePageSource = nCodePage;
-            return;
-        }
+        if (bLitMetaBalise(static_cast<CHtmlBalise*>(p), true)) return;
     }
+}
+
+bool CHtmlVersTexteVisiteur::bLitMetaBalise(const CHtmlBalise* pMeta, bool bContentType) {
+    const CHtmlListeAttributs* pListe = pMeta->pGetAttributs();
+    if (pListe == nullptr) return false;
+    bool bMarque = false;
+    const char16_t* pszContenu = nullptr;
+    for (const CHtmlAttribut* a : *pListe) {
+        if (bEgalW(a->pszNom, u"CHARSET") && a->pszValeur != nullptr) {
+            // The HTML5 form names the charset alone.
+            CTString sNom(a->pszValeur);
+            vSupprimeEspacesW(sNom.pszBuffer());
+            vFixeCodePageMeta(nCodePageCharset(sNom.pszGet()));
+            return true;
+        }
+        if (bEgalW(a->pszNom, u"HTTP-EQUIV") && a->pszValeur != nullptr && bEgalSansCasseAscii(a->pszValeur, "content-type"))
+            bMarque = true;
+        else if (bEgalSansCasseAscii(a->pszNom, "content"))
+            pszContenu = a->pszValeur;
+    }
+    if (!bContentType || !bMarque || pszContenu == nullptr || *pszContenu == 0) return false;
+    CTStringArray tabMorceaux;
+    tabMorceaux.vDecoupe(pszContenu, u";");
+    for (int i = 0; i < tabMorceaux.nGetNombre(); i++) {
+        CTString* pMorceau = tabMorceaux.pGetElement(i);
+        if (pMorceau == nullptr || pMorceau->bVide()) continue;
+        vSupprimeEspacesW(pMorceau->pszBuffer());
+        if (!bCommenceSansCasseAscii(pMorceau->pszGet(), "charset=")) continue;
+        vFixeCodePageMeta(nCodePageCharset(pMorceau->pszGet() + 8));
+        return true;
+    }
+    return false;
+}
+
+void CHtmlVersTexteVisiteur::vFixeCodePageMeta(int nCodePage) {
+    if (nCodePage != -1 && (nCodePage != 65001 || m_dwOptions != 0)) m_nCodePageSource = nCodePage;
 }
 
 // --- text-transform ---

@@ -132,6 +132,10 @@ protected:
     // The META tags of a HEAD or STYLE element: a Content-Type charset changes the source
     // code page.
     void vLitMeta(CHtmlBaliseOuvrante* pBalise);
+    // One META: its charset attribute, or (bContentType) its Content-Type content; true when
+    // it declared a charset.
+    bool bLitMetaBalise(const CHtmlBalise* pMeta, bool bContentType);
+    void vFixeCodePageMeta(int nCodePage);
     // Writes the indentation text n times (at most kNiveauMaxIndentation).
     void vEcritIndentation(const char16_t* psz, int n);
     // The line ends of breaks: the list level loses the DD part first.

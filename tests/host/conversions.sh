@@ -48,8 +48,6 @@ head -c 6 "$tmp/sample.rtf" | grep -q '^{\\rtf1$' || fail "html2rtf: $(head -c 2
 printf '<p>x</p>\n<a' | "$q" html2txt >"$tmp/err.out" 2>"$tmp/err.txt" && fail "html2txt of broken HTML succeeded"
 grep -q '^qxrtf: HTML parse error at line 2: ' "$tmp/err.txt" || fail "html2txt error text: $(cat "$tmp/err.txt")"
 [ ! -s "$tmp/err.out" ] || fail "html2txt wrote output after an error"
-: | "$q" html2rtf 2>"$tmp/err.txt" && fail "html2rtf of an empty input succeeded"
-grep -q '^qxrtf: HTML parse error at line -1: $' "$tmp/err.txt" || fail "empty HTML: $(cat "$tmp/err.txt")"
 
 # Usage errors.
 "$q" txt2html --charset x </dev/null 2>/dev/null; [ $? -eq 2 ] || fail "--charset x was accepted"

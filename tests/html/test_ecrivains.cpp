@@ -117,6 +117,28 @@ TEST(HTMLVersTexte, CharsetMeta) {
               "\xC3\x86\xD0\x96");
 }
 
+TEST(HTMLVersTexte, CharsetMetaHTML5) {
+    struct {
+        const char* pszHTML;
+        DWORD dwOptions;
+        const char* pszAttendu;
+    } const kCas[] = {
+        {"<meta charset=\"utf-8\"><p>caf\xC3\xA9</p>", 1, "caf\xC3\xA9"},
+        {"<head><meta charset=UTF-8></head>caf\xC3\xA9", 1, "caf\xC3\xA9"},
+        {"<head><title>t</title><meta charset=\"utf-8\"></head>caf\xC3\xA9", 1, "caf\xC3\xA9"},
+        // UTF-8 only with the option word, as for the Content-Type form.
+        {"<meta charset=\"utf-8\"><p>caf\xC3\xA9</p>", 0, "caf\xC3\x83\xC2\xA9"},
+        {"<meta charset=koi8-r>\xC6", 0, "\xD0\x96"},
+        // Text before the META keeps the earlier code page; an unknown name changes nothing.
+        {"\xC6<meta charset=koi8-r>\xC6", 0, "\xC3\x86\xD0\x96"},
+        {"<meta charset=x-unknown>\xC6", 0, "\xC3\x86"},
+        // In the body only the charset form counts.
+        {"<meta http-equiv=Content-Type content=\"charset=koi8-r\">\xC6", 0, "\xC3\x86"},
+    };
+    for (const auto& c : kCas) EXPECT_EQ(sTexte(c.pszHTML, 0, c.dwOptions), c.pszAttendu) << c.pszHTML;
+    EXPECT_NE(sRTF("<meta charset=koi8-r>\xC6").find("\\u1046?"), std::string::npos);
+}
+
 TEST(HTMLVersTexte, ListesProfondes) {
     // The indentation stops growing: otherwise nested lists and breaks give a square output.
     std::string s;

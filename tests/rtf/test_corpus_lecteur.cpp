@@ -67,7 +67,7 @@ TEST(CorpusLecteurRTF, DestinationsReelles) {
             if (e.rfind("lien:", 0) == 0 || e.rfind("image[", 0) == 0) tab.push_back(e.substr(0, 40));
         return tab;
     };
-    if (qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf").empty()) GTEST_SKIP() << "no corpus";
+    ASSERT_FALSE(qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf").empty()) << "no corpus";
     EXPECT_EQ(tabLit("/rtf/striprtf/rtf/hyperlinks.rtf"),
               (std::vector<std::string>{"lien:https://www.wikipedia.org", "lien:duckduckgo.com/"}));
     EXPECT_EQ(tabLit("/rtf/striprtf/rtf/mac_textedit_hyperlink.rtf"),
