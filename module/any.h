@@ -17,6 +17,7 @@
 #include "foundation/refcount.h"
 #include "foundation/types.h"
 #include "foundation/xystring.h"
+#include "platform/vm/interface_vm.h"
 
 constexpr int kAnyOK = 0;
 constexpr int kAnySansRepresentation = 0x66;
@@ -28,101 +29,50 @@ constexpr WORD kAnyFlag100 = 0x100;
 constexpr WORD kAnyFlag400 = 0x400;
 constexpr WORD kAnyFlagsCopies = kAnyFlag100 | kAnyFlag400;
 
-// VM type codes of the holders.
-enum eTYPEANY : int {
-    kTypeAnyAucun = 0,
-    kTypeAnyBOOL = 1,
-    kTypeAnyUI1 = 2,
-    kTypeAnyUI2 = 3,
-    kTypeAnyUI4 = 4,
-    kTypeAnyUI8 = 5,
-    kTypeAnyI1 = 6,
-    kTypeAnyI2 = 7,
-    kTypeAnyI4 = 8,
-    kTypeAnyI8 = 9,
-    kTypeAnyCY = 10,
-    kTypeAnyR4 = 11,
-    kTypeAnyR8 = 12,
-    kTypeAnyUIX = 14,
-    kTypeAnyI4Bis = 15,
-    kTypeAnyChaineW = 16,
-    kTypeAnyCARA = 17,
-    kTypeAnyPSTRA = 18,
-    kTypeAnyChaineA = 19,
-    kTypeAnyDATEW = 24,
-    kTypeAnyTIMEW = 25,
-    kTypeAnyDATETIME = 26,
-    kTypeAnyDUREE = 27,
-    kTypeAnyBIN = 28,
-    kTypeAnyBUFFER = 29,
-    kTypeAnyMEMOIMG = 30,
-    kTypeAnyCONVOYEUR = 50,
-    kTypeAnyPOLICE = 65,
-    kTypeAnyCARW = 81,
-    kTypeAnyTABVALANY = 83,
-    kTypeAnyPSTRW = 110,
-    kTypeAnyDATEA = 128,
-    kTypeAnyTIMEA = 129,
-    kTypeAnyChaineW148 = 148,
-    kTypeAnyChaineW149 = 149,
-    kTypeAnyPOINT = 150,
-    kTypeAnyRECTANGLE = 151,
-};
 
 class CAny;
 
 // The base implementation and the holder of type 0 (no value). Sizes are in bytes.
-class CAny_Intern {
+class CAny_Intern : public IAnyVM {
 public:
     CAny_Intern() = default;
-    explicit CAny_Intern(WORD wType) : m_wType(wType) {}
-    CAny_Intern(const CAny_Intern&) = delete;
-    CAny_Intern& operator=(const CAny_Intern&) = delete;
-    // Lives inside its CAny: destroying it never frees memory.
-    virtual ~CAny_Intern() = default;
+    explicit CAny_Intern(WORD wType) : IAnyVM(wType) {}
 
     // The destination takes this type and a copy of the value, with the flags 0x100 and 0x400.
-    virtual int nCopieVers(CAny* pclDestination);
-    virtual int nGetTaille(int* pnTaille);
-    virtual int nGetAdresse(void** ppValeur);
-    virtual int nGetValeur(void* pSortie);
-    virtual int nGetTailleOctets(int* pnTaille);
-    virtual int nGetDonnees(const void** ppDonnees);
-    virtual int nCopieDonnees(void* pSortie);
-    virtual int nSetDepuisTampon(const void* pDonnees, int nTaille);
+    int nCopieVers(CAny* pclDestination) override;
+    int nGetTaille(int* pnTaille) override;
+    int nGetAdresse(void** ppValeur) override;
+    int nGetValeur(void* pSortie) override;
+    int nGetTailleOctets(int* pnTaille) override;
+    int nGetDonnees(const void** ppDonnees) override;
+    int nCopieDonnees(void* pSortie) override;
+    int nSetDepuisTampon(const void* pDonnees, int nTaille) override;
     // From a value of the stored form.
-    virtual int nSetValeur(const void* pValeur);
-    virtual int nGetTexteA(const char** ppsz);
-    virtual int nGetTexteW(const char16_t** ppsz);
-    virtual int nGetLongueurTexte(int* pnLongueur);
-    virtual BOOL bEstPositif();
-    virtual int nGetLongueurOctets(int* pnTaille);
-    virtual int nCopieSansTerminateur(void* pSortie);
-    virtual int nIncremente();
-    virtual int nDecremente();
-    virtual int nSetDepuisTamponA(const char* pDonnees, int nTaille);
-    virtual int nSetDepuisTamponW(const char16_t* pDonnees, int nTaille);
-    virtual int nSetDepuisChaineA(const char* psz);
-    virtual int nSetDepuisChaineW(const char16_t* psz);
-    virtual int nSetDepuisTamponACP(int nCodePage, const char* pDonnees, int nTaille);
-    virtual int nSetDepuisChaineACP(int nCodePage, const char* psz);
-    virtual int nSetDepuisTamponWCP(int nCodePage, const char16_t* pDonnees, int nTaille);
-    virtual int nSetDepuisChaineWCP(int nCodePage, const char16_t* psz);
-    virtual int nSetDepuisTamponCP(int nCodePage, const void* pDonnees, int nTaille);
+    int nSetValeur(const void* pValeur) override;
+    int nGetTexteA(const char** ppsz) override;
+    int nGetTexteW(const char16_t** ppsz) override;
+    int nGetLongueurTexte(int* pnLongueur) override;
+    BOOL bEstPositif() override;
+    int nGetLongueurOctets(int* pnTaille) override;
+    int nCopieSansTerminateur(void* pSortie) override;
+    int nIncremente() override;
+    int nDecremente() override;
+    int nSetDepuisTamponA(const char* pDonnees, int nTaille) override;
+    int nSetDepuisTamponW(const char16_t* pDonnees, int nTaille) override;
+    int nSetDepuisChaineA(const char* psz) override;
+    int nSetDepuisChaineW(const char16_t* psz) override;
+    int nSetDepuisTamponACP(int nCodePage, const char* pDonnees, int nTaille) override;
+    int nSetDepuisChaineACP(int nCodePage, const char* psz) override;
+    int nSetDepuisTamponWCP(int nCodePage, const char16_t* pDonnees, int nTaille) override;
+    int nSetDepuisChaineWCP(int nCodePage, const char16_t* psz) override;
+    int nSetDepuisTamponCP(int nCodePage, const void* pDonnees, int nTaille) override;
 
-    // Type word: low byte the VM type code, plus the flag bits.
-    WORD wGetTypeMot() const { return m_wType; }
     int nGetType() const { return m_wType & 0xFF; }
     void vEffaceFlags(WORD wFlags) { m_wType = WORD(m_wType & ~wFlags); }
     void vAjouteFlags(WORD wFlags) { m_wType = WORD(m_wType | wFlags); }
-
-protected:
-    WORD m_wType = 0;
 };
 
-// Native room of the implementation: a table pointer, the type word and the largest value
-// (a wide time, 9 characters and a terminator). Every holder is checked against it.
-constexpr size_t kTailleImplAny = 32;
+// Every holder is checked against the VM's room for the implementation (kTailleImplAny).
 
 class CAny {
 public:
@@ -160,7 +110,7 @@ private:
     [[maybe_unused]] LONG m_nMot0 = 0; // the VM's word, 0
     alignas(8) BYTE m_abImpl[kTailleImplAny];
 };
-static_assert(sizeof(CAny) == 8 + kTailleImplAny && alignof(CAny) == 8);
+static_assert(sizeof(CAny) == sizeof(stANYVM) && alignof(CAny) == alignof(stANYVM));
 
 // Holders with a value of fixed size (value member right after the type word).
 template <class T, int kTaille> class CAny_QSFixe : public CAny_Intern {

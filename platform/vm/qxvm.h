@@ -12,7 +12,7 @@
 #pragma once
 #include <cstdint>
 
-#include "module/vm.h"
+#include "platform/vm/interface_vm.h"
 
 #define QXVM_API extern "C" __attribute__((visibility("default")))
 

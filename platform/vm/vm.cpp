@@ -11,7 +11,6 @@
 #include <string>
 
 #include "foundation/services.h"
-#include "module/any.h"
 #include "platform/runtime/qxruntime.h"
 
 namespace {
@@ -67,7 +66,7 @@ public:
             break;
         }
         case kTypeVMAny: {
-            CAny_Intern* p = const_cast<CAny*>(static_cast<const CAny*>(pValeur))->pIntern();
+            IAnyVM* p = pImplAnyVM(const_cast<void*>(pValeur));
             m_nTypeMot = p->wGetTypeMot();
             const char16_t* pszW = nullptr;
             const char* pszA = nullptr;
