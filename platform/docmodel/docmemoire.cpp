@@ -21,6 +21,8 @@ using PCompteurs = std::shared_ptr<CCompteurs>;
 // Bounds on what one request may build, so that a wrong count from a caller cannot exhaust memory.
 constexpr LONG kMaxColonnes = 4096;
 constexpr LONG kMaxLignesInitiales = 4096;
+// Tables inside cells inside tables: the dump and the destruction recurse on this depth.
+constexpr int kMaxProfondeur = 64;
 
 std::u16string sDepuis(const CXYString<char16_t>* ps) {
     if (ps == nullptr) return {};
@@ -513,9 +515,6 @@ private:
     class CContenu final : public IDocContenuTexteMDL {
     public:
         CContenu(CElement* p, PCompteurs pc) : m_pElement(p), m_pCompteurs(std::move(pc)) {}
-        ~CContenu() {
-            // References never given back stay counted as outstanding in nDonnees.
-        }
         IDocContenuTexteMDL* pAjouteReference() override {
             ++m_nReferences;
             ++m_pCompteurs->nDonnees;
@@ -659,7 +658,7 @@ public:
         std::unique_ptr<CParagraphe> pParagraphe;
         std::unique_ptr<CTableau> pTableau;
     };
-    explicit CConteneur(CPartage* p) : m_pEtat(p) {}
+    CConteneur(CPartage* p, int nProfondeur) : m_pEtat(p), m_nProfondeur(nProfondeur) {}
     ~CConteneur();
 
     CParagraphe* pInsereParagraphe(size_t nPosition);
@@ -671,9 +670,11 @@ public:
     LONG nAccepte(IVisiteurDocTexteMDL* pVisiteur);
     void vDump(std::string& s, int nNiveau) const;
     CParagraphe* pPremierParagraphe() const;
+    int nProfondeur() const { return m_nProfondeur; }
 
 private:
     CPartage* m_pEtat;
+    int m_nProfondeur;
     std::vector<stBloc> m_tabBlocs;
 };
 
@@ -803,7 +804,7 @@ private:
 
 class CCellule final : public IDocCelluleTableauMDL {
 public:
-    explicit CCellule(CPartage* p) : m_clFormat(p->nVersionCellule), m_clContenu(p) {
+    CCellule(CPartage* p, int nProfondeur) : m_clFormat(p->nVersionCellule), m_clContenu(p, nProfondeur) {
         m_clContenu.pInsereParagraphe(0);
     }
     LONG nGetVersion() override { return 1; }
@@ -830,8 +831,8 @@ private:
 
 class CLigne final : public IDocLigneTableauMDL {
 public:
-    CLigne(CPartage* p, LONG nColonnes) {
-        for (LONG i = 0; i < nColonnes; ++i) m_tabCellules.push_back(std::make_unique<CCellule>(p));
+    CLigne(CPartage* p, LONG nColonnes, int nProfondeur) {
+        for (LONG i = 0; i < nColonnes; ++i) m_tabCellules.push_back(std::make_unique<CCellule>(p, nProfondeur));
     }
     LONG nGetVersion() override { return 1; }
     LONG nAccepte(IVisiteurDocTexteMDL* pVisiteur) override {
@@ -902,7 +903,7 @@ private:
     };
 
     CLigne* pAjoute() {
-        m_tabLignes.push_back(std::make_unique<CLigne>(m_pEtat, m_nColonnes));
+        m_tabLignes.push_back(std::make_unique<CLigne>(m_pEtat, m_nColonnes, m_pConteneur->nProfondeur() + 1));
         return m_tabLignes.back().get();
     }
 
@@ -1000,6 +1001,7 @@ public:
             pConteneur = pPara->pConteneur();
             n = pConteneur->nPosition(pPara);
         }
+        if (pConteneur->nProfondeur() >= kMaxProfondeur) return nullptr;
         if (!CPartage::bPermis(m_pEtat->nTableauxPermis)) return nullptr;
         if (n == size_t(-1)) n = pConteneur->nFin();
         CTableau* p = pConteneur->pInsereTableau(n, nColonnes, nLignes);
@@ -1025,7 +1027,7 @@ struct CDocTexteMemoire::CEtat {
     int nAppelsPrepare = 0;
     CFormatPage clPage;
     // After the shared part, whose paragraph index it updates when it goes.
-    CConteneur clCorps{&clPartage};
+    CConteneur clCorps{&clPartage, 0};
     CEdition clEdition{&clPartage, &clCorps};
 };
 

@@ -102,7 +102,7 @@ constexpr LONG HAUTEUR_EXPLICITE_DOC = 3;
 constexpr double kTwipsParMicrometre = double(0.0567f);
 inline LONG nTwipsVersMicrometres(double dTwips) {
     const double d = std::trunc(dTwips / kTwipsParMicrometre);
-    if (!(d == d)) return 0; // NaN
+    if (std::isnan(d)) return 0;
     if (d >= 2147483647.0) return INT32_MAX;
     if (d <= -2147483648.0) return INT32_MIN;
     return LONG(d);

@@ -340,6 +340,18 @@ TEST(DocModel, Refusals) {
     pT->nAccepte(&cl);
     ASSERT_NE(cl.pCellule, nullptr);
     EXPECT_EQ(cl.pCellule->pGetFormat()->nGetVersion(), 2);
+
+    // Tables nest in cells only so deep.
+    int nNiveaux = 1;
+    for (IDocParagrapheMDL* pDans = cl.pTrouve; pDans != nullptr; ++nNiveaux) {
+        IDocActionMDL* pAction = pVide->pGetEdition()->pInsereTableau(pDans, 1, 1, &pT);
+        if (pAction == nullptr) break;
+        pAction->vRelease();
+        CParagrapheCellule clDans(0);
+        pT->nAccepte(&clDans);
+        pDans = clDans.pTrouve;
+    }
+    EXPECT_EQ(nNiveaux, 64);
     pVide->vRelease();
 }
 
