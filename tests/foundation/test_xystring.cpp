@@ -181,6 +181,17 @@ TEST_F(XYString, TrimmingCharactersAndBlanks) {
     EXPECT_EQ(s.pszBloc(), nullptr);
     t.vSupprimeCaractereFin(u'-');
     EXPECT_EQ(sDe(t), u"--a-b");
+    // A text made only of the trimmed character empties, alone or sharing its block.
+    for (const char16_t* psz : {u"-", u"----"}) {
+        SW u(psz);
+        u.vSupprimeCaractereFin(u'-');
+        EXPECT_TRUE(u.bVide()) << SA(psz).psz();
+        SW v(psz);
+        SW w(v);
+        v.vSupprimeCaractereFin(u'-');
+        EXPECT_TRUE(v.bVide());
+        EXPECT_EQ(sDe(w), std::u16string(psz));
+    }
 }
 
 TEST_F(XYString, EndsAndLines) {
