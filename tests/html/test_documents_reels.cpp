@@ -1,0 +1,40 @@
+// What documents from word processors and the web carry and the writers got wrong: processing
+// instructions, named references outside the entity table, line ends of preformatted text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/html/arbre_support.h"
+
+namespace {
+
+const std::string kGenerateur = "{\\*\\generator Quorix 23.0.18.0;}";
+
+// The RTF body after the document's header.
+std::string sCorpsRTF(const std::string& sHTML) {
+    const std::string s = qxtest::sHtmlVersRTF(sHTML);
+    const size_t i = s.find(kGenerateur);
+    if (i == std::string::npos) return "(no document)";
+    return s.substr(i + kGenerateur.size(), s.size() - i - kGenerateur.size() - 1);
+}
+
+} // namespace
+
+// Word puts <?xml:namespace ...?> in almost every page; PHP and XML declarations are the same
+// kind of thing. None reaches the text or the RTF.
+TEST(DocumentsReels, InstructionsDeTraitement) {
+    struct {
+        const char* pszHTML;
+        const char* pszTexte;
+        const char* pszCorpsRTF;
+    } const tab[] = {
+        {"<p>a<?xml:namespace prefix = o ns = \"urn:schemas-microsoft-com:office:office\" />b</p>", "ab", "{}{\\f0 ab\\line \\line }"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><p>x</p>", "x", "{}{\\f0 x\\line \\line }"},
+        {"a<o:p></o:p><?php echo 1 ?>b", "ab", "{ab}"},
+        {"a<?unfinished", "a", "{a}"},
+    };
+    for (const auto& c : tab) {
+        EXPECT_EQ(qxtest::sHtmlVersTexte(c.pszHTML), c.pszTexte) << c.pszHTML;
+        EXPECT_EQ(sCorpsRTF(c.pszHTML), c.pszCorpsRTF) << c.pszHTML;
+    }
+}
