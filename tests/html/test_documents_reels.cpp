@@ -38,3 +38,21 @@ TEST(DocumentsReels, InstructionsDeTraitement) {
         EXPECT_EQ(sCorpsRTF(c.pszHTML), c.pszCorpsRTF) << c.pszHTML;
     }
 }
+
+// Line ends of preformatted text as most HTML writers leave them (LF alone, sometimes CR):
+// each becomes \line, as CR LF does, and the list indentation follows it.
+TEST(DocumentsReels, FinsDeLigneDuTexteBrut) {
+    struct {
+        const char* pszHTML;
+        const char* pszCorpsRTF;
+    } const tab[] = {
+        {"<pre>one\ntwo</pre>", "{one\\line two\\line }"},
+        {"<pre>one\r\ntwo</pre>", "{one\\line two\\line }"},
+        {"<pre>one\rtwo</pre>", "{one\\line two\\line }"},
+        {"<pre>a\n\nb\r\rc\n\r\nd</pre>", "{a\\line \\line b\\line \\line c\\line \\line d\\line }"},
+        {"<textarea>x\ny</textarea>z", "{z}"},
+        {"<blockquote>x\ny</blockquote>", "{x\\line y}"},
+        {"<ul><li><pre>a\nb</pre></li></ul>", "{}{\\tab\\f0 a\\line \\tab b\\line \\tab }"},
+    };
+    for (const auto& c : tab) EXPECT_EQ(sCorpsRTF(c.pszHTML), c.pszCorpsRTF) << c.pszHTML;
+}
