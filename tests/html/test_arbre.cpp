@@ -88,6 +88,64 @@ TEST(EntitesHTML, Decodage) {
     EXPECT_EQ(vDecodeEntitesHTML(nullptr, 1252, 1252), 1);
 }
 
+// A name of HTML 4.01 that the table lacks gives its character, as the numeric reference to
+// it does (a UTF-8 target included); the table's own rows and approximations stay.
+TEST(EntitesHTML, NomsHTML4HorsTable) {
+    struct {
+        const char16_t* pszNom;
+        char16_t wValeur;
+    } const tab[] = {
+        {u"&rarr;", 0x2192}, {u"&zwnj;", 0x200C}, {u"&alpha;", 0x03B1},    {u"&forall;", 0x2200},
+        {u"&apos;", u'\''}, {u"&Omega;", 0x03A9}, {u"&thetasym;", 0x03D1}, {u"&lang;", 0x2329},
+        {u"&there4;", 0x2234}, {u"&ni;", 0x220B}, {u"&notin;", 0x2209},    {u"&sube;", 0x2286},
+        {u"&diams;", 0x2666}, {u"&ensp;", 0x2002}, {u"&rlm;", 0x200F},     {u"&crarr;", 0x21B5},
+    };
+    for (const auto& c : tab) {
+        const std::u16string sNom(c.pszNom);
+        const std::u16string sNumerique = u"&#" + [](unsigned n) {
+            std::u16string r;
+            for (const char ch : std::to_string(n)) r += char16_t(ch);
+            return r;
+        }(c.wValeur) + u";";
+        EXPECT_EQ(sDecode(u"a" + sNom + u"b"), u"a" + std::u16string(1, c.wValeur) + u"b") << sUtf8(c.pszNom);
+        for (int nCible : {1252, 65001})
+            EXPECT_EQ(sDecode(u"a" + sNom + u"b", 1252, nCible), sDecode(u"a" + sNumerique + u"b", 1252, nCible))
+                << sUtf8(c.pszNom) << " " << nCible;
+    }
+    struct {
+        std::u16string sEntree, sSortie;
+    } const tabBords[] = {
+        {u"&rarr", u"&rarr"},           // no ';'
+        {u"&RARR;&Rarr;", u"&RARR;&Rarr;"}, // names are case-sensitive
+        {u"&alphabeta;", u"&alphabeta;"},
+        {u"&ndash;&mdash;&ldquo;&oelig;", u"--\"e"}, // the table's approximations
+        {u"&not;&notin;&sub;&sube;&sup;&sup2;", u"\u00AC\u2209\u2282\u2286\u2283\u00B2"},
+    };
+    for (const auto& c : tabBords) EXPECT_EQ(sDecode(c.sEntree), c.sSortie) << sUtf8(c.sEntree.c_str());
+    // Every name of HTML 4.01 and &apos; decodes, each to one character.
+    const std::u16string sTous =
+        u"&quot;&amp;&lt;&gt;&nbsp;&iexcl;&cent;&pound;&curren;&yen;&brvbar;&sect;&uml;&copy;&ordf;&laquo;"
+        u"&not;&shy;&reg;&macr;&deg;&plusmn;&sup2;&sup3;&acute;&micro;&para;&middot;&cedil;&sup1;&ordm;"
+        u"&raquo;&frac14;&frac12;&frac34;&iquest;&Agrave;&Aacute;&Acirc;&Atilde;&Auml;&Aring;&AElig;"
+        u"&Ccedil;&Egrave;&Eacute;&Ecirc;&Euml;&Igrave;&Iacute;&Icirc;&Iuml;&ETH;&Ntilde;&Ograve;&Oacute;"
+        u"&Ocirc;&Otilde;&Ouml;&times;&Oslash;&Ugrave;&Uacute;&Ucirc;&Uuml;&Yacute;&THORN;&szlig;&agrave;"
+        u"&aacute;&acirc;&atilde;&auml;&aring;&aelig;&ccedil;&egrave;&eacute;&ecirc;&euml;&igrave;&iacute;"
+        u"&icirc;&iuml;&eth;&ntilde;&ograve;&oacute;&ocirc;&otilde;&ouml;&divide;&oslash;&ugrave;&uacute;"
+        u"&ucirc;&uuml;&yacute;&thorn;&yuml;&OElig;&oelig;&Scaron;&scaron;&Yuml;&fnof;&circ;&tilde;&Alpha;"
+        u"&Beta;&Gamma;&Delta;&Epsilon;&Zeta;&Eta;&Theta;&Iota;&Kappa;&Lambda;&Mu;&Nu;&Xi;&Omicron;&Pi;"
+        u"&Rho;&Sigma;&Tau;&Upsilon;&Phi;&Chi;&Psi;&Omega;&alpha;&beta;&gamma;&delta;&epsilon;&zeta;&eta;"
+        u"&theta;&iota;&kappa;&lambda;&mu;&nu;&xi;&omicron;&pi;&rho;&sigmaf;&sigma;&tau;&upsilon;&phi;"
+        u"&chi;&psi;&omega;&thetasym;&upsih;&piv;&ensp;&emsp;&thinsp;&zwnj;&zwj;&lrm;&rlm;&ndash;&mdash;"
+        u"&lsquo;&rsquo;&sbquo;&ldquo;&rdquo;&bdquo;&dagger;&Dagger;&bull;&hellip;&permil;&prime;&Prime;"
+        u"&lsaquo;&rsaquo;&oline;&frasl;&euro;&image;&weierp;&real;&trade;&alefsym;&larr;&uarr;&rarr;"
+        u"&darr;&harr;&crarr;&lArr;&uArr;&rArr;&dArr;&hArr;&forall;&part;&exist;&empty;&nabla;&isin;"
+        u"&notin;&ni;&prod;&sum;&minus;&lowast;&radic;&prop;&infin;&ang;&and;&or;&cap;&cup;&int;&there4;"
+        u"&sim;&cong;&asymp;&ne;&equiv;&le;&ge;&sub;&sup;&nsub;&sube;&supe;&oplus;&otimes;&perp;&sdot;"
+        u"&lceil;&rceil;&lfloor;&rfloor;&lang;&rang;&loz;&spades;&clubs;&hearts;&diams;&apos;";
+    const std::u16string sDecode4 = sDecode(sTous);
+    EXPECT_EQ(sDecode4.size(), 253u) << sUtf8(sDecode4.c_str());
+}
+
 TEST(CouleursHTML, ParNom) {
     EXPECT_EQ(dwCouleurHTMLParNom(u"red"), 0x000000FFu);
     EXPECT_EQ(dwCouleurHTMLParNom(u"RED"), 0x000000FFu);

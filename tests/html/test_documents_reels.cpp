@@ -56,3 +56,27 @@ TEST(DocumentsReels, FinsDeLigneDuTexteBrut) {
     };
     for (const auto& c : tab) EXPECT_EQ(sCorpsRTF(c.pszHTML), c.pszCorpsRTF) << c.pszHTML;
 }
+
+// Names of HTML 4.01 outside the entity table reach the text and the RTF as the numeric
+// references to their characters do, an 8-bit RTF target included.
+TEST(DocumentsReels, ReferencesNommeesHTML4) {
+    struct {
+        const char* pszNom;
+        const char* pszNumerique;
+        const char* pszTexte; // UTF-8
+    } const tab[] = {
+        {"&rarr;", "&#8594;", "\xE2\x86\x92"},
+        {"&zwnj;", "&#8204;", "\xE2\x80\x8C"},
+        {"&alpha;", "&#945;", "\xCE\xB1"},
+        {"&forall;", "&#8704;", "\xE2\x88\x80"},
+        {"&apos;", "&#39;", "'"},
+    };
+    for (const auto& c : tab) {
+        const std::string sNom = std::string("<p>a") + c.pszNom + "b</p>";
+        const std::string sNumerique = std::string("<p>a") + c.pszNumerique + "b</p>";
+        EXPECT_EQ(qxtest::sHtmlVersTexte(sNom), std::string("a") + c.pszTexte + "b") << c.pszNom;
+        for (int nCible : {1252, 1251, 65001})
+            EXPECT_EQ(qxtest::sHtmlVersRTF(sNom, nCible), qxtest::sHtmlVersRTF(sNumerique, nCible)) << c.pszNom << " " << nCible;
+    }
+    EXPECT_EQ(sCorpsRTF("<p>&rarr;</p>"), "{}{\\f0 \\u8594?\\line \\line }");
+}
