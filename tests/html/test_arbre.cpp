@@ -52,6 +52,38 @@ TEST(EntitesHTML, Table) {
     EXPECT_EQ(gstEntiteHTML[42].wValeur, 0xC6);
     EXPECT_EQ(std::u16string(gstEntiteHTML[100].szNom), u"&OElig;");
     EXPECT_EQ(gstEntiteHTML[100].wValeur, u'E');
+    // Rows 6 to 100: the Latin-1 names, U+00A1 to U+00FF in order, each a name "&...;".
+    for (int i = 5; i < 100; i++) {
+        const std::u16string sNom(gstEntiteHTML[i].szNom);
+        EXPECT_EQ(gstEntiteHTML[i].wValeur, char16_t(0xA1 + (i - 5))) << sUtf8(sNom.c_str());
+        EXPECT_TRUE(sNom.size() >= 4 && sNom.front() == u'&' && sNom.back() == u';') << i + 1;
+    }
+    // Each name gives its own character through the decoder, and no row is hidden by an earlier one.
+    for (int i = 0; i < kNombreEntitesHTML - 2; i++)
+        EXPECT_EQ(sDecode(gstEntiteHTML[i].szNom), std::u16string(1, gstEntiteHTML[i].wValeur)) << i + 1;
+    // The named rows, by value.
+    struct {
+        int nRang; // from 1
+        const char16_t* pszNom;
+        char16_t wValeur;
+    } const tab[] = {
+        {1, u"&quot;", 0x22},    {2, u"&amp;", 0x26},     {3, u"&lt;", 0x3C},      {4, u"&gt;", 0x3E},
+        {5, u"&nbsp;", 0xA0},    {6, u"&iexcl;", 0xA1},   {18, u"&shy;", 0xAD},    {36, u"&iquest;", 0xBF},
+        {60, u"&times;", 0xD7},  {92, u"&divide;", 0xF7}, {100, u"&yuml;", 0xFF},  {101, u"&OElig;", u'E'},
+        {102, u"&oelig;", u'e'}, {103, u"&Scaron;", u'S'}, {104, u"&scaron;", u's'}, {105, u"&Yuml;", 0xFF},
+        {106, u"&fnof;", u'f'},  {107, u"&circ;", u'^'},  {108, u"&tilde;", u'~'}, {109, u"&ndash;", u'-'},
+        {110, u"&mdash;", u'-'}, {111, u"&lsquo;", 0x2018}, {112, u"&rsquo;", 0x2019}, {113, u"&sbquo;", u','},
+        {114, u"&ldquo;", u'"'}, {115, u"&rdquo;", u'"'}, {116, u"&bdquo;", 0x201E}, {117, u"&dagger;", 0x2020},
+        {118, u"&Dagger;", 0x2021}, {119, u"&bull;", 0x2022}, {120, u"&hellip;", 0x2026}, {121, u"&permil;", 0x2030},
+        {122, u"&lsaquo;", 0x2039}, {123, u"&rsaquo;", 0x203A}, {124, u"&euro;", 0x20AC}, {125, u"&trade;", 0x2122},
+        {126, u"\u0097", u'-'}, {127, u"\u00A0", u' '},
+    };
+    for (const auto& c : tab) {
+        EXPECT_EQ(std::u16string(gstEntiteHTML[c.nRang - 1].szNom), c.pszNom) << c.nRang;
+        EXPECT_EQ(gstEntiteHTML[c.nRang - 1].wValeur, c.wValeur) << c.nRang;
+    }
+    EXPECT_EQ(gstEntiteHTML[kNombreEntitesHTML].szNom[0], 0);
+    EXPECT_EQ(gstEntiteHTML[kNombreEntitesHTML].wValeur, 0);
 }
 
 TEST(EntitesHTML, Decodage) {
