@@ -706,6 +706,11 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
     case kMotCle_plain:
         vPlain();
         e.bGras = e.bItalique = e.bSouligne = e.bBarre = e.clrTexte = e.nPosition = 0;
+        // No size and no font, as a fresh state has: the enclosing heading's size and face
+        // must not come back at the next group end, and the next \f selects again.
+        e.nTaille = 0;
+        e.nPolice = -1;
+        m_nPoliceCourante = -1;
         break;
     case kMotCle_cf:
         // Only entries of the table select a colour.

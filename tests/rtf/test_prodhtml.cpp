@@ -388,3 +388,28 @@ TEST(ProdHTML, OneCallConversion) {
     EXPECT_EQ(sUtf8(s.pszGet()), "<body topmargin=1 leftmargin=1 marginwidth=1 marginheight=1>x</body>");
     CProdHTML::vReinitialiseDefauts();
 }
+
+// \plain resets size and face too, in the state that group ends restore from: a heading's
+// size and face do not come back on the body after the next group.
+TEST(ProdHTML, PlainResetsSizeAndFace) {
+    const std::string kPolices = "{\\rtf1{\\fonttbl{\\f0 Times;}{\\f1 Arial;}}";
+    struct {
+        const char* pszCorps;
+        const char* pszAttendu;
+    } const tab[] = {
+        {"\\f1\\fs48\\b Heading\\par\\pard\\plain {\\b bold} normal}",
+         "<div><font Style=\"Font: 32px Arial; color:#000000;\"><b>Heading<br /></b></font></div>"
+         "<div><font face=\"Times\" color=\"000000\"><b>bold</b> normal</font></div>"},
+        {"\\f1\\fs48 A\\plain {\\i b} c}",
+         "<div><font Style=\"Font: 32px Arial; color:#000000;\">A</font><font face=\"Times\" color=\"000000\">"
+         "<i>b</i> c</font></div>"},
+        // The enclosing group keeps its own size and face.
+        {"{\\f1\\fs48 A {\\plain b} c}}",
+         "<div><font Style=\"Font: 32px Arial; color:#000000;\">A </font><font face=\"Times\" color=\"000000\"  >b"
+         "</font><font Style=\"Font: 32px Arial; color:#000000;\"> c</font></div>"},
+        // A font chosen again after \plain is taken.
+        {"\\f1\\fs48 A\\plain\\f1 b}",
+         "<div><font Style=\"Font: 32px Arial; color:#000000;\">A</font><font face=\"Arial\" color=\"000000\"  >b</font></div>"},
+    };
+    for (const auto& c : tab) EXPECT_EQ(sConvertit(kPolices + c.pszCorps), c.pszAttendu) << c.pszCorps;
+}
