@@ -413,3 +413,41 @@ TEST(ProdHTML, PlainResetsSizeAndFace) {
     };
     for (const auto& c : tab) EXPECT_EQ(sConvertit(kPolices + c.pszCorps), c.pszAttendu) << c.pszCorps;
 }
+
+// \ansicpgN is the code page of text in a font without \fcharset (or with charset 1) and in no
+// font; a font's own \fcharset still wins. \mac without \ansicpg is code page 10000.
+TEST(ProdHTML, AnsicpgDecodesDefaultCharsetText) {
+    const std::string kE = "<div><font face=\"T\" color=\"000000\"  >";
+    const std::string kF = "</font></div>";
+    struct {
+        const char* pszRTF;
+        std::string sAttendu;
+        LONG nCodePage; // as the producer keeps it
+    } const tab[] = {
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 T;}}\\f0 \\'c0\\'e1}", kE + "Аб" + kF, 1251},
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset1 T;}}\\f0 \\'c0\\'e1}", kE + "Аб" + kF, 1251},
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 T;}}\\f0 \\'c0\\'e1}", kE + "&#192;&#225;" + kF, 1251},
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset204 T;}}\\f0 \\'c0\\'e1}", kE + "Аб" + kF, 1252},
+        {"{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 T;}}\\f0 \\'b9 <\\'9c>}", kE + "ą &lt;ś&gt;" + kF, 1250},
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", "Аб", 1251},
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 T;}}\\f0 \\'c0\\'e9}", kE + "&#192;&eacute;" + kF, 1252},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 T;}}\\f0 \\'c0}", kE + "&#192;" + kF, 0},
+        {"{\\rtf1\\mac{\\fonttbl{\\f0 T;}}\\f0 \\'8e\\'a5}", kE + "é•" + kF, 10000},
+        {"{\\rtf1\\mac\\ansicpg1252{\\fonttbl{\\f0 T;}}\\f0 \\'8e}", kE + "&#142;" + kF, 1252},
+        {"{\\rtf1\\ansicpg1252\\mac{\\fonttbl{\\f0 T;}}\\f0 \\'8e}", kE + "&#142;" + kF, 1252},
+        // A face without \fcharset is read in the document's code page too.
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 \\'c0\\'e1;}}\\f0\\fs24 x}",
+         "<div><font Style=\"Font: 16px Аб; color:#000000;\">x" + kF, 1251},
+        // Back from a font with \fcharset0 to one without.
+        {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f0 T;}{\\f1\\fcharset0 L;}}\\f0 \\'c0{\\f1 \\'c0}\\'c0}",
+         kE + "А</font><font face=\"L\" color=\"000000\"  >&#192;</font><font face=\"T\" color=\"000000\"  >А" + kF, 1251},
+    };
+    for (const auto& c : tab) {
+        CProdHTML::vReinitialiseDefauts();
+        CProdHTMLEx clProd;
+        nLitRTF(&clProd, c.pszRTF);
+        EXPECT_EQ(sUtf8(clProd.psGetResultat()), c.sAttendu) << c.pszRTF;
+        EXPECT_EQ(clProd.nGetCodePageAnsi(), c.nCodePage) << c.pszRTF;
+    }
+    CProdHTML::vReinitialiseDefauts();
+}
