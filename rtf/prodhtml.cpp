@@ -591,7 +591,15 @@ void CProdHTML::vEntreePolice(const char16_t* pszTexte) {
 
 void CProdHTML::vLienHypertexte(const char16_t* pszUrl) {
     m_stCar.bLien = 1;
-    m_stCar.sCible.vAffecte(pszUrl);
+    // The reader collects the target's bytes as sign-extended units: the low byte is the byte,
+    // in the current font's code page (a symbol font's target is plain ANSI text).
+    std::string sOctets;
+    if (pszUrl != nullptr)
+        for (; *pszUrl != 0; pszUrl++) sOctets += char(*pszUrl & 0xFF);
+    int nCodePage = nCodePageCourant();
+    if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
+    const std::u16string sCible = sDecode(nCodePage, sOctets);
+    m_stCar.sCible.vCopieN(sCible.data(), int(sCible.size()));
 }
 
 // ---- Control words, symbols and groups

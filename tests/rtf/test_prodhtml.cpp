@@ -451,3 +451,26 @@ TEST(ProdHTML, AnsicpgDecodesDefaultCharsetText) {
     }
     CProdHTML::vReinitialiseDefauts();
 }
+
+// A link target's bytes above 0x7F, written as escapes or raw, are read in the current font's
+// code page and escaped for the attribute.
+TEST(ProdHTML, LinkTargetBytesInTheFontCodePage) {
+    const std::string kChamp = "{\\field{\\*\\fldinst{HYPERLINK \"";
+    const std::string kResultat = "\"}}{\\fldrslt\\fs24 x}}}";
+    struct {
+        std::string sRTF;
+        const char* pszCible;
+    } const tab[] = {
+        {"{\\rtf1" + kChamp + "http://x/caf\\'e9" + kResultat, "http://x/caf\xC3\xA9"},
+        {"{\\rtf1" + kChamp + "http://x/caf\xE9" + kResultat, "http://x/caf\xC3\xA9"},
+        {"{\\rtf1" + kChamp + "a&b<c>d" + kResultat, "a&amp;b&lt;c&gt;d"},
+        {"{\\rtf1\\ansicpg1251" + kChamp + "http://x/\\'e4\\'e0" + kResultat, "http://x/\xD0\xB4\xD0\xB0"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset204 T;}}\\f0" + kChamp + "\\'e4" + kResultat, "\xD0\xB4"},
+        {"{\\rtf1\\ansicpg932{\\fonttbl{\\f0\\fcharset128 J;}}\\f0" + kChamp + "\\'82\\'a0" + kResultat, "\xE3\x81\x82"},
+    };
+    for (const auto& c : tab) {
+        const std::string s = sConvertit(c.sRTF);
+        const std::string sAttendu = std::string("<A HREF=\"") + c.pszCible + "\"";
+        EXPECT_NE(s.find(sAttendu), std::string::npos) << c.sRTF << "\n" << s;
+    }
+}
