@@ -8,6 +8,7 @@
 
 #include "platform/win/codepage.h"
 #include "rtf/prodhtml.h"
+#include "tests/common/mots_support.h"
 #include "tests/common/test_support.h"
 #include "rtf/lecteurrtf.h"
 
@@ -84,35 +85,8 @@ std::u16string sTexteHTML(const std::u16string& h) {
     return r;
 }
 
-bool bEspace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0 || c == 0x3000; }
-
-// Words, with the producer's rules folded away: its apostrophe for \rquote and the quotes
-// by name compare equal to the typographic ones.
-std::vector<std::u16string> tabMots(const std::u16string& s) {
-    std::vector<std::u16string> tab;
-    std::u16string m;
-    for (char16_t c : s) {
-        if (c == 0x2018 || c == 0x2019) c = u'\'';
-        if (c == 0x2011) c = u'-';
-        if (c == 0xAD) continue;
-        if (bEspace(c)) {
-            if (!m.empty()) tab.push_back(m);
-            m.clear();
-        } else {
-            m += c;
-        }
-    }
-    if (!m.empty()) tab.push_back(m);
-    return tab;
-}
-
-std::u16string sDepuisUtf8(const std::string& s) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-    std::u16string r(size_t(n > 0 ? n : 0), u'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), r.data(), n);
-    return r;
-}
-
+using qxtest::sDepuisUtf8;
+using qxtest::tabMots;
 
 } // namespace
 
@@ -140,20 +114,10 @@ TEST_P(GoldenProdHTML, Convertit) {
 
 namespace {
 
-// striprtf's text set against the producer's output, with the differences that come from
-// the producer's rules and from striprtf's own conventions taken out:
-// - table cells: striprtf separates them with "|", the producer with blanks (tabulations);
-// - hyperlinks: striprtf appends ("target") to the text, the producer keeps the target in
-//   the A element's attribute;
-// - \- and \_: striprtf writes U+00AD and U+2011, the producer <wbr /> and "-";
-// - \rquote, \lquote: the producer's apostrophe and quotes compare equal to the
-//   typographic ones;
-// - text in an ANSI-charset font is written as numeric references of its bytes, which read
-//   as Windows-1252 whatever \ansicpg says (striprtf decodes them with \ansicpg);
-// - \pard opens a new div: text that striprtf runs together across it comes apart into
-//   two words;
-// - a file holding more than one document: the reader stops at the end of the first.
-std::u16string sNormaliseAttendu(std::u16string s) {
+// The other converters' conventions, taken out of their texts for every file: striprtf writes
+// "|" between table cells (the producer writes blanks) and appends ("target") to a hyperlink's
+// text (the producer keeps the target in the A element).
+std::u16string sSansConventions(std::u16string s) {
     std::u16string r;
     for (size_t i = 0; i < s.size(); i++) {
         const char16_t c = s[i];
@@ -169,60 +133,68 @@ std::u16string sNormaliseAttendu(std::u16string s) {
     return r;
 }
 
-// A word in \ansicpg's code page as the producer shows ANSI text: its bytes read as 1252.
-std::u16string sCommeAnsi1252(const std::u16string& m, int nCodePage) {
-    std::string o(m.size() * 4 + 4, '\0');
-    const int n = WideCharToMultiByte(UINT(nCodePage), 0, m.data(), int(m.size()), o.data(), int(o.size()), nullptr, nullptr);
-    if (n <= 0) return m;
-    o.resize(size_t(n));
-    std::u16string r;
-    for (char b : o) r += BYTE(b) < 0x80 ? char16_t(b) : (BYTE(b) < 0xA0 ? wcCp1252(BYTE(b)) : char16_t(BYTE(b)));
-    return r;
-}
+// What the producer's rules make of these documents, file by file, against the other
+// converter's rendering.
+const std::vector<qxtest::stECART> gtabEcartsProdHTML = {
+    {"encoding", "*Text2:*", "a file holding more than one document: the reader stops at the end of the first", true},
+    {"sample", "·", "list bullets stand in \\pntext groups, which the producer skips"},
+};
 
 } // namespace
 
-// Every corpus file converts; for the striprtf files, the words of their text appear in
-// the HTML's text in order.
+// Every corpus file converts; the words of the rendering that comes with it (striprtf's text,
+// rtf.js's HTML) appear in the producer's HTML text in order, but for the listed differences.
 class CorpusProdHTML : public testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusProdHTML, Convertit) {
     const std::string& s = GetParam();
-    const std::string sRTF = qxtest::sLitFichier(s);
-    const std::string sHTML = sConvertit(sRTF);
-    const size_t nRtf = s.rfind("/striprtf/rtf/");
-    if (nRtf == std::string::npos) return;
-    const std::string sNom = s.substr(nRtf + 14, s.size() - nRtf - 14 - 4);
-    std::string sTexte = qxtest::sLitFichier(s.substr(0, nRtf) + "/striprtf/text/" + sNom + ".txt");
-    // The second document of the file is never read.
-    if (const size_t k = sTexte.find("*Text2:*"); sNom == "encoding" && k != std::string::npos) sTexte.resize(k);
-    int nCodePage = 1252;
-    if (const size_t k = sRTF.find("\\ansicpg"); k != std::string::npos) nCodePage = std::atoi(sRTF.c_str() + k + 8);
-    const auto tabAttendus = tabMots(sNormaliseAttendu(sDepuisUtf8(sTexte)));
-    const auto tabObtenus = tabMots(sTexteHTML(sDepuisUtf8(sHTML)));
-    size_t j = 0;
-    std::string sManquants;
-    int nManquants = 0;
-    for (const auto& m : tabAttendus) {
-        const std::u16string mAnsi = nCodePage > 0 && nCodePage != 1252 ? sCommeAnsi1252(m, nCodePage) : m;
-        size_t k = j;
-        while (k < tabObtenus.size() && tabObtenus[k] != m && tabObtenus[k] != mAnsi) k++;
-        if (k < tabObtenus.size()) {
-            j = k + 1;
-            continue;
+    const std::string sHTML = sConvertit(qxtest::sLitFichier(s));
+    std::string sNom, sAttendu;
+    std::u16string sTexteAttendu;
+    if (const size_t n = s.rfind("/striprtf/rtf/"); n != std::string::npos) {
+        sNom = s.substr(n + 14, s.size() - n - 14 - 4);
+        sAttendu = qxtest::sLitFichier(s.substr(0, n) + "/striprtf/text/" + sNom + ".txt");
+        sTexteAttendu = sSansConventions(sDepuisUtf8(sAttendu));
+    } else if (const size_t m = s.rfind("/rtfjs/"); m != std::string::npos) {
+        sNom = s.substr(m + 7, s.rfind('/') - m - 7);
+        sAttendu = qxtest::sLitFichier(s.substr(0, s.rfind('/')) + "/expected.html");
+        // rtf.js draws metafile pictures as SVG, with the texts they hold; the producer skips
+        // pictures.
+        for (size_t k; (k = sAttendu.find("<svg")) != std::string::npos;) {
+            const size_t f = sAttendu.find("</svg>", k);
+            sAttendu.erase(k, f == std::string::npos ? std::string::npos : f + 6 - k);
         }
-        for (k = j; k + 1 < tabObtenus.size() && tabObtenus[k] + tabObtenus[k + 1] != m; k++) {
-        }
-        if (k + 1 < tabObtenus.size()) {
-            j = k + 2;
-        } else if (nManquants++ < 10) {
-            sManquants += " [" + sUtf8(m.c_str()) + "]";
-        }
+        sTexteAttendu = sTexteHTML(sDepuisUtf8(sAttendu));
     }
-    if (nManquants > 0) {
+    if (sAttendu.empty()) return;
+    const std::string sDefauts = qxtest::sCompareMots(sNom, sTexteAttendu, sTexteHTML(sDepuisUtf8(sHTML)), gtabEcartsProdHTML);
+    if (!sDefauts.empty()) {
         qxtest::sEcritSortie("oldhtml/corpus/" + sNom + ".html", sHTML);
-        ADD_FAILURE() << sNom << ": " << nManquants << " of " << tabAttendus.size() << " words missing:" << sManquants;
+        ADD_FAILURE() << sNom << ":" << sDefauts;
     }
+}
+
+// The comparison itself: words run together on either side match, a lost word or a listed text
+// that is not there fails.
+TEST(CorpusProdHTML, ComparaisonDesMots) {
+    const std::vector<qxtest::stECART> tabEcarts = {{"f", "(drop me)", "test"}, {"g", "absent", "test"}};
+    struct {
+        const char* pszFichier;
+        const char16_t* pszAttendu;
+        const char16_t* pszObtenu;
+        bool bAccord;
+    } const tab[] = {
+        {"h", u"pro ject is  here", u"project is here and more", true},
+        {"h", u"*TITLE x", u"* TITLE  x", true},
+        {"f", u"a \u2019b\u2019 (drop me) c", u"a 'b' c", true},
+        {"h", u"a b c", u"a c", false},
+        {"h", u"a b c", u"c b a", false},
+        {"h", u"b", u"ab", false},
+        {"g", u"a", u"a", false},
+    };
+    for (const auto& c : tab)
+        EXPECT_EQ(qxtest::sCompareMots(c.pszFichier, c.pszAttendu, c.pszObtenu, tabEcarts).empty(), c.bAccord)
+            << sUtf8(c.pszAttendu);
 }
 
 std::string sNomFichier(const testing::TestParamInfo<std::string>& info) {
