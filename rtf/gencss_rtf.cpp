@@ -9,7 +9,9 @@ namespace {
 
 // What a font name may not carry into RTF: group and escape characters, the table's
 // separator and control characters.
-bool bExclu(WCHAR c) { return c == u'\\' || c == u'{' || c == u'}' || c == u';' || c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool bExclu(WCHAR c) {
+    return c == u'\\' || c == u'{' || c == u'}' || c == u';' || c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
 // The family as the file will hold it: excluded characters dropped, characters outside the
 // runtime's code page as \uN?. The result is handed to the wide write, which converts it back

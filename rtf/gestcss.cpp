@@ -50,7 +50,9 @@ stTRAIT stLitTrait(IStyleTrait* p) {
     if (p == nullptr) return {&clCouleur(nullptr), &clValeur(nullptr), 0};
     return {&clCouleur(p->pGetCouleur()), &clValeur(p->pGetEpaisseur()), p->nGetStyle()};
 }
-bool bTraitDefini(const stTRAIT& t) { return t.nStyle != 0 || t.pEpaisseur->m_eUnite != eUNITCSS_AUCUNE || bDefinie(*t.pCouleur); }
+bool bTraitDefini(const stTRAIT& t) {
+    return t.nStyle != 0 || t.pEpaisseur->m_eUnite != eUNITCSS_AUCUNE || bDefinie(*t.pCouleur);
+}
 
 // The four borders of a record through its interface.
 IStyleTrait* pBordureDe(IPseudoElementCSS* p, int i) {

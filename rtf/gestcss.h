@@ -40,7 +40,9 @@ public:
     BOOL bIndefini(eBACKGROUNDSIZE eUnite1, eBACKGROUNDSIZE eUnite2) const override {
         return eUnite1 < 1 || eUnite1 > 9 || eUnite2 < 1 || eUnite2 > 9;
     }
-    BOOL bEgalPremier(const CBackgroundSize& cl) const { return bEgalPaire(m_dValeur, m_eUnite, cl.m_dValeur, cl.m_eUnite); }
+    BOOL bEgalPremier(const CBackgroundSize& cl) const {
+        return bEgalPaire(m_dValeur, m_eUnite, cl.m_dValeur, cl.m_eUnite);
+    }
     BOOL bEgalSecond(const CBackgroundSize& cl) const {
         return bEgalPaire(m_dValeur2, m_eUnite2, cl.m_dValeur2, cl.m_eUnite2);
     }

@@ -199,46 +199,48 @@ TEST(GestCSS, SettersThatCopy) {
     EXPECT_EQ(p->nGetFontWeight(), 0);
 }
 
-// A change made to the second record and whether the two still compare equal.
+// A change made to each record (i 0 for the first, 1 for the second) and whether the two
+// still compare equal.
 struct stCAS {
     const char* pszNom;
-    std::function<void(CGestCSS&, CGestCSS&)> vChange;
+    std::function<void(CGestCSS&, int)> vChange;
     bool bEgal;
 };
 
 TEST(GestCSS, Equality) {
+    using R = CGestCSS&;
     const std::vector<stCAS> tab = {
-        {"nothing", [](CGestCSS&, CGestCSS&) {}, true},
-        {"family case", [](CGestCSS& a, CGestCSS& b) { a.vSetFontFamily(u"Arial"); b.vSetFontFamily(u"ARIAL"); }, true},
-        {"family", [](CGestCSS& a, CGestCSS& b) { a.vSetFontFamily(u"Arial"); b.vSetFontFamily(u"Arial2"); }, false},
-        {"family empty", [](CGestCSS&, CGestCSS& b) { b.vSetFontFamily(u"Arial"); }, false},
-        {"second text case", [](CGestCSS& a, CGestCSS& b) { a.vSetTexte2(u"x"); b.vSetTexte2(u"X"); }, true},
-        {"free text", [](CGestCSS&, CGestCSS& b) { b.vSetStyleLibre(u"a"); }, false},
-        {"free text case", [](CGestCSS& a, CGestCSS& b) { a.vSetStyleLibre(u"a"); b.vSetStyleLibre(u"A"); }, true},
-        {"size same", [](CGestCSS& a, CGestCSS& b) { a.vSetFontSize(eUNITCSS_PT, 12); b.vSetFontSize(eUNITCSS_PT, 12); }, true},
-        {"size unit 0", [](CGestCSS&, CGestCSS& b) { b.vSetFontSize(eUNITCSS_AUCUNE, 5); }, true},
-        {"size unit", [](CGestCSS& a, CGestCSS& b) { a.vSetFontSize(eUNITCSS_PT, 12); b.vSetFontSize(eUNITCSS_PX, 12); }, false},
-        {"length unit 0 value", [](CGestCSS&, CGestCSS& b) { b.vSetLength3(eUNITCSS_AUCUNE, 5); }, false},
-        {"value 0.0 any unit", [](CGestCSS& a, CGestCSS& b) { a.pGetValeurUnite1()->vSet(0, eUNITCSS_PT); b.pGetValeurUnite1()->vSet(0, eUNITCSS_PX); }, true},
-        {"value 1.0 units", [](CGestCSS& a, CGestCSS& b) { a.pGetValeurUnite1()->vSet(1, eUNITCSS_PT); b.pGetValeurUnite1()->vSet(1, eUNITCSS_PX); }, false},
-        {"value 5", [](CGestCSS&, CGestCSS& b) { b.pGetValeurUnite5()->vSet(1, eUNITCSS_PX); }, false},
-        {"colour", [](CGestCSS&, CGestCSS& b) { b.vSetColor(0); }, false},
-        {"background", [](CGestCSS&, CGestCSS& b) { b.vSetBackgroundColor(0); }, false},
-        {"charset", [](CGestCSS&, CGestCSS& b) { b.vSetCharset(0); }, false},
-        {"code 1 ignored", [](CGestCSS&, CGestCSS& b) { b.vSetCode1(3); }, true},
-        {"vertical alignment", [](CGestCSS&, CGestCSS& b) { b.vSetVerticalAlign(6); }, false},
-        {"code 6", [](CGestCSS&, CGestCSS& b) { b.vSetCode6(0); }, false},
-        {"code 10", [](CGestCSS&, CGestCSS& b) { b.vSetCode10(1); }, false},
-        {"border style", [](CGestCSS&, CGestCSS& b) { b.pBordure(3)->vSetStyle(1); }, false},
-        {"background size", [](CGestCSS&, CGestCSS& b) { b.pGetBackgroundSize()->m_dValeur2 = 1; }, false},
-        {"background size 0.0", [](CGestCSS& a, CGestCSS& b) {
-             a.pGetBackgroundSize()->m_eUnite = eBACKGROUNDSIZE(3);
-             b.pGetBackgroundSize()->m_eUnite = eBACKGROUNDSIZE(8);
-         }, true},
+        {"nothing", [](R, int) {}, true},
+        {"family case", [](R r, int i) { r.vSetFontFamily(i ? u"ARIAL" : u"Arial"); }, true},
+        {"family", [](R r, int i) { r.vSetFontFamily(i ? u"Arial2" : u"Arial"); }, false},
+        {"family empty", [](R r, int i) { r.vSetFontFamily(i ? u"Arial" : u""); }, false},
+        {"second text case", [](R r, int i) { r.vSetTexte2(i ? u"X" : u"x"); }, true},
+        {"free text", [](R r, int i) { r.vSetStyleLibre(i ? u"a" : nullptr); }, false},
+        {"free text case", [](R r, int i) { r.vSetStyleLibre(i ? u"A" : u"a"); }, true},
+        {"size same", [](R r, int) { r.vSetFontSize(eUNITCSS_PT, 12); }, true},
+        {"size unit 0", [](R r, int i) { r.vSetFontSize(eUNITCSS_AUCUNE, i * 5); }, true},
+        {"size unit", [](R r, int i) { r.vSetFontSize(i ? eUNITCSS_PX : eUNITCSS_PT, 12); }, false},
+        {"length unit 0 value", [](R r, int i) { r.vSetLength3(eUNITCSS_AUCUNE, i * 5); }, false},
+        {"value 0.0 any unit", [](R r, int i) { r.pGetValeurUnite1()->vSet(0, i ? eUNITCSS_PX : eUNITCSS_PT); }, true},
+        {"value 1.0 units", [](R r, int i) { r.pGetValeurUnite1()->vSet(1, i ? eUNITCSS_PX : eUNITCSS_PT); }, false},
+        {"value 0.0 unset", [](R r, int i) { r.pGetValeurUnite2()->vSet(0, eUNITCSS(i * 8)); }, false},
+        {"value 5", [](R r, int i) { r.pGetValeurUnite5()->vSet(i, eUNITCSS_PX); }, false},
+        {"colour", [](R r, int i) { r.vSetColor(i ? 0 : 0xFFFFFFFF); }, false},
+        {"background", [](R r, int i) { r.vSetBackgroundColor(i ? 0 : 0xFFFFFFFF); }, false},
+        {"charset", [](R r, int i) { r.vSetCharset(i); }, false},
+        {"code 1 ignored", [](R r, int i) { r.vSetCode1(i * 3); }, true},
+        {"vertical alignment", [](R r, int i) { r.vSetVerticalAlign(i * 6); }, false},
+        {"code 6", [](R r, int i) { r.vSetCode6(i * 100); }, false},
+        {"code 10", [](R r, int i) { r.vSetCode10(i); }, false},
+        {"border style", [](R r, int i) { r.pBordure(3)->vSetStyle(i); }, false},
+        {"background size", [](R r, int i) { r.pGetBackgroundSize()->m_dValeur2 = i; }, false},
+        {"bg 0.0 units", [](R r, int i) { r.pGetBackgroundSize()->m_eUnite = eBACKGROUNDSIZE(3 + 5 * i); }, true},
+        {"bg keyword", [](R r, int i) { r.pGetBackgroundSize()->m_eUnite = eBACKGROUNDSIZE(3 + 7 * i); }, false},
     };
     for (const stCAS& c : tab) {
         CGestCSS a, b;
-        c.vChange(a, b);
+        c.vChange(a, 0);
+        c.vChange(b, 1);
         EXPECT_EQ(a.bEquals(&b) != 0, c.bEgal) << c.pszNom;
         EXPECT_EQ(b.bEgal(&a) != 0, c.bEgal) << c.pszNom;
     }
@@ -397,7 +399,7 @@ TEST(GestCSS, AnySetAndCount) {
         {"border style colour", [](CGestCSS& c) { vTrait(c.pBordure(1), 1, 1, eUNITCSS_PX, 0); }, true, 2},
         {"value 6", [](CGestCSS& c) { c.pGetValeurUnite6()->vSet(0, eUNITCSS_PX); }, true, 1},
         {"background size", [](CGestCSS& c) { c.pGetBackgroundSize()->m_eUnite = eBACKGROUNDSIZE(1); }, true, 1},
-        {"background keyword", [](CGestCSS& c) { c.pGetBackgroundSize()->m_eUnite2 = eBACKGROUNDSIZE(11); }, true, 0},
+        {"bg keyword", [](CGestCSS& c) { c.pGetBackgroundSize()->m_eUnite2 = eBACKGROUNDSIZE(11); }, true, 0},
         {"background second", [](CGestCSS& c) { c.pGetBackgroundSize()->m_eUnite2 = eBACKGROUNDSIZE(12); }, true, 1},
     };
     for (const auto& c : tab) {
