@@ -50,6 +50,12 @@ bool bCharge(stMODULE& m) {
         std::fprintf(stderr, "qxrtf: cannot load the runtime: %s\n", dlerror());
         return false;
     }
+    // The GDI layer is the platform's: it stays loaded, with the drawing libraries under it,
+    // when the module goes.
+    if (dlopen((sDossier + "/libqxgdi.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) == nullptr) {
+        std::fprintf(stderr, "qxrtf: cannot load the GDI layer: %s\n", dlerror());
+        return false;
+    }
     m.hModule = dlopen((sDossier + "/qx230rtf.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m.hModule == nullptr) {
         std::fprintf(stderr, "qxrtf: cannot load the module: %s\n", dlerror());
