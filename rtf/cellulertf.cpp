@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/records.h"
+#include "rtf/imagebrosse.h"
+
 namespace {
 
 double dBorne(double d, double dMin, double dMax) { return std::min(std::max(d, dMin), dMax); }
@@ -144,4 +147,24 @@ LONG CRTFCell::nGetCouleurBordure(int nCote, int* pbSansTrait) const {
     return clr;
 }
 
+void CRTFCell::vGetTraitBordure(int nCote, stDESCTRAIT* pTrait) const {
+    if (pTrait == nullptr || pGetBordure(nCote) == nullptr) return;
+    int bSansTrait = 0;
+    const LONG clr = nGetCouleurBordure(nCote, &bSansTrait);
+    DWORD clrTrait = pTrait->clrCouleur;
+    if (bSansTrait != 0) {
+        pTrait->vInit(stDESCTRAIT::STYLE_AUCUN, 0, &clrTrait);
+        return;
+    }
+    if (clr != -1) clrTrait = static_cast<DWORD>(clr);
+    pTrait->vInit(0, 1, &clrTrait);
+}
+
 LONG CRTFCell::nGetCouleurFond() const { return nFond == -1 ? -1 : clrFond; }
+
+int CRTFCell::bGetBrosseFond(CBrosse* pBrosse) const {
+    const LONG clr = nGetCouleurFond();
+    if (clr == -1) return 0;
+    if (pBrosse != nullptr) pBrosse->clrCouleur = static_cast<DWORD>(clr);
+    return 1;
+}

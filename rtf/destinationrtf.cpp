@@ -56,6 +56,7 @@ int CDestinationParseurBase::bEgal(IDestinationParseur* pAutre) {
 CDestinationDC::CDestinationDC(HDC hdc, int nResolutionX, int nResolutionY, const void* pDonnees) {
     m_hdc = CreateCompatibleDC(hdc);
     m_bProprietaire = 1;
+    m_stSource.pSource = m_hdc;
     m_nResolutionX = nResolutionX == -1 ? GetDeviceCaps(hdc, LOGPIXELSX) : nResolutionX;
     m_nResolutionY = nResolutionY == -1 ? GetDeviceCaps(hdc, LOGPIXELSY) : nResolutionY;
     if (pDonnees != nullptr) {
@@ -68,8 +69,32 @@ CDestinationDC::CDestinationDC(HDC hdc, int nResolutionX, int nResolutionY, cons
     }
 }
 
+CDestinationDC::CDestinationDC(IPeintre* pPeintre) {
+    m_stSource.pImageDonnee = pPeintre;
+    if (pPeintre == nullptr) return;
+    IContexteDessin* pContexte = pPeintre->hGetDC();
+    if (pContexte == nullptr) return;
+    ISurfacePeinture* pSurface = pContexte->pGetSurface();
+    if (pSurface != nullptr) {
+        // The surface outlives the context that lent it: it is held until the device
+        // context goes back.
+        pSurface->vAddRef();
+        m_pSurface = pSurface;
+        m_hdc = pSurface->hGetDC();
+        m_nResolutionX = GetDeviceCaps(m_hdc, LOGPIXELSX);
+        m_nResolutionY = GetDeviceCaps(m_hdc, LOGPIXELSY);
+    }
+    pContexte->vRelease();
+}
+
 CDestinationDC::~CDestinationDC() {
+    // The painter made on the device context goes before the context it draws on.
+    m_stSource.vLibere();
     if (m_bProprietaire != 0 && m_hdc != nullptr) DeleteDC(m_hdc);
+    if (m_pSurface != nullptr) {
+        m_pSurface->vRendDC(m_hdc);
+        m_pSurface->vRelease();
+    }
     vLibereTas(m_pDonnees);
 }
 
@@ -93,4 +118,9 @@ int CDestinationDC::nDCVersEcran(int nValeur, int bHorizontal) {
     return MulDiv(nValeur, gstDCVersEcran.nGet(bHorizontal), bHorizontal != 0 ? m_nResolutionX : m_nResolutionY);
 }
 
-IPeintre* CDestinationDC::pGetPeintre() { return nullptr; }
+IPeintre* CDestinationDC::pGetPeintre() {
+    // A painter made from the device context is loaded once and kept; the component answers
+    // a painter for a device-context source.
+    if (m_stSource.pImageDonnee == nullptr && m_stSource.pSource == nullptr) return nullptr;
+    return static_cast<IPeintre*>(m_stSource.pGetImage());
+}

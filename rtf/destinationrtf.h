@@ -6,13 +6,16 @@
 //   CDestinationDC* p = new CDestinationDC(hdc, -1, -1, nullptr); // resolution read from hdc
 //   p->nTwipsVersUnites(1440, 1);    // 96 at 96 dots per inch
 //   p->vRelease();
+//
+//   CDestinationDC* q = new CDestinationDC(pPeintre);  // a painter the caller keeps alive
 #pragma once
 #include "foundation/refcount.h"
 #include "foundation/types.h"
 #include "platform/gdi/gdi.h"
+#include "platform/paint/peinture.h"
+#include "rtf/imagebrosse.h"
 
 class IDestinationDC;
-class IPeintre;
 
 // Answers its version first, then add-reference and release.
 class IDestinationParseur {
@@ -71,6 +74,9 @@ public:
     // resolution of -1 is read from dc, any other value is used as given (0 included); a
     // data block is copied whole (its first 32-bit word is its size in bytes).
     CDestinationDC(HDC hdc, int nResolutionX, int nResolutionY, const void* pDonnees);
+    // Over a painter (not owned): the device context of the painter's surface, read for
+    // the resolution, is kept and given back to the surface once, at destruction.
+    explicit CDestinationDC(IPeintre* pPeintre);
     CDestinationDC(const CDestinationDC&) = delete;
     CDestinationDC& operator=(const CDestinationDC&) = delete;
     ~CDestinationDC() override;
@@ -94,5 +100,8 @@ private:
     int m_bProprietaire = 0; // the destination made m_hdc and deletes it
     int m_nResolutionX = 96;
     int m_nResolutionY = 96;
+    // The device context the painter is made from on first use, or the painter given.
+    stREFIMAGE m_stSource{static_cast<const void*>(nullptr)};
     void* m_pDonnees = nullptr;
+    ISurfacePeinture* m_pSurface = nullptr; // lent m_hdc (painter form); one reference
 };

@@ -42,4 +42,18 @@ void vTexteBrutElementsRTF(const CTTableauPtr<CElemLogiqueRTF>& tabElements, CXY
     }
 }
 
+IPolice* CDocumentRTF::pGetPolice(IPeintre* pPeintre, const LOGFONTW* pFont) {
+    if (pPeintre == nullptr || pFont == nullptr) return nullptr;
+    IPolice* pPolice = m_clPolices.pCherche(pFont);
+    if (pPolice != nullptr) return pPolice;
+    pPolice = pPeintre->pCreePolice();
+    if (pPolice == nullptr) return nullptr;
+    pPolice->vSetLogFont(pFont);
+    if (!m_clPolices.bAjouteCopie(pFont, pPolice)) {
+        pPolice->vRelease();
+        return nullptr;
+    }
+    return pPolice;
+}
+
 void CDocumentRTF::vGetTexteBrut(CXYString<char16_t>* pSortie) { vTexteBrutElementsRTF(*this, pSortie); }

@@ -11,9 +11,8 @@
 #include "foundation/types.h"
 #include "foundation/xystring.h"
 #include "rtf/cachepolice.h"
+#include "platform/paint/peinture.h"
 #include "rtf/elemlogiquertf.h"
-
-class IPeintre;
 
 class CDocumentRTF : public CTTableauPtr<CElemLogiqueRTF> {
 public:

@@ -6,9 +6,11 @@
 #include <new>
 
 #include "foundation/texte.h"
+#include "foundation/xerror.h"
 #include "platform/win/muldiv.h"
 #include "rtf/destinationrtf.h"
 #include "rtf/documentrtf.h"
+#include "rtf/imagebrosse.h"
 #include "rtf/police.h"
 
 namespace {
@@ -339,7 +341,14 @@ CElemLogiqueRTF_SautDePage::CElemLogiqueRTF_SautDePage(CDocumentRTF* pDocument) 
 
 // ---- CElemLogiqueRTF_Image
 
-CElemLogiqueRTF_Image::~CElemLogiqueRTF_Image() = default;
+CElemLogiqueRTF_Image::~CElemLogiqueRTF_Image() {
+    if (m_pImage != nullptr) m_pImage->vRelease();
+}
+
+IImage* CElemLogiqueRTF_Image::pGetObjetImage() const {
+    if (m_pImage != nullptr) m_pImage->vAddRef();
+    return m_pImage;
+}
 
 int CElemLogiqueRTF_Image::nGetEspaceAvant(IDestinationParseur* pDestination, int, int) {
     return nVertical(pDestination, m_stFormatParagraphe.dySpaceBefore);
@@ -379,12 +388,22 @@ void CElemLogiqueRTF_Image::vSetImage(int nLargeur, int nHauteur, const char* ps
     m_nPositionSource = static_cast<int64_t>((uint64_t(nPositionHaute) << 32) | nPositionBasse);
     m_nLongueurHexa = nTexte > 0 ? nTexte - 1 : 0;
     m_clDonnees.vAffecte(nullptr, 0);
+    if (m_pImage != nullptr) m_pImage->vRelease();
+    m_pImage = nullptr;
     if (pszHexa == nullptr || nTexte <= 1) return;
     CSimpleBuffer clTampon;
     clTampon.vRedimensionne(nTexte / 2);
     if (clTampon.pGetDonnees() == nullptr) return;
     const int nOctets = nDecodeHexa(pszHexa, nTexte, static_cast<BYTE*>(clTampon.pGetDonnees()));
     m_clDonnees.vAffecte(clTampon.pGetDonnees(), nOctets);
+    if (m_clDonnees.nGetTaille() == 0) return;
+    m_pImage = pCreeImage(nullptr);
+    if (m_pImage == nullptr) return;
+    _CXErrorModule5 clErreur;
+    if (!m_pImage->bCharge(&m_clDonnees, kFormatImageMemoire, &clErreur)) {
+        m_pImage->vRelease();
+        m_pImage = nullptr;
+    }
 }
 
 void CElemLogiqueRTF_Image::vGetDonnees(CSimpleBuffer* pSortie) const {

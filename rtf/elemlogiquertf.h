@@ -17,6 +17,7 @@
 #include "foundation/tstring.h"
 #include "foundation/types.h"
 #include "foundation/xystring.h"
+#include "platform/paint/peinture.h"
 #include "rtf/miseenpagertf.h"
 
 class CCellLogiqueRTF;
@@ -252,11 +253,15 @@ public:
     CElemLogiqueRTF_Image* pGetImage() override { return this; }
 
     // Goal size in twips; the picture's hexadecimal text of nTexte characters including
-    // its terminating NUL, and its position in the RTF source.
+    // its terminating NUL, and its position in the RTF source. The decoded bytes are loaded
+    // into a picture object of the painting component.
     void vSetImage(int nLargeur, int nHauteur, const char* pszHexa, int nTexte, DWORD nPositionBasse,
                    DWORD nPositionHaute);
     // A copy of the decoded bytes; nothing when out is null.
     void vGetDonnees(CSimpleBuffer* pSortie) const;
+    // The picture object of the painting component with a reference for the caller; null
+    // when the bytes could not be loaded.
+    IImage* pGetObjetImage() const;
     const CSimpleBuffer& clGetDonnees() const { return m_clDonnees; }
     int nGetLargeurBut() const { return m_nLargeurBut; }
     int nGetHauteurBut() const { return m_nHauteurBut; }
@@ -269,6 +274,7 @@ public:
     static int nDecodeHexa(const char* pszHexa, int nTexte, BYTE* pOctets);
 
 private:
+    IImage* m_pImage = nullptr; // one reference
     int m_nLargeurBut = 0;
     int m_nHauteurBut = 0;
     CSimpleBuffer m_clDonnees;

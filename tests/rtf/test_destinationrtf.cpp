@@ -1,12 +1,14 @@
-// The drawing destination: conversions, equality, the caller's data block, and the device
-// context it makes and gives back.
+// The drawing destination: conversions, equality, the caller's data block, the device
+// context it makes or borrows and gives back, and its painter.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/paint/qxpaint.h"
 #include "rtf/destinationrtf.h"
+#include "tests/rtf/peintre_factice.h"
 
 namespace {
 
@@ -113,6 +115,65 @@ TEST(DestinationRTF, ContexteRendu) {
     EXPECT_EQ(qxgdi_ObjetsVivants(), nAvant + 1);
     EXPECT_EQ(p->vRelease(), 0);
     EXPECT_EQ(qxgdi_ObjetsVivants(), nAvant);
+}
+
+} // namespace
+
+namespace {
+
+// Over a painter: the resolution of its surface's device context, which goes back once.
+TEST(DestinationRTF, FormePeintre) {
+    HDC hdcEcran = GetDC(nullptr);
+    qxtest::CPeintreFactice clPeintre;
+    clPeintre.m_clSurface.m_hdc = CreateCompatibleDC(hdcEcran);
+    ReleaseDC(nullptr, hdcEcran);
+    auto* p = new CDestinationDC(&clPeintre);
+    EXPECT_EQ(p->pGetPeintre(), &clPeintre);
+    EXPECT_EQ(p->pGetPeintre(), &clPeintre);
+    EXPECT_EQ(p->nGetResolution(), 96);
+    EXPECT_EQ(p->hGetDC(), clPeintre.m_clSurface.m_hdc);
+    EXPECT_EQ(p->pGetDonnees(), nullptr);
+    EXPECT_EQ(clPeintre.m_clSurface.m_nPretes, 1);
+    EXPECT_EQ(clPeintre.m_clSurface.m_nRendues, 0);
+    EXPECT_EQ(clPeintre.m_clContexte.m_nReferences, 1); // the context was released
+    // Not equal to a destination of another resolution over a device context.
+    CDestinationDC* q = pDestination(120, 120);
+    EXPECT_EQ(p->bEgal(q), 0);
+    EXPECT_EQ(q->bEgal(p), 0);
+    q->vRelease();
+    p->vRelease();
+    EXPECT_EQ(clPeintre.m_clSurface.m_nPretes, 1);
+    EXPECT_EQ(clPeintre.m_clSurface.m_nRendues, 1);
+    EXPECT_EQ(clPeintre.m_clSurface.m_nReferences, 1);
+    EXPECT_EQ(clPeintre.m_nReferences, 1); // the painter was not the destination's
+    DeleteDC(clPeintre.m_clSurface.m_hdc);
+
+    // A painter without a surface: no device context, the default resolution.
+    qxtest::CPeintreFactice clSansSurface;
+    clSansSurface.m_clContexte.m_pSurface = nullptr;
+    auto* r = new CDestinationDC(&clSansSurface);
+    EXPECT_EQ(r->hGetDC(), nullptr);
+    EXPECT_EQ(r->nGetResolution(), 96);
+    EXPECT_EQ(r->pGetPeintre(), &clSansSurface);
+    r->vRelease();
+    auto* s = new CDestinationDC(static_cast<IPeintre*>(nullptr));
+    EXPECT_EQ(s->pGetPeintre(), nullptr);
+    s->vRelease();
+}
+
+// Over a device context: the painting component makes the painter on first use, and it goes
+// with the destination.
+TEST(DestinationRTF, PeintreSurContexte) {
+    const int nPeinture = qxpnt_ObjetsVivants();
+    const int nGdi = qxgdi_ObjetsVivants();
+    CDestinationDC* p = pDestination(-1, -1);
+    IPeintre* pPeintre = p->pGetPeintre();
+    ASSERT_NE(pPeintre, nullptr);
+    EXPECT_EQ(p->pGetPeintre(), pPeintre);
+    EXPECT_GT(qxpnt_ObjetsVivants(), nPeinture);
+    p->vRelease();
+    EXPECT_EQ(qxpnt_ObjetsVivants(), nPeinture);
+    EXPECT_EQ(qxgdi_ObjetsVivants(), nGdi);
 }
 
 } // namespace

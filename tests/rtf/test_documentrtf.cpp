@@ -6,12 +6,15 @@
 #include <memory>
 #include <string>
 
+#include "foundation/texte.h"
 #include "platform/gdi/gdi.h"
+#include "platform/paint/qxpaint.h"
 #include "rtf/destinationrtf.h"
 #include "rtf/documentrtf.h"
 #include "rtf/elemlogiquertf.h"
 #include "rtf/police.h"
 #include "tests/common/test_support.h"
+#include "tests/rtf/peintre_factice.h"
 
 namespace {
 
@@ -438,6 +441,76 @@ TEST(DocumentRTF, DonneesDImage) {
     EXPECT_EQ(clImage.clGetDonnees().nGetTaille(), 0);
     clImage.vSetImage(0, 0, p.get(), -3, 0, 0);
     EXPECT_EQ(clImage.clGetDonnees().nGetTaille(), 0);
+}
+
+} // namespace
+
+namespace {
+
+LOGFONTW stFont(const char16_t* pszFace, LONG nHauteur) {
+    LOGFONTW st{};
+    st.lfHeight = nHauteur;
+    st.lfWeight = 400;
+    nCopieW(st.lfFaceName, LF_FACESIZE, pszFace);
+    return st;
+}
+
+// One font object per logical font for the document's life, whatever the painter.
+TEST(DocumentRTF, CacheDePolices) {
+    qxtest::CPeintreFactice clPeintre;
+    qxtest::CPeintreFactice clAutre;
+    {
+        CDocumentRTF clDoc;
+        const LOGFONTW a = stFont(u"Arial", -16);
+        const LOGFONTW b = stFont(u"Arial Black", -16);
+        EXPECT_EQ(clDoc.pGetPolice(nullptr, &a), nullptr); // no painter: nothing stored
+        EXPECT_EQ(clDoc.clGetCachePolices().pCherche(&a), nullptr);
+        clPeintre.m_bSansPolice = true;
+        EXPECT_EQ(clDoc.pGetPolice(&clPeintre, &a), nullptr); // no font made: nothing stored
+        EXPECT_EQ(clDoc.clGetCachePolices().pCherche(&a), nullptr);
+        clPeintre.m_bSansPolice = false;
+        IPolice* pA = clDoc.pGetPolice(&clPeintre, &a);
+        ASSERT_NE(pA, nullptr);
+        EXPECT_EQ(std::u16string(static_cast<qxtest::CPoliceFactice*>(pA)->m_stFont.lfFaceName), u"Arial");
+        EXPECT_EQ(clDoc.pGetPolice(&clPeintre, &a), pA);
+        EXPECT_EQ(clDoc.pGetPolice(&clAutre, &a), pA);
+        IPolice* pB = clDoc.pGetPolice(&clAutre, &b);
+        ASSERT_NE(pB, nullptr);
+        EXPECT_NE(pB, pA);
+        EXPECT_EQ(clPeintre.m_nPolices, 1);
+        EXPECT_EQ(clAutre.m_nPolices, 1);
+        EXPECT_EQ(clDoc.pGetPolice(&clPeintre, nullptr), nullptr);
+    }
+    // The document released what it kept.
+    EXPECT_EQ(clPeintre.m_nPolicesVivantes, 0);
+    EXPECT_EQ(clAutre.m_nPolicesVivantes, 0);
+}
+
+// Decoded picture bytes load into a picture object of the painting component; bytes it
+// refuses leave the element without one.
+TEST(DocumentRTF, ObjetImage) {
+    const int nVivants = qxpnt_ObjetsVivants();
+    CDocumentRTF clDoc;
+    {
+        static const char szPNG[] =
+            "89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd0000000d49444154789c63f8cf00\r\n"
+            "04ff01070001ffe2239e590000000049454e44ae426082";
+        CElemLogiqueRTF_Image clImage(&clDoc);
+        clImage.vSetImage(1440, 720, szPNG, int(sizeof(szPNG)), 0, 0);
+        EXPECT_EQ(clImage.clGetDonnees().nGetTaille(), 70);
+        IImage* p = clImage.pGetObjetImage();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->nGetLargeur(), 2);
+        EXPECT_EQ(p->nGetHauteur(), 1);
+        p->vRelease();
+        // A second picture replaces the first; refused bytes leave none.
+        clImage.vSetImage(0, 0, "0a1b2c3d", 9, 0, 0);
+        EXPECT_EQ(clImage.pGetObjetImage(), nullptr);
+        EXPECT_EQ(clImage.clGetDonnees().nGetTaille(), 4);
+        clImage.vSetImage(0, 0, "", 1, 0, 0);
+        EXPECT_EQ(clImage.pGetObjetImage(), nullptr);
+    }
+    EXPECT_EQ(qxpnt_ObjetsVivants(), nVivants);
 }
 
 } // namespace

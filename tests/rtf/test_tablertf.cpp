@@ -5,6 +5,8 @@
 #include <climits>
 #include <string>
 
+#include "foundation/records.h"
+#include "rtf/imagebrosse.h"
 #include "rtf/lecteurrtf.h"
 #include "rtf/motcletableaurtf.h"
 #include "rtf/tablertf.h"
@@ -411,6 +413,44 @@ TEST(CelluleRTF, CotesEtCouleursDeBordure) {
     EXPECT_EQ(bSansTrait, 1);
     EXPECT_EQ(b.nGetCouleurBordure(9, &bSansTrait), -1);
     EXPECT_EQ(bSansTrait, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Lines and brushes of a cell's sides and background.
+TEST(CelluleRTF, TraitsEtBrosse) {
+    const std::vector<LONG> tab = {0, 0x000000FF, -1};
+    CRTFCell c = clCellule();
+    c.tabBordures[CRTFCell::kBordureHaut].nCouleur = 1;
+    c.tabBordures[CRTFCell::kBordureHaut].nLargeur = 40;
+    c.nCouleurMotif = 2; // no colour: sides without their own draw no line
+    c.vResoutCouleurs(tab, nullptr);
+    stDESCTRAIT st;
+    st.vInitDefaut();
+    c.vGetTraitBordure(kCoteHautRTF, &st);
+    EXPECT_EQ(st.nStyle, 0);
+    EXPECT_EQ(st.nEpaisseur, 1); // the line is one unit whatever the border's width
+    EXPECT_EQ(st.clrCouleur, 0x00FF0000u);
+    EXPECT_EQ(st.dEpaisseur, 1.0);
+    c.vGetTraitBordure(kCoteGaucheRTF, &st);
+    EXPECT_EQ(st.nStyle, stDESCTRAIT::STYLE_AUCUN);
+    EXPECT_EQ(st.nEpaisseur, 0);
+    EXPECT_EQ(st.nGetStyleEffectif(), stDESCTRAIT::STYLE_AUCUN);
+    st.nStyle = 42;
+    c.vGetTraitBordure(4, &st); // an invalid side leaves the line alone
+    EXPECT_EQ(st.nStyle, 42);
+    c.vGetTraitBordure(kCoteHautRTF, nullptr);
+
+    CBrosse clBrosse;
+    EXPECT_EQ(c.bGetBrosseFond(&clBrosse), 0);
+    EXPECT_EQ(clBrosse.clrCouleur, gclrDefaut);
+    c.nFond = 1;
+    c.vResoutCouleurs(tab, nullptr);
+    EXPECT_EQ(c.bGetBrosseFond(&clBrosse), 1);
+    EXPECT_EQ(clBrosse.clrCouleur, 0x00FF0000u);
+    EXPECT_EQ(clBrosse.dwTaille, 24u);
 }
 
 } // namespace
