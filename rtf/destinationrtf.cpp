@@ -81,8 +81,10 @@ CDestinationDC::CDestinationDC(IPeintre* pPeintre) {
         pSurface->vAddRef();
         m_pSurface = pSurface;
         m_hdc = pSurface->hGetDC();
-        m_nResolutionX = GetDeviceCaps(m_hdc, LOGPIXELSX);
-        m_nResolutionY = GetDeviceCaps(m_hdc, LOGPIXELSY);
+        if (m_hdc != nullptr) {
+            m_nResolutionX = GetDeviceCaps(m_hdc, LOGPIXELSX);
+            m_nResolutionY = GetDeviceCaps(m_hdc, LOGPIXELSY);
+        }
     }
     pContexte->vRelease();
 }

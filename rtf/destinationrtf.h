@@ -17,6 +17,16 @@
 
 class IDestinationDC;
 
+// What a destination may answer to adapt fonts to its device: it may change a logical font
+// before the font is made.
+class IAdaptateurPolice {
+public:
+    virtual void vAdaptePolice(LOGFONTW* pFont) = 0;
+
+protected:
+    ~IAdaptateurPolice() = default;
+};
+
 // Answers its version first, then add-reference and release.
 class IDestinationParseur {
 public:
@@ -35,9 +45,8 @@ public:
     virtual int nGetResolution() = 0;
     // Not a new reference; null without the painting component.
     virtual IPeintre* pGetPeintre() = 0;
-    // An object whose first operation may change a LOGFONTW before a font is made, or null
-    // (asked only of destinations of version 2 or more).
-    virtual void* pGetAdaptateurPolice() = 0;
+    // Null when fonts need no adapting (asked only of destinations of version 2 or more).
+    virtual IAdaptateurPolice* pGetAdaptateurPolice() = 0;
 
 protected:
     ~IDestinationParseur() = default;
@@ -86,7 +95,7 @@ public:
     int nUnitesVersTwips(int nUnites, int bHorizontal) override;
     int nGetResolution() override { return m_nResolutionX; }
     IPeintre* pGetPeintre() override;
-    void* pGetAdaptateurPolice() override { return nullptr; }
+    IAdaptateurPolice* pGetAdaptateurPolice() override { return nullptr; }
 
     HDC hGetDC() override { return m_hdc; }
     int nEcranVersDC(int nValeur, int bHorizontal) override;
