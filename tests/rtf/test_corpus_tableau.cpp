@@ -1,9 +1,12 @@
 // Every RTF file of the corpus reads through the table handler, first in the consumer
-// table as the display parser puts it, with a generator that tracks the pen.
+// table as the display parser puts it, with a generator that tracks the pen; the pictures
+// of the same files become picture elements.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "rtf/documentrtf.h"
+#include "rtf/elemlogiquertf.h"
 #include "rtf/lecteurrtf.h"
 #include "rtf/tablertf.h"
 #include "tests/common/test_support.h"
@@ -31,6 +34,27 @@ public:
     void vVideTexte() override {}
 };
 
+// Records as the steering recorder does, and turns each picture's text into a picture
+// element of a document.
+class CEnregistreurImages : public qxtest::CEnregistreurRTF {
+public:
+    CDocumentRTF clDoc;
+    int nImagesChargees = 0;
+    void vDonneesImage(const char* psz, int n, DWORD nBas, DWORD nHaut) override {
+        qxtest::CEnregistreurRTF::vDonneesImage(psz, n, nBas, nHaut);
+        // The text as the model builder hands it over: a copy with its NUL.
+        std::string s(psz, size_t(n));
+        auto* p = new CElemLogiqueRTF_Image(&clDoc);
+        p->vSetImage(1440, 1440, s.c_str(), n + 1, nBas, nHaut);
+        EXPECT_LE(p->clGetDonnees().nGetTaille(), n / 2);
+        if (IImage* pImage = p->pGetObjetImage()) {
+            nImagesChargees++;
+            pImage->vRelease();
+        }
+        clDoc.vAjouteElement(p);
+    }
+};
+
 class CorpusTableRTF : public testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusTableRTF, LitJusquAuBout) {
@@ -40,7 +64,7 @@ TEST_P(CorpusTableRTF, LitJusquAuBout) {
         CRTFTableHandler clTable;
         CGenerateurSuivi clGen;
         if (bGenerateur) clTable.vSetGenerateur(&clGen);
-        qxtest::CEnregistreurRTF clEnr;
+        CEnregistreurImages clEnr;
         clEnr.bPilote = true;
         CLecteurRTFEx clLecteur;
         clLecteur.vAjouteTraiteRTF(&clTable);
@@ -88,6 +112,23 @@ TEST(CorpusTableRTF, LignesReelles) {
     }
     if (nFichiers == 0) GTEST_SKIP() << "no table in the corpus";
     EXPECT_GT(nLignes, nFichiers);
+}
+
+// The PNG picture of a real document loads into a picture object.
+TEST(CorpusTableRTF, ImageReelle) {
+    const std::string s = qxtest::sLitFichier(qxtest::sCorpus() + "/rtf/rtfjs/simplepng/source.rtf");
+    if (s.empty()) GTEST_SKIP() << "no corpus";
+    CRTFTableHandler clTable;
+    CEnregistreurImages clEnr;
+    clEnr.bPilote = true;
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&clTable);
+    clLecteur.vAjouteTraiteRTF(&clEnr);
+    clLecteur.bSetBuffer(s.data(), int(s.size()));
+    EXPECT_EQ(clLecteur.bLit(), 1);
+    ASSERT_EQ(clEnr.clDoc.nGetNombre(), 1);
+    EXPECT_EQ(clEnr.nImagesChargees, 1);
+    EXPECT_GT(clEnr.clDoc.pElement(0)->pGetImage()->clGetDonnees().nGetTaille(), 0);
 }
 
 } // namespace
