@@ -7,7 +7,9 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/paint/qxpaint.h"
+#include "platform/runtime/qxruntime.h"
 #include "rtf/destinationrtf.h"
+#include "rtf/documentrtf.h"
 #include "tests/rtf/peintre_factice.h"
 
 namespace {
@@ -174,6 +176,27 @@ TEST(DestinationRTF, PeintreSurContexte) {
     p->vRelease();
     EXPECT_EQ(qxpnt_ObjetsVivants(), nPeinture);
     EXPECT_EQ(qxgdi_ObjetsVivants(), nGdi);
+}
+
+} // namespace
+
+namespace {
+
+// Without the painting component: no painter, and pictures keep their bytes without a
+// picture object.
+TEST(DestinationRTF, SansComposantePeinture) {
+    qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture, nullptr);
+    CDestinationDC* p = pDestination(-1, -1);
+    EXPECT_EQ(p->pGetPeintre(), nullptr);
+    EXPECT_EQ(p->nTwipsVersUnites(1440, 1), 96);
+    p->vRelease();
+    CDocumentRTF clDoc;
+    CElemLogiqueRTF_Image clImage(&clDoc);
+    clImage.vSetImage(0, 0, "0a0b", 5, 0, 0);
+    EXPECT_EQ(clImage.clGetDonnees().nGetTaille(), 2);
+    EXPECT_EQ(clImage.pGetObjetImage(), nullptr);
+    qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
+                              qxpnt_ComposanteDeterministe());
 }
 
 } // namespace
