@@ -8,6 +8,7 @@
 #include "bench/common/document.h"
 #include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
+#include "rtf/tablertf.h"
 
 namespace {
 
@@ -123,6 +124,24 @@ BENCHMARK(BM_LecteurRTF)->Unit(benchmark::kMillisecond);
 // With the destinations steered: picture data goes through the block scan.
 void BM_LecteurRTFPilote(benchmark::State& state) { vLit<CPilote>(state, sDocument()); }
 BENCHMARK(BM_LecteurRTFPilote)->Unit(benchmark::kMillisecond);
+
+// The table handler first, as the display parser reads: every control word is looked up in
+// its table before the next consumer gets it.
+void BM_LecteurRTFAvecTable(benchmark::State& state) {
+    const std::string& s = sDocument();
+    for (auto _ : state) {
+        CRTFTableHandler clTable;
+        CPilote clTraite;
+        CLecteurRTFEx clLecteur;
+        clLecteur.vAjouteTraiteRTF(&clTable);
+        clLecteur.vAjouteTraiteRTF(&clTraite);
+        clLecteur.bSetBuffer(s.data(), int(s.size()));
+        if (!clLecteur.bLit()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(clTraite);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+}
+BENCHMARK(BM_LecteurRTFAvecTable)->Unit(benchmark::kMillisecond);
 
 // The two roads apart: plain text (one call per byte), and control words only.
 void BM_LecteurRTFTexte(benchmark::State& state) {

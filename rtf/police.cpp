@@ -12,7 +12,14 @@ LONG nOppose(int n) { return static_cast<LONG>(static_cast<uint32_t>(0) - static
 
 } // namespace
 
-CDescPolice::CDescPolice() : m_dwStyle(1), m_nTaille(12), m_nAngle(0), m_clrCouleur(COULEUR_AUTO_POLICE), m_nCharset(CHARSET_DEFAUT) {
+CDescPolice::CDescPolice() { vInitialise(); }
+
+void CDescPolice::vInitialise() {
+    m_dwStyle = 1;
+    m_nTaille = 12;
+    m_nAngle = 0;
+    m_clrCouleur = COULEUR_AUTO_POLICE;
+    m_nCharset = CHARSET_DEFAUT;
     vSetNom(u"Arial");
 }
 

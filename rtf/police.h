@@ -18,6 +18,8 @@ class CDescPolice : public CQXUnknown {
 public:
     // Arial, style 1, 12 points, angle 0, automatic colour, default charset.
     CDescPolice();
+    // Back to the constructor's values.
+    void vInitialise();
 
     // Copies at most 32 units and ends the face at its 32nd unit (31 characters); null
     // empties it.

@@ -1,5 +1,6 @@
 // Picture decoders and encoders. Every byte is hostile: sizes are bounded before anything is
 // allocated, arithmetic on them is 64-bit, reads are checked against the end of the data.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -297,15 +298,17 @@ bool bDecodeBMP(const uint8_t* p, size_t n, stPIXELS& px, bool bFichier) {
     std::memset(aPalette, 0, sizeof aPalette);
     size_t nPalette = 0;
     if (nBits <= 8) {
-        nPalette = nCouleurs == 0 ? (size_t(1) << nBits) : nCouleurs;
-        if (nPalette > (size_t(1) << nBits)) nPalette = size_t(1) << nBits;
+        // The table holds the declared count; only the first 2^bits entries can be used.
+        if (nCouleurs > 256) return false;
+        const size_t nTable = nCouleurs == 0 ? (size_t(1) << nBits) : nCouleurs;
+        nPalette = std::min(nTable, size_t(1) << nBits);
         const size_t nTailleEntree = bCore ? 3 : 4;
-        if (uint64_t(nApresEntete) + uint64_t(nPalette) * nTailleEntree > n) return false;
+        if (uint64_t(nApresEntete) + uint64_t(nTable) * nTailleEntree > n) return false;
         for (size_t i = 0; i < nPalette; ++i) {
             const uint8_t* q = p + nApresEntete + i * nTailleEntree;
             aPalette[i] = 0xFF000000u | (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
         }
-        nApresEntete += nPalette * nTailleEntree;
+        nApresEntete += nTable * nTailleEntree;
     } else if (!bCore && nCouleurs > 0 && nCouleurs <= 256 && !bChamps) {
         // A palette may precede true-colour pixels; it is skipped when present.
         if (uint64_t(nApresEntete) + uint64_t(nCouleurs) * 4 <= n) nApresEntete += size_t(nCouleurs) * 4;

@@ -1,0 +1,435 @@
+#include "rtf/elemlogiquertf.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "foundation/texte.h"
+#include "foundation/xerror.h"
+#include "platform/win/muldiv.h"
+#include "rtf/destinationrtf.h"
+#include "rtf/documentrtf.h"
+#include "rtf/imagebrosse.h"
+#include "rtf/police.h"
+
+namespace {
+
+int nSature(int64_t n) {
+    if (n > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (n < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(n);
+}
+
+int nVertical(IDestinationParseur* pDestination, int nTwips) {
+    return pDestination != nullptr ? pDestination->nTwipsVersUnites(nTwips, 0) : 0;
+}
+
+} // namespace
+
+// ---- CElemLogiqueRTF
+
+CElemLogiqueRTF::CElemLogiqueRTF(CDocumentRTF* pDocument) : m_pDocument(pDocument) {
+    // Born with the reference of whoever adds it to a document or a cell.
+    nAddRef();
+}
+
+CElemLogiqueRTF* CElemLogiqueRTF::pGetSousElement(int, int) {
+    nAddRef();
+    return this;
+}
+
+void CElemLogiqueRTF::vAjoutTabSousElemInterfaceRendu(IDestinationParseur*, CTTableauPtr<IElementParseur>*, POINT) {}
+int CElemLogiqueRTF::bJustifiable(int, int) { return 0; }
+void CElemLogiqueRTF::vDecoupeBlancs(STPortionElementRtf*, CLigneRtfRendu*) {}
+int CElemLogiqueRTF::bQueSautsDeLigne() { return 0; }
+int CElemLogiqueRTF::bQueBlancs() { return 0; }
+CElemLogiqueRTF* CElemLogiqueRTF::pCreePuce() { return nullptr; }
+int CElemLogiqueRTF::bEstPuce() { return 0; }
+int CElemLogiqueRTF::bSautDeLigneSeul(STPortionElementRtf*) { return 0; }
+void CElemLogiqueRTF::vOnAjoutMiseEnPage(IDestinationParseur*, int, POINT) {}
+void CElemLogiqueRTF::vGetEtendueX(IDestinationParseur*, STPortionElementRtf*, int, int, RECT*) {}
+int CElemLogiqueRTF::nGetEspaceAvant(IDestinationParseur*, int, int) { return 0; }
+int CElemLogiqueRTF::nGetEspaceApres(IDestinationParseur*, int, int) { return 0; }
+WORD CElemLogiqueRTF::nGetAlignement() { return 0; }
+int CElemLogiqueRTF::bVisiteLignes(IVisiteurPortionRtfLigne*, int) { return 1; }
+int CElemLogiqueRTF::nGetRetraitGauche(IDestinationParseur*, int) { return 0; }
+int CElemLogiqueRTF::bDroiteAGauche() { return 0; }
+const char16_t* CElemLogiqueRTF::sGetTexte(int, int, CTString*) { return u""; }
+const char16_t* CElemLogiqueRTF::sGetTexteBrut(CTString*) { return u""; }
+void CElemLogiqueRTF::vSetDocument(CDocumentRTF* pDocument) { m_pDocument = pDocument; }
+int CElemLogiqueRTF::bAvecPuce() { return 0; }
+int CElemLogiqueRTF::bEstSautDePage() { return 0; }
+int CElemLogiqueRTF::bEstTabulation() { return 0; }
+int CElemLogiqueRTF::bEstParagraphe() { return 0; }
+CTTableauPtr<CCellLogiqueRTF>* CElemLogiqueRTF::pGetCellules() { return nullptr; }
+CElemLogiqueRTF_Paragraphe* CElemLogiqueRTF::pGetParagraphe() { return nullptr; }
+CElemLogiqueRTF_Image* CElemLogiqueRTF::pGetImage() { return nullptr; }
+CElemLogiqueRTF_SautDePage* CElemLogiqueRTF::pGetSautDePage() { return nullptr; }
+CElemLogiqueRTF_Table* CElemLogiqueRTF::pGetTable() { return nullptr; }
+CElemLogiqueRTF_Tabulation* CElemLogiqueRTF::pGetTabulation() { return nullptr; }
+CElemLogiqueRTF_Texte* CElemLogiqueRTF::pGetTexte() { return nullptr; }
+CElemLogiqueRTF_Bookmark* CElemLogiqueRTF::pGetBookmark() { return nullptr; }
+
+// ---- CElemLogiqueRTF_AvecStyleBase
+
+CElemLogiqueRTF_AvecStyleBase::CElemLogiqueRTF_AvecStyleBase(CDocumentRTF* pDocument) : CElemLogiqueRTF(pDocument) {
+    std::memset(&m_stFormatCaractere, 0, sizeof(m_stFormatCaractere));
+    std::memset(&m_stFormatParagraphe, 0, sizeof(m_stFormatParagraphe));
+    m_stFormatCaractere.cbSize = sizeof(CHARFORMAT2W);
+    m_stFormatParagraphe.cbSize = sizeof(PARAFORMAT2);
+}
+
+int CElemLogiqueRTF_AvecStyleBase::nGetRetraitGauche(IDestinationParseur* pDestination, int nPremier) {
+    if (pDestination == nullptr) return 0;
+    int64_t n = m_stFormatParagraphe.dxOffset;
+    if (nPremier == 0) n += m_stFormatParagraphe.dxStartIndent;
+    return pDestination->nTwipsVersUnites(nSature(n), 1);
+}
+
+int CElemLogiqueRTF_AvecStyleBase::bAvecPuce() { return m_stFormatParagraphe.wNumbering == PFN_BULLET ? 1 : 0; }
+
+void CElemLogiqueRTF_AvecStyleBase::vSetAlignement(int nCode) {
+    static constexpr WORD tabAlignements[] = {PFA_LEFT, PFA_RIGHT, PFA_LEFT, PFA_CENTER, PFA_JUSTIFY};
+    if (nCode < 0 || nCode > 4) return;
+    m_stFormatParagraphe.wAlignment = tabAlignements[nCode];
+    m_stFormatParagraphe.dwMask |= PFM_ALIGNMENT;
+}
+
+void CElemLogiqueRTF_AvecStyleBase::vSetRetraitPremiereLigne(int nTwips) {
+    m_stFormatParagraphe.dxStartIndent = nTwips;
+    m_stFormatParagraphe.dwMask |= PFM_STARTINDENT;
+}
+
+void CElemLogiqueRTF_AvecStyleBase::vSetRetraitGauche(int nTwips) {
+    m_stFormatParagraphe.dxOffset = nTwips;
+    m_stFormatParagraphe.dwMask |= PFM_OFFSET;
+}
+
+void CElemLogiqueRTF_AvecStyleBase::vSetEspacement(int nInterligne, int bMultiple, int nAvant, int nApres) {
+    PARAFORMAT2& st = m_stFormatParagraphe;
+    if (bMultiple == 1) {
+        st.bLineSpacingRule = 5;
+        st.dyLineSpacing = MulDiv(nInterligne, 20, 240);
+    } else {
+        st.bLineSpacingRule = 3;
+        st.dyLineSpacing = nInterligne;
+    }
+    st.dySpaceBefore = nAvant;
+    st.dySpaceAfter = nApres;
+    st.dwMask |= PFM_SPACEBEFORE | PFM_SPACEAFTER | PFM_LINESPACING;
+}
+
+void CElemLogiqueRTF_AvecStyleBase::vSetPuce() {
+    m_stFormatParagraphe.wNumbering = PFN_BULLET;
+    m_stFormatParagraphe.dwMask |= PFM_NUMBERING;
+}
+
+int CElemLogiqueRTF_AvecStyleBase::nGetEspaceAvantUnites(IDestinationParseur* pDestination) {
+    const LONG n = m_stFormatParagraphe.dySpaceBefore;
+    return n == 0 ? 0 : nVertical(pDestination, n);
+}
+
+int CElemLogiqueRTF_AvecStyleBase::nGetEspaceApresUnites(IDestinationParseur* pDestination) {
+    const LONG n = m_stFormatParagraphe.dySpaceAfter;
+    return n == 0 ? 0 : nVertical(pDestination, n);
+}
+
+// ---- CElemLogiqueRTF_Texte
+
+int CElemLogiqueRTF_Texte::nBorneRange(int nPremier, int nNombre, int* pnDebut) const {
+    const int nLong = nLongueur();
+    const int nDebut = nPremier < 0 ? 0 : (nPremier > nLong ? nLong : nPremier);
+    *pnDebut = nDebut;
+    const int nReste = nLong - nDebut;
+    return nNombre < 0 || nNombre > nReste ? nReste : nNombre;
+}
+
+int CElemLogiqueRTF_Texte::nGetNbCaract(int nPremier, int nNombre) {
+    if (bEstPuce()) return 0;
+    if (nPremier == 0 && nNombre == -1) return nLongueur();
+    int nDebut;
+    const int n = nBorneRange(nPremier, nNombre, &nDebut);
+    if (m_sTexte.wcCaractere(nDebut) == u'\n') return 1;
+    return n;
+}
+
+CElemLogiqueRTF* CElemLogiqueRTF_Texte::pGetSousElement(int nDebut, int nFin) {
+    auto* p = new (std::nothrow) CElemLogiqueRTF_Texte(m_pDocument);
+    if (p == nullptr) return nullptr;
+    p->vCopieFormats(*this);
+    p->m_sTexte = m_sTexte;
+    if (nFin > 0) p->m_sTexte.vTronque(nFin >= nLongueur() ? 0 : nLongueur() - nFin);
+    if (nDebut > 0) p->m_sTexte.vSupprimeDebut(nDebut);
+    if (p->m_sTexte.bEgal(u"\n")) {
+        p->dwRelease();
+        return nullptr;
+    }
+    return p;
+}
+
+void CElemLogiqueRTF_Texte::vDecoupeBlancs(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne) {
+    if (pPortion == nullptr || pLigne == nullptr) return;
+    int nDebut;
+    const int n = nBorneRange(pPortion->nPremier, pPortion->nNombre, &nDebut);
+    const int nFin = nDebut + n;
+    const char16_t* p = m_sTexte.pszGet();
+    int i = nDebut;
+    while (i < nFin) {
+        const int nMot = i;
+        while (i < nFin && p[i] != u' ') i++;
+        if (i > nMot) {
+            STPortionElementRtf st = *pPortion;
+            st.nPremier = nMot;
+            st.nNombre = i - nMot;
+            pLigne->vAjoute(st);
+        }
+        while (i < nFin && p[i] == u' ') i++;
+    }
+}
+
+int CElemLogiqueRTF_Texte::bQueSautsDeLigne() {
+    for (const char16_t* p = m_sTexte.pszGet(); *p != 0; p++)
+        if (*p != u'\n') return 0;
+    return 1;
+}
+
+int CElemLogiqueRTF_Texte::bQueBlancs() {
+    for (const char16_t* p = m_sTexte.pszGet(); *p != 0; p++)
+        if (*p != u'\n' && *p != u' ') return 0;
+    return 1;
+}
+
+CElemLogiqueRTF* CElemLogiqueRTF_Texte::pCreePuce() {
+    auto* p = new (std::nothrow) CElemLogiqueRTF_Texte(m_pDocument);
+    if (p == nullptr) return nullptr;
+    p->vCopieFormats(*this);
+    p->m_sTexte.vAffecteCaractere(kPuce);
+    return p;
+}
+
+int CElemLogiqueRTF_Texte::bEstPuce() {
+    const char16_t* p = m_sTexte.pszGet();
+    return p[0] == kPuce && p[1] == 0 ? 1 : 0;
+}
+
+int CElemLogiqueRTF_Texte::bSautDeLigneSeul(STPortionElementRtf* pPortion) {
+    if (pPortion == nullptr || pPortion->nNombre != 1) return 0;
+    const int i = pPortion->nPremier;
+    return i >= 0 && i < nLongueur() && m_sTexte.wcCaractere(i) == u'\n' ? 1 : 0;
+}
+
+int CElemLogiqueRTF_Texte::nGetEspaceAvant(IDestinationParseur* pDestination, int nPremier, int) {
+    return nPremier == 0 ? nVertical(pDestination, m_stFormatParagraphe.dySpaceBefore) : 0;
+}
+
+int CElemLogiqueRTF_Texte::nGetEspaceApres(IDestinationParseur* pDestination, int nPremier, int nNombre) {
+    if (nNombre != -1 && int64_t(nPremier) + nNombre < nLongueur()) return 0;
+    return nVertical(pDestination, m_stFormatParagraphe.dySpaceAfter);
+}
+
+WORD CElemLogiqueRTF_Texte::nGetAlignement() {
+    return m_sTexte.wcCaractere(0) == u'\n' ? 0 : m_stFormatParagraphe.wAlignment;
+}
+
+int CElemLogiqueRTF_Texte::bDroiteAGauche() {
+    for (const char16_t* p = m_sTexte.pszGet(); *p != 0; p++)
+        if ((*p > 0x0590 && *p < 0x05FF) || (*p > 0x0600 && *p < 0x06FF)) return 1;
+    return 0;
+}
+
+const char16_t* CElemLogiqueRTF_Texte::sGetTexte(int nPremier, int nNombre, CTString* pTravail) {
+    if (pTravail == nullptr) return u"";
+    int nDebut;
+    const int n = nBorneRange(nPremier, nNombre, &nDebut);
+    pTravail->vCopieN(m_sTexte.pszGet() + nDebut, n);
+    return pTravail->pszGet();
+}
+
+const char16_t* CElemLogiqueRTF_Texte::sGetTexteBrut(CTString* pTravail) {
+    if (pTravail == nullptr) return m_sTexte.pszGet();
+    pTravail->sAffecteChaine(m_sTexte);
+    return pTravail->pszGet();
+}
+
+void CElemLogiqueRTF_Texte::vSetPolice(const char16_t* pszFace) {
+    nCopieW(m_stFormatCaractere.szFaceName, LF_FACESIZE, pszFace != nullptr ? pszFace : u"");
+    m_stFormatCaractere.dwMask |= CFM_FACE;
+}
+
+void CElemLogiqueRTF_Texte::vSetTaille(int nTwips) {
+    m_stFormatCaractere.yHeight = nTwips;
+    m_stFormatCaractere.dwMask |= CFM_SIZE;
+}
+
+void CElemLogiqueRTF_Texte::vSetExposant(int bOui) {
+    vMasque(CFM_SUBSCRIPT, bOui);
+    m_stFormatCaractere.yOffset = bOui != 0 ? nSature(int64_t(m_stFormatCaractere.yOffset) + 3) : 0;
+}
+
+void CElemLogiqueRTF_Texte::vSetCouleurTexte(LONG clr) {
+    m_stFormatCaractere.crTextColor = static_cast<COLORREF>(clr);
+    vMasque(CFM_COLOR, clr != -1);
+}
+
+void CElemLogiqueRTF_Texte::vSetCouleurFond(LONG clr) {
+    m_stFormatCaractere.crBackColor = static_cast<COLORREF>(clr);
+    vMasque(CFM_BACKCOLOR, clr != -1);
+}
+
+LONG CElemLogiqueRTF_Texte::dwGetCouleurTexte() const {
+    return (m_stFormatCaractere.dwMask & CFM_COLOR) != 0 ? static_cast<LONG>(m_stFormatCaractere.crTextColor) : -1;
+}
+
+LONG CElemLogiqueRTF_Texte::dwGetCouleurFond() const {
+    return (m_stFormatCaractere.dwMask & CFM_BACKCOLOR) != 0 ? static_cast<LONG>(m_stFormatCaractere.crBackColor) : -1;
+}
+
+void CElemLogiqueRTF_Texte::vGetPolice(CDescPolice* pPolice) const {
+    if (pPolice == nullptr) return;
+    pPolice->vInitialise();
+    const CHARFORMAT2W& st = m_stFormatCaractere;
+    if (st.szFaceName[0] == 0 && st.yHeight == 0) return;
+    // The face may fill its 32 units without a terminator.
+    char16_t szFace[LF_FACESIZE + 1];
+    std::memcpy(szFace, st.szFaceName, sizeof(st.szFaceName));
+    szFace[LF_FACESIZE] = 0;
+    pPolice->vSetNom(szFace);
+    const bool bExposant = (st.dwMask & CFM_SUBSCRIPT) != 0;
+    double dTaille = st.yHeight * 96.0 / 1920.0;
+    if (bExposant) dTaille *= 0.8333;
+    pPolice->m_nTaille = static_cast<LONG>(std::floor(dTaille + 0.5));
+    DWORD dwStyle = 0;
+    if ((st.dwMask & CFM_BOLD) != 0) dwStyle |= POLICE_GRAS;
+    if ((st.dwMask & CFM_ITALIC) != 0) dwStyle |= POLICE_ITALIQUE;
+    if ((st.dwMask & CFM_UNDERLINE) != 0) dwStyle |= POLICE_SOULIGNE;
+    if ((st.dwMask & CFM_STRIKEOUT) != 0) dwStyle |= POLICE_BARRE;
+    if (bExposant) dwStyle |= 0x800;
+    pPolice->m_dwStyle = dwStyle;
+    pPolice->m_clrCouleur = (st.dwMask & CFM_COLOR) != 0 ? st.crTextColor : COULEUR_AUTO_POLICE;
+}
+
+// ---- CElemLogiqueRTF_Tabulation
+
+CElemLogiqueRTF_Tabulation::CElemLogiqueRTF_Tabulation(CDocumentRTF* pDocument) : CElemLogiqueRTF_Texte(pDocument) {}
+
+int CElemLogiqueRTF_Tabulation::nGetNbCaract(int nPremier, int nNombre) {
+    if (nPremier == 0 && nNombre == -1) return m_nNbTabulations;
+    // To the end of the element from elsewhere: what is left, never a negative count.
+    if (nNombre == -1) return nPremier >= 0 && nPremier < m_nNbTabulations ? m_nNbTabulations - nPremier : 0;
+    return nNombre;
+}
+
+void CElemLogiqueRTF_Tabulation::vSetNbTabulations(int n) {
+    m_nNbTabulations = n < 0 ? 0 : n;
+    m_sTexte.vVide();
+    m_sTexte.vReserve(m_nNbTabulations);
+    char16_t* p = m_sTexte.pszBuffer();
+    if (p == nullptr) {
+        if (m_nNbTabulations > 0) m_nNbTabulations = 0; // no room for the text: no tabs
+        return;
+    }
+    for (int i = 0; i < m_nNbTabulations; i++) p[i] = u'\t';
+    p[m_nNbTabulations] = 0;
+}
+
+// ---- CElemLogiqueRTF_SautDePage
+
+CElemLogiqueRTF_SautDePage::CElemLogiqueRTF_SautDePage(CDocumentRTF* pDocument) : CElemLogiqueRTF_Texte(pDocument) {
+    m_sTexte.vAffecte(u"\n");
+}
+
+// ---- CElemLogiqueRTF_Image
+
+CElemLogiqueRTF_Image::~CElemLogiqueRTF_Image() {
+    if (m_pImage != nullptr) m_pImage->vRelease();
+}
+
+IImage* CElemLogiqueRTF_Image::pGetObjetImage() const {
+    if (m_pImage != nullptr) m_pImage->vAddRef();
+    return m_pImage;
+}
+
+int CElemLogiqueRTF_Image::nGetEspaceAvant(IDestinationParseur* pDestination, int, int) {
+    return nVertical(pDestination, m_stFormatParagraphe.dySpaceBefore);
+}
+
+int CElemLogiqueRTF_Image::nDecodeHexa(const char* pszHexa, int nTexte, BYTE* pOctets) {
+    if (pszHexa == nullptr || pOctets == nullptr) return 0;
+    int nOctets = 0;
+    int nChiffres = 0;
+    BYTE byHaut = 0;
+    for (int i = 0; i < nTexte && pszHexa[i] != 0; i++) {
+        const char c = pszHexa[i];
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
+        if (nChiffres == 0) {
+            byHaut = static_cast<BYTE>(v);
+            nChiffres = 1;
+        } else {
+            pOctets[nOctets++] = static_cast<BYTE>((byHaut << 4) | v);
+            nChiffres = 0;
+        }
+    }
+    return nOctets;
+}
+
+void CElemLogiqueRTF_Image::vSetImage(int nLargeur, int nHauteur, const char* pszHexa, int nTexte,
+                                      DWORD nPositionBasse, DWORD nPositionHaute) {
+    m_nLargeurBut = nLargeur;
+    m_nHauteurBut = nHauteur;
+    m_nPositionSource = static_cast<int64_t>((uint64_t(nPositionHaute) << 32) | nPositionBasse);
+    m_nLongueurHexa = nTexte > 0 ? nTexte - 1 : 0;
+    m_clDonnees.vAffecte(nullptr, 0);
+    if (m_pImage != nullptr) m_pImage->vRelease();
+    m_pImage = nullptr;
+    if (pszHexa == nullptr || nTexte <= 1) return;
+    CSimpleBuffer clTampon;
+    clTampon.vRedimensionne(nTexte / 2);
+    if (clTampon.pGetDonnees() == nullptr) return;
+    const int nOctets = nDecodeHexa(pszHexa, nTexte, static_cast<BYTE*>(clTampon.pGetDonnees()));
+    m_clDonnees.vAffecte(clTampon.pGetDonnees(), nOctets);
+    if (m_clDonnees.nGetTaille() == 0) return;
+    m_pImage = pCreeImage(nullptr);
+    if (m_pImage == nullptr) return;
+    _CXErrorModule5 clErreur;
+    if (!m_pImage->bCharge(&m_clDonnees, kFormatImageMemoire, &clErreur)) {
+        m_pImage->vRelease();
+        m_pImage = nullptr;
+    }
+}
+
+void CElemLogiqueRTF_Image::vGetDonnees(CSimpleBuffer* pSortie) const {
+    if (pSortie != nullptr) pSortie->vAffecte(m_clDonnees.pGetDonnees(), m_clDonnees.nGetTaille());
+}
+
+// ---- CElemLogiqueRTF_Bookmark
+
+CElemLogiqueRTF_Bookmark::CElemLogiqueRTF_Bookmark(CDocumentRTF* pDocument, int bDebut, const char16_t* pszNom)
+    : CElemLogiqueRTF(pDocument), m_bDebut(bDebut != 0 ? 1 : 0) {
+    m_sNom.nAffecte(pszNom != nullptr ? pszNom : u"");
+}
+
+eMISEENPAGE CElemLogiqueRTF_Bookmark::nMiseEnPage(STContexteMiseEnPageRtf*, STTailleElementRtf*, int* pnConsomme) {
+    if (pnConsomme != nullptr) *pnConsomme = 0;
+    return kMepRien;
+}
+
+// ---- CElemLogiqueRTF_Paragraphe
+
+CElemLogiqueRTF_Paragraphe::CElemLogiqueRTF_Paragraphe(CDocumentRTF* pDocument, int nNumero)
+    : CElemLogiqueRTF_AvecStyleBase(pDocument), m_nNumero(nNumero) {
+    // One reference for the document, one for the visitor's paragraph list.
+    nAddRef();
+}
+
+eMISEENPAGE CElemLogiqueRTF_Paragraphe::nMiseEnPage(STContexteMiseEnPageRtf*, STTailleElementRtf*, int*) {
+    return kMepRien;
+}

@@ -1,0 +1,331 @@
+// The elements of the logical RTF model (rtf/documentrtf.h): text runs, tabulations, page
+// breaks, pictures, bookmarks and paragraph markers. Every element answers the same virtual
+// operations; most have a neutral default here and are overridden only by the kinds they
+// concern. Formats are Rich Edit records whose dwMask bits the model reads as the values
+// themselves.
+//
+// An element is born with one reference, which belongs to whoever adds it to a document or
+// a table cell; dwRelease gives a reference back.
+//
+// Ranges are (first character, count), count -1 meaning to the end of the element.
+#pragma once
+#include <cstdint>
+
+#include "foundation/records.h"
+#include "foundation/refcount.h"
+#include "foundation/tableau.h"
+#include "foundation/tstring.h"
+#include "foundation/types.h"
+#include "foundation/xystring.h"
+#include "platform/paint/peinture.h"
+#include "rtf/miseenpagertf.h"
+
+class CCellLogiqueRTF;
+class CDescPolice;
+class CDocumentRTF;
+class CElemLogiqueRTF_Bookmark;
+class CElemLogiqueRTF_Image;
+class CElemLogiqueRTF_Paragraphe;
+class CElemLogiqueRTF_SautDePage;
+class CElemLogiqueRTF_Table;
+class CElemLogiqueRTF_Tabulation;
+class CElemLogiqueRTF_Texte;
+class IDestinationParseur;
+class IElementParseur;
+class IVisiteurPortionRtfLigne;
+struct stPOSITIONRTF;
+struct stRECHERCHETEXTE;
+
+class CElemLogiqueRTF : public CQXUnknown {
+public:
+    explicit CElemLogiqueRTF(CDocumentRTF* pDocument);
+    ~CElemLogiqueRTF() override = default;
+
+    virtual eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf* pContexte, STTailleElementRtf* pTaille,
+                                    int* pnConsomme) = 0;
+    virtual void vDessinePortionRtf(IDestinationParseur* pDestination, const RECT& rc, int nPremier, int nNombre) = 0;
+    virtual int nGetNbCaract(int nPremier, int nNombre) = 0;
+    // A new element without nDebut characters at its start and nFin at its end; the base
+    // answers the element itself with a new reference.
+    virtual CElemLogiqueRTF* pGetSousElement(int nDebut, int nFin);
+    virtual int bRechercheTexte(stRECHERCHETEXTE* pRecherche, stPOSITIONRTF* pDepuis, stPOSITIONRTF* pTrouve) = 0;
+    virtual IElementParseur* pCreeElementParseur(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne,
+                                                 IDestinationParseur* pDestination, int nOrigineX, int nOrigineY) = 0;
+    virtual void vAjoutTabSousElemInterfaceRendu(IDestinationParseur* pDestination,
+                                                 CTTableauPtr<IElementParseur>* pElements, POINT pt);
+    virtual int bEstTexte() = 0;
+    virtual int bJustifiable(int nPremier, int nNombre);
+    virtual void vDecoupeBlancs(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne);
+    virtual int bQueSautsDeLigne();
+    virtual int bQueBlancs();
+    virtual CElemLogiqueRTF* pCreePuce();
+    virtual int bEstPuce();
+    virtual int bSautDeLigneSeul(STPortionElementRtf* pPortion);
+    virtual void vOnAjoutMiseEnPage(IDestinationParseur* pDestination, int nLargeur, POINT pt);
+    virtual void vGetEtendueX(IDestinationParseur* pDestination, STPortionElementRtf* pPortion, int nPremier,
+                              int nNombre, RECT* prc);
+    virtual int nGetEspaceAvant(IDestinationParseur* pDestination, int nPremier, int nNombre);
+    virtual int nGetEspaceApres(IDestinationParseur* pDestination, int nPremier, int nNombre);
+    virtual WORD nGetAlignement();
+    virtual int bVisiteLignes(IVisiteurPortionRtfLigne* pVisiteur, int bProfond);
+    virtual int nGetRetraitGauche(IDestinationParseur* pDestination, int nPremier);
+    virtual int bDroiteAGauche();
+    // The range's text, copied into the work string (never null).
+    virtual const char16_t* sGetTexte(int nPremier, int nNombre, CTString* pTravail);
+    virtual const char16_t* sGetTexteBrut(CTString* pTravail);
+    virtual void vSetDocument(CDocumentRTF* pDocument);
+    virtual int bAvecPuce();
+    virtual int bEstSautDePage();
+    virtual int bEstTabulation();
+    virtual int bEstParagraphe();
+    virtual CTTableauPtr<CCellLogiqueRTF>* pGetCellules();
+    virtual CElemLogiqueRTF_Paragraphe* pGetParagraphe();
+    virtual CElemLogiqueRTF_Image* pGetImage();
+    virtual CElemLogiqueRTF_SautDePage* pGetSautDePage();
+    virtual CElemLogiqueRTF_Table* pGetTable();
+    virtual CElemLogiqueRTF_Tabulation* pGetTabulation();
+    virtual CElemLogiqueRTF_Texte* pGetTexte();
+    virtual CElemLogiqueRTF_Bookmark* pGetBookmark();
+
+    CDocumentRTF* pGetDocument() const { return m_pDocument; }
+    LONG nGetPosition() const { return m_nPosition; }
+    void vSetPosition(LONG n) { m_nPosition = n; }
+
+protected:
+    CDocumentRTF* m_pDocument; // not owned
+    LONG m_nPosition = 0;      // in the document's text, set when the display parser numbers the model
+    LONG m_nReserve = 0;
+};
+
+// The kinds that carry a character and a paragraph format.
+class CElemLogiqueRTF_AvecStyleBase : public CElemLogiqueRTF {
+public:
+    explicit CElemLogiqueRTF_AvecStyleBase(CDocumentRTF* pDocument);
+
+    int nGetRetraitGauche(IDestinationParseur* pDestination, int nPremier) override;
+    int bAvecPuce() override;
+
+    // Group-state alignment codes: 0 and 2 left, 1 right, 3 centred, 4 justified.
+    void vSetAlignement(int nCode);
+    void vSetRetraitPremiereLigne(int nTwips);
+    void vSetRetraitGauche(int nTwips);
+    // With the multiple flag, the spacing is in 240ths of a line; otherwise twips (a negative
+    // value asks for exactly that height).
+    void vSetEspacement(int nInterligne, int bMultiple, int nAvant, int nApres);
+    void vSetPuce();
+    int nGetEspaceAvantUnites(IDestinationParseur* pDestination);
+    int nGetEspaceApresUnites(IDestinationParseur* pDestination);
+
+    CHARFORMAT2W& stGetFormatCaractere() { return m_stFormatCaractere; }
+    const CHARFORMAT2W& stGetFormatCaractere() const { return m_stFormatCaractere; }
+    PARAFORMAT2& stGetFormatParagraphe() { return m_stFormatParagraphe; }
+    const PARAFORMAT2& stGetFormatParagraphe() const { return m_stFormatParagraphe; }
+    void vCopieFormats(const CElemLogiqueRTF_AvecStyleBase& cl) {
+        m_stFormatCaractere = cl.m_stFormatCaractere;
+        m_stFormatParagraphe = cl.m_stFormatParagraphe;
+    }
+
+protected:
+    CHARFORMAT2W m_stFormatCaractere;
+    PARAFORMAT2 m_stFormatParagraphe;
+};
+
+// A text run: "\n" marks a paragraph end or a line break.
+class CElemLogiqueRTF_Texte : public CElemLogiqueRTF_AvecStyleBase {
+public:
+    static constexpr char16_t kPuce = 0x2022;
+
+    explicit CElemLogiqueRTF_Texte(CDocumentRTF* pDocument) : CElemLogiqueRTF_AvecStyleBase(pDocument) {}
+
+    eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf* pContexte, STTailleElementRtf* pTaille, int* pnConsomme) override;
+    void vDessinePortionRtf(IDestinationParseur* pDestination, const RECT& rc, int nPremier, int nNombre) override;
+    int nGetNbCaract(int nPremier, int nNombre) override;
+    CElemLogiqueRTF* pGetSousElement(int nDebut, int nFin) override;
+    int bRechercheTexte(stRECHERCHETEXTE* pRecherche, stPOSITIONRTF* pDepuis, stPOSITIONRTF* pTrouve) override;
+    IElementParseur* pCreeElementParseur(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne,
+                                         IDestinationParseur* pDestination, int nOrigineX, int nOrigineY) override;
+    int bEstTexte() override { return 1; }
+    void vDecoupeBlancs(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne) override;
+    int bQueSautsDeLigne() override;
+    int bQueBlancs() override;
+    CElemLogiqueRTF* pCreePuce() override;
+    int bEstPuce() override;
+    int bSautDeLigneSeul(STPortionElementRtf* pPortion) override;
+    int nGetEspaceAvant(IDestinationParseur* pDestination, int nPremier, int nNombre) override;
+    int nGetEspaceApres(IDestinationParseur* pDestination, int nPremier, int nNombre) override;
+    WORD nGetAlignement() override;
+    int bDroiteAGauche() override;
+    const char16_t* sGetTexte(int nPremier, int nNombre, CTString* pTravail) override;
+    const char16_t* sGetTexteBrut(CTString* pTravail) override;
+    CElemLogiqueRTF_Texte* pGetTexte() override { return this; }
+
+    void vSetTexte(const char16_t* pszTexte) { m_sTexte.vAffecte(pszTexte); }
+    const CTString& sTexte() const { return m_sTexte; }
+    // Cut to 31 units and a terminator; an empty face still sets CFM_FACE.
+    void vSetPolice(const char16_t* pszFace);
+    void vSetTaille(int nTwips);
+    void vSetGras(int bOui) { vMasque(CFM_BOLD, bOui); }
+    void vSetItalique(int bOui) { vMasque(CFM_ITALIC, bOui); }
+    void vSetSouligne(int bOui) { vMasque(CFM_UNDERLINE, bOui); }
+    void vSetBarre(int bOui) { vMasque(CFM_STRIKEOUT, bOui); }
+    // Raised or lowered: both bits and 3 more on yOffset; clearing sets yOffset to 0.
+    void vSetExposant(int bOui);
+    // -1 clears the colour.
+    void vSetCouleurTexte(LONG clr);
+    void vSetCouleurFond(LONG clr);
+    LONG dwGetCouleurTexte() const;
+    LONG dwGetCouleurFond() const;
+    // The run's font description: the defaults when it has neither face nor size.
+    void vGetPolice(CDescPolice* pPolice) const;
+
+protected:
+    void vMasque(DWORD dwBit, int bOui) {
+        if (bOui != 0)
+            m_stFormatCaractere.dwMask |= dwBit;
+        else
+            m_stFormatCaractere.dwMask &= ~dwBit;
+    }
+    int nLongueur() const { return m_sTexte.nLongueur(); }
+    // The range clipped to the text: *pnDebut and the count answered.
+    int nBorneRange(int nPremier, int nNombre, int* pnDebut) const;
+
+    CTString m_sTexte;
+};
+
+class CElemLogiqueRTF_Tabulation : public CElemLogiqueRTF_Texte {
+public:
+    static constexpr int kLargeurDefaut = 720;
+
+    explicit CElemLogiqueRTF_Tabulation(CDocumentRTF* pDocument);
+
+    eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf* pContexte, STTailleElementRtf* pTaille, int* pnConsomme) override;
+    void vDessinePortionRtf(IDestinationParseur* pDestination, const RECT& rc, int nPremier, int nNombre) override;
+    int nGetNbCaract(int nPremier, int nNombre) override;
+    int bEstTexte() override { return 0; }
+    int bEstTabulation() override { return 1; }
+    CElemLogiqueRTF_Tabulation* pGetTabulation() override { return this; }
+
+    // The count and a text of that many "\t" (the count is bounded to what a text can hold).
+    void vSetNbTabulations(int n);
+    int nGetNbTabulations() const { return m_nNbTabulations; }
+    void vSetLargeurDefaut(int nTwips) { m_nLargeurDefaut = nTwips; }
+    int nGetLargeurDefaut() const { return m_nLargeurDefaut; }
+    void vAjouteTaquet(int nTwips) { m_tabTaquets.vAjoute(nTwips); }
+    const CTTableau<int>& tabGetTaquets() const { return m_tabTaquets; }
+    void vSetDecimal(int bOui) { m_bDecimal = bOui != 0 ? 1 : 0; }
+    int bGetDecimal() const { return m_bDecimal; }
+
+private:
+    int m_nNbTabulations = 1;
+    int m_nLargeurDefaut = kLargeurDefaut;
+    CTTableau<int> m_tabTaquets{1};
+    int m_bDecimal = 0;
+};
+
+class CElemLogiqueRTF_SautDePage : public CElemLogiqueRTF_Texte {
+public:
+    explicit CElemLogiqueRTF_SautDePage(CDocumentRTF* pDocument);
+
+    eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf* pContexte, STTailleElementRtf* pTaille, int* pnConsomme) override;
+    void vDessinePortionRtf(IDestinationParseur*, const RECT&, int, int) override {}
+    int nGetNbCaract(int, int) override { return 1; }
+    IElementParseur* pCreeElementParseur(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne,
+                                         IDestinationParseur* pDestination, int nOrigineX, int nOrigineY) override;
+    int bEstTexte() override { return 0; }
+    int bEstSautDePage() override { return 1; }
+    CElemLogiqueRTF_SautDePage* pGetSautDePage() override { return this; }
+};
+
+class CElemLogiqueRTF_Image : public CElemLogiqueRTF_AvecStyleBase {
+public:
+    explicit CElemLogiqueRTF_Image(CDocumentRTF* pDocument) : CElemLogiqueRTF_AvecStyleBase(pDocument) {}
+    ~CElemLogiqueRTF_Image() override;
+
+    eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf* pContexte, STTailleElementRtf* pTaille, int* pnConsomme) override;
+    void vDessinePortionRtf(IDestinationParseur* pDestination, const RECT& rc, int nPremier, int nNombre) override;
+    int nGetNbCaract(int, int) override { return 1; }
+    int bRechercheTexte(stRECHERCHETEXTE*, stPOSITIONRTF*, stPOSITIONRTF*) override { return 0; }
+    IElementParseur* pCreeElementParseur(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne,
+                                         IDestinationParseur* pDestination, int nOrigineX, int nOrigineY) override;
+    int bEstTexte() override { return 0; }
+    int nGetEspaceAvant(IDestinationParseur* pDestination, int nPremier, int nNombre) override;
+    WORD nGetAlignement() override { return m_stFormatParagraphe.wAlignment; }
+    CElemLogiqueRTF_Image* pGetImage() override { return this; }
+
+    // Goal size in twips; the picture's hexadecimal text of nTexte characters including
+    // its terminating NUL, and its position in the RTF source. The decoded bytes are loaded
+    // into a picture object of the painting component.
+    void vSetImage(int nLargeur, int nHauteur, const char* pszHexa, int nTexte, DWORD nPositionBasse,
+                   DWORD nPositionHaute);
+    // A copy of the decoded bytes; nothing when out is null.
+    void vGetDonnees(CSimpleBuffer* pSortie) const;
+    // The picture object of the painting component with a reference for the caller; null
+    // when the bytes could not be loaded.
+    IImage* pGetObjetImage() const;
+    const CSimpleBuffer& clGetDonnees() const { return m_clDonnees; }
+    int nGetLargeurBut() const { return m_nLargeurBut; }
+    int nGetHauteurBut() const { return m_nHauteurBut; }
+    int64_t nGetPositionSource() const { return m_nPositionSource; }
+    int nGetLongueurHexa() const { return m_nLongueurHexa; }
+
+    // Hexadecimal digits of at most nTexte characters (up to a NUL) as bytes, two digits a
+    // byte; line ends and other characters between digits are skipped, a lone last digit
+    // is dropped. Answers the bytes written into pOctets (room for nTexte / 2 bytes).
+    static int nDecodeHexa(const char* pszHexa, int nTexte, BYTE* pOctets);
+
+private:
+    IImage* m_pImage = nullptr; // one reference
+    int m_nLargeurBut = 0;
+    int m_nHauteurBut = 0;
+    CSimpleBuffer m_clDonnees;
+    int64_t m_nPositionSource = 0;
+    int m_nLongueurHexa = 0;
+};
+
+// A bookmark start or end: it places, draws and counts nothing.
+class CElemLogiqueRTF_Bookmark : public CElemLogiqueRTF {
+public:
+    CElemLogiqueRTF_Bookmark(CDocumentRTF* pDocument, int bDebut, const char16_t* pszNom);
+
+    eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf*, STTailleElementRtf*, int* pnConsomme) override;
+    void vDessinePortionRtf(IDestinationParseur*, const RECT&, int, int) override {}
+    int nGetNbCaract(int, int) override { return 0; }
+    int bRechercheTexte(stRECHERCHETEXTE*, stPOSITIONRTF*, stPOSITIONRTF*) override { return 0; }
+    IElementParseur* pCreeElementParseur(STPortionElementRtf*, CLigneRtfRendu*, IDestinationParseur*, int, int) override {
+        return nullptr;
+    }
+    int bEstTexte() override { return 0; }
+    CElemLogiqueRTF_Bookmark* pGetBookmark() override { return this; }
+
+    int bEstDebut() const { return m_bDebut; }
+    const CXYString<char16_t>* psGetNom() const { return &m_sNom; }
+
+private:
+    BYTE m_bDebut;
+    CXYString<char16_t> m_sNom;
+};
+
+// A paragraph end, made by the export and conversion visitors; born with two references,
+// one for the document and one for the visitor's paragraph list.
+class CElemLogiqueRTF_Paragraphe : public CElemLogiqueRTF_AvecStyleBase {
+public:
+    CElemLogiqueRTF_Paragraphe(CDocumentRTF* pDocument, int nNumero);
+
+    eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf*, STTailleElementRtf*, int* pnConsomme) override;
+    void vDessinePortionRtf(IDestinationParseur*, const RECT&, int, int) override {}
+    int nGetNbCaract(int, int) override { return 0; }
+    int bRechercheTexte(stRECHERCHETEXTE*, stPOSITIONRTF*, stPOSITIONRTF*) override { return 0; }
+    IElementParseur* pCreeElementParseur(STPortionElementRtf*, CLigneRtfRendu*, IDestinationParseur*, int, int) override {
+        return nullptr;
+    }
+    int bEstTexte() override { return 0; }
+    int bEstParagraphe() override { return 1; }
+    CElemLogiqueRTF_Paragraphe* pGetParagraphe() override { return this; }
+
+    int nGetNumero() const { return m_nNumero; }
+    CTTableau<int>& tabGetListe() { return m_tabListe; }
+
+private:
+    int m_nNumero;
+    CTTableau<int> m_tabListe{1};
+};
