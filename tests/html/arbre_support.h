@@ -1,5 +1,5 @@
 // Shared by the HTML tests: a compact dump of a tree, written through the tree's own walk,
-// UTF-16 / UTF-8 helpers, and the group check of the RTF written from HTML.
+// UTF-16 / UTF-8 helpers.
 #pragma once
 #include <string>
 
@@ -14,20 +14,6 @@ inline std::string sUtf8(const char16_t* psz) {
     std::string s;
     for (; psz != nullptr && *psz != 0; psz++) vAjouteUtf8(s, *psz);
     return s;
-}
-
-// "" when the groups balance and the outermost one closes at the last byte.
-inline std::string sDefautStructure(const std::string& s) {
-    int nProfondeur = 0;
-    for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == '\\') {
-            i++;
-            continue;
-        }
-        if (s[i] == '{') nProfondeur++;
-        if (s[i] == '}' && --nProfondeur == 0 && i + 1 != s.size()) return "closed at byte " + std::to_string(i);
-    }
-    return nProfondeur == 0 ? "" : "unbalanced";
 }
 
 // Opening tags NAME{ATTR=value,...}(children), closing /NAME, void NAME/, declarations !NAME,
