@@ -76,6 +76,17 @@ void CParamObjetRTF::vReinitialise() {
     m_pObjetHTML = nullptr;
 }
 
+CParamObjetRTF* CParamObjetRTF::pRecycle(CParamObjetRTF* pGarde) {
+    // The runtime may release its reference on another thread: the count is read atomically,
+    // and once below 2 nobody but the keeper can raise it again.
+    if (pGarde != nullptr && pGarde->nGetCompteur() < 2) {
+        pGarde->vAddRef();
+        pGarde->vReinitialise();
+        return pGarde;
+    }
+    return new CParamObjetRTF;
+}
+
 void CParamObjetRTF::vAjouteStyleCSS(IInterfaceAddRefRelease* pStyle) {
     if (pStyle == nullptr) return;
     const int nAvant = m_tabStylesCSS.nGetNombre();

@@ -610,6 +610,10 @@ public:
     // the strings, the second pair, the third HTML word, the extra word and the held object stay.
     void vReinitialise();
 
+    // The object to hand the runtime for its next page object: the kept one, given a reference
+    // and reset, when only its keeper holds it; else a new one (count 1, not kept).
+    static CParamObjetRTF* pRecycle(CParamObjetRTF* pGarde);
+
     // ---- IParamObjetHTML
     stPARAMOBJET* pGetStructureHTML() override { return &m_st; }
     void vAjouteStyleCSS(IInterfaceAddRefRelease* pStyle) override;

@@ -257,3 +257,22 @@ TEST(ParamObjet, JavaScriptCodePerEventNewestFirst) {
     EXPECT_EQ(std::u16string(cl.psGetCode(_eEVENTJS(1))), u"second()");
     EXPECT_EQ(std::u16string(cl.psGetCode(_eEVENTJS(119))), u"x");
 }
+
+TEST(ParamObjet, KeptObjectComesBackResetOnceTheRuntimeReleasedIt) {
+    auto* pGarde = new CParamObjetRTF;
+    CParamObjetRTF* p1 = CParamObjetRTF::pRecycle(pGarde);
+    EXPECT_EQ(p1, pGarde);
+    EXPECT_EQ(pGarde->nGetCompteur(), 2);
+    p1->vSetX(7);
+    // Still held by the runtime: a new object, not kept.
+    CParamObjetRTF* p2 = CParamObjetRTF::pRecycle(pGarde);
+    EXPECT_NE(p2, pGarde);
+    EXPECT_EQ(p2->nGetCompteur(), 1);
+    p2->vRelease();
+    p1->vRelease();
+    CParamObjetRTF* p3 = CParamObjetRTF::pRecycle(pGarde);
+    EXPECT_EQ(p3, pGarde);
+    EXPECT_EQ(p3->nGetX(), 0);
+    p3->vRelease();
+    EXPECT_EQ(pGarde->vRelease(), 0);
+}
