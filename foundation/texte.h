@@ -64,6 +64,16 @@ inline bool bEgalW(const char16_t* a, const char16_t* b) {
     while (*a != 0 && *a == *b) a++, b++;
     return *a == *b;
 }
+// The C library's case-insensitive wide comparison in the "C" locale: ASCII letters folded
+// to lower case, then the units compared (neither text may be null).
+inline int nCompareAsciiSansCasse(const char16_t* p1, const char16_t* p2) {
+    auto plie = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
+    for (;; p1++, p2++) {
+        char16_t a = plie(*p1), b = plie(*p2);
+        if (a != b) return a < b ? -1 : 1;
+        if (a == 0) return 0;
+    }
+}
 inline bool bCommenceParW(const char16_t* psz, const char16_t* pszDebut) {
     for (; *pszDebut != 0; psz++, pszDebut++)
         if (*psz != *pszDebut) return false;

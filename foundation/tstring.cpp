@@ -25,17 +25,6 @@ void vCopie(char16_t* pDest, const char16_t* pSource, int64_t n) {
     if (n > 0) std::memmove(pDest, pSource, size_t(n) * sizeof(char16_t));
 }
 
-// The C library's case-insensitive wide comparison in the "C" locale: ASCII letters folded
-// to lower case, then the units compared.
-int nCompareAsciiSansCasse(const char16_t* p1, const char16_t* p2) {
-    auto plie = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
-    for (;; p1++, p2++) {
-        char16_t a = plie(*p1), b = plie(*p2);
-        if (a != b) return a < b ? -1 : 1;
-        if (a == 0) return 0;
-    }
-}
-
 int nCompareOrdinal(const char16_t* p1, const char16_t* p2) {
     for (;; p1++, p2++) {
         if (*p1 != *p2) return *p1 < *p2 ? -1 : 1;

@@ -12,6 +12,7 @@
 
 #include "host/vm_player.h"
 #include "module/entry.h"
+#include "platform/paint/peinture.h"
 
 namespace {
 
@@ -50,6 +51,24 @@ bool bCharge(stMODULE& m) {
         std::fprintf(stderr, "qxrtf: cannot load the runtime: %s\n", dlerror());
         return false;
     }
+    // The GDI layer is the platform's: it stays loaded, with the drawing libraries under it,
+    // when the module goes.
+    if (dlopen((sDossier + "/libqxgdi.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) == nullptr) {
+        std::fprintf(stderr, "qxrtf: cannot load the GDI layer: %s\n", dlerror());
+        return false;
+    }
+    // The painting stand-in answers for "MainPnt", drawing for real; it stays loaded too.
+    void* hPeinture = dlopen((sDossier + "/libqxpaint.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (hPeinture == nullptr) {
+        std::fprintf(stderr, "qxrtf: cannot load the painting component: %s\n", dlerror());
+        return false;
+    }
+    IComposantePeinture* (*pfnComposante)() = nullptr;
+    void (*pfnEnregistre)(int, int, const char16_t*, void*) = nullptr;
+    if (!bSymbole(hPeinture, "qxpnt_ComposanteReelle", pfnComposante) ||
+        !bSymbole(m.hRuntime, "qxrt_EnregistreComposante", pfnEnregistre))
+        return false;
+    pfnEnregistre(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture, pfnComposante());
     m.hModule = dlopen((sDossier + "/qx230rtf.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m.hModule == nullptr) {
         std::fprintf(stderr, "qxrtf: cannot load the module: %s\n", dlerror());

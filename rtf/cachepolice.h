@@ -5,14 +5,7 @@
 #include "foundation/hash.h"
 #include "foundation/refcount.h"
 #include "foundation/types.h"
-
-// The painting component's font object, as far as this module calls it.
-struct IPolice : IInterfaceAddRefRelease {
-    virtual void vSetLogFont(const LOGFONTW* pFont) = 0;
-
-protected:
-    ~IPolice() = default;
-};
+#include "platform/paint/peinture.h"
 
 class CHashTableFont : public CTHashTable<IPolice*, LOGFONTW*> {
 public:

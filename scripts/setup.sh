@@ -4,6 +4,7 @@ set -eu
 packages=(
   build-essential cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  pkg-config libcairo2-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do

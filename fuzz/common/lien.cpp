@@ -5,12 +5,15 @@
 #include <cstdlib>
 
 #include "module/entry.h"
+#include "platform/paint/qxpaint.h"
 #include "platform/runtime/qxruntime.h"
 
 void qxfuzz::vLieModule() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&qxrt_BlocsVivants), &info) == 0 || info.dli_fname == nullptr) std::abort();
     void* hRuntime = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
+                              qxpnt_ComposanteDeterministe());
     if (hRuntime == nullptr || !bExternalInitLibrary()) std::abort();
     stLIENEXECUTION stLien{sizeof(stLIENEXECUTION), hRuntime, 0, 0,
                            static_cast<IServiceComposantes*>(qxrt_ServiceComposantes())};

@@ -32,6 +32,10 @@ QXRT_API intptr_t qxrt_DernierAvis3052();                 // argument of the las
 QXRT_API void* qxrt_ServiceComposantes();
 QXRT_API void* qxrt_ServiceCaracteres();
 QXRT_API void qxrt_RetireService(int nSousCode, int bRetire);
+// Registers a sibling module's component under its number, version and name, replacing one
+// registered before; a null object withdraws it. The object is handed out as it is: the
+// registrar keeps it alive and answers its release operation.
+QXRT_API void qxrt_EnregistreComposante(int nNumero, int nVersion, const char16_t* pszNom, void* p);
 QXRT_API void qxrt_FixeVersionHote(int nVersion); // 0 withdraws the version object
 
 // Character service settings.

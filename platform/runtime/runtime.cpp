@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "foundation/services.h"
@@ -79,10 +80,30 @@ public:
     int nGetVersion() override { return gnVersionHote.load(); }
 };
 
-// No sibling modules are registered in this stand-in yet: every component is absent.
+// Components of the sibling modules, as the host and the tests register them.
+struct stCOMPOSANTE {
+    int nNumero;
+    int nVersion;
+    std::u16string sNom;
+    void* p;
+};
+std::mutex gmtxComposantes;
+std::vector<stCOMPOSANTE>& tabComposantes() {
+    static auto* p = new std::vector<stCOMPOSANTE>; // asked for until the process ends
+    return *p;
+}
+
+// A registered component answers its number and name at its version or below; anything else
+// is absent.
 class CServiceComposantes final : public IServiceComposantes {
 public:
-    void* pGetComposante(int, int, const char16_t*, CXError*) override { return nullptr; }
+    void* pGetComposante(int nNumero, int nVersion, const char16_t* pszNom, CXError*) override {
+        std::u16string sNom = pszNom ? std::u16string(pszNom) : std::u16string();
+        std::lock_guard<std::mutex> verrou(gmtxComposantes);
+        for (const auto& c : tabComposantes())
+            if (c.nNumero == nNumero && c.sNom == sNom && nVersion <= c.nVersion) return c.p;
+        return nullptr;
+    }
     void* pGetObjetComposante(int, int, intptr_t, intptr_t, const char16_t*, intptr_t, CXError*) override {
         return nullptr;
     }
@@ -165,6 +186,19 @@ QXRT_API void qxrt_RetireService(int nSousCode, int bRetire) {
         gdwRetires |= (1u << nSousCode);
     else
         gdwRetires &= ~(1u << nSousCode);
+}
+
+QXRT_API void qxrt_EnregistreComposante(int nNumero, int nVersion, const char16_t* pszNom, void* p) {
+    std::u16string sNom = pszNom ? std::u16string(pszNom) : std::u16string();
+    std::lock_guard<std::mutex> verrou(gmtxComposantes);
+    auto& tab = tabComposantes();
+    for (auto it = tab.begin(); it != tab.end(); ++it) {
+        if (it->nNumero == nNumero && it->sNom == sNom) {
+            tab.erase(it);
+            break;
+        }
+    }
+    if (p) tab.push_back({nNumero, nVersion, std::move(sNom), p});
 }
 
 QXRT_API void qxrt_FixeVersionHote(int nVersion) { gnVersionHote = nVersion; }

@@ -1,11 +1,4 @@
-// The screen's resolution, as GetDeviceCaps answers it on the screen device context:
-// 96 dots per inch on both axes unless a test sets another.
+// The screen's resolution, as GetDeviceCaps answers it on the screen device context. The
+// setting lives in the GDI layer, one copy for the module and the painting stand-in.
 #pragma once
-
-constexpr int LOGPIXELSX = 88;
-constexpr int LOGPIXELSY = 90;
-
-// Dots per inch for LOGPIXELSX or LOGPIXELSY; 0 for any other index.
-int GetScreenDeviceCaps(int nIndex);
-// Tests: sets the resolution; vFixeResolutionEcran(96, 96) restores the default.
-void vFixeResolutionEcran(int nHorizontal, int nVertical);
+#include "platform/gdi/gdi.h"

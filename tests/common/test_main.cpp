@@ -7,6 +7,7 @@
 
 #include "foundation/heap.h"
 #include "module/entry.h"
+#include "platform/paint/qxpaint.h"
 #include "platform/runtime/qxruntime.h"
 
 namespace {
@@ -23,6 +24,9 @@ public:
     void SetUp() override {
         m_hRuntime = hRuntime();
         ASSERT_NE(m_hRuntime, nullptr);
+        // The deterministic painting stand-in answers for "MainPnt" unless a test says otherwise.
+        qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
+                                  qxpnt_ComposanteDeterministe());
         bExternalInitLibrary();
         stLIENEXECUTION stLien{sizeof(stLIENEXECUTION), m_hRuntime, 0, 0,
                                static_cast<IServiceComposantes*>(qxrt_ServiceComposantes())};

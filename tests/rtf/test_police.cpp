@@ -128,6 +128,11 @@ struct CPoliceTest : IPolice {
         return n;
     }
     void vSetLogFont(const LOGFONTW*) override {}
+    void vGetLogFont(LOGFONTW*) override {}
+    void vGetMetriques(stMETRIQUESPOLICE*, IContexteDessin*) override {}
+    BOOL bMesureTexte(IContexteDessin*, const WCHAR*, int, SIZE*) override { return FALSE; }
+    BOOL bMesureAvances(IContexteDessin*, const WCHAR*, int, double*) override { return FALSE; }
+    BOOL bMesureEncre(IContexteDessin*, const WCHAR*, int, RECT*) override { return FALSE; }
     virtual ~CPoliceTest() = default;
 };
 
