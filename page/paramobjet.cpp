@@ -87,7 +87,7 @@ CParamObjetRTF* CParamObjetRTF::pRecycle(CParamObjetRTF* pGarde) {
     return new CParamObjetRTF;
 }
 
-void CParamObjetRTF::vAjouteStyleCSS(IInterfaceAddRefRelease* pStyle) {
+void CParamObjetRTF::vAjouteStyleCSS(IStyleCSS* pStyle) {
     if (pStyle == nullptr) return;
     const int nAvant = m_tabStylesCSS.nGetNombre();
     m_tabStylesCSS.vAjoute(pStyle);

@@ -21,10 +21,10 @@
 #include "foundation/tableau.h"
 #include "foundation/types.h"
 #include "foundation/xystring.h"
+#include "rtf/gestcss.h"
 
 class CQXBuffer;
-class IImage;
-class IStyleCSS;
+struct IImage;
 class IObjetConteneur;
 class IParamObjetHTML;
 
@@ -274,8 +274,8 @@ class IParamObjetHTML : public IInterfaceAddRefRelease {
 public:
     virtual LONG nGetVersion() = 0; // 2: 28
     virtual stPARAMOBJET* pGetStructure() = 0; // 3
-    // 4: adds a reference to the style (an IStyleCSS) and appends it to the object's CSS list.
-    virtual void vAjouteStyleCSS(IInterfaceAddRefRelease* pStyle) = 0;
+    // 4: adds a reference to the style and appends it to the object's CSS list.
+    virtual void vAjouteStyleCSS(IStyleCSS* pStyle) = 0;
     virtual IParamObjet* pGetParamObjet() = 0; // 5
     virtual void vSetMotHTML304(LONG n) = 0; // 6
     virtual LONG nGetMotHTML304() = 0; // 7
@@ -616,7 +616,7 @@ public:
 
     // ---- IParamObjetHTML
     stPARAMOBJET* pGetStructureHTML() override { return &m_st; }
-    void vAjouteStyleCSS(IInterfaceAddRefRelease* pStyle) override;
+    void vAjouteStyleCSS(IStyleCSS* pStyle) override;
     IParamObjet* pGetParamObjet() override { return this; }
     void vSetMotHTML304(LONG n) override { m_st.nMotPage(304) = n; }
     LONG nGetMotHTML304() override { return m_st.nMotPage(304); }
@@ -722,12 +722,12 @@ public:
     LONG nReserveHTML107() override { return 0; }
 
     int nGetNombreStylesCSS() const { return m_tabStylesCSS.nGetNombre(); }
-    IInterfaceAddRefRelease* pGetStyleCSS(int i) const { return m_tabStylesCSS.pElement(i); }
+    IStyleCSS* pGetStyleCSS(int i) const { return m_tabStylesCSS.pElement(i); }
 
 private:
     LONG m_anMotsHTMLA[2] = {};
     CCodeJSParEvenement m_clCodeJS;
-    CTTableauPtr_vRelease<IInterfaceAddRefRelease> m_tabStylesCSS{20};
+    CTTableauPtr_vRelease<IStyleCSS> m_tabStylesCSS{20};
     LONG m_anMotsHTMLB[3] = {};
     IInterfaceAddRefRelease* m_pObjetHTML = nullptr;
     CXYStringW m_sChaine1;

@@ -163,7 +163,9 @@ TEST(ParamObjet, CopyTakesEveryPropertyButTheContentLengthAndTheExtras) {
 }
 
 TEST(ParamObjet, HeldObjectsAndStylesAreReleased) {
-    CFauxObjet a, b, clHTML1, clHTML2, clStyle1, clStyle2;
+    CFauxObjet a, b, clHTML1, clHTML2;
+    auto* pStyle1 = new CStyleCSSLight;
+    auto* pStyle2 = new CStyleCSSLight;
     auto* p = new CParamObjetRTF;
     // The held object's setter takes the caller's reference over.
     p->vSetObjetAttache(&a);
@@ -178,20 +180,22 @@ TEST(ParamObjet, HeldObjectsAndStylesAreReleased) {
     p->vSetObjetHTML(&clHTML2);
     EXPECT_EQ(clHTML1.n, 1);
     EXPECT_EQ(clHTML2.n, 2);
-    p->vAjouteStyleCSS(&clStyle1);
-    p->vAjouteStyleCSS(&clStyle2);
+    p->vAjouteStyleCSS(pStyle1);
+    p->vAjouteStyleCSS(pStyle2);
     p->vAjouteStyleCSS(nullptr);
     EXPECT_EQ(p->nGetNombreStylesCSS(), 2);
-    EXPECT_EQ(clStyle1.n, 2);
+    EXPECT_EQ(p->pGetStyleCSS(1), pStyle2);
+    EXPECT_EQ(pStyle1->nGetCompteur(), 2);
     EXPECT_EQ(p->vRelease(), 0);
     EXPECT_EQ(b.n, 0);
     EXPECT_EQ(clHTML2.n, 1);
-    EXPECT_EQ(clStyle1.n, 1);
-    EXPECT_EQ(clStyle2.n, 1);
+    EXPECT_EQ(pStyle1->vRelease(), 0);
+    EXPECT_EQ(pStyle2->vRelease(), 0);
 }
 
 TEST(ParamObjet, ResetKeepsTheHTMLExtrasItDoesNotName) {
-    CFauxObjet clAttache, clHTML, clStyle;
+    CFauxObjet clAttache, clHTML;
+    auto* pStyle = new CStyleCSSLight;
     auto* p = new CParamObjetRTF;
     IParamObjetHTML* pHTML = p;
     p->vSetX(5);
@@ -208,7 +212,7 @@ TEST(ParamObjet, ResetKeepsTheHTMLExtrasItDoesNotName) {
     pHTML->pGetChaine2()->nAffecte(u"deux");
     pHTML->vSetCodeJS(_eEVENTJS(3), u"f()");
     pHTML->vSetObjetHTML(&clHTML);
-    pHTML->vAjouteStyleCSS(&clStyle);
+    pHTML->vAjouteStyleCSS(pStyle);
     p->vSetMotSupplementaire(8);
     p->vSetObjetAttache(&clAttache);
 
@@ -234,7 +238,7 @@ TEST(ParamObjet, ResetKeepsTheHTMLExtrasItDoesNotName) {
     EXPECT_EQ(p->nGetMotSupplementaire(), 8);
     EXPECT_EQ(p->pGetObjetAttache(), &clAttache);
     p->vRelease();
-    EXPECT_EQ(clStyle.n, 1);
+    EXPECT_EQ(pStyle->vRelease(), 0);
     EXPECT_EQ(clAttache.n, 0);
 }
 
