@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paint/qxpaint.h"
@@ -268,4 +269,33 @@ TEST(PeintreReel, PictureDrawsIntoAMemoryBitmap) {
     DeleteObject(hBitmap);
     ReleaseDC(nullptr, hEcran);
     pImage->vRelease();
+}
+
+// Painters of several threads measure and draw with the shared faces.
+TEST(PeintreReel, ThreadsShareTheFaces) {
+    IComposantePeinture* c = qxpnt_ComposanteReelle();
+    std::vector<LONG> largeurs(4, 0);
+    std::vector<std::thread> fils;
+    for (size_t i = 0; i < largeurs.size(); ++i) {
+        fils.emplace_back([c, &largeurs, i] {
+            const SIZE taille{80, 20};
+            IPeintre* p = c->pCreePeintre(&taille, 0, 0);
+            IPolice* f = p->pCreePolice();
+            LOGFONTW lf = lfFace(u"Arial", -16);
+            f->vSetLogFont(&lf);
+            stPARAMDESSIN pd;
+            stRECTANGLE r{0, 0, 80, 20};
+            for (int k = 0; k < 50; ++k) {
+                SIZE s{};
+                p->vMesureTexte(f, u"Bonjour", -1, &s);
+                largeurs[i] = s.cx;
+                p->vDessineChaine(f, &pd, u"Bonjour", -1, &r);
+            }
+            f->vRelease();
+            p->vRelease();
+        });
+    }
+    for (auto& t : fils) t.join();
+    for (LONG n : largeurs) EXPECT_EQ(n, largeurs[0]);
+    EXPECT_GT(largeurs[0], 0);
 }
