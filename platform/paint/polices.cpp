@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/paint/interne.h"
 
@@ -176,11 +177,21 @@ public:
         stFACE* f = pFaceDe(lf);
         cairo_scaled_font_t* s = f ? pEchelle(f, dEmFace(f, lf)) : nullptr;
         if (!s) return mesureurSynthetique().dAvances(lf, psz, n, pdAvances);
+        // Glyph indices under cairo's lock on the face (cairo may be drawing with it), then the
+        // advances through cairo.
+        std::vector<unsigned long> glyphes;
+        glyphes.reserve(size_t(n));
+        if (FT_Face ft = cairo_ft_scaled_font_lock_face(s)) {
+            for (int i = 0; i < n; ++i) glyphes.push_back(FT_Get_Char_Index(ft, nPointCode(psz, n, i)));
+            cairo_ft_scaled_font_unlock_face(s);
+        }
         double dTotal = 0;
+        size_t k = 0;
         for (int i = 0; i < n; ++i) {
             int nDebut = i;
-            uint32_t c = nPointCode(psz, n, i);
-            cairo_glyph_t g{FT_Get_Char_Index(f->ftFace, c), 0, 0};
+            nPointCode(psz, n, i);
+            cairo_glyph_t g{k < glyphes.size() ? glyphes[k] : 0, 0, 0};
+            ++k;
             cairo_text_extents_t e;
             cairo_scaled_font_glyph_extents(s, &g, 1, &e);
             if (pdAvances) {
