@@ -27,6 +27,29 @@ LONG nStyleTraitMoteur(int nStyle) {
     }
 }
 
+// The shapes of the optional sibling modules: each lends its proxy and is given back. Outside
+// the unnamed namespace: implemented elsewhere, so calls through them are never resolved here.
+struct IComposanteZip {
+    virtual int nGetVersion() = 0;
+    virtual LONG vAddRef() = 0;
+    virtual LONG vRelease() = 0;
+    virtual TVRWebKit::IProxyZLib* pGetProxy() = 0;
+    virtual LONG vLibere() = 0;
+
+protected:
+    ~IComposanteZip() = default;
+};
+struct IGestionnaireXML {
+    virtual int nGetVersion() = 0;
+    virtual LONG vAddRef() = 0;
+    virtual LONG vRelease() = 0;
+    virtual TVRWebKit::IProxyLibXML* pGetProxy() = 0;
+    virtual LONG vLibere() = 0;
+
+protected:
+    ~IGestionnaireXML() = default;
+};
+
 namespace {
 
 std::atomic<IFournisseurNotification*> gpFournisseur{nullptr};
@@ -50,28 +73,6 @@ stDESCTRAIT trait(int nStyleMoteur, float fLargeur, DWORD clr) {
 bool bTraitDessine(const stDESCTRAIT& t) {
     return !bCouleurIndefinie(t.clrCouleur) && t.nGetStyleEffectif() != stDESCTRAIT::STYLE_AUCUN;
 }
-
-// The shapes of the optional sibling modules: each lends its proxy and is given back.
-struct IComposanteZip {
-    virtual int nGetVersion() = 0;
-    virtual LONG vAddRef() = 0;
-    virtual LONG vRelease() = 0;
-    virtual TVRWebKit::IProxyZLib* pGetProxy() = 0;
-    virtual LONG vLibere() = 0;
-
-protected:
-    ~IComposanteZip() = default;
-};
-struct IGestionnaireXML {
-    virtual int nGetVersion() = 0;
-    virtual LONG vAddRef() = 0;
-    virtual LONG vRelease() = 0;
-    virtual TVRWebKit::IProxyLibXML* pGetProxy() = 0;
-    virtual LONG vLibere() = 0;
-
-protected:
-    ~IGestionnaireXML() = default;
-};
 
 } // namespace
 

@@ -12,6 +12,14 @@
 #include "platform/runtime/caracteres.h"
 #include "platform/runtime/unicode.h"
 
+// The first operations of a counted component. Outside the unnamed namespace: implemented
+// elsewhere, so calls through it are never resolved here.
+struct IComposanteComptee {
+    virtual int nGetVersion() = 0;
+    virtual LONG vAddRef() = 0;
+    virtual LONG vRelease() = 0;
+};
+
 namespace {
 
 constexpr int kErreurMemoire = 8; // ERROR_NOT_ENOUGH_MEMORY
@@ -90,12 +98,7 @@ struct stCOMPOSANTE {
     bool bCompte = false;
 };
 
-// The first operations of a counted component.
-struct IComposanteComptee {
-    virtual int nGetVersion() = 0;
-    virtual LONG vAddRef() = 0;
-    virtual LONG vRelease() = 0;
-};
+
 std::mutex gmtxComposantes;
 std::vector<stCOMPOSANTE>& tabComposantes() {
     // Asked for until the process ends. The runtime's own components come first.

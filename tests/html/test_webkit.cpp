@@ -1,0 +1,319 @@
+// The web engine as the module reaches it: the shared configuration, the web view, and the
+// adapters the engine paints, measures and loads through.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "foundation/xerror.h"
+#include "html/tvr_adaptateurs.h"
+#include "html/webkit_vue.h"
+#include "module/entry.h"
+#include "module/webkit_config.h"
+#include "platform/paint/qxpaint.h"
+#include "platform/runtime/qxruntime.h"
+#include "platform/vm/qxvm.h"
+#include "platform/web/qxweb.h"
+#include "rtf/imagebrosse.h"
+
+using namespace TVRWebKit;
+
+namespace {
+
+std::string sJournal() {
+    int n = qxpnt_LitJournal(nullptr, 0);
+    std::string s(size_t(n) + 1, '\0');
+    qxpnt_LitJournal(s.data(), n + 1);
+    s.resize(size_t(n));
+    return s;
+}
+
+void vEnregistreMoteur(ITVRMoteur* p) {
+    qxrt_EnregistreComposanteComptee(kNumeroMoteur, kVersionMoteur, kNomMoteur, p);
+}
+
+// A notification object that counts its references and answers one name.
+class CNotification final : public INotificationWebKit {
+public:
+    LONG vAddRef() override { return ++nCompteur; }
+    LONG vRelease() override { return --nCompteur; }
+    BOOL bResoutRessource(const WCHAR* pszNom, const void** pp, DWORD* pn) override {
+        if (std::u16string(pszNom) != u"logo") return FALSE;
+        *pp = "LOGO";
+        *pn = 4;
+        return TRUE;
+    }
+    int nCompteur = 1;
+};
+
+TEST(CouleurMoteur, VersCOLORREF) {
+    struct {
+        DWORD dwMoteur, dwAttendu;
+    } cas[] = {
+        {0xFF112233, 0x00332211},
+        {0x80112233, 0x00332211}, // other alpha values are ignored
+        {0x00112233, 0xFF000000}, // fully transparent: no colour
+        {0x00000000, 0xFF000000},
+        {0xFFFFFFFF, 0x00FFFFFF},
+    };
+    for (const auto& c : cas) EXPECT_EQ(dwCouleurMoteurVersCOLORREF(c.dwMoteur), c.dwAttendu) << std::hex << c.dwMoteur;
+    EXPECT_EQ(nStyleTraitMoteur(0), 6);
+    EXPECT_EQ(nStyleTraitMoteur(1), 0);
+    EXPECT_EQ(nStyleTraitMoteur(2), 2);
+    EXPECT_EQ(nStyleTraitMoteur(3), 1);
+    EXPECT_EQ(nStyleTraitMoteur(9), 0);
+}
+
+TEST(ConfigurationWebKit, MoteurPartageEtNotification) {
+    qxweb::vRazScript();
+    const int nAvant = qxweb::nReferencesMoteurScript();
+    {
+        auto* pConfig = new CWebKitConfiguration;
+        _CXErrorModule5 clErreur;
+        ITVRMoteur* p1 = pConfig->pGetMoteur(&clErreur);
+        ASSERT_EQ(p1, qxweb::pMoteurScript());
+        const int n1 = qxweb::nReferencesMoteurScript();
+        ITVRMoteur* p2 = pConfig->pGetMoteur(&clErreur);
+        EXPECT_EQ(p2, p1);
+        EXPECT_EQ(qxweb::nReferencesMoteurScript(), n1 + 1);
+        p2->vRelease();
+        p1->vRelease();
+
+        CNotification notif;
+        pConfig->vSetNotification(&notif);
+        EXPECT_EQ(notif.nCompteur, 2);
+        pConfig->vSetNotification(&notif);
+        EXPECT_EQ(notif.nCompteur, 2);
+        pConfig->vSetNotification(nullptr);
+        EXPECT_EQ(notif.nCompteur, 1);
+        pConfig->vSetNotification(&notif);
+        pConfig->vRelease();
+        EXPECT_EQ(notif.nCompteur, 1); // the destructor let it go
+    }
+    EXPECT_EQ(qxweb::nReferencesMoteurScript(), nAvant);
+}
+
+TEST(ConfigurationWebKit, SansMoteurNiVM) {
+    _CXErrorModule5 clErreur;
+    vEnregistreMoteur(nullptr);
+    auto* pConfig = new CWebKitConfiguration;
+    EXPECT_EQ(pConfig->pGetMoteur(&clErreur), nullptr);
+    vEnregistreMoteur(qxweb::pMoteurScript());
+    qxrt_EnregistreComposante(kNumeroComposanteVM, kVersionComposanteVM, kNomComposanteVM, nullptr);
+    EXPECT_EQ(pConfig->pGetMoteur(&clErreur), nullptr); // "VM" is required
+    qxrt_EnregistreComposanteComptee(kNumeroComposanteVM, kVersionComposanteVM, kNomComposanteVM, qxvm_ComposanteVM());
+    ITVRMoteur* p = pConfig->pGetMoteur(&clErreur);
+    EXPECT_NE(p, nullptr);
+    if (p) p->vRelease();
+    pConfig->vRelease();
+}
+
+TEST(VueWebKit, ChargeUrlOuHTML) {
+    qxweb::vRazScript();
+    _CXErrorModule5 clErreur;
+    CWebKitView* pVue = CWebKitView::pCree(&clErreur);
+    ASSERT_NE(pVue, nullptr); // through the runtime: object 42, then the engine, then a view
+    EXPECT_EQ(qxweb::journalScript().nVuesVivantes, 1);
+    struct {
+        const char16_t* psz;
+        bool bURL;
+    } cas[] = {
+        {u"   HTTPS://x", true},
+        {u"http://a.b/c", true},
+        {u"\thttp://", true},
+        {u"http:/", false},
+        {u"https:/", false},
+        {u"http://", true},
+        {u"<p>http://x</p>", false},
+        {u"", false},
+    };
+    for (const auto& c : cas) {
+        EXPECT_EQ(CWebKitView::bEstURL(c.psz, -1), c.bURL) << std::string(c.psz, c.psz + std::char_traits<char16_t>::length(c.psz));
+        qxweb::vRazScript();
+        pVue->bCharge(CXYStringW(), c.psz, -1);
+        auto j = qxweb::journalScript();
+        EXPECT_EQ(j.sURL, c.bURL ? std::u16string(c.psz) : u"");
+        EXPECT_EQ(j.sHTML, c.bURL ? u"" : std::u16string(c.psz));
+    }
+    pVue->vSetTaille({640, 480});
+    EXPECT_EQ(qxweb::journalScript().nLargeur, 640);
+    ITVRMoteur* pMoteur = pVue->pGetMoteur();
+    EXPECT_EQ(pMoteur, qxweb::pMoteurScript());
+    pMoteur->vRelease();
+    pVue->vRelease();
+    EXPECT_EQ(qxweb::journalScript().nVuesVivantes, 0);
+}
+
+TEST(VueWebKit, AdresseDeBase) {
+    char sz[] = "/tmp/qxvue_XXXXXX";
+    ASSERT_NE(mkdtemp(sz), nullptr);
+    std::string sDossier = std::string(sz) + "/a b#c";
+    std::filesystem::create_directory(sDossier);
+    std::u16string w;
+    for (char c : sDossier) w += char16_t(c);
+    CXYStringW sChemin(w.c_str());
+    CXYStringW sURL = CWebKitView::sURLBase(sChemin);
+    std::u16string sAttendu = u"file://";
+    for (char c : std::string(sz)) sAttendu += char16_t(c);
+    sAttendu += u"/a%20b%23c";
+    EXPECT_EQ(std::u16string(sURL.psz()), sAttendu);
+    EXPECT_TRUE(CWebKitView::sURLBase(CXYStringW(u"/tmp/qx_absent_zz")).bVide());
+    EXPECT_TRUE(CWebKitView::sURLBase(CXYStringW()).bVide());
+
+    qxweb::vRazScript();
+    _CXErrorModule5 clErreur;
+    CWebKitView* pVue = CWebKitView::pCree(&clErreur);
+    ASSERT_NE(pVue, nullptr);
+    pVue->bCharge(sChemin, u"<p>x</p>", -1);
+    EXPECT_EQ(qxweb::journalScript().sURLBase, sAttendu);
+    pVue->vRelease();
+    std::filesystem::remove_all(sz);
+}
+
+TEST(VueWebKit, PeintAvecOrigine) {
+    qxweb::vRazScript();
+    qxweb::stAPPEL r;
+    r.eGenre = qxweb::stAPPEL::eREMPLIT;
+    r.a[0] = 1.9f;
+    r.a[1] = 2.2f;
+    r.a[2] = 10;
+    r.a[3] = 5;
+    r.clr[0] = 0xFF112233;
+    qxweb::stAPPEL t;
+    t.eGenre = qxweb::stAPPEL::eTEXTE;
+    t.a[0] = 0;
+    t.a[1] = 12;
+    t.sTexte = u"ab";
+    qxweb::stAPPEL l;
+    l.eGenre = qxweb::stAPPEL::eLIGNE;
+    l.a[2] = 50;
+    l.n[0] = 0; // no line: still handed on, with pen style 6
+    l.a[4] = 1;
+    qxweb::stAPPEL i;
+    i.fonction = [](ITVRPainter* pP, ITVRInterface* pI) {
+        // The engine got the host's services.
+        ASSERT_NE(pI, nullptr);
+        EXPECT_EQ(pI->nGetVersion(), 5);
+        EXPECT_NE(pI->pGetUnicodeManager(), nullptr);
+        EXPECT_EQ(pI->pGetProxyZLib()->nGetVersion(), 1);
+        EXPECT_EQ(pI->pGetProxyLibXML()->nGetVersion(), 1);
+        EXPECT_FALSE(pI->bResoutRessource(u"", nullptr, nullptr));
+        EXPECT_FALSE(pI->bResoutRessource(u"absent", nullptr, nullptr));
+        ITVRPath* pChemin = pI->pCreeChemin();
+        pChemin->vAjouteRectangle(0, 0, 4, 4);
+        pP->vDessineChemin(pChemin, 0, 1.0f, 1, 0xFF000000, 0, 0x00FFFFFF);
+        pChemin->vRelease();
+    };
+    i.eGenre = qxweb::stAPPEL::eFONCTION;
+    qxweb::vFixeScript({r, t, l, i});
+    _CXErrorModule5 clErreur;
+    CWebKitView* pVue = CWebKitView::pCree(&clErreur);
+    ASSERT_NE(pVue, nullptr);
+    SIZE taille{100, 100};
+    IPeintre* pPeintre = pCreePeintre(&taille, 0);
+    qxpnt_RazJournal();
+    pVue->vPeint(pPeintre, RECT{0, 0, 100, 100}, POINT{10, 20}, nullptr);
+    std::string s = sJournal();
+    EXPECT_NE(s.find("rectangle_plein"), std::string::npos) << s;
+    EXPECT_NE(s.find("11,22"), std::string::npos) << s;   // truncated, then moved by the origin
+    EXPECT_NE(s.find("332211"), std::string::npos) << s;  // the colour as COLORREF
+    EXPECT_NE(s.find("texte_glyphes"), std::string::npos) << s;
+    EXPECT_NE(s.find("10,32"), std::string::npos) << s;
+    EXPECT_NE(s.find("ligne"), std::string::npos) << s;
+    EXPECT_NE(s.find("trace_chemin"), std::string::npos) << s; // stroked only: the fill has alpha 0
+    EXPECT_EQ(s.find("peint_chemin"), std::string::npos) << s;
+    EXPECT_EQ(qxweb::journalScript().rcPeint[2], 100);
+    pPeintre->vRelease();
+    pVue->vRelease();
+    qxweb::vRazScript();
+}
+
+TEST(InterfaceTVR, RessourcesEtPolices) {
+    qxvm_Reinitialise();
+    {
+        auto* pI = new CTVRInterface;
+        EXPECT_FALSE(pI->bResoutRessource(u"logo", nullptr, nullptr)); // neither notification nor "VM"
+        _CXErrorModule5 clErreur;
+        ASSERT_TRUE(pI->bInitialise(&clErreur));
+        qxvm_FixeRessource(u"img", "PNGDATA", 7);
+        const void* p = nullptr;
+        DWORD n = 0;
+        EXPECT_TRUE(pI->bResoutRessource(u"img", &p, &n));
+        EXPECT_EQ(std::string(static_cast<const char*>(p), n), "PNGDATA");
+        EXPECT_FALSE(pI->bResoutRessource(u"logo", &p, &n));
+
+        // The shared configuration's notification object answers first.
+        auto* pConfig = static_cast<CWebKitConfiguration*>(pGetConfigurationWebKit());
+        ASSERT_NE(pConfig, nullptr);
+        CNotification notif;
+        pConfig->vSetNotification(&notif);
+        EXPECT_TRUE(pI->bResoutRessource(u"logo", &p, &n));
+        EXPECT_EQ(n, 4u);
+        EXPECT_FALSE(pI->bResoutRessource(u"img", &p, &n));
+        pConfig->vSetNotification(nullptr);
+
+        // Fonts measure on the shared painter's device (the deterministic metrics).
+        ITVRPolice* pPolice = pI->pCreePolice();
+        LOGFONTW lf{};
+        lf.lfHeight = -20;
+        pPolice->vSetLogFont(&lf);
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(pPolice->bGetMetriques(pI->pGetPainterPartage(), &tm));
+        EXPECT_EQ(tm.tmHeight, 20);
+        EXPECT_EQ(tm.tmAscent, 16);
+        EXPECT_EQ(tm.tmDescent, 4);
+        double ad[3] = {0, 0, 0};
+        EXPECT_TRUE(pPolice->bMesureAvances(pI->pGetPainterPartage(), u"abc", 3, ad));
+        EXPECT_EQ(ad[2], 10.0);
+        pPolice->vRelease();
+        CTVRPolice vide(nullptr);
+        EXPECT_FALSE(vide.bGetMetriques(nullptr, &tm));
+
+        // Pictures: a picture that cannot be loaded still gives an image object.
+        ITVRImage* pImg = pI->pChargeImageMemoire("xx", 2, u"nom");
+        ASSERT_NE(pImg, nullptr);
+        EXPECT_EQ(pImg->nGetVersion(), 2);
+        EXPECT_EQ(std::u16string(pImg->pszGetNom()), u"nom");
+        EXPECT_EQ(pImg->nGetLargeur(), 0);
+        pImg->vRelease();
+        pI->vRelease();
+    }
+    qxvm_Reinitialise();
+}
+
+// The litehtml engine through the module's view and adapters, on the deterministic painter.
+TEST(VueWebKit, MoteurLitehtml) {
+    vEnregistreMoteur(qxweb_MoteurLitehtml());
+    {
+        // A configuration of its own, so that the engine is the one registered now.
+        auto* pConfig = new CWebKitConfiguration;
+        _CXErrorModule5 clErreur;
+        ITVRMoteur* pMoteur = pConfig->pGetMoteur(&clErreur);
+        ASSERT_EQ(pMoteur, qxweb_MoteurLitehtml());
+        ITVRVue* pVue = pMoteur->pCreeVue();
+        pVue->vSetTaille(600, 10000);
+        pVue->bChargeHTML(u"<p>Hello <b>world</b></p><table border=1><tr><td>x</td></tr></table>", -1, u"");
+        SIZE taille{600, 400};
+        IPeintre* pPeintre = pCreePeintre(&taille, 0);
+        CTVRPainterLocal clPainter(pPeintre, nullptr, 0, 0);
+        qxpnt_RazJournal();
+        pVue->vPeint(&clPainter, 0, 0, 600, 10000);
+        std::string s = sJournal();
+        size_t n = 0;
+        for (size_t k = s.find("texte_glyphes"); k != std::string::npos; k = s.find("texte_glyphes", k + 1)) ++n;
+        EXPECT_EQ(n, 3u) << s; // "Hello ", "world", "x"
+        n = 0;
+        for (size_t k = s.find("ligne"); k != std::string::npos; k = s.find("ligne", k + 1)) ++n;
+        EXPECT_EQ(n, 8u) << s; // the table's and the cell's sides
+        pPeintre->vRelease();
+        pVue->vRelease();
+        pMoteur->vRelease();
+        pConfig->vRelease();
+    }
+    EXPECT_EQ(qxweb::nReferencesMoteurLitehtml(), 0);
+    vEnregistreMoteur(qxweb::pMoteurScript());
+}
+
+} // namespace
