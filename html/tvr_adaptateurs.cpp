@@ -183,12 +183,7 @@ stRECTANGLE CTVRPainter::rect(float x, float y, float fLargeur, float fHauteur) 
 void CTVRPainter::vDessineTexte(ITVRPolice* pPolice, int, int, const float* pfAvances, int nAvances, float x, float y,
                                 const WCHAR* pszTexte, int nLongueur) {
     if (m_pCible == nullptr || pPolice == nullptr || pPolice->pGetPolice() == nullptr) return;
-    CDescGlypheTexte g;
-    g.m_pfAvances = pfAvances;
-    g.m_nAvances = pfAvances ? std::max(nAvances, 0) : 0;
-    g.m_pszTexte = pszTexte;
-    g.m_nLongueur = pszTexte ? std::max(nLongueur, 0) : 0;
-    g.m_clrCouleur = m_clrRemplissage;
+    CDescGlypheTexte g(pfAvances, nAvances, pszTexte, nLongueur, m_clrRemplissage);
     POINT pt{nPlus(nTronque(x), m_xOrigine), nPlus(nTronque(y), m_yOrigine)};
     m_pCible->vDessineTexte(pPolice->pGetPolice(), &g, &pt, 0);
 }

@@ -2,6 +2,8 @@
 // pictures, the host-service interface with the sibling modules it holds, and the empty
 // compression and XML proxies that stand in for absent modules.
 #pragma once
+#include <algorithm>
+
 #include "foundation/liste.h"
 #include "foundation/records.h"
 #include "foundation/refcount.h"
@@ -42,14 +44,20 @@ protected:
 void vSetFournisseurNotification(IFournisseurNotification* p, IFournisseurNotification* pAttendu);
 IFournisseurNotification* pGetFournisseurNotification();
 
-// A glyph run as the engine painter hands it to the painting component: the record of the
-// glyph description, then the run (native pointers, so they follow the record).
+// A glyph run as the engine painter hands it to the painting component (stGLYPHES): the count
+// of advances in the second word, the text's length in the fourth, then the advances and the
+// text at native width.
 class CDescGlypheTexte : public CDescGlyphe {
 public:
-    const float* m_pfAvances = nullptr;
-    int m_nAvances = 0;
-    const WCHAR* m_pszTexte = nullptr;
-    int m_nLongueur = 0;
+    CDescGlypheTexte(const float* pfAvances, int nAvances, const WCHAR* pszTexte, int nLongueur, DWORD clr) {
+        m_tabMots[1] = DWORD(pfAvances ? std::max(nAvances, 0) : 0);
+        m_tabMots[3] = DWORD(pszTexte ? std::max(nLongueur, 0) : 0);
+        m_clrCouleur = clr;
+        m_pfAvances = pfAvances;
+        m_pszTexte = pszTexte;
+    }
+    const float* m_pfAvances;
+    const WCHAR* m_pszTexte;
 };
 
 class CProxyZLibVide final : public CImplInterfaceAddRefRelease<TVRWebKit::IProxyZLib> {

@@ -66,6 +66,20 @@ TEST(CouleurMoteur, VersCOLORREF) {
     EXPECT_EQ(nStyleTraitMoteur(9), 0);
 }
 
+TEST(GlyphesTexte, LuParLesPeintres) {
+    const float af[2] = {3, 4};
+    CDescGlypheTexte g(af, 2, u"ab", 2, 0x00112233);
+    const stGLYPHES* p = pLitGlyphes(&g);
+    EXPECT_EQ(p->dwTaille, 36u);
+    EXPECT_EQ(p->adwMots[1], 2u);
+    EXPECT_EQ(p->adwMots[3], 2u);
+    EXPECT_EQ(p->clrCouleur, 0x00112233u);
+    EXPECT_EQ(pLitTexteGlyphes(&g)->pfAvances, af);
+    EXPECT_EQ(std::u16string(pLitTexteGlyphes(&g)->pszTexte, 2), u"ab");
+    CDescGlyphe vide;
+    EXPECT_EQ(pLitGlyphes(&vide)->adwMots[3], 0u); // a record without a run
+}
+
 TEST(ConfigurationWebKit, MoteurPartageEtNotification) {
     qxweb::vRazScript();
     const int nAvant = qxweb::nReferencesMoteurScript();
@@ -314,6 +328,59 @@ TEST(VueWebKit, MoteurLitehtml) {
     }
     EXPECT_EQ(qxweb::nReferencesMoteurLitehtml(), 0);
     vEnregistreMoteur(qxweb::pMoteurScript());
+}
+
+} // namespace
+
+namespace {
+
+// A page through litehtml, the module's painter adapter and the real painter, saved as PNG.
+TEST(VueWebKit, RenduPNG) {
+    qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
+                              qxpnt_ComposanteReelle());
+    vEnregistreMoteur(qxweb_MoteurLitehtml());
+    {
+        auto* pConfig = new CWebKitConfiguration;
+        _CXErrorModule5 clErreur;
+        ITVRMoteur* pMoteur = pConfig->pGetMoteur(&clErreur);
+        ASSERT_NE(pMoteur, nullptr);
+        ITVRVue* pVue = pMoteur->pCreeVue();
+        pVue->vSetTaille(600, 400);
+        pVue->bChargeHTML(u"<body style='font-family:Arial'><h1>Title</h1>"
+                          u"<p>Hello <b>world</b>, <i>italic</i> and <u>underlined</u> text that runs long enough "
+                          u"to wrap onto a second line at six hundred pixels.</p>"
+                          u"<div style='background:#ffe0a0;padding:4px'>On a background</div>"
+                          u"<ul><li>first</li><li>second</li></ul><ol><li>one</li><li>two</li></ol>"
+                          u"<table border=1><tr><td>x</td><td style='color:#c00000'>red</td></tr>"
+                          u"<tr><td colspan=2>both</td></tr></table></body>",
+                          -1, u"");
+        SIZE taille{600, 400};
+        IPeintre* pPeintre = qxpnt_ComposanteReelle()->pCreePeintre(&taille, 0, 0);
+        ASSERT_NE(pPeintre, nullptr);
+        CTVRPainterLocal clPainter(pPeintre, nullptr, 0, 0);
+        clPainter.vRemplitRectangleCouleur(0, 0, 600, 400, 0xFFFFFFFF);
+        pVue->vPeint(&clPainter, 0, 0, 600, 400);
+        std::filesystem::path p = std::filesystem::path(QX_BIN_DIR) / ".." / "test-output";
+        std::filesystem::create_directories(p);
+        EXPECT_TRUE(qxpnt_SauvePNG(pPeintre, (p / "webkit_rendu.png").string().c_str()));
+        // Something dark was drawn (text, borders) and the background box is there.
+        int nSombres = 0, nFond = 0;
+        for (int y = 0; y < 400; y += 2)
+            for (int x = 0; x < 600; x += 2) {
+                DWORD c = qxpnt_Pixel(pPeintre, x, y);
+                if ((c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60) ++nSombres;
+                if (c == 0xFFE0A0) ++nFond;
+            }
+        EXPECT_GT(nSombres, 100);
+        EXPECT_GT(nFond, 100);
+        pPeintre->vRelease();
+        pVue->vRelease();
+        pMoteur->vRelease();
+        pConfig->vRelease();
+    }
+    vEnregistreMoteur(qxweb::pMoteurScript());
+    qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
+                              qxpnt_ComposanteDeterministe());
 }
 
 } // namespace
