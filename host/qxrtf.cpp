@@ -88,7 +88,7 @@ bool bCharge(stMODULE& m) {
         std::fprintf(stderr, "qxrtf: cannot load the web engine: %s\n", dlerror());
         return false;
     }
-    void* (*pfnMoteur)() = nullptr;
+    TVRWebKit::ITVRMoteur* (*pfnMoteur)() = nullptr;
     void* (*pfnComposanteVM)() = nullptr;
     void* (*pfnQueryProxy)(int) = nullptr;
     void (*pfnEnregistreComptee)(int, int, const char16_t*, void*) = nullptr;
