@@ -73,6 +73,12 @@ private:
 
 } // namespace
 
+// gumbo 0.10, under the web-engine stand-in, loses a few bytes on some malformed inputs; that
+// is the library's, not ours.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libgumbo.so\n";
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new CEnvironnementModule);
