@@ -384,3 +384,63 @@ TEST(VueWebKit, RenduPNG) {
 }
 
 } // namespace
+
+namespace {
+
+// Pictures come from below the base folder (or from the host's resources), never from elsewhere.
+TEST(VueWebKit, ImagesSousLaBase) {
+    char sz[] = "/tmp/qximg_XXXXXX";
+    ASSERT_NE(mkdtemp(sz), nullptr);
+    const std::string sRacine = sz;
+    std::filesystem::create_directory(sRacine + "/base");
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
+                                 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0};
+    for (const std::string& s : {sRacine + "/base/p.bmp", sRacine + "/dehors.bmp"})
+        std::ofstream(s, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    qxvm_FixeRessource(u"res.bmp", bmp, int(sizeof bmp));
+    vEnregistreMoteur(qxweb_MoteurLitehtml());
+    {
+        auto* pConfig = new CWebKitConfiguration;
+        _CXErrorModule5 clErreur;
+        ITVRMoteur* pMoteur = pConfig->pGetMoteur(&clErreur);
+        ASSERT_NE(pMoteur, nullptr);
+        SIZE taille{300, 300};
+        IPeintre* pPeintre = pCreePeintre(&taille, 0);
+        std::u16string wBase;
+        for (char c : sRacine + "/base") wBase += char16_t(c);
+        struct {
+            const char16_t* pszHTML;
+            const char* pszAttendu;
+        } cas[] = {
+            {u"<img src=p.bmp width=20 height=10>", "image 2x1"},
+            {u"<img src=res.bmp>", "image 2x1"},
+            {u"<img src=../dehors.bmp>", nullptr},
+            {u"<img src=http://example.org/p.bmp>", nullptr},
+            {u"<div style='background-image:url(p.bmp);width:8px;height:2px'></div>", "image 2x1"},
+        };
+        for (const auto& c : cas) {
+            ITVRVue* pVue = pMoteur->pCreeVue();
+            pVue->vSetTaille(300, 300);
+            std::u16string wURL = u"file://" + wBase + u"/";
+            pVue->bChargeHTML(c.pszHTML, -1, wURL.c_str());
+            CTVRPainterLocal clPainter(pPeintre, nullptr, 0, 0);
+            qxpnt_RazJournal();
+            pVue->vPeint(&clPainter, 0, 0, 300, 300);
+            std::string s = sJournal();
+            if (c.pszAttendu)
+                EXPECT_NE(s.find(c.pszAttendu), std::string::npos) << s;
+            else
+                EXPECT_EQ(s.find("image"), std::string::npos) << s;
+            pVue->vRelease();
+        }
+        pPeintre->vRelease();
+        pMoteur->vRelease();
+        pConfig->vRelease();
+    }
+    vEnregistreMoteur(qxweb::pMoteurScript());
+    qxvm_Reinitialise();
+    std::filesystem::remove_all(sRacine);
+}
+
+} // namespace
