@@ -124,17 +124,107 @@ void vEchappe(std::string& s, const char* p, size_t n, bool bAttribut) {
     }
 }
 
-// Writes the tree again with the elements below kProfondeurMax reduced to their text.
-// Iterative: the input's depth never reaches the stack.
-std::string sAplatit(GumboNode* pRacine) {
+const GumboVector* pEnfants(GumboNode* p) {
+    if (p->type == GUMBO_NODE_DOCUMENT) return &p->v.document.children;
+    if (p->type == GUMBO_NODE_ELEMENT || p->type == GUMBO_NODE_TEMPLATE) return &p->v.element.children;
+    return nullptr;
+}
+bool bElement(GumboNode* p, GumboTag t) {
+    return (p->type == GUMBO_NODE_ELEMENT || p->type == GUMBO_NODE_TEMPLATE) && p->v.element.tag == t;
+}
+// A cell's span attribute as litehtml would read it, and the bound we give it.
+int64_t nSpan(GumboNode* p, const char* pszNom) {
+    GumboAttribute* a = gumbo_get_attribute(&p->v.element.attributes, pszNom);
+    if (a == nullptr) return 1;
+    return std::strtoll(a->value, nullptr, 10);
+}
+constexpr int64_t kSpanMax = 1000;
+bool bSpanHorsBorne(GumboNode* p) {
+    for (const char* psz : {"colspan", "rowspan"}) {
+        int64_t n = nSpan(p, psz);
+        if (n < 0 || n > kSpanMax) return true;
+    }
+    return false;
+}
+// Tables whose grid (rows by columns) would pass this are laid out as blocks: litehtml's table
+// layout grows with the grid, not with the input.
+constexpr int64_t kGrilleMax = 250000;
+
+struct stANALYSE {
+    int nProfondeur = 0;
+    bool bSpans = false;                    // a cell span to bound
+    std::vector<GumboNode*> tablesAplaties; // sorted
+    bool bAReecrire() const { return nProfondeur > kProfondeurMax || bSpans || !tablesAplaties.empty(); }
+};
+
+// Rows by widest row of a table's own rows (those of nested tables not counted).
+int64_t nGrille(GumboNode* pTable) {
+    int64_t nLignes = 0, nColonnes = 0;
+    auto vLigne = [&](GumboNode* pTr) {
+        ++nLignes;
+        int64_t n = 0;
+        const GumboVector* e = pEnfants(pTr);
+        for (unsigned i = 0; e && i < e->length; ++i) {
+            auto* c = static_cast<GumboNode*>(e->data[i]);
+            if (bElement(c, GUMBO_TAG_TD) || bElement(c, GUMBO_TAG_TH)) n += std::clamp<int64_t>(nSpan(c, "colspan"), 1, kSpanMax);
+        }
+        nColonnes = std::max(nColonnes, n);
+    };
+    const GumboVector* e = pEnfants(pTable);
+    for (unsigned i = 0; e && i < e->length; ++i) {
+        auto* c = static_cast<GumboNode*>(e->data[i]);
+        if (bElement(c, GUMBO_TAG_TR)) vLigne(c);
+        if (bElement(c, GUMBO_TAG_TBODY) || bElement(c, GUMBO_TAG_THEAD) || bElement(c, GUMBO_TAG_TFOOT)) {
+            const GumboVector* f = pEnfants(c);
+            for (unsigned j = 0; f && j < f->length; ++j)
+                if (bElement(static_cast<GumboNode*>(f->data[j]), GUMBO_TAG_TR)) vLigne(static_cast<GumboNode*>(f->data[j]));
+        }
+    }
+    return nLignes * nColonnes;
+}
+
+// The tree's depth, the spans to bound and the tables to lay out as blocks, walked without
+// recursion.
+stANALYSE analyse(GumboNode* pRacine) {
+    stANALYSE r;
+    std::vector<std::pair<GumboNode*, int>> pile{{pRacine, 0}};
+    while (!pile.empty()) {
+        auto [p, n] = pile.back();
+        pile.pop_back();
+        r.nProfondeur = std::max(r.nProfondeur, n);
+        if (bElement(p, GUMBO_TAG_TD) || bElement(p, GUMBO_TAG_TH)) r.bSpans = r.bSpans || bSpanHorsBorne(p);
+        if (bElement(p, GUMBO_TAG_TABLE) && nGrille(p) > kGrilleMax) r.tablesAplaties.push_back(p);
+        if (const GumboVector* e = pEnfants(p))
+            for (unsigned i = 0; i < e->length; ++i) pile.push_back({static_cast<GumboNode*>(e->data[i]), n + 1});
+    }
+    std::sort(r.tablesAplaties.begin(), r.tablesAplaties.end());
+    return r;
+}
+
+bool bStructureTable(GumboTag t) {
+    switch (t) {
+    case GUMBO_TAG_TABLE: case GUMBO_TAG_TR: case GUMBO_TAG_TD: case GUMBO_TAG_TH: case GUMBO_TAG_TBODY:
+    case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT: case GUMBO_TAG_CAPTION: case GUMBO_TAG_COL: case GUMBO_TAG_COLGROUP:
+        return true;
+    default: return false;
+    }
+}
+
+// Writes the tree again: elements below kProfondeurMax reduced to their text, cell spans
+// bounded, the structure of the tables set aside written as blocks. Iterative: the input's
+// depth never reaches the stack.
+std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
     std::string s;
     struct stCADRE {
         GumboNode* p;
         unsigned i;
         int nProfondeur;
         bool bEcrit;
+        bool bAplatie; // inside a table set aside (and not in a table nested in it)
+        std::string sNom;
     };
-    std::vector<stCADRE> pile{{pRacine, 0, 0, false}};
+    std::vector<stCADRE> pile;
+    pile.push_back({pRacine, 0, 0, false, false, std::string()});
     while (!pile.empty()) {
         stCADRE& c = pile.back();
         GumboNode* p = c.p;
@@ -143,56 +233,65 @@ std::string sAplatit(GumboNode* pRacine) {
             pile.pop_back();
             continue;
         }
-        if (p->type != GUMBO_NODE_ELEMENT && p->type != GUMBO_NODE_TEMPLATE && p->type != GUMBO_NODE_DOCUMENT) {
+        const GumboVector* enfants = pEnfants(p);
+        if (enfants == nullptr) {
             pile.pop_back();
             continue;
-        }
-        const GumboVector& enfants = p->type == GUMBO_NODE_DOCUMENT ? p->v.document.children : p->v.element.children;
-        std::string sNom;
-        if (p->type != GUMBO_NODE_DOCUMENT) {
-            const char* psz = gumbo_normalized_tagname(p->v.element.tag);
-            if (psz == nullptr || *psz == 0) {
-                GumboStringPiece piece = p->v.element.original_tag;
-                gumbo_tag_from_original_text(&piece);
-                sNom.assign(piece.data ? piece.data : "span", piece.data ? piece.length : 4);
-            } else {
-                sNom = psz;
-            }
-            for (char& ch : sNom)
-                if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-') ch = 'x';
-            if (sNom.empty()) sNom = "span";
         }
         bool bBalise = p->type != GUMBO_NODE_DOCUMENT && c.nProfondeur <= kProfondeurMax;
         if (!c.bEcrit) {
             c.bEcrit = true;
             if (bBalise) {
+                GumboTag t = p->v.element.tag;
+                if (t == GUMBO_TAG_TABLE)
+                    c.bAplatie = std::binary_search(a.tablesAplaties.begin(), a.tablesAplaties.end(), p);
+                bool bBloc = c.bAplatie && bStructureTable(t);
+                const char* psz = gumbo_normalized_tagname(t);
+                if (bBloc) {
+                    c.sNom = "div";
+                } else if (psz != nullptr && *psz != 0) {
+                    c.sNom = psz;
+                } else {
+                    GumboStringPiece piece = p->v.element.original_tag;
+                    gumbo_tag_from_original_text(&piece);
+                    c.sNom = piece.data ? std::string(piece.data, piece.length) : std::string();
+                }
+                for (char& ch : c.sNom)
+                    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-') ch = 'x';
+                if (c.sNom.empty()) c.sNom = "span";
                 s += '<';
-                s += sNom;
+                s += c.sNom;
                 for (unsigned k = 0; k < p->v.element.attributes.length; ++k) {
-                    auto* a = static_cast<GumboAttribute*>(p->v.element.attributes.data[k]);
-                    std::string sA = a->name;
+                    auto* at = static_cast<GumboAttribute*>(p->v.element.attributes.data[k]);
+                    std::string sA = at->name;
                     bool bBon = !sA.empty();
                     for (char ch : sA)
                         if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_') bBon = false;
                     if (!bBon) continue;
+                    std::string sV = at->value;
+                    if ((t == GUMBO_TAG_TD || t == GUMBO_TAG_TH) && (sA == "colspan" || sA == "rowspan")) {
+                        if (bBloc) continue;
+                        sV = std::to_string(std::clamp<int64_t>(std::strtoll(at->value, nullptr, 10), 0, kSpanMax));
+                    }
                     s += ' ';
                     s += sA;
                     s += "=\"";
-                    vEchappe(s, a->value, std::strlen(a->value), true);
+                    vEchappe(s, sV.data(), sV.size(), true);
                     s += '"';
                 }
                 s += '>';
             }
         }
-        if (c.i < enfants.length) {
+        if (c.i < enfants->length) {
+            auto* pEnfant = static_cast<GumboNode*>(enfants->data[c.i++]);
+            bool bAplatie = c.bAplatie && !bElement(pEnfant, GUMBO_TAG_TABLE);
             int nP = c.nProfondeur + 1;
-            GumboNode* pEnfant = static_cast<GumboNode*>(enfants.data[c.i++]);
-            pile.push_back({pEnfant, 0, nP, false});
+            pile.push_back({pEnfant, 0, nP, false, bAplatie, std::string()});
             continue;
         }
         if (bBalise) {
             s += "</";
-            s += sNom;
+            s += c.sNom;
             s += '>';
         }
         pile.pop_back();
@@ -200,30 +299,14 @@ std::string sAplatit(GumboNode* pRacine) {
     return s;
 }
 
-// The tree's depth, walked without recursion.
-int nProfondeur(GumboNode* pRacine) {
-    int nMax = 0;
-    std::vector<std::pair<GumboNode*, int>> pile{{pRacine, 0}};
-    while (!pile.empty()) {
-        auto [p, n] = pile.back();
-        pile.pop_back();
-        nMax = std::max(nMax, n);
-        const GumboVector* pEnfants = nullptr;
-        if (p->type == GUMBO_NODE_DOCUMENT) pEnfants = &p->v.document.children;
-        if (p->type == GUMBO_NODE_ELEMENT || p->type == GUMBO_NODE_TEMPLATE) pEnfants = &p->v.element.children;
-        if (pEnfants)
-            for (unsigned i = 0; i < pEnfants->length; ++i) pile.push_back({static_cast<GumboNode*>(pEnfants->data[i]), n + 1});
-    }
-    return nMax;
-}
-
-// The HTML as litehtml gets it: unchanged when shallow enough, flattened below the depth bound.
+// The HTML as litehtml gets it: unchanged when its tree is within bounds, else written again.
 std::string sBorneProfondeur(const std::string& sHTML) {
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     GumboOutput* pSortie = gumbo_parse_with_options(&options, sHTML.data(), sHTML.size());
     if (pSortie == nullptr) return std::string();
-    std::string r = nProfondeur(pSortie->document) <= kProfondeurMax ? sHTML : sAplatit(pSortie->document);
+    stANALYSE a = analyse(pSortie->document);
+    std::string r = a.bAReecrire() ? sReecrit(pSortie->document, a) : sHTML;
     gumbo_destroy_output(&options, pSortie);
     return r;
 }

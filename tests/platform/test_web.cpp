@@ -85,6 +85,17 @@ TEST(MoteurLitehtml, EntreeHostile) {
     }
     auto p = peint(sProfond);
     EXPECT_NE(p.sTextes().find(u"deep"), std::u16string::npos);
+    // Table grids that grow faster than the input: spans are bounded, a huge grid is laid out
+    // as blocks, and both still show their text.
+    std::u16string sGrille = u"<table><tr>";
+    for (int i = 0; i < 3000; ++i) sGrille += u"<td>x";
+    for (int i = 0; i < 3000; ++i) sGrille += u"<tr><td>y";
+    p = peint(u"<table><tr><td colspan=99999999>wide<td rowspan=-3>z</table>");
+    EXPECT_NE(p.sTextes().find(u"wide"), std::u16string::npos);
+    p = peint(sGrille);
+    EXPECT_EQ(p.textes.size(), 6000u);
+    p = peint(u"<table border=1><tr><td colspan=2>a<tr><td>b<td>c</table>");
+    EXPECT_EQ(p.nAppels("ligne"), 16); // a small table keeps its cells
 }
 
 TEST(MoteurLitehtml, UrlNeChargeRien) {
