@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -441,6 +442,65 @@ TEST(VueWebKit, ImagesSousLaBase) {
     vEnregistreMoteur(qxweb::pMoteurScript());
     qxvm_Reinitialise();
     std::filesystem::remove_all(sRacine);
+}
+
+} // namespace
+
+namespace {
+
+// What each painter operation hands the painting component, one journal line each.
+TEST(PainterTVR, Operations) {
+    SIZE taille{50, 50};
+    IPeintre* pPeintre = pCreePeintre(&taille, 0);
+    ASSERT_NE(pPeintre, nullptr);
+    CTVRPainter* p = new CTVRPainter(pPeintre, nullptr, 3, 4);
+    EXPECT_EQ(p->nGetVersion(), 8);
+    struct {
+        std::function<void(CTVRPainter*)> fn;
+        const char* pszJournal;
+    } cas[] = {
+        {[](CTVRPainter* q) { q->vTraitHorizontal(1.5f, 10, 20, 1.0f, 0xFF102030); }, "ligne 0/1/00302010 4,14 24,14\n"},
+        {[](CTVRPainter* q) { q->vTraitHorizontal(1, 10, 20, 3.0f, 0xFF102030); }, "ligne 0/3/00302010 4,15 24,15\n"},
+        {[](CTVRPainter* q) { q->vLigne(0, 0, 0, 9, 3, 2.0f, 0xFF0000FF, 0); }, "ligne 1/2/00FF0000 3,4 3,13\n"},
+        {[](CTVRPainter* q) { q->vLigne(0, 0, 9, 0, 0, 2.0f, 0xFF0000FF, 0); }, "ligne 6/2/00FF0000 3,4 12,4\n"},
+        {[](CTVRPainter* q) { q->vRectangle(0, 0, 5, 6, 1, 0xFF00FF00, 0, 0x00FFFFFF); }, "rectangle 0/1/0000FF00 3,4,5,6\n"},
+        {[](CTVRPainter* q) { q->vRectangle(0, 0, 5, 6, 0, 0xFF00FF00, 0, 0xFFFFFFFF); }, "rectangle_plein 00FFFFFF/255 - 3,4,5,6\n"},
+        {[](CTVRPainter* q) { q->vRemplitRectangleCouleur(0, 0, 5, 6, 0x80112233); }, "rectangle_plein 00332211/128 - 3,4,5,6\n"},
+        {[](CTVRPainter* q) { q->vRemplitRectangleCouleur(0, 0, 5, 6, 0x00112233); }, "rectangle_plein FF000000/255 - 3,4,5,6\n"},
+        {[](CTVRPainter* q) {
+             q->vSetCouleurRemplissage(0xFF445566);
+             q->vSauve();
+             q->vSetCouleurRemplissage(0xFF000000);
+             q->vRestaure();
+             q->vRemplitRectangle(0, 0, 1, 1);
+         },
+         "sauve\nrestaure\nrectangle_plein 00665544/255 - 3,4,1,1\n"},
+        {[](CTVRPainter* q) {
+             const double ad[] = {0, 0, 4.7, 0, 4, 4};
+             q->vPolygone(3, ad, 0, 1, 0xFF000000, 0, 0x00FFFFFF);
+             q->vPolygone(3, ad, 0, 0, 0xFF000000, 0, 0xFFFFFFFF);
+             q->vPolygone(3, ad, 0, 0, 0xFF000000, 0, 0x00FFFFFF);
+         },
+         "polyligne 0/1/00000000 3 3,4 7,4 7,8\npolygone 00FFFFFF/255 - 3 3,4 7,4 7,8\n"},
+        {[](CTVRPainter* q) {
+             q->vForme(0, 0, 4, 4, 1, 0xFF000000, 0, 0);
+             q->vForme(0, 0, 4, 4, 0, 0xFF000000, 0, 0);
+             q->vForme(0, 0, 4, 4, 1, 0xFF000000, 0, 0xFF00FF00);
+         },
+         "forme_contour 0/1/00000000 3,4,4,4\nforme_pleine 0000FF00/255 0/1/00000000 3,4,4,4\n"},
+        {[](CTVRPainter* q) { q->vSetClip(1, 2, 3, 4); }, "zone_clip 4,6,3,4 2\n"},
+    };
+    for (const auto& c : cas) {
+        qxpnt_RazJournal();
+        c.fn(p);
+        EXPECT_EQ(sJournal(), c.pszJournal);
+    }
+    IContexteDessin* pDC = p->hGetDC();
+    EXPECT_NE(pDC, nullptr);
+    EXPECT_EQ(p->hGetDC(), pDC); // fetched once
+    EXPECT_EQ(p->pGetCible(), pPeintre);
+    p->vRelease();
+    pPeintre->vRelease();
 }
 
 } // namespace
