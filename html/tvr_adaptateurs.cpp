@@ -274,7 +274,8 @@ void CTVRPainter::vPolygone(int n, const double* pdPoints, int, int nStyle, DWOR
     n = std::min(n, 1 << 20);
     std::vector<POINT> points(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        points[size_t(i)] = {nPlus(nTronque(pdPoints[2 * i]), m_xOrigine), nPlus(nTronque(pdPoints[2 * i + 1]), m_yOrigine)};
+        points[size_t(i)] = {nPlus(nTronque(pdPoints[2 * i]), m_xOrigine),
+                             nPlus(nTronque(pdPoints[2 * i + 1]), m_yOrigine)};
     if (!bFond) {
         m_pCible->vPolyligne(&t, points.data(), n);
     } else {

@@ -135,8 +135,8 @@ public:
     void vClipChemin(ITVRPath* pChemin) override;
     void vDessineChemin(ITVRPath* pChemin, int, float fLargeur, int nStyle, DWORD clrTrait, int,
                         DWORD clrFond) override;
-    void vDessineImagePartielle(ITVRImage* pImage, float x, float y, float fLargeur, float fHauteur, float xs,
-                                float ys, float fLargeurSource, float fHauteurSource, double d1, double d2, int, int,
+    void vDessineImagePartielle(ITVRImage* pImage, float x, float y, float fLargeur, float fHauteur, float xs, float ys,
+                                float fLargeurSource, float fHauteurSource, double d1, double d2, int, int,
                                 int) override;
     IContexteDessin* hGetDC() override;
     void vSauve() override;

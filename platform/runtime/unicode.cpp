@@ -71,7 +71,11 @@ public:
         int i = 0;
         while (i < n) {
             unsigned c = p[i];
-            int nSuite = c < 0x80 ? 0 : (c >= 0xC2 && c < 0xE0) ? 1 : (c >= 0xE0 && c < 0xF0) ? 2 : (c >= 0xF0 && c < 0xF5) ? 3 : -1;
+            int nSuite = c < 0x80                  ? 0
+                         : (c >= 0xC2 && c < 0xE0) ? 1
+                         : (c >= 0xE0 && c < 0xF0) ? 2
+                         : (c >= 0xF0 && c < 0xF5) ? 3
+                                                   : -1;
             if (nSuite < 0 || i + nSuite >= n) {
                 vEcrit(0xFFFD);
                 ++i;
@@ -86,7 +90,8 @@ public:
                 }
                 v = (v << 6) | (p[i + j] & 0x3F);
             }
-            if (bBon && ((nSuite == 2 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) || (nSuite == 3 && (v < 0x10000 || v > 0x10FFFF))))
+            if (bBon && ((nSuite == 2 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) ||
+                         (nSuite == 3 && (v < 0x10000 || v > 0x10FFFF))))
                 bBon = false;
             if (!bBon) {
                 vEcrit(0xFFFD);

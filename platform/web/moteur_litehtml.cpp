@@ -1,14 +1,18 @@
-// The engine over litehtml (its 0.6 container interface): loads HTML with a base address,
-// lays it out for the view's width and paints it through the host's painter in one call.
-// Fonts, pictures and Unicode services come from the host's interface; files only from below
-// the base folder; nothing from the network.
+// The engine over litehtml, written against its 0.6 container interface (every override of
+// document_container below pins one of its signatures, so another version fails to build). It
+// loads HTML with a base address, lays it out for the view's width and paints it through the
+// host's painter in one call. Fonts, pictures and Unicode services come from the host's
+// interface; files only from below the base folder; nothing from the network.
 #include <gumbo.h>
 #include <litehtml.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -166,7 +170,8 @@ int64_t nGrille(GumboNode* pTable) {
         const GumboVector* e = pEnfants(pTr);
         for (unsigned i = 0; e && i < e->length; ++i) {
             auto* c = static_cast<GumboNode*>(e->data[i]);
-            if (bElement(c, GUMBO_TAG_TD) || bElement(c, GUMBO_TAG_TH)) n += std::clamp<int64_t>(nSpan(c, "colspan"), 1, kSpanMax);
+            if (bElement(c, GUMBO_TAG_TD) || bElement(c, GUMBO_TAG_TH))
+                n += std::clamp<int64_t>(nSpan(c, "colspan"), 1, kSpanMax);
         }
         nColonnes = std::max(nColonnes, n);
     };
@@ -177,7 +182,8 @@ int64_t nGrille(GumboNode* pTable) {
         if (bElement(c, GUMBO_TAG_TBODY) || bElement(c, GUMBO_TAG_THEAD) || bElement(c, GUMBO_TAG_TFOOT)) {
             const GumboVector* f = pEnfants(c);
             for (unsigned j = 0; f && j < f->length; ++j)
-                if (bElement(static_cast<GumboNode*>(f->data[j]), GUMBO_TAG_TR)) vLigne(static_cast<GumboNode*>(f->data[j]));
+                if (bElement(static_cast<GumboNode*>(f->data[j]), GUMBO_TAG_TR))
+                    vLigne(static_cast<GumboNode*>(f->data[j]));
         }
     }
     return nLignes * nColonnes;
@@ -203,9 +209,16 @@ stANALYSE analyse(GumboNode* pRacine) {
 
 bool bStructureTable(GumboTag t) {
     switch (t) {
-    case GUMBO_TAG_TABLE: case GUMBO_TAG_TR: case GUMBO_TAG_TD: case GUMBO_TAG_TH: case GUMBO_TAG_TBODY:
-    case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT: case GUMBO_TAG_CAPTION: case GUMBO_TAG_COL: case GUMBO_TAG_COLGROUP:
-        return true;
+    case GUMBO_TAG_TABLE:
+    case GUMBO_TAG_TR:
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_TH:
+    case GUMBO_TAG_TBODY:
+    case GUMBO_TAG_THEAD:
+    case GUMBO_TAG_TFOOT:
+    case GUMBO_TAG_CAPTION:
+    case GUMBO_TAG_COL:
+    case GUMBO_TAG_COLGROUP: return true;
     default: return false;
     }
 }
@@ -460,7 +473,9 @@ public:
         m_run.xFin = int(std::clamp<int64_t>(int64_t(pos.x) + nL, INT32_MIN, INT32_MAX));
     }
 
-    int pt_to_px(int pt) const override { return int(std::clamp<int64_t>((int64_t(pt) * 96 + 36) / 72, -1000000, 1000000)); }
+    int pt_to_px(int pt) const override {
+        return int(std::clamp<int64_t>((int64_t(pt) * 96 + 36) / 72, -1000000, 1000000));
+    }
     int get_default_font_size() const override { return 16; }
     const char* get_default_font_name() const override { return "Times New Roman"; }
 
@@ -515,8 +530,10 @@ public:
         float fLs = float(pImg->nGetLargeur()), fHs = float(pImg->nGetHauteur());
         // Tiles inside the clip box, bounded in number.
         int x0 = bg.position_x, y0 = bg.position_y;
-        bool bRepX = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-        bool bRepY = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+        bool bRepX =
+            bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
+        bool bRepY =
+            bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
         // A repeated axis starts at the last tile position at or before the clip box.
         auto nCale = [](int64_t v, int64_t nDebut, int64_t nPas) {
             int64_t d = v - nDebut;
@@ -608,7 +625,9 @@ public:
         while (m_nClips > 0) del_clip();
     }
 
-    void get_client_rect(litehtml::position& client) const override { client = litehtml::position(0, 0, m_nLargeur, m_nHauteur); }
+    void get_client_rect(litehtml::position& client) const override {
+        client = litehtml::position(0, 0, m_nLargeur, m_nHauteur);
+    }
 
     std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
                                                       const std::shared_ptr<litehtml::document>&) override {
@@ -657,9 +676,12 @@ private:
         r.erase(std::remove_if(r.begin(), r.end(), [](char c) { return c == '"' || c == '\''; }), r.end());
         size_t a = r.find_first_not_of(" \t"), b = r.find_last_not_of(" \t");
         r = a == std::string::npos ? std::string() : r.substr(a, b - a + 1);
-        if (r == "serif") r = "Times New Roman";
-        else if (r == "sans-serif") r = "Arial";
-        else if (r == "monospace") r = "Courier New";
+        if (r == "serif")
+            r = "Times New Roman";
+        else if (r == "sans-serif")
+            r = "Arial";
+        else if (r == "monospace")
+            r = "Courier New";
         if (r.empty()) r = "Times New Roman";
         return r;
     }
@@ -744,6 +766,7 @@ class CVueLitehtml final : public ITVRVue {
 public:
     explicit CVueLitehtml(ITVRInterface* pInterface) : m_pInterface(pInterface) {
         if (m_pInterface) m_pInterface->vAddRef();
+        m_contexte.load_master_stylesheet(kFeuilleAgent);
     }
     ~CVueLitehtml() {
         vOublie();
@@ -769,7 +792,7 @@ public:
     BOOL bChargeHTML(const WCHAR* pszTexte, int n, const WCHAR* pszURLBase) override {
         vOublie();
         IServicesUnicode* pU = m_pInterface && m_pInterface->pGetUnicodeManager() ? m_pInterface->pGetUnicodeManager()
-                                                                                   : pServicesRuntime();
+                                                                                  : pServicesRuntime();
         if (pszTexte == nullptr || pU == nullptr) return FALSE;
         if (n < 0) {
             n = 0;
@@ -779,7 +802,6 @@ public:
         std::string sHTML = sBorneProfondeur(sUtf8(pU, pszTexte, n));
         std::string sBase = pszURLBase ? sUtf8(pU, pszURLBase, -1) : std::string();
         m_pConteneur = std::make_unique<CConteneur>(m_pInterface, qxweb::sDossierBase(sBase), m_nLargeur, m_nHauteur);
-        m_contexte.load_master_stylesheet(kFeuilleAgent);
         m_document = litehtml::document::createFromUTF8(sHTML.c_str(), m_pConteneur.get(), &m_contexte);
         m_bRendu = false;
         return m_document ? TRUE : FALSE;

@@ -32,22 +32,22 @@ QXWEB_API bool bLitRessource(const std::string& sDossier, const std::string& sNo
 // One painter call of a script. Coordinates in a[], colours in clr[], words in n[].
 struct stAPPEL {
     enum eGENRE {
-        eTEXTE,           // a[0], a[1] baseline point; sTexte; avances (one per unit; empty: 8 each); clr[0]
-        eREMPLIT,         // a[0..3] rectangle, clr[0]
-        eRECTANGLE,       // a[0..3], n[0] style, clr[0] stroke, clr[1] fill
-        eLIGNE,           // a[0..3] two points, n[0] style, a[4] width, clr[0]
-        eTRAIT,           // a[0], a[1], a[2] width, a[3] thickness, clr[0]
-        ePOLYGONE,        // points, n[0] style, clr[0] stroke, clr[1] fill
-        eFORME,           // a[0..3], n[0] style, clr[0] stroke, clr[1] fill
-        eIMAGE,           // a[0..3] destination, octets loaded through the host, sTexte its name
-        eFONCTION,        // fonction, called with the painter and the host's interface
+        eTEXTE,     // a[0], a[1] baseline point; sTexte; avances (one per unit; empty: 8 each); clr[0]
+        eREMPLIT,   // a[0..3] rectangle, clr[0]
+        eRECTANGLE, // a[0..3], n[0] style, clr[0] stroke, clr[1] fill
+        eLIGNE,     // a[0..3] two points, n[0] style, a[4] width, clr[0]
+        eTRAIT,     // a[0], a[1], a[2] width, a[3] thickness, clr[0]
+        ePOLYGONE,  // points, n[0] style, clr[0] stroke, clr[1] fill
+        eFORME,     // a[0..3], n[0] style, clr[0] stroke, clr[1] fill
+        eIMAGE,     // a[0..3] destination, octets loaded through the host, sTexte its name
+        eFONCTION,  // fonction, called with the painter and the host's interface
     };
     eGENRE eGenre = eTEXTE;
     float a[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     DWORD clr[2] = {0xFF000000u, 0};
     int n[2] = {1, 0};
     std::u16string sTexte;
-    LOGFONTW lf{};        // of a text call; a 16-pixel "Arial" when its height is 0
+    LOGFONTW lf{}; // of a text call; a 16-pixel "Arial" when its height is 0
     std::vector<float> avances;
     std::vector<double> points;
     std::string octets;
@@ -57,13 +57,13 @@ struct stAPPEL {
 // The scripted engine: every paint of every view replays the script; what the views were asked
 // is recorded.
 struct stJOURNALSCRIPT {
-    int nVues = 0;          // views made
+    int nVues = 0; // views made
     int nVuesVivantes = 0;
     int nPeintures = 0;
     int nNettoyages = 0;
     int nNettoyages2 = 0;
-    int nLargeur = 0, nHauteur = 0;  // last size
-    std::u16string sHTML, sURLBase, sURL;  // last loads
+    int nLargeur = 0, nHauteur = 0;       // last size
+    std::u16string sHTML, sURLBase, sURL; // last loads
     LONG rcPeint[4] = {0, 0, 0, 0};
 };
 QXWEB_API TVRWebKit::ITVRMoteur* pMoteurScript();

@@ -48,7 +48,9 @@ bool bCommencePar(const std::string& s, const char* pszPrefixe) {
 // The scheme of a name, lower-cased ("" when it has none). A one-letter scheme is a drive.
 std::string sSchema(const std::string& s) {
     size_t i = 0;
-    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' || s[i] == '.')) ++i;
+    while (i < s.size() &&
+           (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' || s[i] == '.'))
+        ++i;
     if (i < 2 || i >= s.size() || s[i] != ':') return std::string();
     std::string r = s.substr(0, i);
     for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -83,7 +85,7 @@ std::string sDossierBase(const std::string& sURLBase) {
     if (!bCheminFichier(sURLBase, sChemin)) return std::string();
     std::string s = sCanonique(sChemin);
     if (s.empty()) return s;
-    struct stat st{};
+    struct stat st {};
     if (stat(s.c_str(), &st) != 0) return std::string();
     if (S_ISDIR(st.st_mode)) return s;
     size_t n = s.rfind('/');
@@ -114,7 +116,7 @@ bool bLitRessource(const std::string& sDossier, const std::string& sNom, std::st
         return false;
     int fd = open(sReel.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     bool bBon = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= nMax;
     if (bBon) {
         sOctets.resize(size_t(st.st_size));

@@ -87,20 +87,20 @@ struct ITVRPainter {
     virtual LONG vAddRef() = 0;
     virtual LONG vRelease() = 0;
     // One run of text on its baseline at (x, y): n advances, one per unit of the text.
-    virtual void vDessineTexte(ITVRPolice* pPolice, int nReserve1, int nReserve2, const float* pfAvances,
-                               int nAvances, float x, float y, const WCHAR* pszTexte, int nLongueur) = 0;
+    virtual void vDessineTexte(ITVRPolice* pPolice, int nReserve1, int nReserve2, const float* pfAvances, int nAvances,
+                               float x, float y, const WCHAR* pszTexte, int nLongueur) = 0;
     virtual void vSetCouleurRemplissage(DWORD clr) = 0;
     virtual void vSetCouleurTrait(DWORD clr) = 0;
     virtual void vSetEpaisseurTrait(float f) = 0;
     virtual void vTraitHorizontal(float x, float y, float fLargeur, float fEpaisseur, DWORD clr) = 0;
     virtual void vLigne(float x1, float y1, float x2, float y2, int nStyle, float fLargeur, DWORD clr,
                         int nReserve) = 0;
-    virtual void vRectangle(float x, float y, float fLargeur, float fHauteur, int nStyle, DWORD clrTrait,
-                            int nReserve, DWORD clrFond) = 0;
+    virtual void vRectangle(float x, float y, float fLargeur, float fHauteur, int nStyle, DWORD clrTrait, int nReserve,
+                            DWORD clrFond) = 0;
     virtual void vRemplitRectangleCouleur(float x, float y, float fLargeur, float fHauteur, DWORD clr) = 0;
     virtual void vRemplitRectangle(float x, float y, float fLargeur, float fHauteur) = 0;
-    virtual void vDessineImage(ITVRImage* pImage, float x, float y, float fLargeur, float fHauteur, float xs,
-                               float ys, float fLargeurSource, float fHauteurSource) = 0;
+    virtual void vDessineImage(ITVRImage* pImage, float x, float y, float fLargeur, float fHauteur, float xs, float ys,
+                               float fLargeurSource, float fHauteurSource) = 0;
     // n points as x, y pairs.
     virtual void vPolygone(int n, const double* pdPoints, int nReserve1, int nStyle, DWORD clrTrait, int nReserve2,
                            DWORD clrFond) = 0;
@@ -110,9 +110,9 @@ struct ITVRPainter {
     virtual void vClipChemin(ITVRPath* pChemin) = 0;
     virtual void vDessineChemin(ITVRPath* pChemin, int nReserve1, float fLargeur, int nStyle, DWORD clrTrait,
                                 int nReserve2, DWORD clrFond) = 0;
-    virtual void vDessineImagePartielle(ITVRImage* pImage, float x, float y, float fLargeur, float fHauteur,
-                                        float xs, float ys, float fLargeurSource, float fHauteurSource, double d1,
-                                        double d2, int nReserve1, int nReserve2, int nReserve3) = 0;
+    virtual void vDessineImagePartielle(ITVRImage* pImage, float x, float y, float fLargeur, float fHauteur, float xs,
+                                        float ys, float fLargeurSource, float fHauteurSource, double d1, double d2,
+                                        int nReserve1, int nReserve2, int nReserve3) = 0;
     // The drawing context of the target (lent, kept by the painter).
     virtual IContexteDessin* hGetDC() = 0;
     virtual void vSauve() = 0;

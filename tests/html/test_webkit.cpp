@@ -53,11 +53,9 @@ TEST(CouleurMoteur, VersCOLORREF) {
     struct {
         DWORD dwMoteur, dwAttendu;
     } cas[] = {
-        {0xFF112233, 0x00332211},
-        {0x80112233, 0x00332211}, // other alpha values are ignored
-        {0x00112233, 0xFF000000}, // fully transparent: no colour
-        {0x00000000, 0xFF000000},
-        {0xFFFFFFFF, 0x00FFFFFF},
+        {0xFF112233, 0x00332211}, {0x80112233, 0x00332211}, // other alpha values are ignored
+        {0x00112233, 0xFF000000},                           // fully transparent: no colour
+        {0x00000000, 0xFF000000}, {0xFFFFFFFF, 0x00FFFFFF},
     };
     for (const auto& c : cas) EXPECT_EQ(dwCouleurMoteurVersCOLORREF(c.dwMoteur), c.dwAttendu) << std::hex << c.dwMoteur;
     EXPECT_EQ(nStyleTraitMoteur(0), 6);
@@ -135,17 +133,12 @@ TEST(VueWebKit, ChargeUrlOuHTML) {
         const char16_t* psz;
         bool bURL;
     } cas[] = {
-        {u"   HTTPS://x", true},
-        {u"http://a.b/c", true},
-        {u"\thttp://", true},
-        {u"http:/", false},
-        {u"https:/", false},
-        {u"http://", true},
-        {u"<p>http://x</p>", false},
-        {u"", false},
+        {u"   HTTPS://x", true}, {u"http://a.b/c", true}, {u"\thttp://", true},        {u"http:/", false},
+        {u"https:/", false},     {u"http://", true},      {u"<p>http://x</p>", false}, {u"", false},
     };
     for (const auto& c : cas) {
-        EXPECT_EQ(CWebKitView::bEstURL(c.psz, -1), c.bURL) << std::string(c.psz, c.psz + std::char_traits<char16_t>::length(c.psz));
+        EXPECT_EQ(CWebKitView::bEstURL(c.psz, -1), c.bURL)
+            << std::string(c.psz, c.psz + std::char_traits<char16_t>::length(c.psz));
         qxweb::vRazScript();
         pVue->bCharge(CXYStringW(), c.psz, -1);
         auto j = qxweb::journalScript();
@@ -232,8 +225,8 @@ TEST(VueWebKit, PeintAvecOrigine) {
     pVue->vPeint(pPeintre, RECT{0, 0, 100, 100}, POINT{10, 20}, nullptr);
     std::string s = sJournal();
     EXPECT_NE(s.find("rectangle_plein"), std::string::npos) << s;
-    EXPECT_NE(s.find("11,22"), std::string::npos) << s;   // truncated, then moved by the origin
-    EXPECT_NE(s.find("332211"), std::string::npos) << s;  // the colour as COLORREF
+    EXPECT_NE(s.find("11,22"), std::string::npos) << s;  // truncated, then moved by the origin
+    EXPECT_NE(s.find("332211"), std::string::npos) << s; // the colour as COLORREF
     EXPECT_NE(s.find("texte_glyphes"), std::string::npos) << s;
     EXPECT_NE(s.find("10,32"), std::string::npos) << s;
     EXPECT_NE(s.find("ligne"), std::string::npos) << s;
@@ -394,9 +387,9 @@ TEST(VueWebKit, ImagesSousLaBase) {
     ASSERT_NE(mkdtemp(sz), nullptr);
     const std::string sRacine = sz;
     std::filesystem::create_directory(sRacine + "/base");
-    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
-                                 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0};
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0,  0, 0, 54, 0, 0,    0,    40,   0,    0,    0,    2, 0, 0,
+                                 0,   1,   0,  0, 0, 1, 0, 24, 0, 0, 0,  0, 0,    8,    0,    0,    0,    0,    0, 0, 0,
+                                 0,   0,   0,  0, 0, 0, 0, 0,  0, 0, 0,  0, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0};
     for (const std::string& s : {sRacine + "/base/p.bmp", sRacine + "/dehors.bmp"})
         std::ofstream(s, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
     qxvm_FixeRessource(u"res.bmp", bmp, int(sizeof bmp));
@@ -459,14 +452,19 @@ TEST(PainterTVR, Operations) {
         std::function<void(CTVRPainter*)> fn;
         const char* pszJournal;
     } cas[] = {
-        {[](CTVRPainter* q) { q->vTraitHorizontal(1.5f, 10, 20, 1.0f, 0xFF102030); }, "ligne 0/1/00302010 4,14 24,14\n"},
+        {[](CTVRPainter* q) { q->vTraitHorizontal(1.5f, 10, 20, 1.0f, 0xFF102030); },
+         "ligne 0/1/00302010 4,14 24,14\n"},
         {[](CTVRPainter* q) { q->vTraitHorizontal(1, 10, 20, 3.0f, 0xFF102030); }, "ligne 0/3/00302010 4,15 24,15\n"},
         {[](CTVRPainter* q) { q->vLigne(0, 0, 0, 9, 3, 2.0f, 0xFF0000FF, 0); }, "ligne 1/2/00FF0000 3,4 3,13\n"},
         {[](CTVRPainter* q) { q->vLigne(0, 0, 9, 0, 0, 2.0f, 0xFF0000FF, 0); }, "ligne 6/2/00FF0000 3,4 12,4\n"},
-        {[](CTVRPainter* q) { q->vRectangle(0, 0, 5, 6, 1, 0xFF00FF00, 0, 0x00FFFFFF); }, "rectangle 0/1/0000FF00 3,4,5,6\n"},
-        {[](CTVRPainter* q) { q->vRectangle(0, 0, 5, 6, 0, 0xFF00FF00, 0, 0xFFFFFFFF); }, "rectangle_plein 00FFFFFF/255 - 3,4,5,6\n"},
-        {[](CTVRPainter* q) { q->vRemplitRectangleCouleur(0, 0, 5, 6, 0x80112233); }, "rectangle_plein 00332211/128 - 3,4,5,6\n"},
-        {[](CTVRPainter* q) { q->vRemplitRectangleCouleur(0, 0, 5, 6, 0x00112233); }, "rectangle_plein FF000000/255 - 3,4,5,6\n"},
+        {[](CTVRPainter* q) { q->vRectangle(0, 0, 5, 6, 1, 0xFF00FF00, 0, 0x00FFFFFF); },
+         "rectangle 0/1/0000FF00 3,4,5,6\n"},
+        {[](CTVRPainter* q) { q->vRectangle(0, 0, 5, 6, 0, 0xFF00FF00, 0, 0xFFFFFFFF); },
+         "rectangle_plein 00FFFFFF/255 - 3,4,5,6\n"},
+        {[](CTVRPainter* q) { q->vRemplitRectangleCouleur(0, 0, 5, 6, 0x80112233); },
+         "rectangle_plein 00332211/128 - 3,4,5,6\n"},
+        {[](CTVRPainter* q) { q->vRemplitRectangleCouleur(0, 0, 5, 6, 0x00112233); },
+         "rectangle_plein FF000000/255 - 3,4,5,6\n"},
         {[](CTVRPainter* q) {
              q->vSetCouleurRemplissage(0xFF445566);
              q->vSauve();

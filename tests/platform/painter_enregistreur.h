@@ -66,8 +66,8 @@ public:
     }
     void vClipChemin(ITVRPath*) override {}
     void vDessineChemin(ITVRPath*, int, float, int, DWORD, int, DWORD) override {}
-    void vDessineImagePartielle(ITVRImage*, float, float, float, float, float, float, float, float, double, double,
-                                int, int, int) override {}
+    void vDessineImagePartielle(ITVRImage*, float, float, float, float, float, float, float, float, double, double, int,
+                                int, int) override {}
     IContexteDessin* hGetDC() override { return nullptr; }
     void vSauve() override { appels.push_back("sauve"); }
     void vRestaure() override { appels.push_back("restaure"); }

@@ -78,8 +78,9 @@ TEST(MoteurLitehtml, EntreeHostile) {
     std::u16string sProfond;
     for (int i = 0; i < 20000; ++i) sProfond += u"<div>";
     sProfond += u"deep";
-    for (const std::u16string& s : {sProfond, std::u16string(u"<table><tr><td><table><td>"), std::u16string(u"\xD800<p>\xFFFF"),
-                                    std::u16string(u""), std::u16string(u"<img src=http://x/y.png><link rel=stylesheet href=/etc/passwd>")}) {
+    for (const std::u16string& s :
+         {sProfond, std::u16string(u"<table><tr><td><table><td>"), std::u16string(u"\xD800<p>\xFFFF"),
+          std::u16string(u""), std::u16string(u"<img src=http://x/y.png><link rel=stylesheet href=/etc/passwd>")}) {
         auto p = peint(s);
         (void)p;
     }
