@@ -13,6 +13,8 @@
 #include "host/vm_player.h"
 #include "module/entry.h"
 #include "platform/paint/peinture.h"
+#include "platform/vm/interface_vm.h"
+#include "platform/web/tvrwebkit.h"
 
 namespace {
 
@@ -79,6 +81,26 @@ bool bCharge(stMODULE& m) {
         std::fprintf(stderr, "qxrtf: cannot load the VM: %s\n", dlerror());
         return false;
     }
+    // The web engine over litehtml answers for "TVRWebKit", the VM stand-in for "VM", and the
+    // module's own objects (its engine configuration) come back through its pQueryProxy.
+    void* hWeb = dlopen((sDossier + "/libqxweb.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (hWeb == nullptr) {
+        std::fprintf(stderr, "qxrtf: cannot load the web engine: %s\n", dlerror());
+        return false;
+    }
+    TVRWebKit::ITVRMoteur* (*pfnMoteur)() = nullptr;
+    void* (*pfnComposanteVM)() = nullptr;
+    void* (*pfnQueryProxy)(int) = nullptr;
+    void (*pfnEnregistreComptee)(int, int, const char16_t*, void*) = nullptr;
+    void (*pfnFournisseur)(void* (*)(int)) = nullptr;
+    if (!bSymbole(hWeb, "qxweb_MoteurLitehtml", pfnMoteur) || !bSymbole(m.hVM, "qxvm_ComposanteVM", pfnComposanteVM) ||
+        !bSymbole(m.hModule, "pQueryProxy", pfnQueryProxy) ||
+        !bSymbole(m.hRuntime, "qxrt_EnregistreComposanteComptee", pfnEnregistreComptee) ||
+        !bSymbole(m.hRuntime, "qxrt_EnregistreFournisseurObjets", pfnFournisseur))
+        return false;
+    pfnEnregistreComptee(TVRWebKit::kNumeroMoteur, TVRWebKit::kVersionMoteur, TVRWebKit::kNomMoteur, pfnMoteur());
+    pfnEnregistreComptee(kNumeroComposanteVM, kVersionComposanteVM, kNomComposanteVM, pfnComposanteVM());
+    pfnFournisseur(pfnQueryProxy);
     return bSymbole(m.hModule, "CheckVersion", m.pfnCheckVersion) &&
            bSymbole(m.hModule, "bExternalInitLibrary", m.pfnInit) &&
            bSymbole(m.hModule, "ExternalTermLibrary", m.pfnTerm) &&

@@ -5,7 +5,7 @@
 #include "foundation/tableau.h"
 #include "foundation/xystring.h"
 #include "platform/paint/peinture.h"
-#include "platform/web/tvrpath.h"
+#include "platform/web/tvrwebkit.h"
 
 // Commands with their coordinates one after the other, two words for the painter, a matrix.
 class CPath : public IChemin {

@@ -16,7 +16,7 @@ namespace {
 int gnCompteurInitialisation = 0;
 int gnCompteurLien = 0;
 CBaseExecutionDLL* gpLien = nullptr;
-CWebKitConfigurationPlaceholder* gpConfigurationWebKit = nullptr;
+CWebKitConfiguration* gpConfigurationWebKit = nullptr;
 
 intptr_t nService(PFNEXECUTION pfn, intptr_t nSousCode) { return pfn(EXEC_SERVICE, nSousCode); }
 
@@ -98,7 +98,7 @@ QX_EXPORT BOOL bExternalInitLibrary() {
     int nAvant = gnCompteurInitialisation++;
     // Extra terminations push the counter below 0; never make a second configuration.
     if (nAvant <= 0 && gpConfigurationWebKit == nullptr)
-        gpConfigurationWebKit = new (std::nothrow) CWebKitConfigurationPlaceholder;
+        gpConfigurationWebKit = new (std::nothrow) CWebKitConfiguration;
     return TRUE;
 }
 

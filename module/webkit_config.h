@@ -1,34 +1,33 @@
-// Shared web-engine configuration handed out by request 42.
+// Shared web-engine configuration handed out by request 42: makes the engine once, hands it
+// the module's host services and keeps the host's notification object.
 #pragma once
-#include <atomic>
+#include <mutex>
 
-#include "foundation/types.h"
-#include "module/stdversion.h"
+#include "foundation/refcount.h"
+#include "html/webkit_vue.h"
 
-struct IWebKitConfiguration : IStdVersion {
-    virtual void vRelease() = 0;
-    virtual void vSetNotification(void* pNotification) = 0;
-    virtual void* pGetMoteur(class CXError* pclErreur) = 0;
-};
-
-// Placeholder until the web engine exists: answers the versions, keeps the count, has no engine.
-class CWebKitConfigurationPlaceholder final : public IWebKitConfiguration {
+class CWebKitConfiguration final : public IWebKitConfiguration, public CAddRefRelease, public IFournisseurNotification {
 public:
+    CWebKitConfiguration();
+    ~CWebKitConfiguration() override;
+
     int nGetVersion() override { return 1; }
     int nGetSousVersion() override { return 1; }
     int nGetVersionStd() override { return 5; }
     void vReserve1() override {}
     void vReserve2() override {}
     void vReserve3() override {}
-    void vRelease() override {
-        if (--m_nCompteur == 0) delete this;
-    }
-    void vSetNotification(void*) override {}
-    void* pGetMoteur(class CXError*) override { return nullptr; }
+    void vRelease() override { CAddRefRelease::vRelease(); }
+    void vSetNotification(INotificationWebKit* pNotification) override;
+    TVRWebKit::ITVRMoteur* pGetMoteur(CXError* pclErreur) override;
 
-    void vAjouteReference() { ++m_nCompteur; }
-    int nCompteur() const { return m_nCompteur.load(); }
+    INotificationWebKit* pGetNotification() override;
+
+    void vAjouteReference() { CAddRefRelease::vAddRef(); }
+    int nCompteur() const { return CAddRefRelease::nGetCompteur(); }
 
 private:
-    std::atomic<int> m_nCompteur{1};
+    std::recursive_mutex m_mutex;
+    TVRWebKit::ITVRMoteur* m_pMoteur = nullptr;
+    INotificationWebKit* m_pNotification = nullptr;
 };

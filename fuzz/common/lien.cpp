@@ -7,6 +7,8 @@
 #include "module/entry.h"
 #include "platform/paint/qxpaint.h"
 #include "platform/runtime/qxruntime.h"
+#include "platform/vm/qxvm.h"
+#include "platform/web/qxweb.h"
 
 void qxfuzz::vLieModule() {
     Dl_info info{};
@@ -14,6 +16,10 @@ void qxfuzz::vLieModule() {
     void* hRuntime = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
                               qxpnt_ComposanteDeterministe());
+    qxrt_EnregistreComposanteComptee(TVRWebKit::kNumeroMoteur, TVRWebKit::kVersionMoteur, TVRWebKit::kNomMoteur,
+                                     qxweb_MoteurLitehtml());
+    qxrt_EnregistreComposanteComptee(kNumeroComposanteVM, kVersionComposanteVM, kNomComposanteVM, qxvm_ComposanteVM());
+    qxrt_EnregistreFournisseurObjets(&pQueryProxy);
     if (hRuntime == nullptr || !bExternalInitLibrary()) std::abort();
     stLIENEXECUTION stLien{sizeof(stLIENEXECUTION), hRuntime, 0, 0,
                            static_cast<IServiceComposantes*>(qxrt_ServiceComposantes())};

@@ -2,6 +2,7 @@
 // drawing contexts, text paths, and the two components.
 #include <cairo-ft.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -323,8 +324,29 @@ public:
         cairo_restore(m_cr);
     }
 
-    void vDessineTexte(IPolice* pPolice, const CDescGlyphe*, const POINT* pPoint, int nFlag) override {
-        if (!m_bReel) vJournal("texte_glyphes " + sPolice(pPolice) + " " + sPoint(pPoint) + " " + std::to_string(nFlag));
+    void vDessineTexte(IPolice* pPolice, const CDescGlyphe* pGlyphes, const POINT* pPoint, int nFlag) override {
+        const stGLYPHES* g = pGlyphes ? pLitGlyphes(pGlyphes) : nullptr;
+        int n = g ? int(std::min<DWORD>(g->adwMots[3], 1u << 20)) : 0;
+        const stGLYPHESTEXTE* t = n > 0 ? pLitTexteGlyphes(pGlyphes) : nullptr;
+        if (t == nullptr || t->pszTexte == nullptr) n = 0;
+        if (!m_bReel) {
+            std::string s = "texte_glyphes " + sPolice(pPolice) + " " + sPoint(pPoint) + " " + std::to_string(nFlag);
+            if (n > 0) s += " " + sTexte(t->pszTexte, n) + " " + sCouleur(g->clrCouleur);
+            return vJournal(s);
+        }
+        // The run's own advances place the glyphs; the point is on the baseline.
+        if (!pPolice || !pPoint || n == 0) return;
+        int nAvances = t->pfAvances ? int(std::min<DWORD>(g->adwMots[1], DWORD(n))) : 0;
+        std::vector<double> avances(static_cast<size_t>(n), 0.0);
+        LOGFONTW lf = lfDe(pPolice);
+        mesureurReel().dAvances(lf, t->pszTexte, n, avances.data());
+        for (int i = 0; i < nAvances; ++i)
+            if (std::isfinite(t->pfAvances[i])) avances[size_t(i)] = t->pfAvances[i];
+        stMETRIQUESPOLICE met;
+        mesureurReel().vMetriques(lf, met);
+        vCouleur(dwResout(g->clrCouleur), 255);
+        if (!bGlyphes(lf, t->pszTexte, n, pPoint->x, pPoint->y, avances.data())) return;
+        cairo_show_glyphs(m_cr, m_glyphes.data(), int(m_glyphes.size()));
     }
 
     void vClipChemin(const IChemin* pChemin, int nMode) override {
@@ -532,12 +554,15 @@ private:
         return std::to_string(c->nGetNbCommandes()) + "/" + std::to_string(c->nGetNbValeurs());
     }
     // Glyphs of a text at a baseline, each placed by the measured advances.
-    bool bGlyphes(const LOGFONTW& lf, const WCHAR* psz, int n, double x, double y) {
+    bool bGlyphes(const LOGFONTW& lf, const WCHAR* psz, int n, double x, double y, const double* pdAvances = nullptr) {
         cairo_font_face_t* pFace = pFaceCairo(lf);
         if (!pFace) return false;
         double dEm = dTailleEm(lf);
         std::vector<double> avances(static_cast<size_t>(n));
-        mesureurReel().dAvances(lf, psz, n, avances.data());
+        if (pdAvances)
+            avances.assign(pdAvances, pdAvances + n);
+        else
+            mesureurReel().dAvances(lf, psz, n, avances.data());
         cairo_set_font_face(m_cr, pFace);
         cairo_set_font_size(m_cr, dEm);
         cairo_font_options_t* o = cairo_font_options_create();

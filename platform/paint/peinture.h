@@ -69,6 +69,29 @@ protected:
     ~IChemin() = default;
 };
 
+// A glyph run record as painters read it, after the record's table pointer: its size word (36,
+// as counted on the 32-bit layout), six words, the colour. In a run of text the second word
+// is the count of advances and the fourth the text's length; when that length is above 0, the
+// advances and the text follow the record at native width.
+struct stGLYPHES {
+    DWORD dwTaille;
+    DWORD adwMots[6];
+    DWORD clrCouleur;
+};
+struct stGLYPHESTEXTE {
+    const float* pfAvances;
+    const WCHAR* pszTexte;
+};
+inline const stGLYPHES* pLitGlyphes(const CDescGlyphe* p) {
+    return reinterpret_cast<const stGLYPHES*>(reinterpret_cast<const char*>(p) + sizeof(void*));
+}
+// Only for a record whose text length is above 0.
+inline const stGLYPHESTEXTE* pLitTexteGlyphes(const CDescGlyphe* p) {
+    return reinterpret_cast<const stGLYPHESTEXTE*>(reinterpret_cast<const char*>(p) + sizeof(void*) +
+                                                   sizeof(stGLYPHES));
+}
+static_assert(sizeof(stGLYPHES) == 32 && (sizeof(void*) + sizeof(stGLYPHES)) % alignof(stGLYPHESTEXTE) == 0);
+
 // Font metrics as the component answers them.
 struct stMETRIQUESPOLICE {
     double dAscendante;

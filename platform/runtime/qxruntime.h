@@ -36,6 +36,15 @@ QXRT_API void qxrt_RetireService(int nSousCode, int bRetire);
 // registered before; a null object withdraws it. The object is handed out as it is: the
 // registrar keeps it alive and answers its release operation.
 QXRT_API void qxrt_EnregistreComposante(int nNumero, int nVersion, const char16_t* pszNom, void* p);
+// The same for a component whose first three operations are version, add-reference and
+// release: each hand-out adds the reference the holder later releases.
+QXRT_API void qxrt_EnregistreComposanteComptee(int nNumero, int nVersion, const char16_t* pszNom, void* p);
+// The module's object provider (its pQueryProxy): answers the objects asked of the component
+// service by number (42, the web-engine configuration). Null withdraws it.
+QXRT_API void qxrt_EnregistreFournisseurObjets(void* (*pfnFournisseur)(int nType));
+// The "UnicodeManager" component (IGestionnaireUnicode*, platform/runtime/unicode.h), which
+// the runtime registers itself under 76, 59.
+QXRT_API void* qxrt_GestionnaireUnicode();
 QXRT_API void qxrt_FixeVersionHote(int nVersion); // 0 withdraws the version object
 
 // Character service settings.

@@ -10,6 +10,15 @@
 
 #include "foundation/services.h"
 #include "platform/runtime/caracteres.h"
+#include "platform/runtime/unicode.h"
+
+// The first operations of a counted component. Outside the unnamed namespace: implemented
+// elsewhere, so calls through it are never resolved here.
+struct IComposanteComptee {
+    virtual int nGetVersion() = 0;
+    virtual LONG vAddRef() = 0;
+    virtual LONG vRelease() = 0;
+};
 
 namespace {
 
@@ -86,12 +95,19 @@ struct stCOMPOSANTE {
     int nVersion;
     std::u16string sNom;
     void* p;
+    bool bCompte = false;
 };
+
+
 std::mutex gmtxComposantes;
 std::vector<stCOMPOSANTE>& tabComposantes() {
-    static auto* p = new std::vector<stCOMPOSANTE>; // asked for until the process ends
+    // Asked for until the process ends. The runtime's own components come first.
+    static auto* p = new std::vector<stCOMPOSANTE>{
+        {kNumeroGestionnaireUnicode, kVersionGestionnaireUnicode, kNomGestionnaireUnicode, qxrt_GestionnaireUnicode()}};
     return *p;
 }
+
+std::atomic<void* (*)(int)> gpfnFournisseur{nullptr};
 
 // A registered component answers its number and name at its version or below; anything else
 // is absent.
@@ -101,11 +117,16 @@ public:
         std::u16string sNom = pszNom ? std::u16string(pszNom) : std::u16string();
         std::lock_guard<std::mutex> verrou(gmtxComposantes);
         for (const auto& c : tabComposantes())
-            if (c.nNumero == nNumero && c.sNom == sNom && nVersion <= c.nVersion) return c.p;
+            if (c.nNumero == nNumero && c.sNom == sNom && nVersion <= c.nVersion) {
+                if (c.bCompte) static_cast<IComposanteComptee*>(c.p)->vAddRef();
+                return c.p;
+            }
         return nullptr;
     }
-    void* pGetObjetComposante(int, int, intptr_t, intptr_t, const char16_t*, intptr_t, CXError*) override {
-        return nullptr;
+    // Objects of the module itself come from its provider, which adds the caller's reference.
+    void* pGetObjetComposante(int nType, int, intptr_t, intptr_t, const char16_t*, intptr_t, CXError*) override {
+        void* (*pfn)(int) = gpfnFournisseur.load();
+        return pfn != nullptr ? pfn(nType) : nullptr;
     }
 };
 
@@ -188,7 +209,8 @@ QXRT_API void qxrt_RetireService(int nSousCode, int bRetire) {
         gdwRetires &= ~(1u << nSousCode);
 }
 
-QXRT_API void qxrt_EnregistreComposante(int nNumero, int nVersion, const char16_t* pszNom, void* p) {
+namespace {
+void vEnregistre(int nNumero, int nVersion, const char16_t* pszNom, void* p, bool bCompte) {
     std::u16string sNom = pszNom ? std::u16string(pszNom) : std::u16string();
     std::lock_guard<std::mutex> verrou(gmtxComposantes);
     auto& tab = tabComposantes();
@@ -198,8 +220,18 @@ QXRT_API void qxrt_EnregistreComposante(int nNumero, int nVersion, const char16_
             break;
         }
     }
-    if (p) tab.push_back({nNumero, nVersion, std::move(sNom), p});
+    if (p) tab.push_back({nNumero, nVersion, std::move(sNom), p, bCompte});
 }
+} // namespace
+
+QXRT_API void qxrt_EnregistreComposante(int nNumero, int nVersion, const char16_t* pszNom, void* p) {
+    vEnregistre(nNumero, nVersion, pszNom, p, false);
+}
+QXRT_API void qxrt_EnregistreComposanteComptee(int nNumero, int nVersion, const char16_t* pszNom, void* p) {
+    vEnregistre(nNumero, nVersion, pszNom, p, true);
+}
+
+QXRT_API void qxrt_EnregistreFournisseurObjets(void* (*pfnFournisseur)(int)) { gpfnFournisseur = pfnFournisseur; }
 
 QXRT_API void qxrt_FixeVersionHote(int nVersion) { gnVersionHote = nVersion; }
 QXRT_API void qxrt_FixeCodePage(int nCodePage) { qxrt::clServiceCaracteres().vFixeCodePage(nCodePage); }

@@ -175,3 +175,44 @@ static_assert(sizeof(stANYVM) == 8 + kTailleImplAny && alignof(stANYVM) == 8);
 inline IAnyVM* pImplAnyVM(void* pHolder) {
     return std::launder(reinterpret_cast<IAnyVM*>(static_cast<stANYVM*>(pHolder)->abImpl));
 }
+
+// The "VM" component as the web engine's host reaches it.
+constexpr int kNumeroComposanteVM = 2;
+constexpr int kVersionComposanteVM = 0;
+inline constexpr char16_t kNomComposanteVM[] = u"VM";
+
+// A request for the bytes of a named resource: size word, 0, the name, 0, the buffer
+// (a CSimpleBufferBase) the answer fills, then zeros. Pointers at native width; the size word
+// is the record's own size.
+struct stREQUETERESSOURCE {
+    DWORD dwTaille;
+    DWORD dwZero1;
+    const WCHAR* pszNom;
+    DWORD dwZero2;
+    void* pTampon;
+    DWORD adwZeros[17];
+};
+// The answer: its third word is the status, 1 when the resource was found.
+struct stREPONSERESSOURCE {
+    DWORD dwMot1;
+    DWORD dwMot2;
+    DWORD dwStatut;
+};
+
+struct IComposanteVM {
+    virtual int nGetVersion() = 0;
+    virtual LONG vAddRef() = 0;
+    virtual LONG vRelease() = 0;
+    virtual int nReserve4() = 0;
+    virtual int nReserve5() = 0;
+    virtual int nReserve6() = 0;
+    virtual int nReserve7() = 0;
+    virtual int nReserve8() = 0;
+    virtual int nReserve9() = 0;
+    virtual int nReserve10() = 0;
+    // Fills the request's buffer with the resource; the answer stays the component's.
+    virtual const stREPONSERESSOURCE* pResoutRessource(const stREQUETERESSOURCE* pstRequete) = 0;
+
+protected:
+    ~IComposanteVM() = default;
+};

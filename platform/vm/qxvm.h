@@ -42,3 +42,9 @@ QXVM_API void qxvm_LibereValeur(stVALEURVM* pst);
 QXVM_API int qxvm_NbConversions();
 QXVM_API int qxvm_DerniereConversion(int* pnType, int* pnOptions); // answers its result
 QXVM_API void qxvm_Reinitialise();
+
+// The "VM" component (IComposanteVM*) for the runtime to register under 2, 0, "VM". It lives
+// for the process; add-reference and release only count. Its resources are the ones set here
+// (null bytes withdraw one); the reset clears them.
+QXVM_API void* qxvm_ComposanteVM();
+QXVM_API void qxvm_FixeRessource(const char16_t* pszNom, const void* pOctets, int nOctets);

@@ -6,10 +6,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <string>
 
+#include "foundation/records.h"
 #include "foundation/services.h"
 #include "platform/runtime/qxruntime.h"
 
@@ -310,10 +312,76 @@ QXVM_API int qxvm_DerniereConversion(int* pnType, int* pnOptions) {
     if (pnOptions != nullptr) *pnOptions = gnDernieresOptions;
     return gnDernierResultat;
 }
+void vOublieRessources();
+
 QXVM_API void qxvm_Reinitialise() {
     std::lock_guard<std::mutex> verrou(gmtxJournal);
     gnConversions = 0;
     gnDernierType = -1;
     gnDernieresOptions = 0;
     gnDernierResultat = 0;
+    vOublieRessources();
+}
+
+namespace {
+
+struct stRESSOURCES {
+    std::mutex mutex;
+    std::map<std::u16string, std::string> table;
+};
+stRESSOURCES& ressources() {
+    static auto* p = new stRESSOURCES; // for the process
+    return *p;
+}
+
+class CComposanteVM final : public IComposanteVM {
+public:
+    int nGetVersion() override { return kVersionComposanteVM; }
+    LONG vAddRef() override { return ++m_nCompteur; }
+    LONG vRelease() override { return --m_nCompteur; }
+    int nReserve4() override { return 0; }
+    int nReserve5() override { return 0; }
+    int nReserve6() override { return 0; }
+    int nReserve7() override { return 0; }
+    int nReserve8() override { return 0; }
+    int nReserve9() override { return 0; }
+    int nReserve10() override { return 0; }
+    const stREPONSERESSOURCE* pResoutRessource(const stREQUETERESSOURCE* pst) override {
+        static const stREPONSERESSOURCE stTrouve{0, 0, 1}, stAbsent{0, 0, 0};
+        if (pst == nullptr || pst->dwTaille < sizeof(stREQUETERESSOURCE) || pst->pszNom == nullptr ||
+            pst->pTampon == nullptr)
+            return &stAbsent;
+        std::lock_guard<std::mutex> verrou(ressources().mutex);
+        auto it = ressources().table.find(pst->pszNom);
+        if (it == ressources().table.end()) return &stAbsent;
+        auto* pTampon = static_cast<CSimpleBufferBase*>(pst->pTampon);
+        pTampon->vRedimensionne(int(it->second.size()));
+        if (pTampon->nGetTaille() != int(it->second.size())) return &stAbsent;
+        std::memcpy(pTampon->pGetDonnees(), it->second.data(), it->second.size());
+        return &stTrouve;
+    }
+
+private:
+    std::atomic<LONG> m_nCompteur{1};
+};
+
+} // namespace
+
+QXVM_API void* qxvm_ComposanteVM() {
+    static auto* p = new CComposanteVM; // for the process
+    return static_cast<IComposanteVM*>(p);
+}
+
+QXVM_API void qxvm_FixeRessource(const char16_t* pszNom, const void* pOctets, int nOctets) {
+    if (pszNom == nullptr) return;
+    std::lock_guard<std::mutex> verrou(ressources().mutex);
+    if (pOctets == nullptr || nOctets < 0)
+        ressources().table.erase(pszNom);
+    else
+        ressources().table[pszNom] = std::string(static_cast<const char*>(pOctets), size_t(nOctets));
+}
+
+void vOublieRessources() {
+    std::lock_guard<std::mutex> verrou(ressources().mutex);
+    ressources().table.clear();
 }

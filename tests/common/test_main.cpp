@@ -9,6 +9,8 @@
 #include "module/entry.h"
 #include "platform/paint/qxpaint.h"
 #include "platform/runtime/qxruntime.h"
+#include "platform/vm/qxvm.h"
+#include "platform/web/qxweb.h"
 
 namespace {
 
@@ -27,6 +29,13 @@ public:
         // The deterministic painting stand-in answers for "MainPnt" unless a test says otherwise.
         qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
                                   qxpnt_ComposanteDeterministe());
+        // The scripted engine answers for "TVRWebKit" unless a test says otherwise; the module's
+        // own objects (the engine configuration) come back through its pQueryProxy.
+        qxrt_EnregistreComposanteComptee(TVRWebKit::kNumeroMoteur, TVRWebKit::kVersionMoteur, TVRWebKit::kNomMoteur,
+                                         qxweb::pMoteurScript());
+        qxrt_EnregistreComposanteComptee(kNumeroComposanteVM, kVersionComposanteVM, kNomComposanteVM,
+                                         qxvm_ComposanteVM());
+        qxrt_EnregistreFournisseurObjets(&pQueryProxy);
         bExternalInitLibrary();
         stLIENEXECUTION stLien{sizeof(stLIENEXECUTION), m_hRuntime, 0, 0,
                                static_cast<IServiceComposantes*>(qxrt_ServiceComposantes())};
@@ -63,6 +72,12 @@ private:
 };
 
 } // namespace
+
+// gumbo 0.10, under the web-engine stand-in, loses a few bytes on some malformed inputs; that
+// is the library's, not ours.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libgumbo.so\n";
+}
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "module/entry.h"
-#include "module/webkit_config.h"
+#include "html/webkit_vue.h"
 #include "platform/runtime/qxruntime.h"
 
 namespace {

@@ -1,0 +1,220 @@
+// The web-engine stand-in: litehtml layout painted through the painter interface, the scripted
+// engine, and reading files only below the base folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/web/qxweb.h"
+#include "tests/platform/painter_enregistreur.h"
+
+using namespace TVRWebKit;
+using qxtest::CPainterEnregistreur;
+
+namespace {
+
+// Lays the HTML out at the width (no host interface: synthetic font measures) and paints it.
+CPainterEnregistreur peint(const std::u16string& sHTML, int nLargeur = 600, const std::u16string& sBase = u"") {
+    CPainterEnregistreur p;
+    ITVRVue* pVue = qxweb_MoteurLitehtml()->pCreeVue();
+    pVue->vSetTaille(nLargeur, 100000);
+    EXPECT_TRUE(pVue->bChargeHTML(sHTML.c_str(), -1, sBase.c_str()));
+    pVue->vPeint(&p, 0, 0, nLargeur, 100000);
+    pVue->vRelease();
+    return p;
+}
+
+TEST(MoteurLitehtml, TexteEtTableau) {
+    auto p = peint(u"<p>Hello <b>world</b></p><table border=1><tr><td>x</td></tr></table>");
+    ASSERT_GE(p.textes.size(), 3u);
+    // "Hello " is one run with its space; the bold word is another font.
+    EXPECT_EQ(p.textes[0].s, u"Hello ");
+    EXPECT_EQ(p.textes[1].s, u"world");
+    EXPECT_NE(p.sTextes().find(u"Hello world"), std::u16string::npos);
+    for (const auto& t : p.textes) {
+        EXPECT_EQ(t.avances.size(), t.s.size());
+        EXPECT_EQ(t.clr, 0xFF000000u); // opaque black
+    }
+    // The table and its cell: four sides each.
+    EXPECT_EQ(p.nAppels("ligne"), 8);
+    EXPECT_GT(p.fBasMax, 0.0f);
+    // The second run starts where the first one's advances end.
+    float fSomme = 0;
+    for (float f : p.textes[0].avances) fSomme += f;
+    EXPECT_FLOAT_EQ(p.textes[0].x + fSomme, p.textes[1].x);
+}
+
+TEST(MoteurLitehtml, MotsFusionnesSurUneLigne) {
+    auto p = peint(u"<p>one two three</p><p style='color:#112233'>four</p>");
+    ASSERT_EQ(p.textes.size(), 2u);
+    EXPECT_EQ(p.textes[0].s, u"one two three");
+    EXPECT_EQ(p.textes[1].s, u"four");
+    EXPECT_EQ(p.textes[1].clr, 0xFF112233u);
+    EXPECT_GT(p.textes[1].y, p.textes[0].y);
+}
+
+TEST(MoteurLitehtml, LargeurEtroiteCoupeLesLignes) {
+    auto p = peint(u"<p>alpha beta gamma delta epsilon</p>", 60);
+    EXPECT_GT(p.textes.size(), 2u);
+    for (size_t i = 1; i < p.textes.size(); ++i) EXPECT_GT(p.textes[i].y, p.textes[i - 1].y);
+}
+
+TEST(MoteurLitehtml, FondsListesEtSoulignement) {
+    auto p = peint(u"<div style='background:#ff0000;height:20px'></div><ul><li>a</li></ul><ol><li>b</li></ol>"
+                   u"<u>s</u>");
+    EXPECT_GE(p.nAppels("remplit"), 1);
+    EXPECT_EQ(p.nAppels("forme"), 1); // the disc
+    EXPECT_NE(p.sTextes().find(u"1."), std::u16string::npos);
+    EXPECT_EQ(p.nAppels("trait"), 1);
+}
+
+TEST(MoteurLitehtml, EntreeHostile) {
+    // Deep nesting is flattened before the layout; every shape of broken input paints.
+    std::u16string sProfond;
+    for (int i = 0; i < 20000; ++i) sProfond += u"<div>";
+    sProfond += u"deep";
+    for (const std::u16string& s :
+         {sProfond, std::u16string(u"<table><tr><td><table><td>"), std::u16string(u"\xD800<p>\xFFFF"),
+          std::u16string(u""), std::u16string(u"<img src=http://x/y.png><link rel=stylesheet href=/etc/passwd>")}) {
+        auto p = peint(s);
+        (void)p;
+    }
+    auto p = peint(sProfond);
+    EXPECT_NE(p.sTextes().find(u"deep"), std::u16string::npos);
+    // Table grids that grow faster than the input: spans are bounded, a huge grid is laid out
+    // as blocks, and both still show their text.
+    std::u16string sGrille = u"<table><tr>";
+    for (int i = 0; i < 3000; ++i) sGrille += u"<td>x";
+    for (int i = 0; i < 3000; ++i) sGrille += u"<tr><td>y";
+    p = peint(u"<table><tr><td colspan=99999999>wide<td rowspan=-3>z</table>");
+    EXPECT_NE(p.sTextes().find(u"wide"), std::u16string::npos);
+    p = peint(sGrille);
+    EXPECT_EQ(p.textes.size(), 6000u);
+    p = peint(u"<table border=1><tr><td colspan=2>a<tr><td>b<td>c</table>");
+    EXPECT_EQ(p.nAppels("ligne"), 16); // a small table keeps its cells
+}
+
+TEST(MoteurLitehtml, UrlNeChargeRien) {
+    CPainterEnregistreur p;
+    ITVRVue* pVue = qxweb_MoteurLitehtml()->pCreeVue();
+    pVue->vSetTaille(600, 1000);
+    EXPECT_FALSE(pVue->bChargeURL(u"https://example.org/"));
+    pVue->vPeint(&p, 0, 0, 600, 1000);
+    EXPECT_TRUE(p.appels.empty());
+    pVue->vRelease();
+}
+
+class DossierTemp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char sz[] = "/tmp/qxweb_XXXXXX";
+        ASSERT_NE(mkdtemp(sz), nullptr);
+        m_sRacine = sz;
+        std::filesystem::create_directories(m_sRacine + "/base/sous");
+        vEcrit(m_sRacine + "/base/a.css", "p{}");
+        vEcrit(m_sRacine + "/base/sous/b c.txt", "bc");
+        vEcrit(m_sRacine + "/secret.txt", "secret");
+        std::filesystem::create_symlink(m_sRacine + "/secret.txt", m_sRacine + "/base/lien.txt");
+        std::filesystem::create_directory_symlink(m_sRacine, m_sRacine + "/base/haut");
+    }
+    void TearDown() override { std::filesystem::remove_all(m_sRacine); }
+    static void vEcrit(const std::string& s, const std::string& sContenu) { std::ofstream(s) << sContenu; }
+    std::string m_sRacine;
+};
+
+TEST_F(DossierTemp, LectureConfineeAuDossierDeBase) {
+    std::string sBase = qxweb::sDossierBase("file://" + m_sRacine + "/base/a.css");
+    EXPECT_EQ(sBase, std::filesystem::canonical(m_sRacine + "/base").string());
+    EXPECT_EQ(qxweb::sDossierBase("file://" + m_sRacine + "/base"), sBase);
+    EXPECT_EQ(qxweb::sDossierBase("http://" + m_sRacine), "");
+    EXPECT_EQ(qxweb::sDossierBase("file://" + m_sRacine + "/absent"), "");
+    struct {
+        std::string sNom;
+        bool bLu;
+        const char* pszContenu;
+    } cas[] = {
+        {"a.css", true, "p{}"},
+        {"sous/b%20c.txt", true, "bc"},
+        {"sous/b c.txt?x=1#y", true, "bc"},
+        {"file://" + sBase + "/a.css", true, "p{}"},
+        {sBase + "/sous/../a.css", true, "p{}"},
+        {"../secret.txt", false, ""},
+        {"sous/../../secret.txt", false, ""},
+        {"%2E%2E/secret.txt", false, ""},
+        {"lien.txt", false, ""},
+        {"haut/secret.txt", false, ""},
+        {m_sRacine + "/secret.txt", false, ""},
+        {"file://" + m_sRacine + "/secret.txt", false, ""},
+        {"http://example.org/a.css", false, ""},
+        {"HTTPS://example.org/a.css", false, ""},
+        {"//example.org/a.css", false, ""},
+        {"data:text/css,p{}", false, ""},
+        {"sous", false, ""},
+        {"", false, ""},
+    };
+    for (const auto& c : cas) {
+        std::string s;
+        EXPECT_EQ(qxweb::bLitRessource(sBase, c.sNom, s), c.bLu) << c.sNom;
+        EXPECT_EQ(s, c.pszContenu) << c.sNom;
+    }
+    std::string s;
+    EXPECT_FALSE(qxweb::bLitRessource("", "a.css", s));
+    EXPECT_FALSE(qxweb::bLitRessource(sBase, "a.css", s, 2)); // above the size bound
+}
+
+TEST_F(DossierTemp, FeuilleLieeSousLaBase) {
+    vEcrit(m_sRacine + "/base/rouge.css", "p { color: #ff0000 }");
+    vEcrit(m_sRacine + "/vert.css", "p { color: #00ff00 }");
+    std::u16string sBase;
+    for (char c : "file://" + m_sRacine + "/base/") sBase += char16_t(c);
+    auto p = peint(u"<link rel=stylesheet href=rouge.css><p>r</p>", 600, sBase);
+    ASSERT_EQ(p.textes.size(), 1u);
+    EXPECT_EQ(p.textes[0].clr, 0xFFFF0000u);
+    p = peint(u"<link rel=stylesheet href=../vert.css><p>r</p>", 600, sBase);
+    ASSERT_EQ(p.textes.size(), 1u);
+    EXPECT_EQ(p.textes[0].clr, 0xFF000000u);
+}
+
+TEST(MoteurScript, RejoueEtJournalise) {
+    qxweb::vRazScript();
+    qxweb::stAPPEL t;
+    t.eGenre = qxweb::stAPPEL::eTEXTE;
+    t.a[0] = 5;
+    t.a[1] = 20;
+    t.sTexte = u"abc";
+    qxweb::stAPPEL r;
+    r.eGenre = qxweb::stAPPEL::eREMPLIT;
+    r.a[2] = r.a[3] = 10;
+    qxweb::vFixeScript({t, r});
+    ITVRMoteur* pM = qxweb::pMoteurScript();
+    EXPECT_EQ(pM->nGetVersion(), 4);
+    ITVRVue* pVue = pM->pCreeVue();
+    pVue->vSetTaille(300, 400);
+    pVue->bChargeHTML(u"<p>x</p>", -1, u"file:///tmp/");
+    CPainterEnregistreur p;
+    pVue->vPeint(&p, 0, 0, 300, 400);
+    pVue->vPeint(&p, 0, 0, 300, 400);
+    ASSERT_EQ(p.textes.size(), 2u);
+    EXPECT_EQ(p.textes[0].s, u"abc");
+    EXPECT_EQ(p.textes[0].avances, (std::vector<float>{8, 8, 8}));
+    EXPECT_EQ(p.nAppels("remplit"), 2);
+    pVue->bChargeURL(u"https://x");
+    auto j = qxweb::journalScript();
+    EXPECT_EQ(j.nPeintures, 2);
+    EXPECT_EQ(j.nLargeur, 300);
+    EXPECT_EQ(j.nHauteur, 400);
+    EXPECT_EQ(j.sHTML, u"<p>x</p>");
+    EXPECT_EQ(j.sURLBase, u"file:///tmp/");
+    EXPECT_EQ(j.sURL, u"https://x");
+    EXPECT_EQ(j.nVuesVivantes, 1);
+    pVue->vRelease();
+    EXPECT_EQ(qxweb::journalScript().nVuesVivantes, 0);
+    qxweb::vRazScript();
+}
+
+} // namespace
