@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "module/entry.h"
+#include "platform/pagehtml/qxpagehtml.h"
 #include "platform/paint/qxpaint.h"
 #include "platform/runtime/qxruntime.h"
 
@@ -14,6 +15,8 @@ void qxfuzz::vLieModule() {
     void* hRuntime = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
                               qxpnt_ComposanteDeterministe());
+    qxrt_EnregistreComposante(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML,
+                              qxphtml_Composante());
     if (hRuntime == nullptr || !bExternalInitLibrary()) std::abort();
     stLIENEXECUTION stLien{sizeof(stLIENEXECUTION), hRuntime, 0, 0,
                            static_cast<IServiceComposantes*>(qxrt_ServiceComposantes())};

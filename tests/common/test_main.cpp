@@ -7,6 +7,7 @@
 
 #include "foundation/heap.h"
 #include "module/entry.h"
+#include "platform/pagehtml/qxpagehtml.h"
 #include "platform/paint/qxpaint.h"
 #include "platform/runtime/qxruntime.h"
 
@@ -27,6 +28,8 @@ public:
         // The deterministic painting stand-in answers for "MainPnt" unless a test says otherwise.
         qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
                                   qxpnt_ComposanteDeterministe());
+        qxrt_EnregistreComposante(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML,
+                                  qxphtml_Composante());
         bExternalInitLibrary();
         stLIENEXECUTION stLien{sizeof(stLIENEXECUTION), m_hRuntime, 0, 0,
                                static_cast<IServiceComposantes*>(qxrt_ServiceComposantes())};
