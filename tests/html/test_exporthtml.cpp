@@ -16,6 +16,7 @@
 #include "module/any.h"
 #include "platform/docmodel/docmemoire.h"
 #include "platform/pagehtml/qxpagehtml.h"
+#include "platform/runtime/qxruntime.h"
 
 namespace {
 
@@ -754,4 +755,40 @@ TEST(ExportHtml, TheWriterTitleAfterItsLastBackslash) {
         EXPECT_NE(b.sTexte().find("<style type=\"text/css\">\r\nimg{max-width:100%;;height:auto;}\r\n\r\n.xtab "),
                   std::string::npos);
     }
+}
+
+// ---- Without a document or without the runtime's generator
+
+TEST(ExportHtml, NullObjectsWriteTheirPlainForms) {
+    CBanc b;
+    b.pEcrivain->vDebutParagraphe(nullptr);
+    b.pEcrivain->vElementTexte(nullptr);
+    b.pEcrivain->vFinParagraphe(nullptr, 0, FALSE);
+    b.pEcrivain->vDebutTableau(nullptr);
+    b.pEcrivain->vDebutLigne(nullptr);
+    b.pEcrivain->vDebutCellule(nullptr);
+    b.pEcrivain->vFinCellule(nullptr);
+    b.pEcrivain->vFinLigne(nullptr);
+    b.pEcrivain->vFinTableau(nullptr);
+    EXPECT_TRUE(b.pEcrivain->bDessin(nullptr));
+    EXPECT_EQ(b.sTexte(), "<p style=\"margin:0;\"></p>\r\n"
+                          "<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n"
+                          "<tr style=\"height:auto\">\r\n<td valign=\"top\" style=\"width:auto\">\r\n</td>\r\n"
+                          "</tr>\r\n</tbody>\r\n</table>\r\n");
+}
+
+TEST(ExportHtml, WithoutThePageServicesEveryStyleIsEmpty) {
+    qxrt_EnregistreComposante(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML, nullptr);
+    {
+        CBanc b;
+        IDocElementFluxTexteMDL* p = b.pRun(u"gras");
+        p->pGetFormat()->vSetGras(TRUE);
+        b.pParagraphe()->pGetFormat()->vSetAlignement(ALIGNEMENT_DROITE_DOC);
+        b.pEcrivain->vDebutParagraphe(b.pParagraphe());
+        b.pEcrivain->vElementTexte(p);
+        b.pEcrivain->vFinParagraphe(b.pParagraphe(), 0, FALSE);
+        EXPECT_EQ(b.sTexte(), "<p style=\"margin:0;\">gras</p>\r\n");
+    }
+    qxrt_EnregistreComposante(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML,
+                              qxphtml_Composante());
 }
