@@ -33,7 +33,42 @@ private:
     CXYString<char16_t>& m_s;
 };
 
-CXYString<char> sUTF8(const CXYString<char16_t>& s) { return CXYString<char>(s); }
+// UTF-8 of a wide text, as the code-page conversion gives it (a lone surrogate becomes
+// U+FFFD), in one pass: the writer converts every run.
+CXYString<char> sUTF8(const CXYString<char16_t>& s) {
+    CXYString<char> r;
+    const int n = s.nLongueur();
+    if (n == 0) return r;
+    if (int64_t(n) * 3 >= CXYString<char>::kMaxUnites || r.nReserve(n * 3) != 0) return CXYString<char>(s);
+    const char16_t* p = s.psz();
+    auto* q = reinterpret_cast<unsigned char*>(r.pszBloc());
+    for (int i = 0; i < n; ++i) {
+        uint32_t c = p[i];
+        if (c < 0x80) {
+            *q++ = static_cast<unsigned char>(c);
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[i + 1]) - 0xDC00);
+            ++i;
+            *q++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+        if (c < 0x800) {
+            *q++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+        } else {
+            *q++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    r.vFixeLongueur(int(reinterpret_cast<char*>(q) - r.pszBloc()));
+    return r;
+}
 
 bool bNaNOuDifferent(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
@@ -365,7 +400,7 @@ void CExportHtml::vFermeBloc() {
 }
 
 void CExportHtml::vFermeSpan() {
-    if (!m_sSpanOuvert.bVide() && m_pSortie != nullptr) m_pSortie->nPrintfA("</span>");
+    if (!m_sSpanOuvert.bVide()) vEcritBrut("</span>", 7);
     m_sSpanOuvert.vVide();
 }
 
@@ -673,7 +708,7 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
     }
     case TYPE_TEXTE_SAUT_LIGNE:
     case TYPE_TEXTE_SAUT_LIGNE_BIS:
-        m_pSortie->nPrintfA("<br />");
+        vEcritBrut("<br />", 6);
         m_nEcrits = 0;
         break;
     case TYPE_TEXTE_TABULATION: {
@@ -749,7 +784,10 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
                     vFermeSpan();
                 } else if (!(m_sSpanOuvert == sCSS)) {
                     vFermeSpan();
-                    m_pSortie->nPrintfA("<span style=\"%s\">", sAttribut(sUTF8(sCSS)).psz());
+                    // Raw pieces: the hottest markup of a document, written once per format change.
+                    vEcritBrut("<span style=\"", 13);
+                    vEcritBrut(sAttribut(sUTF8(sCSS)));
+                    vEcritBrut("\">", 2);
                     m_sSpanOuvert = sCSS;
                 }
             }

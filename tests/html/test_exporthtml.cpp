@@ -17,6 +17,7 @@
 #include "platform/docmodel/docmemoire.h"
 #include "platform/pagehtml/qxpagehtml.h"
 #include "platform/runtime/qxruntime.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
@@ -791,4 +792,15 @@ TEST(ExportHtml, WithoutThePageServicesEveryStyleIsEmpty) {
     }
     qxrt_EnregistreComposante(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML,
                               qxphtml_Composante());
+}
+
+TEST(ExportHtml, RunTextIsTheUTF8OfTheCodePageConversion) {
+    const char16_t* const kTextes[] = {u"caf\u00e9 \u20ac", u"\U0001F600 x", u"a\xD800" u"b", u"\xDC00", u"z\xD83D"};
+    for (const char16_t* psz : kTextes) {
+        CBanc b(true);
+        IDocElementFluxTexteMDL* p = b.pRun(psz);
+        b.pEcrivain->vElementTexte(p);
+        const CXYString<char> sAttendu(CXYString<char16_t>{psz});
+        EXPECT_EQ(b.sTexte(), std::string(sAttendu.psz())) << qxtest::sHex(psz);
+    }
 }
