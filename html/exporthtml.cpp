@@ -859,6 +859,11 @@ void CExportHtml::vDebutTableau(IDocTableauMDL* pTableau) {
 void CExportHtml::vFinTableau(IDocTableauMDL*) {
     m_pSortie->nPrintfA("</tbody>\r\n</table>\r\n");
     m_bDansTableau = FALSE;
+    // The table's borders belong to its cells: a paragraph after it whose format gives no
+    // border objects would otherwise wear them as a block.
+    if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
+    m_pStyleBloc = nullptr;
+    m_sStyleBordureTableau.vVide();
 }
 
 void CExportHtml::vDebutLigne(IDocLigneTableauMDL* pLigne) {

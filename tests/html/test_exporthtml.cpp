@@ -804,3 +804,48 @@ TEST(ExportHtml, RunTextIsTheUTF8OfTheCodePageConversion) {
         EXPECT_EQ(b.sTexte(), std::string(sAttendu.psz())) << qxtest::sHex(psz);
     }
 }
+
+TEST(ExportHtml, ATablesBordersDoNotOutliveIt) {
+    // A paragraph whose format gives no border objects, as the RTF adapters do.
+    struct CParagraphe final : IDocParagrapheMDL, IDocFormatParagrapheMDL {
+        LONG nGetVersion() override { return 1; }
+        LONG nAccepte(IVisiteurDocTexteMDL*) override { return VISITE_ARRETE; }
+        IDocFluxMDL* pGetFlux() override { return nullptr; }
+        IDocFormatParagrapheMDL* pGetFormat() override { return this; }
+        IDocBordureMDL* pGetBordure(LONG) override { return nullptr; }
+        IDocRemplissageMDL* pGetRemplissage() override { return nullptr; }
+        IDocBordureMDL* pGetBordureFinale(LONG) override { return nullptr; }
+        IDocRemplissageMDL* pGetRemplissageFinal() override { return nullptr; }
+        LONG nGetAlignement() override { return ALIGNEMENT_GAUCHE_DOC; }
+        void vSetAlignement(LONG) override {}
+        LONG nGetRetraitGauche() override { return 0; }
+        void vSetRetraitGauche(LONG) override {}
+        LONG nGetTypeFormat() override { return TYPE_FORMAT_PARAGRAPHE_DOC; }
+        LONG nGetRetraitPremiereLigne() override { return 0; }
+        void vSetRetraitPremiereLigne(LONG) override {}
+        LONG nGetRetraitDroit() override { return 0; }
+        void vSetRetraitDroit(LONG) override {}
+        LONG nGetEspaceAvant() override { return 0; }
+        void vSetEspaceAvant(LONG) override {}
+        LONG nGetEspaceApres() override { return 0; }
+        void vSetEspaceApres(LONG) override {}
+        LONG nGetTypeInterligne() override { return INTERLIGNE_AUCUN_DOC; }
+        void vSetTypeInterligne(LONG) override {}
+        LONG nGetInterligne() override { return 0; }
+        void vSetInterligne(LONG) override {}
+        float dGetInterligneMultiple() override { return 0.0f; }
+        void vSetInterligneMultiple(float) override {}
+        LONG nGetNumerotation() override { return 0; }
+        void sGetNomStyle(CXYString<char16_t>* ps) override { ps->vVide(); }
+        void vSetNomStyle(const char16_t*) override {}
+    } clParagraphe;
+    CBanc b;
+    IDocTableauMDL* pTableau = b.pTableau(1, 1);
+    pTableau->pGetFormat()->pGetBordure(COTE_HAUT_DOC)->vSetStyle(2);
+    b.pEcrivain->vDebutTableau(pTableau);
+    b.pEcrivain->vFinTableau(pTableau);
+    b.pEcrivain->vDebutParagraphe(&clParagraphe);
+    b.pEcrivain->vFinParagraphe(&clParagraphe, 0, TRUE);
+    EXPECT_EQ(b.sTexte(), "<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n"
+                          "</tbody>\r\n</table>\r\n<p style=\"margin:0;\">&nbsp;</p>\r\n");
+}
