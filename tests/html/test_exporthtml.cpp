@@ -795,7 +795,9 @@ TEST(ExportHtml, WithoutThePageServicesEveryStyleIsEmpty) {
 }
 
 TEST(ExportHtml, RunTextIsTheUTF8OfTheCodePageConversion) {
-    const char16_t* const kTextes[] = {u"caf\u00e9 \u20ac", u"\U0001F600 x", u"a\xD800" u"b", u"\xDC00", u"z\xD83D"};
+    const char16_t* const kTextes[] = {
+        u"caf\u00e9 \u20ac", u"\U0001F600 x", (u"a\xD800" u"b"), u"\xDC00", u"z\xD83D",
+    };
     for (const char16_t* psz : kTextes) {
         CBanc b(true);
         IDocElementFluxTexteMDL* p = b.pRun(psz);
