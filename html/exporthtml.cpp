@@ -242,7 +242,10 @@ BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetPolice(CXYString<char16_t
     if (ps != nullptr) ps->vVide();
     return FALSE;
 }
-BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetPolice2(CXYString<char16_t>* ps) { return bGetPolice(ps); }
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetPolice2(CXYString<char16_t>* ps) {
+    if (ps != nullptr) ps->vVide();
+    return FALSE;
+}
 BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetPolice3(CXYString<char16_t>* ps) {
     if (ps != nullptr) ps->vVide();
     return FALSE;

@@ -10,6 +10,10 @@
 //   cl.vElementTexte(pRun);
 //   cl.vFinParagraphe(pParagraphe, 0, FALSE);   // <p style="margin:0;...">...</p>\r\n
 //
+// A driver that reads real run formats gives a reader of them (pCreeRecupFormatTexte, for
+// instance a CRecupFormatTexteDoc) and usually writes no "off" values (bEcritValeursImplicites
+// FALSE); without a reader, runs carry no span.
+//
 // Text goes out as UTF-8 through the file's formatted 8-bit writes and raw writes; the writer
 // checks none of them. Texts are escaped for where they go: text content ("&" first, then the
 // blank, ">", "<", "[" and "(" chain), attribute values (& " < >), CSS values (the generator's
