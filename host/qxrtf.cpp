@@ -12,6 +12,7 @@
 
 #include "host/vm_player.h"
 #include "module/entry.h"
+#include "platform/pagehtml/pagehtml.h"
 #include "platform/paint/peinture.h"
 #include "platform/vm/interface_vm.h"
 #include "platform/web/tvrwebkit.h"
@@ -71,6 +72,15 @@ bool bCharge(stMODULE& m) {
         !bSymbole(m.hRuntime, "qxrt_EnregistreComposante", pfnEnregistre))
         return false;
     pfnEnregistre(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture, pfnComposante());
+    // The "PageHTML" stand-in answers for the runtime's page services (the CSS generator).
+    void* hPageHTML = dlopen((sDossier + "/libqxpagehtml.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (hPageHTML == nullptr) {
+        std::fprintf(stderr, "qxrtf: cannot load the page services: %s\n", dlerror());
+        return false;
+    }
+    IObjetPageHTML* (*pfnPageHTML)() = nullptr;
+    if (!bSymbole(hPageHTML, "qxphtml_Composante", pfnPageHTML)) return false;
+    pfnEnregistre(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML, pfnPageHTML());
     m.hModule = dlopen((sDossier + "/qx230rtf.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m.hModule == nullptr) {
         std::fprintf(stderr, "qxrtf: cannot load the module: %s\n", dlerror());

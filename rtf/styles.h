@@ -7,21 +7,6 @@
 #include "platform/paint/peinture.h"
 #include "rtf/unitecss.h"
 
-struct IStyleTrait {
-    virtual LONG vAddRef() = 0;
-    virtual LONG vRelease() = 0;
-    virtual LONG vRelease2() = 0;
-    virtual int nUn() = 0;
-    virtual stCOULEUR* pGetCouleur() = 0;
-    virtual CValeurUniteCSS* pGetEpaisseur() = 0;
-    virtual int nGetStyle() = 0;
-    virtual BOOL bEstVide() = 0;
-    virtual int nGetEpaisseurVisible() = 0;
-
-protected:
-    ~IStyleTrait() = default;
-};
-
 // A border line: colour, width with its unit, line style (0 not set, -1 marked).
 class CStyleTrait : public CImplInterfaceAddRefRelease<IStyleTrait> {
 public:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "module/entry.h"
+#include "platform/pagehtml/qxpagehtml.h"
 #include "platform/paint/qxpaint.h"
 #include "platform/runtime/qxruntime.h"
 #include "platform/vm/qxvm.h"
@@ -20,6 +21,8 @@ void qxfuzz::vLieModule() {
                                      qxweb_MoteurLitehtml());
     qxrt_EnregistreComposanteComptee(kNumeroComposanteVM, kVersionComposanteVM, kNomComposanteVM, qxvm_ComposanteVM());
     qxrt_EnregistreFournisseurObjets(&pQueryProxy);
+    qxrt_EnregistreComposante(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML,
+                              qxphtml_Composante());
     if (hRuntime == nullptr || !bExternalInitLibrary()) std::abort();
     stLIENEXECUTION stLien{sizeof(stLIENEXECUTION), hRuntime, 0, 0,
                            static_cast<IServiceComposantes*>(qxrt_ServiceComposantes())};

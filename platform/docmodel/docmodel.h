@@ -173,6 +173,36 @@ protected:
     ~IDocContenuTexteMDL() = default;
 };
 
+// A hyperlink or a bookmark of a document: operation 21 answers its target (a URL) or its name.
+class IDocObjetLienMDL {
+public:
+    virtual LONG nGetVersion() = 0;          // 0
+    virtual LONG nReserve01() { return 0; }
+    virtual LONG nReserve02() { return 0; }
+    virtual LONG nReserve03() { return 0; }
+    virtual LONG nReserve04() { return 0; }
+    virtual LONG nReserve05() { return 0; }
+    virtual LONG nReserve06() { return 0; }
+    virtual LONG nReserve07() { return 0; }
+    virtual LONG nReserve08() { return 0; }
+    virtual LONG nReserve09() { return 0; }
+    virtual LONG nReserve10() { return 0; }
+    virtual LONG nReserve11() { return 0; }
+    virtual LONG nReserve12() { return 0; }
+    virtual LONG nReserve13() { return 0; }
+    virtual LONG nReserve14() { return 0; }
+    virtual LONG nReserve15() { return 0; }
+    virtual LONG nReserve16() { return 0; }
+    virtual LONG nReserve17() { return 0; }
+    virtual LONG nReserve18() { return 0; }
+    virtual LONG nReserve19() { return 0; }
+    virtual LONG nReserve20() { return 0; }
+    virtual void sGetTexte(CXYString<char16_t>* psTexte) = 0; // 21
+
+protected:
+    ~IDocObjetLienMDL() = default;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Character format.
 

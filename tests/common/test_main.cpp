@@ -7,6 +7,7 @@
 
 #include "foundation/heap.h"
 #include "module/entry.h"
+#include "platform/pagehtml/qxpagehtml.h"
 #include "platform/paint/qxpaint.h"
 #include "platform/runtime/qxruntime.h"
 #include "platform/vm/qxvm.h"
@@ -36,6 +37,8 @@ public:
         qxrt_EnregistreComposanteComptee(kNumeroComposanteVM, kVersionComposanteVM, kNomComposanteVM,
                                          qxvm_ComposanteVM());
         qxrt_EnregistreFournisseurObjets(&pQueryProxy);
+        qxrt_EnregistreComposante(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML,
+                                  qxphtml_Composante());
         bExternalInitLibrary();
         stLIENEXECUTION stLien{sizeof(stLIENEXECUTION), m_hRuntime, 0, 0,
                                static_cast<IServiceComposantes*>(qxrt_ServiceComposantes())};

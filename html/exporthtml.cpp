@@ -1,0 +1,1155 @@
+#include "html/exporthtml.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/heap.h"
+#include "foundation/services.h"
+#include "foundation/xerror.h"
+#include "module/any.h"
+#include "rtf/imagebrosse.h"
+
+namespace {
+
+// Micrometres to points and to pixels.
+constexpr double kPointsParMicrometre = double(0.002835f);
+constexpr double kPixelsParMicrometre = 0.003779527559055118;
+
+// Lengths that are read as unsigned (row heights, cell widths, paddings): a negative one is 0.
+double dPointsNonNegatifs(LONG n) { return n > 0 ? dMicrometresVersPoints(double(n)) : 0.0; }
+
+// The generator's text lands in a wide string.
+class CReceveur final : public IReceveurTexteCSS {
+public:
+    explicit CReceveur(CXYString<char16_t>& s) : m_s(s) {}
+    void vSetTexte(const char16_t* psz, int n) override {
+        if (psz == nullptr || n <= 0)
+            m_s.vVide();
+        else
+            m_s.nAffecteN(psz, n);
+    }
+
+private:
+    CXYString<char16_t>& m_s;
+};
+
+// UTF-8 of a wide text, as the code-page conversion gives it (a lone surrogate becomes
+// U+FFFD), in one pass: the writer converts every run.
+CXYString<char> sUTF8(const CXYString<char16_t>& s) {
+    CXYString<char> r;
+    const int n = s.nLongueur();
+    if (n == 0) return r;
+    if (int64_t(n) * 3 >= CXYString<char>::kMaxUnites || r.nReserve(n * 3) != 0) return CXYString<char>(s);
+    const char16_t* p = s.psz();
+    auto* q = reinterpret_cast<unsigned char*>(r.pszBloc());
+    for (int i = 0; i < n; ++i) {
+        uint32_t c = p[i];
+        if (c < 0x80) {
+            *q++ = static_cast<unsigned char>(c);
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[i + 1]) - 0xDC00);
+            ++i;
+            *q++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+        if (c < 0x800) {
+            *q++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+        } else {
+            *q++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    r.vFixeLongueur(int(reinterpret_cast<char*>(q) - r.pszBloc()));
+    return r;
+}
+
+bool bNaNOuDifferent(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
+
+// Collects the bytes of the first picture of a drawing, then stops the visit.
+class CVisiteurDessin final : public IVisiteurDessinMDL {
+public:
+    LONG nGetVersion() override { return 2; }
+    LONG nVisiteImage(IDocImageMDL* pImage) override {
+        if (pImage != nullptr) pImage->vGetDonnees(&m_clDonnees);
+        return VISITE_ARRETE;
+    }
+    CXYBuffer m_clDonnees;
+};
+
+// The picture being written.
+struct stIMAGEHTML {
+    LONG nLargeur = 0;
+    LONG nHauteur = 0;
+    CXYString<char16_t> sIdentifiant;
+    CXYString<char16_t> sFichier;
+    char* pszBase64 = nullptr;
+    int nBase64 = 0;
+    ~stIMAGEHTML() { vLibereTas(pszBase64); }
+};
+
+// Blend weights of the patterned fills 15 to 37.
+constexpr double kMotifs[] = {0.05, 0.10, 0.12, 0.15, 0.20, 0.25, 0.30, 0.35, 0.37, 0.40, 0.45, 0.50,
+                              0.55, 0.60, 0.62, 0.65, 0.70, 0.75, 0.80, 0.85, 0.87, 0.90, 0.95};
+static_assert(std::size(kMotifs) == 23);
+
+DWORD dwMelange(DWORD dwFond, DWORD dwMotif, double f) {
+    const DWORD w = DWORD(f * 256.0);
+    DWORD dw = 0;
+    for (int nDecalage = 0; nDecalage < 24; nDecalage += 8) {
+        const DWORD a = (dwFond >> nDecalage) & 0xFF;
+        const DWORD b = (dwMotif >> nDecalage) & 0xFF;
+        dw |= (((a * (256 - w) + b * w) >> 8) & 0xFF) << nDecalage;
+    }
+    return dw;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Free helpers.
+
+int64_t nLongueurBase64(int64_t n) {
+    if (n <= 0) return 0;
+    const int64_t g = n / 3;
+    return 4 * g + (n % 3 > 0 ? 4 : 0) + 2 * (g / 18);
+}
+
+void vEncodeBase64(const BYTE* p, int n, char** ppsz, int* pn) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (ppsz != nullptr) *ppsz = nullptr;
+    if (pn != nullptr) *pn = 0;
+    if (ppsz == nullptr || (p == nullptr && n > 0) || n < 0) return;
+    const int64_t nSortie = nLongueurBase64(n);
+    if (nSortie >= 0x7FFFFFFF) return;
+    char* psz = static_cast<char*>(pAlloueTas(size_t(nSortie) + 1));
+    if (psz == nullptr) return;
+    char* q = psz;
+    const int g = n / 3;
+    for (int i = 0; i < g; ++i) {
+        const DWORD v = DWORD(p[3 * i]) << 16 | DWORD(p[3 * i + 1]) << 8 | DWORD(p[3 * i + 2]);
+        *q++ = kAlphabet[(v >> 18) & 63];
+        *q++ = kAlphabet[(v >> 12) & 63];
+        *q++ = kAlphabet[(v >> 6) & 63];
+        *q++ = kAlphabet[v & 63];
+        if ((i + 1) % 18 == 0) {
+            *q++ = '\r';
+            *q++ = '\n';
+        }
+    }
+    const int r = n % 3;
+    if (r > 0) {
+        const DWORD v = DWORD(p[3 * g]) << 16 | (r == 2 ? DWORD(p[3 * g + 1]) << 8 : 0);
+        *q++ = kAlphabet[(v >> 18) & 63];
+        *q++ = kAlphabet[(v >> 12) & 63];
+        *q++ = r == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+        *q++ = '=';
+    }
+    *q = 0;
+    *ppsz = psz;
+    if (pn != nullptr) *pn = int(q - psz);
+}
+
+double dMicrometresVersPoints(double dMicrometres) { return dMicrometres * kPointsParMicrometre; }
+
+LONG nMicrometresVersPixels(LONG nMicrometres) {
+    if (nMicrometres <= 0) return 0;
+    const double d = double(nMicrometres) * kPixelsParMicrometre;
+    double dEntier = std::trunc(d);
+    if (d - dEntier > 0.5) dEntier += 1.0;
+    return LONG(dEntier);
+}
+
+void vEchappeTexte(const char* p, int n, CXYString<char>& sSortie) {
+    sSortie.vVide();
+    if (p == nullptr || n <= 0) return;
+    if (n == 1 && p[0] == ' ') {
+        sSortie.nAffecte("&nbsp;");
+        return;
+    }
+    // One pass gives what the replacements in turn give: none of them makes or eats a blank or
+    // a character that a later one replaces.
+    sSortie.nReserve(n + n / 4 + 16);
+    int nDebut = 0;
+    auto vVide = [&](int i) {
+        if (i > nDebut) sSortie.nAjouteN(p + nDebut, i - nDebut);
+    };
+    for (int i = 0; i < n; ++i) {
+        const char* pszRemplace = nullptr;
+        int nConsomme = 1;
+        switch (p[i]) {
+        case '&': pszRemplace = "&amp;"; break;
+        case '>': pszRemplace = "&gt;"; break;
+        case '<': pszRemplace = "<wbr>&lt;"; break;
+        case '[': pszRemplace = "<wbr>["; break;
+        case '(': pszRemplace = "<wbr>("; break;
+        case ' ':
+            if (i + 1 < n && p[i + 1] == ' ') {
+                pszRemplace = " &nbsp;";
+                nConsomme = 2;
+            }
+            break;
+        default: break;
+        }
+        if (pszRemplace == nullptr) continue;
+        vVide(i);
+        sSortie.nAjoute(pszRemplace);
+        i += nConsomme - 1;
+        nDebut = i + 1;
+    }
+    vVide(n);
+}
+
+void vEchappeAttribut(const char* psz, CXYString<char>& sSortie) {
+    sSortie.vVide();
+    if (psz == nullptr) return;
+    const char* pDebut = psz;
+    for (const char* q = psz; *q != 0; ++q) {
+        const char* pszRemplace = nullptr;
+        switch (*q) {
+        case '&': pszRemplace = "&amp;"; break;
+        case '"': pszRemplace = "&quot;"; break;
+        case '<': pszRemplace = "&lt;"; break;
+        case '>': pszRemplace = "&gt;"; break;
+        default: break;
+        }
+        if (pszRemplace == nullptr) continue;
+        if (q > pDebut) sSortie.nAjouteN(pDebut, int(q - pDebut));
+        sSortie.nAjoute(pszRemplace);
+        pDebut = q + 1;
+    }
+    if (*pDebut != 0) sSortie.nAjoute(pDebut);
+}
+
+namespace {
+CXYString<char> sAttribut(const CXYString<char>& s) {
+    CXYString<char> t;
+    vEchappeAttribut(s.psz(), t);
+    return t;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Text-format readers.
+
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetPolice(CXYString<char16_t>* ps) {
+    if (ps != nullptr) ps->vVide();
+    return FALSE;
+}
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetPolice2(CXYString<char16_t>* ps) {
+    if (ps != nullptr) ps->vVide();
+    return FALSE;
+}
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetPolice3(CXYString<char16_t>* ps) {
+    if (ps != nullptr) ps->vVide();
+    return FALSE;
+}
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetPolice4(CXYString<char16_t>* ps) {
+    if (ps != nullptr) ps->vVide();
+    return FALSE;
+}
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetTaille(double* pd) {
+    if (pd != nullptr) *pd = 0.0;
+    return FALSE;
+}
+namespace {
+BOOL bRien(LONG* pn, LONG n = 0) {
+    if (pn != nullptr) *pn = n;
+    return FALSE;
+}
+BOOL bRien(DWORD* pdw, DWORD dw) {
+    if (pdw != nullptr) *pdw = dw;
+    return FALSE;
+}
+} // namespace
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetGras(LONG* pn) { return bRien(pn); }
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetItalique(LONG* pn) { return bRien(pn); }
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetValeur8(LONG* pn) { return bRien(pn); }
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetValeur9(LONG* pn) { return bRien(pn); }
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetSoulignement(LONG* pn) {
+    return bRien(pn, SOULIGNEMENT_AUCUN_DOC);
+}
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetBarre(LONG* pn) { return bRien(pn); }
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetCouleur(DWORD* pdw) { return bRien(pdw, COULEUR_AUCUNE_DOC); }
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetCouleurFond(DWORD* pdw) {
+    return bRien(pdw, COULEUR_AUCUNE_DOC);
+}
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetPositionVerticale(LONG* pn) { return bRien(pn); }
+BOOL CExportHtml::CImplRecupFormatTexteExportHtml::bGetValeur15(LONG* pn) { return bRien(pn); }
+
+BOOL CRecupFormatTexteDoc::bGetPolice(CXYString<char16_t>* ps) {
+    if (m_pFormat == nullptr) return CImplRecupFormatTexteExportHtml::bGetPolice(ps);
+    if (ps != nullptr) m_pFormat->sGetNomPolice(ps);
+    return TRUE;
+}
+BOOL CRecupFormatTexteDoc::bGetTaille(double* pd) {
+    if (m_pFormat == nullptr) return CImplRecupFormatTexteExportHtml::bGetTaille(pd);
+    if (pd != nullptr) *pd = m_pFormat->dGetTaille();
+    return TRUE;
+}
+BOOL CRecupFormatTexteDoc::bGetGras(LONG* pn) {
+    if (m_pFormat == nullptr) return bRien(pn);
+    if (pn != nullptr) *pn = m_pFormat->bGetGras();
+    return TRUE;
+}
+BOOL CRecupFormatTexteDoc::bGetItalique(LONG* pn) {
+    if (m_pFormat == nullptr) return bRien(pn);
+    if (pn != nullptr) *pn = m_pFormat->bGetItalique();
+    return TRUE;
+}
+BOOL CRecupFormatTexteDoc::bGetSoulignement(LONG* pn) {
+    if (m_pFormat == nullptr) return bRien(pn, SOULIGNEMENT_AUCUN_DOC);
+    if (pn != nullptr) *pn = m_pFormat->nGetSoulignement();
+    return TRUE;
+}
+BOOL CRecupFormatTexteDoc::bGetBarre(LONG* pn) {
+    if (m_pFormat == nullptr) return bRien(pn);
+    if (pn != nullptr) *pn = m_pFormat->bGetBarre();
+    return TRUE;
+}
+BOOL CRecupFormatTexteDoc::bGetCouleur(DWORD* pdw) {
+    if (m_pFormat == nullptr) return bRien(pdw, COULEUR_AUCUNE_DOC);
+    if (pdw != nullptr) m_pFormat->dwGetCouleurOuAuto(pdw);
+    return TRUE;
+}
+BOOL CRecupFormatTexteDoc::bGetCouleurFond(DWORD* pdw) {
+    if (m_pFormat == nullptr) return bRien(pdw, COULEUR_AUCUNE_DOC);
+    if (pdw != nullptr) m_pFormat->dwGetCouleurFond(pdw);
+    return TRUE;
+}
+BOOL CRecupFormatTexteDoc::bGetPositionVerticale(LONG* pn) {
+    if (m_pFormat == nullptr) return bRien(pn);
+    if (pn != nullptr) *pn = m_pFormat->nGetPositionVerticale();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction.
+
+CExportHtml::CExportHtml(intptr_t, intptr_t, CXFile* pSortie, CXError* pErreur)
+    : m_pSortie(pSortie), m_pErreur(pErreur) {
+    _CXErrorModule5 clErreur;
+    if (gpServiceComposantes != nullptr) {
+        m_pPage = static_cast<IObjetPageHTML*>(gpServiceComposantes->pGetComposante(
+            kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML, &clErreur));
+    }
+    if (m_pPage != nullptr) m_pGenerateur = m_pPage->pGetGenerateurCSS();
+}
+
+CExportHtml::~CExportHtml() {
+    m_tabStyles.vParcourt([](const char16_t* const&, STInfoStyleCSS*& p) {
+        delete p;
+        p = nullptr;
+    });
+    if (m_pPage != nullptr) m_pPage->nDetruit();
+    delete m_pGrille;
+    delete m_pVisiteurNumerotation;
+    delete m_pListeNumerotation;
+    if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
+}
+
+void CExportHtml::vEffaceSorties(void*, void** ppA, void** ppB) {
+    if (ppA != nullptr) *ppA = nullptr;
+    if (ppB != nullptr) *ppB = nullptr;
+}
+
+void CExportHtml::vCreeListeNumerotation() {
+    if (m_pListeNumerotation == nullptr) m_pListeNumerotation = new CDocListeNumerotationExportHtml;
+}
+void CExportHtml::vCreeVisiteurNumerotation() {
+    delete m_pVisiteurNumerotation;
+    m_pVisiteurNumerotation = new CVisiteurNumerotationExportHtml;
+}
+void CExportHtml::vCreeGrilleTabulation(IDocumentPage*, IDocFormatParagrapheMDL*) {
+    delete m_pGrille;
+    m_pGrille = new CGrilleTabulationExportHtml;
+}
+CExportHtml::CStyleExportHtml* CExportHtml::pCreeStyle(IStyleNommePage*) { return new CStyleExportHtml; }
+CExportHtml::CImplRecupFormatTexteExportHtml* CExportHtml::pCreeRecupFormatTexte(IDocFormatTexteMDL*) {
+    return nullptr;
+}
+BOOL CExportHtml::bEcritValeursImplicites() { return TRUE; }
+const char* CExportHtml::psGetStyleImage(CXYString<char>* psSortie) {
+    if (psSortie == nullptr) return "";
+    psSortie->vVide();
+    return psSortie->psz();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output.
+
+void CExportHtml::vEcritBrut(const char* p, int n) {
+    if (m_pSortie == nullptr || p == nullptr || n <= 0) return;
+    DWORD nEcrits = 0;
+    m_pSortie->bEcrit(p, DWORD(n), &nEcrits);
+}
+
+void CExportHtml::vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSortie) {
+    sSortie.vVide();
+    if (m_pGenerateur == nullptr || pCSS == nullptr) return;
+    CReceveur clReceveur(sSortie);
+    m_pGenerateur->vGenereCSS(&clReceveur, pCSS, 0, 0);
+}
+
+void CExportHtml::vFermeBloc() {
+    if (!m_sStyleBloc.bVide() && m_pSortie != nullptr) m_pSortie->nPrintfA("</div>\r\n");
+    m_sStyleBloc.vVide();
+}
+
+void CExportHtml::vFermeSpan() {
+    if (!m_sSpanOuvert.bVide()) vEcritBrut("</span>", 7);
+    m_sSpanOuvert.vVide();
+}
+
+DWORD CExportHtml::dwResoutCouleur(DWORD dw, bool bAutoPermis) {
+    if (dw == COULEUR_AUTO_DOC && bAutoPermis) return gclrDefaut;
+    if (IPeintre* pPeintre = pGetPeintreReference()) return pPeintre->dwConvertitCouleur(dw);
+    return dw;
+}
+
+const STInfoStyleCSS* CExportHtml::pChercheStyle(const CXYString<char16_t>& sNom) const {
+    if (sNom.bVide()) return nullptr;
+    STInfoStyleCSS* const* pp = m_tabStyles.pCherche(sNom.psz());
+    return pp != nullptr ? *pp : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Styles.
+
+namespace {
+
+// IDoc border styles to line styles of the style record.
+int nStyleTrait(LONG nStyle) {
+    switch (nStyle) {
+    case 4: case 9: return 5;
+    case 5: case 8: return 3;
+    case 6: case 7: return 4;
+    default: return 2;
+    }
+}
+
+} // namespace
+
+void CExportHtml::vAppliqueBordures(IDocFormatBordureEtFondMDL* pBordures, IPseudoElementCSS* pCSS) {
+    if (pBordures == nullptr || pCSS == nullptr) return;
+    static const LONG kCotes[4] = {COTE_GAUCHE_DOC, COTE_HAUT_DOC, COTE_DROIT_DOC, COTE_BAS_DOC};
+    for (LONG nCote : kCotes) {
+        IDocBordureMDL* pBordure = pBordures->pGetBordure(nCote);
+        if (pBordure == nullptr) continue;
+        CTPtr_vRelease<CStyleTrait> pTrait(new CStyleTrait(COULEUR_AUCUNE, 0, eUNITCSS_AUCUNE, 0));
+        const LONG nStyle = pBordure->nGetStyle();
+        if (nStyle == 0 || nStyle == 1) {
+            pTrait->vRaz();
+        } else {
+            DWORD dw = COULEUR_AUCUNE_DOC;
+            pBordure->dwGetCouleur(&dw);
+            pTrait->pGetEpaisseur()->vSet(nStyle == 9 ? 2.0 : 1.0, eUNITCSS_PT);
+            pTrait->pGetCouleur()->vSetValeur(dwResoutCouleur(dw, true));
+            pTrait->vSetStyle(nStyleTrait(nStyle));
+        }
+        switch (nCote) {
+        case COTE_HAUT_DOC: pCSS->vSetBordure2(pTrait.get()); break;
+        case COTE_BAS_DOC: pCSS->vSetBordure4(pTrait.get()); break;
+        case COTE_GAUCHE_DOC: pCSS->vSetBordure1(pTrait.get()); break;
+        default: pCSS->vSetBordure3(pTrait.get()); break;
+        }
+    }
+}
+
+bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                                IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
+                                CXYString<char>* psBloc, CStyleCSSLight** ppBloc, CXYString<char>& sElement,
+                                CXYString<char>& sClasse) {
+    sElement.vVide();
+    sClasse.vVide();
+    const STInfoStyleCSS* pInfo = pChercheStyle(sNomStyle);
+
+    CTPtr_vRelease<CStyleCSSLight> pA(new CStyleCSSLight);
+    CTPtr_vRelease<CStyleCSSLight> pB(ppBloc != nullptr && *ppBloc != nullptr
+                                          ? static_cast<CStyleCSSLight*>((*ppBloc)->pClone())
+                                          : new CStyleCSSLight);
+    IPseudoElementCSS* pCssA = pA->pGetCSS(1);
+    IPseudoElementCSS* pCssB = pB->pGetCSS(1);
+    bool bDefini = false;
+
+    if (pCommun != nullptr) {
+        switch (pCommun->nGetAlignement()) {
+        case ALIGNEMENT_DROITE_DOC: pCssA->vSetTextAlign(3); bDefini = true; break;
+        case ALIGNEMENT_CENTRE_DOC: pCssA->vSetTextAlign(2); bDefini = true; break;
+        case ALIGNEMENT_JUSTIFIE_DOC: pCssA->vSetTextAlign(4); bDefini = true; break;
+        default: break;
+        }
+    }
+    if (pBordures != nullptr) {
+        bDefini = true;
+        vAppliqueBordures(pBordures, pCssB);
+        if (IDocRemplissageMDL* pFond = pBordures->pGetRemplissage()) {
+            DWORD dw = COULEUR_AUCUNE_DOC;
+            pFond->dwGetCouleur(&dw);
+            if (dw != COULEUR_INDEFINIE && dw != COULEUR_AUCUNE && dw != COULEUR_AUCUNE_DOC) {
+                const LONG nType = pFond->nGetType();
+                DWORD dwFond = dwResoutCouleur(dw, false);
+                if (nType >= 15 && nType <= 37) {
+                    DWORD dwMotif = COULEUR_AUCUNE_DOC;
+                    pFond->dwGetCouleurMotif(&dwMotif);
+                    dwMotif = dwResoutCouleur(dwMotif, true);
+                    dwFond = dwMelange(dwCouleurOuBlanc(dwFond), dwCouleurOuBlanc(dwMotif), kMotifs[nType - 15]);
+                }
+                pCssA->vSetBackgroundColor(dwFond);
+                bDefini = true;
+            }
+        }
+    }
+    {
+        CXYString<char> sLibre;
+        if (pCommun != nullptr) {
+            const double dGauche = dMicrometresVersPoints(double(pCommun->nGetRetraitGauche()));
+            const bool bEcrit = pInfo == nullptr ? dGauche > 0.0 : bNaNOuDifferent(dGauche, pInfo->dRetraitGauche);
+            if (bEcrit) sLibre.nFormate("margin-left:%.1fpt", dGauche);
+        }
+        if (pParagraphe != nullptr) {
+            const double dPremiere = dMicrometresVersPoints(double(pParagraphe->nGetRetraitPremiereLigne()));
+            if (bNaNOuDifferent(dPremiere, pInfo != nullptr ? pInfo->dRetraitPremiereLigne : 0.0)) {
+                if (!sLibre.bVide()) sLibre.nAjoute(";");
+                sLibre.nAjouteFormate("text-indent:%.1fpt;", dPremiere);
+            }
+        }
+        if (!sLibre.bVide()) {
+            const CXYString<char16_t> w(sLibre.psz());
+            pCssA->vSetStyleLibre(w.psz());
+            bDefini = true;
+        }
+    }
+
+    if (bDefini) {
+        CXYString<char16_t> sA, sB;
+        vGenereCSS(pCssA, sA);
+        vGenereCSS(pCssB, sB);
+        if (psBloc != nullptr && psBloc->bVide()) {
+            if (!sB.bVide()) {
+                *psBloc = sUTF8(sB);
+                if (ppBloc != nullptr) {
+                    if (*ppBloc != nullptr) (*ppBloc)->vRelease();
+                    *ppBloc = static_cast<CStyleCSSLight*>(pB->pClone());
+                }
+            }
+            sElement = sUTF8(sA);
+        } else {
+            if (!sA.bVide() && !sB.bVide()) sA.nAjoute(u";");
+            sA.nAjouteChaine(sB);
+            sElement = sUTF8(sA);
+        }
+    }
+
+    if (pInfo == nullptr) return false;
+    sClasse = pInfo->sClasse;
+    if (pInfo->nNiveauTitre != -1) {
+        m_nNiveauTitre = pInfo->nNiveauTitre;
+    } else {
+        CXYString<char16_t> sExt;
+        sExt.nFormate(u"%sEXT", sNomStyle.psz());
+        if (const STInfoStyleCSS* pExt = pChercheStyle(sExt)) sClasse = pExt->sClasse;
+    }
+    return true;
+}
+
+bool CExportHtml::bRemplitDepuisRecup(CImplRecupFormatTexteExportHtml* pRecup, IPseudoElementCSS* pCSS) {
+    if (pRecup == nullptr || pCSS == nullptr) return false;
+    const bool bImplicite = bEcritValeursImplicites() != FALSE;
+    bool bDefini = false;
+    {
+        CXYString<char16_t> s;
+        BOOL b = pRecup->bGetPolice(&s);
+        if (!b) b = pRecup->bGetPolice2(&s);
+        if (!b) b = pRecup->bGetPolice3(&s);
+        if (!b) b = pRecup->bGetPolice4(&s);
+        if (b && !s.bVide()) {
+            pCSS->vSetFontFamily(s.psz());
+            bDefini = true;
+        }
+    }
+    double d = 0.0;
+    if (pRecup->bGetTaille(&d)) {
+        pCSS->vSetFontSize(eUNITCSS_PT, d);
+        bDefini = true;
+    }
+    LONG n = 0;
+    if (pRecup->bGetGras(&n)) {
+        if (n != 0) pCSS->vSetFontWeight(2);
+        else if (bImplicite) pCSS->vSetFontWeight(1);
+        bDefini = true;
+    }
+    if (pRecup->bGetItalique(&n)) {
+        if (n != 0) pCSS->vSetFontStyle(2);
+        else if (bImplicite) pCSS->vSetFontStyle(1);
+        bDefini = true;
+    }
+    LONG nInutile = 0;
+    if (pRecup->bGetValeur8(&nInutile)) bDefini = true;
+    if (pRecup->bGetValeur9(&nInutile)) bDefini = true;
+    if (pRecup->bGetSoulignement(&n)) {
+        if (n != SOULIGNEMENT_AUCUN_DOC) pCSS->vSetTextDecoration(2);
+        else if (bImplicite) pCSS->vSetTextDecoration(1);
+        bDefini = true;
+    }
+    if (pRecup->bGetBarre(&n)) {
+        if (n != 0) pCSS->vSetTextDecoration(4);
+        else if (bImplicite) pCSS->vSetTextDecoration(1);
+        bDefini = true;
+    }
+    DWORD dw = COULEUR_AUCUNE_DOC;
+    if (pRecup->bGetCouleur(&dw)) {
+        if (bImplicite || dw != COULEUR_AUTO_DOC) pCSS->vSetColor(dwResoutCouleur(dw, true));
+        bDefini = true;
+    }
+    dw = COULEUR_AUCUNE_DOC;
+    if (pRecup->bGetCouleurFond(&dw)) {
+        pCSS->vSetBackgroundColor(dwResoutCouleur(dw, false));
+        bDefini = true;
+    }
+    if (pRecup->bGetPositionVerticale(&n)) {
+        if (n == 1) pCSS->vSetVerticalAlign(4);
+        else if (n == 2) pCSS->vSetVerticalAlign(3);
+        else if (n == 0 && bImplicite) pCSS->vSetVerticalAlign(2);
+        bDefini = true;
+    }
+    if (pRecup->bGetValeur15(&nInutile)) bDefini = true;
+    return bDefini;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paragraphs and runs.
+
+void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
+    IDocFormatParagrapheMDL* pFormat = pParagraphe != nullptr ? pParagraphe->pGetFormat() : nullptr;
+    vCreeGrilleTabulation(m_pDocument, pFormat);
+    m_nEcrits = 0;
+    m_sNomStyleParagraphe.vVide();
+    if (pFormat != nullptr) pFormat->sGetNomStyle(&m_sNomStyleParagraphe);
+    CXYString<char16_t> sNom = m_sNomStyleParagraphe;
+    if (sNom.bVide()) sNom = m_sStyleParagrapheDefaut;
+
+    CXYString<char> sBloc, sStyle, sClasse;
+    const bool bClasse = bCalculeStyle(pFormat, pFormat, pFormat, sNom, &sBloc, &m_pStyleBloc, sStyle, sClasse);
+    if (!(sBloc == m_sStyleBloc)) {
+        vFermeBloc();
+        if (!sBloc.bVide()) {
+            m_sStyleBloc = sBloc;
+            m_pSortie->nPrintfA("<div style=\"%s\">\r\n", sAttribut(sBloc).psz());
+        }
+    }
+    if (!bClasse) {
+        CXYString<char> s("margin:0;");
+        s.nAjouteChaine(sStyle);
+        m_pSortie->nPrintfA("<p style=\"%s\">", sAttribut(s).psz());
+    } else if (m_nNiveauTitre > 0) {
+        if (sStyle.bVide())
+            m_pSortie->nPrintfA("<h%d class=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz());
+        else
+            m_pSortie->nPrintfA("<h%d class=\"%s\" style=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz(),
+                                sAttribut(sStyle).psz());
+    } else {
+        if (sStyle.bVide())
+            m_pSortie->nPrintfA("<p class=\"%s\">", sAttribut(sClasse).psz());
+        else
+            m_pSortie->nPrintfA("<p class=\"%s\" style=\"%s\">", sAttribut(sClasse).psz(), sAttribut(sStyle).psz());
+    }
+    if (pFormat != nullptr && pFormat->nGetNumerotation() != 0) {
+        vCreeListeNumerotation();
+        vCreeVisiteurNumerotation();
+        // The lists of this writer give no labels: nothing is pending.
+        m_pListeNumerotation->pGetLibelle(pFormat->nGetNumerotation());
+        if (m_bDansTableau) vEcritLibelleEnAttente();
+    }
+}
+
+void CExportHtml::vFinParagraphe(IDocParagrapheMDL*, intptr_t, BOOL bVide) {
+    if (bVide) m_pSortie->nPrintfA("&nbsp;");
+    vFermeSpan();
+    if (m_nNiveauTitre <= 0)
+        m_pSortie->nPrintfA("</p>\r\n");
+    else
+        m_pSortie->nPrintfA("</h%d>\r\n", int(m_nNiveauTitre));
+    m_nNiveauTitre = -1;
+    m_sNomStyleParagraphe.vVide();
+    delete m_pGrille;
+    m_pGrille = nullptr;
+    m_nIndexTabulation = 0;
+}
+
+void CExportHtml::vEcritLibelleEnAttente() {
+    CVisiteurNumerotationExportHtml* p = m_pVisiteurNumerotation;
+    if (p == nullptr || !p->m_bEnAttente) return;
+    p->m_bEnAttente = false;
+    if (p->m_pImage != nullptr) {
+        const LONG n = p->m_nRepetitions < 1 ? 1 : (p->m_nRepetitions > 64 ? 64 : p->m_nRepetitions);
+        for (LONG i = 0; i < n; ++i) bDessin(p->m_pImage);
+    } else {
+        vEcritTexte(p->m_sTexte, nullptr);
+    }
+    if (p->m_nA == 0 || p->m_nA == 1)
+        m_pSortie->nPrintfA("<span class=\"xtab\"></span>");
+    else if (p->m_nA == 2)
+        m_pSortie->nPrintfA("&nbsp;");
+}
+
+void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
+    if (pElement == nullptr) return;
+    switch (pElement->nGetTypeTexte()) {
+    case TYPE_TEXTE_RUN: {
+        vEcritLibelleEnAttente();
+        CXYString<char16_t> s;
+        pElement->sGetTexte(&s);
+        vEcritTexte(s, pElement->pGetFormat());
+        break;
+    }
+    case TYPE_TEXTE_SAUT_LIGNE:
+    case TYPE_TEXTE_SAUT_LIGNE_BIS:
+        vEcritBrut("<br />", 6);
+        m_nEcrits = 0;
+        break;
+    case TYPE_TEXTE_TABULATION: {
+        LONG nPosition = 0, nGenre = 0;
+        if (!m_bDansTableau && m_pGrille != nullptr && m_nIndexTabulation < m_pGrille->nGetNbTabulations() &&
+            m_pGrille->bGetTabulation(m_nIndexTabulation, &nPosition, &nGenre)) {
+            const char* pszRemplissage = "&nbsp;";
+            switch (nGenre) {
+            case 1: case 4: case 5: pszRemplissage = "."; break;
+            case 2: pszRemplissage = "-"; break;
+            case 3: pszRemplissage = "_"; break;
+            default: break;
+            }
+            // A stop far beyond the text would write without end: at most one line's worth.
+            int64_t n = int64_t(nPosition) - m_nEcrits;
+            if (n > 1024) n = 1024;
+            for (int64_t i = 0; i < n; ++i) m_pSortie->nPrintfA("%s", pszRemplissage);
+            if (n > 0) m_nEcrits += int(n);
+            ++m_nIndexTabulation;
+        } else {
+            m_pSortie->nPrintfA("<span class=\"xtab\"></span>");
+        }
+        break;
+    }
+    case TYPE_TEXTE_SYMBOLE: {
+        CXYString<char16_t> sPolice;
+        pElement->sGetPoliceSymbole(&sPolice);
+        // The face goes into a CSS value inside an attribute: characters that would end
+        // either are left out.
+        CXYString<char16_t> sFace;
+        for (int i = 0; i < sPolice.nLongueur(); ++i) {
+            const char16_t c = sPolice[i];
+            if (c < 0x20 || c == u'"' || c == u'\'' || c == u'<' || c == u'>' || c == u'&' || c == u';' ||
+                c == u'{' || c == u'}')
+                continue;
+            sFace.nAjouteN(&c, 1);
+        }
+        const char16_t c = pElement->nGetCaractereSymbole();
+        CXYString<char16_t> sCar;
+        if (c != 0) sCar.nAjouteN(&c, 1);
+        const CXYString<char> sCar8 = sUTF8(sCar);
+        CXYString<char> sCarEchappe;
+        vEchappeAttribut(sCar8.psz(), sCarEchappe);
+        m_pSortie->nPrintfA("<span style=\"font-family:%s\">%s</span>", sUTF8(sFace).psz(), sCarEchappe.psz());
+        ++m_nEcrits;
+        break;
+    }
+    default: break;
+    }
+}
+
+void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat) {
+    const CXYString<char> s8 = sUTF8(sTexte);
+    CXYString<char16_t> sStyleCar;
+    if (pFormat != nullptr) pFormat->sGetNomStyle(&sStyleCar, 0);
+    const STInfoStyleCSS* pInfo = sStyleCar.bVide() ? nullptr : pChercheStyle(sStyleCar);
+    if (pInfo != nullptr) {
+        if (!(sStyleCar == m_sNomStyleParagraphe) && !(m_sSpanOuvert == sStyleCar)) {
+            vFermeSpan();
+            m_pSortie->nPrintfA("<span class=\"%s\">", sAttribut(pInfo->sClasse).psz());
+            m_sSpanOuvert = sStyleCar;
+        }
+    } else if (pFormat != nullptr) {
+        CImplRecupFormatTexteExportHtml* pRecup = pCreeRecupFormatTexte(pFormat);
+        if (pRecup != nullptr) {
+            CTPtr_vRelease<CStyleCSSLight> pStyle(new CStyleCSSLight);
+            if (bRemplitDepuisRecup(pRecup, pStyle->pGetCSS(1))) {
+                pStyle->pSetNom(u"Temp");
+                CXYString<char16_t> sCSS;
+                vGenereCSS(pStyle->pGetCSS(1), sCSS);
+                // A format whose CSS is empty closes the open span and opens none.
+                if (sCSS.bVide()) {
+                    vFermeSpan();
+                } else if (!(m_sSpanOuvert == sCSS)) {
+                    vFermeSpan();
+                    // Raw pieces: the hottest markup of a document, written once per format change.
+                    vEcritBrut("<span style=\"", 13);
+                    vEcritBrut(sAttribut(sUTF8(sCSS)));
+                    vEcritBrut("\">", 2);
+                    m_sSpanOuvert = sCSS;
+                }
+            }
+            delete pRecup;
+        }
+    }
+    m_nEcrits += s8.nLongueur();
+    CXYString<char> sEchappe;
+    vEchappeTexte(s8.psz(), s8.nLongueur(), sEchappe);
+    vEcritBrut(sEchappe);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Links and bookmarks.
+
+namespace {
+CXYString<char> sTexteLien(IDocObjetLienMDL* p) {
+    CXYString<char16_t> s;
+    if (p != nullptr) p->sGetTexte(&s);
+    CXYString<char> t;
+    vEchappeAttribut(sUTF8(s).psz(), t);
+    return t;
+}
+} // namespace
+
+void CExportHtml::vDebutLien(IDocObjetLienMDL* pLien) {
+    const CXYString<char> s = sTexteLien(pLien);
+    if (!s.bVide()) m_pSortie->nPrintfA("<a href=\"%s\">", s.psz());
+}
+void CExportHtml::vFinLien(IDocObjetLienMDL* pLien) {
+    if (!sTexteLien(pLien).bVide()) m_pSortie->nPrintfA("</a>");
+}
+void CExportHtml::vSignet(IDocObjetLienMDL* pSignet) {
+    const CXYString<char> s = sTexteLien(pSignet);
+    if (!s.bVide()) m_pSortie->nPrintfA("<a name=\"%s\"></a>", s.psz());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables.
+
+void CExportHtml::vDebutTableau(IDocTableauMDL* pTableau) {
+    m_bDansTableau = TRUE;
+    vFermeBloc();
+    IDocFormatTableauMDL* pFormat = pTableau != nullptr ? pTableau->pGetFormat() : nullptr;
+    CXYString<char16_t> sNom;
+    if (pFormat != nullptr) pFormat->sGetNomStyle(&sNom);
+    if (sNom.bVide()) sNom = m_sStyleTableauDefaut;
+    if (sNom.bVide()) sNom = m_sStyleParagrapheDefaut;
+    if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
+    m_pStyleBloc = nullptr;
+    CXYString<char> sBloc, sStyle, sClasse;
+    const bool bClasse = bCalculeStyle(pFormat, pFormat, nullptr, sNom, &sBloc, &m_pStyleBloc, sStyle, sClasse);
+    m_sStyleBordureTableau = sBloc;
+    const CXYString<char> sC = sAttribut(sClasse), sS = sAttribut(sStyle);
+    if (!bClasse && sStyle.bVide())
+        m_pSortie->nPrintfA("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n");
+    else if (!bClasse)
+        m_pSortie->nPrintfA("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\" style=\"%s\">\r\n<tbody>\r\n",
+                            sS.psz());
+    else if (sStyle.bVide())
+        m_pSortie->nPrintfA("<table class=\"%s\" cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n",
+                            sC.psz());
+    else
+        m_pSortie->nPrintfA(
+            "<table class=\"%s\" cellspacing=\"0\" cellpadding=\"0\" width=\"auto\" style=\"%s\">\r\n<tbody>\r\n",
+            sC.psz(), sS.psz());
+}
+
+void CExportHtml::vFinTableau(IDocTableauMDL*) {
+    m_pSortie->nPrintfA("</tbody>\r\n</table>\r\n");
+    m_bDansTableau = FALSE;
+    // The table's borders belong to its cells: a paragraph after it whose format gives no
+    // border objects would otherwise wear them as a block.
+    if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
+    m_pStyleBloc = nullptr;
+    m_sStyleBordureTableau.vVide();
+}
+
+void CExportHtml::vDebutLigne(IDocLigneTableauMDL* pLigne) {
+    IDocFormatLigneTableauMDL* pFormat = pLigne != nullptr ? pLigne->pGetFormat() : nullptr;
+    const LONG nRegle = pFormat != nullptr ? pFormat->nGetRegleHauteur() : 0;
+    if (nRegle == 2 || nRegle == 3) {
+        CXYString<char> s;
+        s.nFormate("%.1fpt", dPointsNonNegatifs(pFormat->nGetHauteur()));
+        m_pSortie->nPrintfA("<tr style=\"height:%s\">\r\n", s.psz());
+    } else {
+        m_pSortie->nPrintfA("<tr style=\"height:%s\">\r\n", "auto");
+    }
+}
+
+void CExportHtml::vFinLigne(IDocLigneTableauMDL*) { m_pSortie->nPrintfA("</tr>\r\n"); }
+
+void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
+    m_bDansCellule = TRUE;
+    IDocFormatCelluleTableauMDL* pFormat = pCellule != nullptr ? pCellule->pGetFormat() : nullptr;
+    const char* pszVertical = "top";
+    CXYString<char> sTaille("width:");
+    if (pFormat != nullptr) {
+        switch (pFormat->nGetAlignementVertical()) {
+        case 0: case 1: pszVertical = "top"; break;
+        case 2: pszVertical = "middle"; break;
+        case 3: pszVertical = "bottom"; break;
+        case 4: pszVertical = "baseline"; break;
+        default: pszVertical = ""; break;
+        }
+        switch (pFormat->nGetTypeLargeur()) {
+        case LARGEUR_ABSOLUE_DOC:
+            sTaille.nAjouteFormate("%.1fpt", dPointsNonNegatifs(pFormat->nGetLargeur()));
+            break;
+        case LARGEUR_RELATIVE_DOC: {
+            double d = pFormat->dGetLargeurRelative();
+            if (!(d >= 0.0)) d = 0.0;
+            if (d > 100.0) d = 100.0;
+            sTaille.nAjouteFormate("%.1f%%", d);
+            break;
+        }
+        default: sTaille.nAjoute("auto"); break;
+        }
+        const LONG nHaut = pFormat->nGetMargeHaut(), nDroite = pFormat->nGetMargeDroite();
+        const LONG nBas = pFormat->nGetMargeBas(), nGauche = pFormat->nGetMargeGauche();
+        if (nHaut != 0 || nDroite != 0 || nBas != 0 || nGauche != 0) {
+            sTaille.nAjouteFormate(";padding:%.1fpt %.1fpt %.1fpt %.1fpt", dPointsNonNegatifs(nHaut),
+                                   dPointsNonNegatifs(nDroite), dPointsNonNegatifs(nBas), dPointsNonNegatifs(nGauche));
+        }
+    } else {
+        sTaille.nAjoute("auto");
+    }
+    CXYString<char> sBlocTableau = m_sStyleBordureTableau;
+    CXYString<char> sStyle, sClasse;
+    CStyleCSSLight* pBloc = m_pStyleBloc;
+    bCalculeStyle(nullptr, pFormat, nullptr, CXYString<char16_t>(), sBlocTableau.bVide() ? nullptr : &sBlocTableau,
+                  &pBloc, sStyle, sClasse);
+    if (!sStyle.bVide()) sStyle.nAjoute(";");
+    sStyle.nAjouteChaine(sTaille);
+    m_pSortie->nPrintfA("<td valign=\"%s\" style=\"%s\">\r\n", pszVertical, sAttribut(sStyle).psz());
+}
+
+void CExportHtml::vFinCellule(IDocCelluleTableauMDL*) {
+    m_pSortie->nPrintfA("</td>\r\n");
+    m_bDansCellule = FALSE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures.
+
+IImage* CExportHtml::pGetImageDessin(IDocDessinMDL* pDessin) {
+    if (pDessin == nullptr) return nullptr;
+    CVisiteurDessin clVisiteur;
+    pDessin->nAccepteVisiteurDessin(&clVisiteur);
+    if (clVisiteur.m_clDonnees.bVide()) return nullptr;
+    IImage* pImage = pCreeImage(nullptr);
+    if (pImage == nullptr) return nullptr;
+    const CSimpleBuffer clOctets(clVisiteur.m_clDonnees.pDonnees(), clVisiteur.m_clDonnees.nTaille());
+    if (clOctets.nGetTaille() == clVisiteur.m_clDonnees.nTaille() &&
+        pImage->bCharge(&clOctets, kFormatImageMemoire, m_pErreur))
+        return pImage;
+    pImage->vRelease();
+    return nullptr;
+}
+
+BOOL CExportHtml::bDessin(IDocDessinMDL* pDessin) {
+    if (pDessin == nullptr) return TRUE;
+    const LONG nType = pDessin->nGetTypeDessin();
+    if (nType < 0 || nType > 6) return TRUE;
+
+    stIMAGEHTML st;
+    st.nLargeur = nMicrometresVersPixels(pDessin->nGetLargeur());
+    st.nHauteur = nMicrometresVersPixels(pDessin->nGetHauteur());
+    ++m_nImages;
+    st.sIdentifiant.nFormate(u"Image%d", m_nImages);
+
+    // Every picture goes out as PNG: whatever its own format, the painting module loads it and
+    // saves it again. A picture that does not load or save writes nothing.
+    bool bSauve = false;
+    if (IImage* pImage = pGetImageDessin(pDessin)) {
+        CSimpleBuffer clPNG;
+        stPARAMIMAGE stParam;
+        bSauve = pImage->bSauve(&clPNG, &stParam, m_pErreur) != FALSE && clPNG.nGetTaille() > 0;
+        pImage->vRelease();
+        if (bSauve)
+            vEncodeBase64(static_cast<const BYTE*>(clPNG.pGetDonnees()), clPNG.nGetTaille(), &st.pszBase64,
+                          &st.nBase64);
+    }
+    const bool bErreur = m_pErreur != nullptr && m_pErreur->bErreur();
+    if (!bSauve || st.nBase64 <= 0) return bErreur ? FALSE : TRUE;
+
+    const CXYString<char> sId = sUTF8(st.sIdentifiant);
+    if (pDessin->nGetTypeDessin() == 0) {
+        CXYString<char> sStyleImage;
+        psGetStyleImage(&sStyleImage);
+        m_pSortie->nPrintfA("<img width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", int(st.nLargeur),
+                            int(st.nHauteur), sId.psz());
+        vEcritBrut(st.pszBase64, st.nBase64);
+        m_pSortie->nPrintfA("\" alt=\"%s\"%s>", sId.psz(), sStyleImage.psz());
+    } else {
+        const char* pszClasse = "xleft";
+        switch (pDessin->nGetAlignementHorizontal()) {
+        case 1: pszClasse = "xright"; break;
+        case 2: pszClasse = "xcenter"; break;
+        default: break;
+        }
+        m_pSortie->nPrintfA("<img class=\"%s\" width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", pszClasse,
+                            int(st.nLargeur), int(st.nHauteur), sId.psz());
+        vEcritBrut(st.pszBase64, st.nBase64);
+        m_pSortie->nPrintfA("\" alt=\"%s\">", sId.psz());
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page head and end.
+
+void CExportHtml::vDebutDocument(IDocumentPage* pDocument) {
+    m_pDocument = pDocument;
+    m_pSortie->nPrintfA("<!DOCTYPE html>\r\n<html lang=\"fr\">\r\n\r\n");
+    CXYString<char> sTitre;
+    if (!m_sTitre.bVide()) {
+        int nDebut = 0;
+        for (int i = 0; i < m_sTitre.nLongueur(); ++i)
+            if (m_sTitre[i] == u'\\') nDebut = i + 1;
+        sTitre = sUTF8(m_sTitre.sFin(nDebut));
+    } else if (pDocument != nullptr) {
+        CAny clTitre;
+        pDocument->vGetPropriete(PROPRIETE_PAGE_TITRE, &clTitre);
+        if (clTitre.nVersChaineA(sTitre, 65001) >= 100) {
+            // Without the VM's conversion, a wide title still converts here.
+            const char16_t* psz = nullptr;
+            if (clTitre.pIntern()->nGetTexteW(&psz) == kAnyOK && psz != nullptr)
+                sTitre = sUTF8(CXYString<char16_t>(psz));
+            else
+                sTitre.vVide();
+        }
+    }
+    CXYString<char> sTitreEchappe;
+    vEchappeAttribut(sTitre.psz(), sTitreEchappe);
+    m_pSortie->nPrintfA("<head>\r\n<meta charset=\"UTF-8\">\r\n<meta name=\"generator\" content=\"Talvora\">\r\n"
+                        "<title>%s</title>\r\n"
+                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n\r\n",
+                        sTitreEchappe.psz());
+    vFeuilleDeStyle();
+    m_pSortie->nPrintfA("</head>\r\n\r\n");
+    m_pSortie->nPrintfA("<body>\r\n");
+}
+
+void CExportHtml::vFinDocument() {
+    vFermeBloc();
+    m_pSortie->nPrintfA("</body>\r\n\r\n");
+    m_pSortie->nPrintfA("</html>\r\n\r\n");
+    m_pDocument = nullptr;
+}
+
+void CExportHtml::vFeuilleDeStyle() {
+    void* pA = nullptr;
+    void* pB = nullptr;
+    IListeStylesPage* pListe = m_pDocument != nullptr ? m_pDocument->pGetListeStyles() : nullptr;
+    vEffaceSorties(pListe, &pA, &pB);
+    CTTableauPtr_vRelease<IStyleCSS> tabStyles(20);
+    bool bParagrapheDefaut = false, bTableauDefaut = false;
+    // A page has few styles; the bound keeps a runaway iterator from exhausting memory.
+    constexpr int kMaxStyles = 100000;
+    IIterateurStylesPage* pIterateur = pListe != nullptr ? pListe->pCreeIterateur() : nullptr;
+    for (int nStyles = 0; pIterateur != nullptr && nStyles < kMaxStyles; ++nStyles) {
+        IStyleNommePage* pStyle = pIterateur->pSuivant();
+        if (pStyle == nullptr) break;
+        const char* pszNom = pStyle->pszGetNom();
+        CXYString<char16_t> sNom(pszNom != nullptr ? pszNom : "");
+        if (m_pGenerateur != nullptr) {
+            CXYString<char16_t> sAjuste;
+            CReceveur clReceveur(sAjuste);
+            m_pGenerateur->vAjusteNomStyle(&clReceveur, sNom.psz());
+            sNom = sAjuste;
+        }
+        if (sNom.bVide() || pChercheStyle(sNom) != nullptr) continue;
+
+        auto* pInfo = new STInfoStyleCSS;
+        pInfo->sNom = sNom;
+        pInfo->sClasse = sUTF8(sNom);
+        IStyleNommePage* pParent = pStyle->pGetParent();
+        if (pParent != nullptr) {
+            const char* pszParent = pParent->pszGetNom();
+            CXYString<char16_t> sParent(pszParent != nullptr ? pszParent : "");
+            if (m_pGenerateur != nullptr) {
+                CXYString<char16_t> sAjuste;
+                CReceveur clReceveur(sAjuste);
+                m_pGenerateur->vAjusteNomStyle(&clReceveur, sParent.psz());
+                sParent = sAjuste;
+            }
+            pInfo->sParent = sParent;
+            if (const STInfoStyleCSS* pInfoParent = pChercheStyle(sParent)) {
+                pInfo->sClasse = pInfoParent->sClasse;
+                pInfo->sClasse.nAjoute(" ");
+                pInfo->sClasse.nAjouteChaine(sUTF8(sNom));
+            }
+        }
+
+        auto* pCSSStyle = new CStyleCSSLight;
+        pCSSStyle->pSetNom(sNom.psz());
+        IPseudoElementCSS* pCSS = pCSSStyle->pGetCSS(1);
+        if (CStyleExportHtml* pAide = pCreeStyle(pStyle)) {
+            if (CImplRecupFormatTexteExportHtml* pRecup = pAide->pCreeRecupFormatTexte()) {
+                bRemplitDepuisRecup(pRecup, pCSS);
+                delete pRecup;
+            }
+            delete pAide;
+        }
+        const LONG nGenre = pStyle->nGetGenre();
+        if (nGenre == GENRE_STYLE_PARAGRAPHE) {
+            if (IDocFormatParagrapheMDL* pFormat = pStyle->pGetFormatParagraphe()) {
+                const double dHaut = dMicrometresVersPoints(pFormat->nGetEspaceAvant());
+                const double dDroite = dMicrometresVersPoints(pFormat->nGetRetraitDroit());
+                const double dBas = dMicrometresVersPoints(pFormat->nGetEspaceApres());
+                const double dGauche = dMicrometresVersPoints(pFormat->nGetRetraitGauche());
+                const double dPremiere = dMicrometresVersPoints(pFormat->nGetRetraitPremiereLigne());
+                CXYString<char16_t> sLibre;
+                sLibre.nFormate(u"margin-top:%.1fpt;margin-right:%.1fpt;margin-bottom:%.1fpt;margin-left:%.1fpt;"
+                                u"text-indent:%.1fpt;",
+                                dHaut, dDroite, dBas, dGauche, dPremiere);
+                pCSS->vSetStyleLibre(sLibre.psz());
+                pInfo->dRetraitGauche = dGauche;
+                pInfo->dRetraitPremiereLigne = dPremiere;
+            }
+            const LONG nNiveau = pStyle->nGetNiveauPlan();
+            if (nNiveau >= 0 && nNiveau < 9) pInfo->nNiveauTitre = nNiveau + 1;
+            if (!bParagrapheDefaut) {
+                m_sStyleParagrapheDefaut = sNom;
+                bParagrapheDefaut = true;
+            }
+        } else if (nGenre == GENRE_STYLE_TABLEAU) {
+            if (IDocFormatTableauMDL* pFormat = pStyle->pGetFormatTableau()) vAppliqueBordures(pFormat, pCSS);
+            if (!bTableauDefaut) {
+                m_sStyleTableauDefaut = sNom;
+                bTableauDefaut = true;
+            }
+        }
+        if (!m_tabStyles.bAjoute(pInfo->sNom.psz(), pInfo)) {
+            delete pInfo;
+            pCSSStyle->vRelease();
+            continue;
+        }
+        tabStyles.vAjoute(pCSSStyle);
+    }
+    delete pIterateur;
+
+    CXYString<char16_t> sFeuille;
+    if (m_pGenerateur != nullptr && tabStyles.nGetNombre() > 0) {
+        CReceveur clReceveur(sFeuille);
+        m_pGenerateur->vGenereFeuille(&clReceveur, tabStyles.pDonnees(), tabStyles.nGetNombre(), 0);
+    }
+    sFeuille.vRemplaceTout(u"{", u" {\r\n\t");
+    sFeuille.vRemplaceTout(u";", u";\r\n\t");
+    sFeuille.vRemplaceTout(u"\t}", u"}\r\n\r\n");
+
+    m_pSortie->nPrintfA("<style type=\"text/css\">\r\n");
+    m_pSortie->nPrintfA("img{max-width:100%%;;height:auto;}\r\n\r\n");
+    vEcritBrut(sUTF8(sFeuille));
+    m_pSortie->nPrintfA(".xtab {padding-left: 1em;}\r\n");
+    m_pSortie->nPrintfA(".xcenter {margin:0 auto; display:block;}\r\n");
+    m_pSortie->nPrintfA(".xleft {display:block;}\r\n");
+    m_pSortie->nPrintfA(".xright {margin:0px auto; margin-right:0; display:block;}\r\n");
+    m_pSortie->nPrintfA("</style>\r\n\r\n");
+    m_nNiveauTitre = -1;
+}

@@ -1,0 +1,250 @@
+// CExportHtml: writes HTML5 while a driver walks a document through the IDoc...MDL
+// interfaces (platform/docmodel/docmodel.h): the driver calls begin paragraph, flow element,
+// begin table, row, cell and so on, and every call becomes markup. Formats become CSS records
+// (CStyleCSSLight) whose text the runtime's "PageHTML" generator makes; pictures become <img>
+// elements with PNG data addresses.
+//
+//   CXFile clSortie(new CMemoryStream);  ... opened for writing
+//   CExportHtml cl(0, 0, &clSortie, &clErreur);
+//   cl.vDebutParagraphe(pParagraphe);
+//   cl.vElementTexte(pRun);
+//   cl.vFinParagraphe(pParagraphe, 0, FALSE);   // <p style="margin:0;...">...</p>\r\n
+//
+// A driver that reads real run formats gives a reader of them (pCreeRecupFormatTexte, for
+// instance a CRecupFormatTexteDoc) and usually writes no "off" values (bEcritValeursImplicites
+// FALSE); without a reader, runs carry no span.
+//
+// Text goes out as UTF-8 through the file's formatted 8-bit writes and raw writes; the writer
+// checks none of them. Texts are escaped for where they go: text content ("&" first, then the
+// blank, ">", "<", "[" and "(" chain), attribute values (& " < >), CSS values (the generator's
+// own rules, and quotes, "<", ">", "&" dropped).
+#pragma once
+#include "foundation/hash.h"
+#include "foundation/records.h"
+#include "foundation/tableau.h"
+#include "foundation/types.h"
+#include "foundation/xfile.h"
+#include "foundation/xystring.h"
+#include "platform/docmodel/docmodel.h"
+#include "platform/pagehtml/pagehtml.h"
+#include "platform/paint/peinture.h"
+#include "rtf/gestcss.h"
+
+class CXError;
+
+// A named style of the page, as the style sheet records it.
+struct STInfoStyleCSS {
+    CXYString<char> sClasse;
+    CXYString<char16_t> sNom;
+    CXYString<char16_t> sParent;
+    LONG nNiveauTitre = -1; // -1: no heading
+    double dRetraitGauche = 0.0;        // points
+    double dRetraitPremiereLigne = 0.0; // points
+};
+
+// Base64 (RFC 4648 alphabet) with a CR LF after every 72 characters, including after the last
+// group when the groups fill the line. *ppsz gets a NUL-terminated block of the standard heap
+// (foundation/heap.h) that the caller frees with vLibereTas, and *pn its length; null and 0
+// when the size is out of range or memory is refused.
+void vEncodeBase64(const BYTE* p, int n, char** ppsz, int* pn);
+// Output length of vEncodeBase64 for n bytes (64-bit: never wraps).
+int64_t nLongueurBase64(int64_t n);
+
+// Micrometres to points (single-precision factor) and to pixels at 96 per inch (truncated,
+// then one more when the fraction is above one half); negative lengths count as 0.
+double dMicrometresVersPoints(double dMicrometres);
+LONG nMicrometresVersPixels(LONG nMicrometres);
+
+// Text content as written: "&" becomes "&amp;", then two blanks " &nbsp;", ">" "&gt;",
+// "<" "<wbr>&lt;", "[" "<wbr>[", "(" "<wbr>("; a text that is then one blank is "&nbsp;".
+void vEchappeTexte(const char* p, int n, CXYString<char>& sSortie);
+// An attribute value between double quotes: & " < > as references.
+void vEchappeAttribut(const char* psz, CXYString<char>& sSortie);
+
+class CExportHtml {
+public:
+    // Reader of a text format: each getter answers TRUE when it delivers a value. This one
+    // delivers nothing (with the neutral values in the outputs).
+    class CImplRecupFormatTexteExportHtml {
+    public:
+        virtual ~CImplRecupFormatTexteExportHtml() = default;                  // 0
+        virtual BOOL bGetPolice(CXYString<char16_t>* ps);                      // 1
+        virtual BOOL bGetPolice2(CXYString<char16_t>* ps);                     // 2
+        virtual BOOL bGetPolice3(CXYString<char16_t>* ps);                     // 3
+        virtual BOOL bGetPolice4(CXYString<char16_t>* ps);                     // 4
+        virtual BOOL bGetTaille(double* pd);                                   // 5: points
+        virtual BOOL bGetGras(LONG* pn);                                       // 6
+        virtual BOOL bGetItalique(LONG* pn);                                   // 7
+        virtual BOOL bGetValeur8(LONG* pn);                                    // 8
+        virtual BOOL bGetValeur9(LONG* pn);                                    // 9
+        virtual BOOL bGetSoulignement(LONG* pn);                               // 10: 0x11 none
+        virtual BOOL bGetBarre(LONG* pn);                                      // 11
+        virtual BOOL bGetCouleur(DWORD* pdw);                                  // 12: colour or automatic
+        virtual BOOL bGetCouleurFond(DWORD* pdw);                              // 13
+        virtual BOOL bGetPositionVerticale(LONG* pn);                          // 14
+        virtual BOOL bGetValeur15(LONG* pn);                                   // 15
+    };
+
+    // What the writer reads of a named style of the page: this one gives no text-format reader.
+    class CStyleExportHtml {
+    public:
+        virtual ~CStyleExportHtml() = default;                                      // 0
+        virtual CImplRecupFormatTexteExportHtml* pCreeRecupFormatTexte() { return nullptr; } // 1
+        virtual LONG nReserve2() { return 0; }
+        virtual LONG nReserve3() { return 0; }
+        virtual LONG nReserve4() { return 0; }
+        virtual LONG nReserve5() { return 0; }
+        virtual LONG nReserve6() { return 0; }
+        virtual LONG nReserve7() { return 0; }
+        virtual LONG nReserve8() { return 0; }
+    };
+
+    // Tab stops of the open paragraph: this one has none.
+    class CGrilleTabulationExportHtml {
+    public:
+        virtual ~CGrilleTabulationExportHtml() = default;
+        virtual int nGetNbTabulations() { return 0; }
+        // Position (in bytes of written text) and filler kind of stop i.
+        virtual BOOL bGetTabulation(int, LONG* pnPosition, LONG* pnGenre) {
+            if (pnPosition != nullptr) *pnPosition = 0;
+            if (pnGenre != nullptr) *pnGenre = 0;
+            return FALSE;
+        }
+    };
+
+    // Numbering labels: this list has none.
+    class CDocListeNumerotationExportHtml {
+    public:
+        virtual ~CDocListeNumerotationExportHtml() = default;
+        virtual void* pGetLibelle(LONG) { return nullptr; }
+    };
+
+    // The pending list label of the open paragraph.
+    class CVisiteurNumerotationExportHtml {
+    public:
+        virtual ~CVisiteurNumerotationExportHtml() = default;
+        virtual LONG nReserve1() { return 0; }
+        virtual void vSetTexte(const CXYString<char16_t>& sTexte, LONG nA, LONG nB) {
+            m_sTexte = sTexte;
+            m_nA = nA;
+            m_nB = nB;
+            m_bEnAttente = true;
+        }
+        virtual void vSetImage(IDocDessinMDL* pImage, LONG nRepetitions, LONG nC, LONG nD) {
+            m_pImage = pImage;
+            m_nRepetitions = nRepetitions;
+            m_nC = nC;
+            m_nD = nD;
+            m_bEnAttente = true;
+        }
+
+        bool m_bEnAttente = false;
+        CXYString<char16_t> m_sTexte;
+        LONG m_nA = 0, m_nB = 0; // m_nA: separator kind (0 and 1 a tab, 2 a blank)
+        IDocDessinMDL* m_pImage = nullptr;
+        LONG m_nRepetitions = 0, m_nC = 0, m_nD = 0;
+    };
+
+    // The two values are not used.
+    CExportHtml(intptr_t nA, intptr_t nB, CXFile* pSortie, CXError* pErreur);
+    CExportHtml(const CExportHtml&) = delete;
+    CExportHtml& operator=(const CExportHtml&) = delete;
+
+    virtual void vEffaceSorties(void* pObjet, void** ppA, void** ppB);                 // 0
+    virtual ~CExportHtml();                                                             // 1
+    virtual void vDebutDocument(IDocumentPage* pDocument);                              // 2
+    virtual void vFinDocument();                                                        // 3
+    virtual void vDebutParagraphe(IDocParagrapheMDL* pParagraphe);                      // 4
+    virtual void vFinParagraphe(IDocParagrapheMDL* pParagraphe, intptr_t nIgnore, BOOL bVide); // 5
+    virtual void vElementTexte(IDocElementFluxTexteMDL* pElement);                      // 6
+    virtual void vDebutLien(IDocObjetLienMDL* pLien);                                   // 7
+    virtual void vFinLien(IDocObjetLienMDL* pLien);                                     // 8
+    virtual BOOL bDessin(IDocDessinMDL* pDessin);                                       // 9
+    virtual void vDebutTableau(IDocTableauMDL* pTableau);                               // 10
+    virtual void vFinTableau(IDocTableauMDL* pTableau);                                 // 11
+    virtual void vDebutLigne(IDocLigneTableauMDL* pLigne);                              // 12
+    virtual void vFinLigne(IDocLigneTableauMDL* pLigne);                                // 13
+    virtual void vDebutCellule(IDocCelluleTableauMDL* pCellule);                        // 14
+    virtual void vFinCellule(IDocCelluleTableauMDL* pCellule);                          // 15
+    virtual void vSignet(IDocObjetLienMDL* pSignet);                                    // 16
+    virtual IImage* pGetImageDessin(IDocDessinMDL* pDessin);                            // 17
+    virtual void vCreeListeNumerotation();                                              // 18
+    virtual void vCreeVisiteurNumerotation();                                           // 19
+    virtual void vCreeGrilleTabulation(IDocumentPage* pDocument, IDocFormatParagrapheMDL* pFormat); // 20
+    virtual CStyleExportHtml* pCreeStyle(IStyleNommePage* pStyle);                      // 21
+    virtual CImplRecupFormatTexteExportHtml* pCreeRecupFormatTexte(IDocFormatTexteMDL* pFormat); // 22
+    virtual BOOL bEcritValeursImplicites();                                             // 23
+    virtual const char* psGetStyleImage(CXYString<char>* psSortie);                    // 24
+
+    // Page title for the head (the part after its last backslash is written).
+    void vSetTitre(const char16_t* psz) { m_sTitre.nAffecte(psz); }
+    void vSetNiveauTitre(LONG n) { m_nNiveauTitre = n; }
+    LONG nGetNiveauTitre() const { return m_nNiveauTitre; }
+    int nGetNbImages() const { return m_nImages; }
+    // The CSS text of a record through the runtime's generator ("" without one).
+    void vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSortie);
+
+protected:
+    // Style of a paragraph, table or cell (see the .cpp). psBloc null: no block output.
+    bool bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                       IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
+                       CXYString<char>* psBloc, CStyleCSSLight** ppBloc, CXYString<char>& sElement,
+                       CXYString<char>& sClasse);
+    // Fills a record from a text-format reader; answers whether anything was set.
+    bool bRemplitDepuisRecup(CImplRecupFormatTexteExportHtml* pRecup, IPseudoElementCSS* pCSS);
+    // The four borders of a format on a record, sides left, top, right, bottom.
+    void vAppliqueBordures(IDocFormatBordureEtFondMDL* pBordures, IPseudoElementCSS* pCSS);
+    void vFermeBloc();
+    void vFermeSpan();
+    void vEcritLibelleEnAttente();
+    void vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat);
+    void vEcritBrut(const char* p, int n);
+    void vEcritBrut(const CXYString<char>& s) { vEcritBrut(s.psz(), s.nLongueur()); }
+    DWORD dwResoutCouleur(DWORD dw, bool bAutoPermis);
+    void vFeuilleDeStyle();
+    const STInfoStyleCSS* pChercheStyle(const CXYString<char16_t>& sNom) const;
+
+    CXYString<char16_t> m_sTitre;
+    CTemplateHashTableChaine<const char16_t*, STInfoStyleCSS*> m_tabStyles{8};
+    CXYString<char16_t> m_sNomStyleParagraphe;
+    CXYString<char16_t> m_sSpanOuvert;
+    CXYString<char16_t> m_sStyleParagrapheDefaut;
+    CXYString<char16_t> m_sStyleTableauDefaut;
+    IObjetPageHTML* m_pPage = nullptr;
+    IGenerateurCSS* m_pGenerateur = nullptr;
+    int m_nImages = 0;
+    CXYString<char> m_sStyleBloc;
+    CXYString<char> m_sStyleBordureTableau;
+    CStyleCSSLight* m_pStyleBloc = nullptr;
+    BOOL m_bDansTableau = FALSE;
+    BOOL m_bDansCellule = FALSE;
+    IDocumentPage* m_pDocument = nullptr;
+    int m_nIndexTabulation = 0;
+    int m_nEcrits = 0;
+    CXFile* m_pSortie;
+    DWORD m_dwOptions = 0;
+    CDocListeNumerotationExportHtml* m_pListeNumerotation = nullptr;
+    CVisiteurNumerotationExportHtml* m_pVisiteurNumerotation = nullptr;
+    CGrilleTabulationExportHtml* m_pGrille = nullptr;
+    LONG m_nNiveauTitre = 0;
+    CXError* m_pErreur;
+};
+
+// A text-format reader over any IDoc text format: it delivers the font name, size, bold,
+// italic, underline, strikeout, colour (or automatic), background and vertical position.
+class CRecupFormatTexteDoc : public CExportHtml::CImplRecupFormatTexteExportHtml {
+public:
+    explicit CRecupFormatTexteDoc(IDocFormatTexteMDL* pFormat) : m_pFormat(pFormat) {}
+    BOOL bGetPolice(CXYString<char16_t>* ps) override;
+    BOOL bGetTaille(double* pd) override;
+    BOOL bGetGras(LONG* pn) override;
+    BOOL bGetItalique(LONG* pn) override;
+    BOOL bGetSoulignement(LONG* pn) override;
+    BOOL bGetBarre(LONG* pn) override;
+    BOOL bGetCouleur(DWORD* pdw) override;
+    BOOL bGetCouleurFond(DWORD* pdw) override;
+    BOOL bGetPositionVerticale(LONG* pn) override;
+
+protected:
+    IDocFormatTexteMDL* m_pFormat;
+};
