@@ -3,6 +3,7 @@
 // on a line, and the line that holds such pieces.
 #pragma once
 #include "foundation/tableau.h"
+#include "foundation/tstring.h"
 #include "foundation/types.h"
 
 class CElemLogiqueRTF;
@@ -72,4 +73,27 @@ public:
     LONG m_nDescenteMax = 0;
     LONG m_nLargeurMiseEnPage = 0;
     LONG m_nRetraitMax = 0;
+};
+
+// Called for every portion of a layout, in order; 0 stops the walk.
+class IVisiteurPortionRtfLigne {
+public:
+    virtual int bVisite(CLigneRtfRendu* pLigne, STPortionElementRtf* pPortion) = 0;
+
+protected:
+    ~IVisiteurPortionRtfLigne() = default;
+};
+
+// A place in the model: an element and a character offset in it.
+struct stPOSITIONRTF {
+    CElemLogiqueRTF* pElement;
+    LONG nCaractere;
+};
+
+// A search of the display parsers.
+struct stRECHERCHETEXTE {
+    CTString sTexte;
+    int nOccurrence = 1; // 1-based; 0 also means the first
+    int bCasse = 0;      // case-sensitive
+    int bMotEntier = 0;  // whole words only
 };
