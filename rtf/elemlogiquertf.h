@@ -257,6 +257,11 @@ public:
     // into a picture object of the painting component.
     void vSetImage(int nLargeur, int nHauteur, const char* pszHexa, int nTexte, DWORD nPositionBasse,
                    DWORD nPositionHaute);
+    // Another goal size in twips, the picture kept.
+    void vSetTailleBut(int nLargeur, int nHauteur) {
+        m_nLargeurBut = nLargeur;
+        m_nHauteurBut = nHauteur;
+    }
     // A copy of the decoded bytes; nothing when out is null.
     void vGetDonnees(CSimpleBuffer* pSortie) const;
     // The picture object of the painting component with a reference for the caller; null
