@@ -158,6 +158,13 @@ public:
     const char16_t* sGetTexte(int nPremier, int nNombre, CTString* pTravail) override;
     const char16_t* sGetTexteBrut(CTString* pTravail) override;
     CElemLogiqueRTF_Texte* pGetTexte() override { return this; }
+    void vGetEtendueX(IDestinationParseur* pDestination, STPortionElementRtf* pPortion, int nPremier, int nNombre,
+                      RECT* prc) override;
+    int bJustifiable(int nPremier, int nNombre) override;
+
+    // The painter's outline path of the text in the run's font, with a reference for the
+    // caller, and the font's ascent; null without a destination or painter.
+    IObjet* pGetTexteDessin(IDestinationParseur* pDestination, const char16_t* pszTexte, int* pnAscendante);
 
     void vSetTexte(const char16_t* pszTexte) { m_sTexte.vAffecte(pszTexte); }
     const CTString& sTexte() const { return m_sTexte; }
@@ -179,6 +186,7 @@ public:
     void vGetPolice(CDescPolice* pPolice) const;
 
 protected:
+    friend class CMesureTexteRTF;
     void vMasque(DWORD dwBit, int bOui) {
         if (bOui != 0)
             m_stFormatCaractere.dwMask |= dwBit;
@@ -201,6 +209,8 @@ public:
     eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf* pContexte, STTailleElementRtf* pTaille, int* pnConsomme) override;
     void vDessinePortionRtf(IDestinationParseur* pDestination, const RECT& rc, int nPremier, int nNombre) override;
     int nGetNbCaract(int nPremier, int nNombre) override;
+    IElementParseur* pCreeElementParseur(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne,
+                                         IDestinationParseur* pDestination, int nOrigineX, int nOrigineY) override;
     int bEstTexte() override { return 0; }
     int bEstTabulation() override { return 1; }
     CElemLogiqueRTF_Tabulation* pGetTabulation() override { return this; }
@@ -216,6 +226,8 @@ public:
     int bGetDecimal() const { return m_bDecimal; }
 
 private:
+    int bRegleTiret(const STContexteMiseEnPageRtf* pContexte);
+
     int m_nNbTabulations = 1;
     int m_nLargeurDefaut = kLargeurDefaut;
     CTTableau<int> m_tabTaquets{1};
