@@ -8,6 +8,7 @@
 #include "platform/win/muldiv.h"
 #include "rtf/charset.h"
 #include "rtf/motclertf.h"
+#include "rtf/tablelogiquertf.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ int nTailleBut(LONG nValeur, LONG nEchelle) {
 
 CParseurRtfVisteur::CParseurRtfVisteur(CDocumentRTF* pDocument) : m_pDocument(pDocument) {}
 
-CParseurRtfVisteur::~CParseurRtfVisteur() = default;
+CParseurRtfVisteur::~CParseurRtfVisteur() {
+    // A row that never received a cell boundary or an element is not shown.
+    if (m_pDerniereLigne != nullptr && m_pDerniereLigne->bEstVide()) m_pDerniereLigne->vMasque();
+}
 
 // ---- Text
 
@@ -394,13 +398,48 @@ stPOSITIONXYRTF* CParseurRtfVisteur::vGetPosition(stPOSITIONXYRTF* pSortie) {
     return pSortie;
 }
 
-// Rows need the logical tables; until then a row's contents stay in the document.
-bool CParseurRtfVisteur::bAjouteCellule(CElemLogiqueRTF*) { return false; }
-void CParseurRtfVisteur::vFondCellule(LONG) {}
-void CParseurRtfVisteur::vFinLigne(CDefLigneRTF*) {
+bool CParseurRtfVisteur::bAjouteCellule(CElemLogiqueRTF* pElement) {
+    CElemLogiqueRTF_Table* pLigne = m_pLigneOuverte != nullptr ? m_pLigneOuverte : m_pDerniereLigne;
+    if (pLigne == nullptr) return false;
+    pLigne->vAjouteElementCellule(pElement);
+    return true;
+}
+
+void CParseurRtfVisteur::vFondCellule(LONG nIndex) {
+    if (m_pLigneOuverte != nullptr) m_pLigneOuverte->vSetFondCellule(nIndex);
+}
+
+void CParseurRtfVisteur::vFinLigne(CDefLigneRTF* pDefinition) {
+    if (m_pLigneOuverte == nullptr) return;
+    if (pDefinition != nullptr) m_pLigneOuverte->vFixeFormatLigne(pDefinition, m_tabCouleurs);
     m_bLigneOuverte = 0;
     m_pLigneOuverte = nullptr;
 }
-void CParseurRtfVisteur::vDebutLigne(int, int) { vCreeElementTexte(); }
-void CParseurRtfVisteur::vCellule(int) {}
-void CParseurRtfVisteur::vCentreTableau() {}
+
+void CParseurRtfVisteur::vDebutLigne(int bDebut, int nMot) {
+    if (bDebut != 0 && nMot == 2 && m_pDerniereLigne != nullptr && m_pDerniereLigne->bEstVide())
+        m_pDerniereLigne->vMasque();
+    vCreeElementTexte();
+    if (bDebut == 0) return;
+    auto* p = new (std::nothrow) CElemLogiqueRTF_Table(m_pDocument);
+    if (p == nullptr) return;
+    // Rows go to the document itself, also inside a table.
+    const int n = m_pDocument->nGetNombre();
+    m_pDocument->vAjouteElement(p);
+    if (m_pDocument->nGetNombre() == n) return;
+    m_bLigneOuverte = 1;
+    m_pLigneOuverte = p;
+    m_pDerniereLigne = p;
+    vOnElementAjoute(p);
+}
+
+void CParseurRtfVisteur::vCellule(int nIndex) {
+    if (m_pLigneOuverte != nullptr)
+        m_pLigneOuverte->vCelluleSuivante();
+    else if (m_pDerniereLigne != nullptr)
+        m_pDerniereLigne->vSetCellule(nIndex);
+}
+
+void CParseurRtfVisteur::vCentreTableau() {
+    if (m_pLigneOuverte != nullptr) m_pLigneOuverte->m_bCentre = 1;
+}

@@ -8,6 +8,7 @@
 #include "rtf/documentrtf.h"
 #include "rtf/lecteurrtf.h"
 #include "rtf/parseurvisiteur.h"
+#include "rtf/tablelogiquertf.h"
 #include "rtf/tablertf.h"
 #include "tests/common/test_support.h"
 
@@ -206,6 +207,43 @@ TEST(ModeleRTF, TexteAvantToutePolice) {
     ASSERT_EQ(clDoc.nGetNombre(), 1);
     EXPECT_EQ(std::u16string(stCar(clDoc, 0).szFaceName), u"Courier New");
     EXPECT_EQ(stCar(clDoc, 0).yHeight, 240);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModeleRTF, LignesDeTableau) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1 avant\\par\\trowd\\cellx1000\\cellx3000\\intbl a\\line b\\cell c\\cell\\row"
+                                "\\pard apres}"),
+              1);
+    ASSERT_EQ(clDoc.nGetNombre(), 3);
+    EXPECT_EQ(sTexte(clDoc.pElement(0)), u"avant\n");
+    CElemLogiqueRTF_Table* pLigne = clDoc.pElement(1)->pGetTable();
+    ASSERT_NE(pLigne, nullptr);
+    ASSERT_EQ(pLigne->nGetNbCellules(), 2);
+    EXPECT_EQ(pLigne->pGetCellule(0)->m_nLargeur, 1000);
+    EXPECT_EQ(pLigne->pGetCellule(1)->m_nLargeur, 2000);
+    EXPECT_EQ(sTexte(clDoc.pElement(2)), u"apres");
+    // The cell's line break is converted to CR LF once.
+    CXYString<char16_t> s;
+    clDoc.vGetTexteBrut(&s);
+    EXPECT_EQ(std::u16string(s.psz()), u"avant\r\na\r\nb\tc\t\r\napres");
+}
+
+// A \trowd that ends a row that received nothing leaves it empty (hidden); a centred row is marked.
+TEST(ModeleRTF, LignesVidesEtCentrees) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1\\trowd\\trowd\\trqc\\cellx500\\intbl x\\cell\\row}"), 1);
+    ASSERT_EQ(clDoc.nGetNombre(), 2);
+    CElemLogiqueRTF_Table* pVide = clDoc.pElement(0)->pGetTable();
+    CElemLogiqueRTF_Table* pLigne = clDoc.pElement(1)->pGetTable();
+    ASSERT_NE(pVide, nullptr);
+    ASSERT_NE(pLigne, nullptr);
+    EXPECT_EQ(pVide->bEstVide(), 1);
+    EXPECT_EQ(pLigne->m_bCentre, 1);
+    EXPECT_EQ(pLigne->nGetNbCaract(0, -1), 1);
 }
 
 } // namespace
