@@ -102,6 +102,8 @@ void CLigneRtfRendu::vSupprimeBlancsFin(IDestinationParseur* pDestination) {
     stBlancs.nPremier = nDebutBlancs;
     stBlancs.nNombre = k;
     stBlancs.nLargeur = 0;
+    // The blanks sit where the shortened text ends, so that mirroring and selection see them there.
+    stBlancs.x = nSature(int64_t(stPortion.x) + stPortion.nLargeur);
     if (nGetNombre() >= 8) m_nPas = 64;
     vAjoute(stBlancs);
 }
@@ -236,6 +238,8 @@ void CMiseEnPageRtf::vPlaceElement(CTTableauPtr<CElemLogiqueRTF>* pElements, int
         int nConsomme = 0;
         const eMISEENPAGE e = nEtape(pElements, i, nPlace, &nConsomme, pt);
         if (bTexte == 0) break;
+        // A run whose last character is placed is done.
+        if (nPlace + int64_t(nConsomme) >= pElement->nGetNbCaract(0, -1) && e != kMepReessaie) break;
         if (e == kMepReessaie) {
             // A retry always lands on a fresh line, where something is placed.
             if (++nReessais > 2) break;
