@@ -320,19 +320,6 @@ int CElemLogiqueRTF_Tabulation::nGetNbCaract(int nPremier, int nNombre) {
     return nNombre;
 }
 
-CElemLogiqueRTF* CElemLogiqueRTF_Tabulation::pGetSousElement(int nDebut, int nFin) {
-    const int64_t n = int64_t(m_nNbTabulations) - (nDebut > 0 ? nDebut : 0) - (nFin > 0 ? nFin : 0);
-    if (n <= 0) return nullptr;
-    auto* p = new (std::nothrow) CElemLogiqueRTF_Tabulation(m_pDocument);
-    if (p == nullptr) return nullptr;
-    p->vCopieFormats(*this);
-    p->vSetNbTabulations(int(n));
-    p->m_nLargeurDefaut = m_nLargeurDefaut;
-    for (int nTaquet : m_tabTaquets) p->m_tabTaquets.vAjoute(nTaquet);
-    p->m_bDecimal = m_bDecimal;
-    return p;
-}
-
 void CElemLogiqueRTF_Tabulation::vSetNbTabulations(int n) {
     m_nNbTabulations = n < 0 ? 0 : n;
     m_sTexte.vVide();

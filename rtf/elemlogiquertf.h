@@ -209,8 +209,6 @@ public:
     eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf* pContexte, STTailleElementRtf* pTaille, int* pnConsomme) override;
     void vDessinePortionRtf(IDestinationParseur* pDestination, const RECT& rc, int nPremier, int nNombre) override;
     int nGetNbCaract(int nPremier, int nNombre) override;
-    // A tabulation of the tabs kept, with the same stops and formats.
-    CElemLogiqueRTF* pGetSousElement(int nDebut, int nFin) override;
     IElementParseur* pCreeElementParseur(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne,
                                          IDestinationParseur* pDestination, int nOrigineX, int nOrigineY) override;
     int bEstTexte() override { return 0; }

@@ -110,7 +110,8 @@ TEST(ParseurRTF, TexteBrutEtNumerotation) {
     for (int i = 0; i < 4; i++) EXPECT_EQ(p->clGetModele().pElement(i)->nGetPosition(), tabPositions[i]) << i;
     p->vRelease();
 
-    CParseurRTF* q = pParseur("{\\rtf1 a}}");
+    // A word longer than any fails the read.
+    CParseurRTF* q = pParseur("{\\rtf1 a\\abcdefghijklmnopqrstuvwxyzabcdefghij b}");
     s.nAffecte(u"garde");
     EXPECT_EQ(q->bGetTexteBrut(&s), 0);
     EXPECT_EQ(std::u16string(s.psz()), u"garde");
@@ -313,15 +314,12 @@ class CorpusRenduRTF : public testing::TestWithParam<std::string> {};
 TEST_P(CorpusRenduRTF, DessineUnPNG) {
     const std::string& sFichier = GetParam();
     constexpr int kLargeur = 800;
+    // A destination over a painter needs the painter: both surfaces outlive the parser.
+    stSURFACE clMesure(qxpnt_ComposanteReelle(), kLargeur, 1);
     CParseurRTF* p = pParseur(qxtest::sLitFichier(sFichier));
-    int nHauteur = 0;
-    {
-        stSURFACE s(qxpnt_ComposanteReelle(), kLargeur, 1);
-        SIZE taille{kLargeur, 0};
-        p->bParse(s.pDestination, &taille);
-        nHauteur = p->nGetHauteur(s.pDestination, kLargeur);
-    }
-    nHauteur = std::clamp(nHauteur, 1, 6000);
+    SIZE taille{kLargeur, 0};
+    p->bParse(clMesure.pDestination, &taille);
+    const int nHauteur = std::clamp(p->nGetHauteur(clMesure.pDestination, kLargeur), 1, 6000);
     stSURFACE s(qxpnt_ComposanteReelle(), kLargeur, nHauteur);
     ASSERT_NE(s.pDestination, nullptr);
     // A white page first, as a window would have.
@@ -340,6 +338,7 @@ TEST_P(CorpusRenduRTF, DessineUnPNG) {
     const std::string sPNG = std::string(QX_BIN_DIR) + "/rendu_rtf_" + sNom + ".png";
     ASSERT_TRUE(qxpnt_SauvePNG(s.pPeintre, sPNG.c_str()));
     if (sFichier.find("/rtfjs/sample/") != std::string::npos) {
+        ASSERT_GT(nHauteur, 100);
         int nSombres = 0;
         for (int y = 0; y < nHauteur; y += 2)
             for (int x = 0; x < kLargeur; x += 2) {
@@ -348,7 +347,7 @@ TEST_P(CorpusRenduRTF, DessineUnPNG) {
             }
         EXPECT_GT(nSombres, 100);
     }
-    p->vRelease();
+    EXPECT_EQ(p->vRelease(), 0);
 }
 
 std::string sNomCorpus(const testing::TestParamInfo<std::string>& info) {
