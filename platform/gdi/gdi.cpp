@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -571,10 +572,19 @@ BOOL qxgdi_FichierPolice(const LOGFONTW* pFont, char* pszChemin, int nTaille, in
         sFamille = pSub ? std::string(pSub->pszFamille) : sVersUtf8(sFaceResolue);
     }
     std::lock_guard<std::mutex> verrou(mutexFontconfig());
+    int nPoids = pFont->lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(pFont->lfWeight, 1000);
+    // Matching is slow and text is measured font after font: each answer is kept.
+    static auto* pMatchs = new std::map<std::string, std::pair<std::string, int>>;
+    const std::string sCle = sFamille + '\x01' + std::to_string(nPoids) + (pFont->lfItalic ? "i" : "r");
+    if (const auto it = pMatchs->find(sCle); it != pMatchs->end()) {
+        if (it->second.first.empty() || it->second.first.size() >= size_t(nTaille)) return FALSE;
+        std::memcpy(pszChemin, it->second.first.c_str(), it->second.first.size() + 1);
+        if (pnIndex) *pnIndex = it->second.second;
+        return TRUE;
+    }
     FcPattern* pMotif = FcPatternCreate();
     if (!pMotif) return FALSE;
     FcPatternAddString(pMotif, FC_FAMILY, reinterpret_cast<const FcChar8*>(sFamille.c_str()));
-    int nPoids = pFont->lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(pFont->lfWeight, 1000);
     FcPatternAddInteger(pMotif, FC_WEIGHT, FcWeightFromOpenType(nPoids));
     FcPatternAddInteger(pMotif, FC_SLANT, pFont->lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, pMotif, FcMatchPattern);
@@ -584,6 +594,12 @@ BOOL qxgdi_FichierPolice(const LOGFONTW* pFont, char* pszChemin, int nTaille, in
     FcPatternDestroy(pMotif);
     BOOL bOk = FALSE;
     FcChar8* pszFichier = nullptr;
+    std::pair<std::string, int> stMatch;
+    if (pTrouve && FcPatternGetString(pTrouve, FC_FILE, 0, &pszFichier) == FcResultMatch) {
+        stMatch.first = reinterpret_cast<const char*>(pszFichier);
+        FcPatternGetInteger(pTrouve, FC_INDEX, 0, &stMatch.second);
+    }
+    if (pMatchs->size() < 4096) (*pMatchs)[sCle] = stMatch;
     if (pTrouve && FcPatternGetString(pTrouve, FC_FILE, 0, &pszFichier) == FcResultMatch) {
         size_t n = std::strlen(reinterpret_cast<const char*>(pszFichier));
         if (n < size_t(nTaille)) {
