@@ -9,6 +9,7 @@
 //
 // Ranges are (first character, count), count -1 meaning to the end of the element.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/records.h"
@@ -166,7 +167,10 @@ public:
     // caller, and the font's ascent; null without a destination or painter.
     IObjet* pGetTexteDessin(IDestinationParseur* pDestination, const char16_t* pszTexte, int* pnAscendante);
 
-    void vSetTexte(const char16_t* pszTexte) { m_sTexte.vAffecte(pszTexte); }
+    void vSetTexte(const char16_t* pszTexte) {
+        m_sTexte.vAffecte(pszTexte);
+        vTexteChange();
+    }
     const CTString& sTexte() const { return m_sTexte; }
     // Cut to 31 units and a terminator; an empty face still sets CFM_FACE.
     void vSetPolice(const char16_t* pszFace);
@@ -193,11 +197,22 @@ protected:
         else
             m_stFormatCaractere.dwMask &= ~dwBit;
     }
-    int nLongueur() const { return m_sTexte.nLongueur(); }
+    // The text's length, kept once read: layout steps ask for it at every piece.
+    int nLongueur() const {
+        int n = m_nLongueur.load(std::memory_order_relaxed);
+        if (n < 0) {
+            n = m_sTexte.nLongueur();
+            m_nLongueur.store(n, std::memory_order_relaxed);
+        }
+        return n;
+    }
+    // Every change of m_sTexte is followed by this.
+    void vTexteChange() { m_nLongueur.store(-1, std::memory_order_relaxed); }
     // The range clipped to the text: *pnDebut and the count answered.
     int nBorneRange(int nPremier, int nNombre, int* pnDebut) const;
 
     CTString m_sTexte;
+    mutable std::atomic<int> m_nLongueur{-1};
 };
 
 class CElemLogiqueRTF_Tabulation : public CElemLogiqueRTF_Texte {

@@ -1,10 +1,12 @@
 // Layout steps, measuring, drawing and interface elements of the element kinds that place
 // something: text runs, tabulations, page breaks and pictures. Measures come from the
 // destination's painter; without one every size is 0 and nothing is drawn.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "foundation/couleur.h"
 #include "foundation/texte.h"
@@ -152,6 +154,9 @@ public:
         if (nNombre > nLongueur - nPremier) nNombre = nLongueur - nPremier;
         const char16_t* t = m_clRun.m_sTexte.pszGet() + nPremier;
         const bool bMots = (nFlags & kMepFlagMots) != 0;
+        // Each candidate's width is the rounded sum of its characters' advances, as the painter
+        // measures it; the advances are read once rather than the candidate measured again.
+        const bool bAvances = bLitAvances(t, nNombre);
         int nAccepte = 0;
         int nEtapes = 0;
         for (;;) {
@@ -165,7 +170,7 @@ public:
             }
             if (nCandidat > nNombre) nCandidat = nNombre;
             nEtapes++;
-            if (szTexte(t, nCandidat).cx <= nPlace) {
+            if (nLargeur(t, nCandidat, bAvances) <= nPlace) {
                 if (nCandidat >= nNombre) return nNombre;
                 nAccepte = nCandidat;
                 continue;
@@ -177,6 +182,22 @@ public:
     }
 
 private:
+    // The advances of n characters into m_tabSommes as running sums; false when the font
+    // cannot give them.
+    bool bLitAvances(const char16_t* t, int n) {
+        if (m_pPolice == nullptr || m_pContexte == nullptr || n <= 0) return false;
+        m_tabSommes.resize(size_t(n) + 1);
+        if (m_pPolice->bMesureAvances(m_pContexte, t, n, m_tabSommes.data() + 1) == FALSE) return false;
+        m_tabSommes[0] = 0;
+        for (int i = 1; i <= n; i++) m_tabSommes[size_t(i)] += m_tabSommes[size_t(i) - 1];
+        return true;
+    }
+    LONG nLargeur(const char16_t* t, int n, bool bAvances) {
+        if (!bAvances || n <= 0 || (t[0] == u'"' && m_tabSommes[size_t(n)] == 0)) return szTexte(t, n).cx;
+        const double d = m_tabSommes[size_t(n)];
+        return d >= 2147483647.0 ? 0x7FFFFFFF : static_cast<LONG>(std::lround(d));
+    }
+
     void vLitMetriques() {
         if (m_bMetriques) return;
         m_bMetriques = true;
@@ -192,6 +213,7 @@ private:
     int m_nGenre = -1;
     bool m_bMetriques = false;
     stMETRIQUESPOLICE m_stMetriques{};
+    std::vector<double> m_tabSommes;
 };
 
 // ---- text runs

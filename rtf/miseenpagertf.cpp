@@ -114,8 +114,12 @@ void CLigneRtfRendu::vAligne(LONG nLargeur) {
     STPortionElementRtf* p = pDonnees();
     if (n >= 2) {
         bool bDroiteAGauche = false;
-        for (int i = 0; i < n && !bDroiteAGauche; i++)
-            bDroiteAGauche = p[i].pElement != nullptr && p[i].pElement->bDroiteAGauche() != 0;
+        const CElemLogiqueRTF* pVu = nullptr; // a run's pieces follow one another: each run is read once
+        for (int i = 0; i < n && !bDroiteAGauche; i++) {
+            if (p[i].pElement == nullptr || p[i].pElement == pVu) continue;
+            pVu = p[i].pElement;
+            bDroiteAGauche = p[i].pElement->bDroiteAGauche() != 0;
+        }
         if (bDroiteAGauche) {
             const int64_t nFin = int64_t(p[n - 1].x) + p[n - 1].nLargeur;
             for (int i = 0; i < n; i++) p[i].x = nSature(nFin - p[i].x - p[i].nLargeur);
@@ -232,6 +236,7 @@ void CMiseEnPageRtf::vPlaceElement(CTTableauPtr<CElemLogiqueRTF>* pElements, int
     if (pElement == nullptr) return;
     pElement->vOnAjoutMiseEnPage(m_pDestination, m_nLargeur, pt);
     const int bTexte = pElement->bEstTexte();
+    const int nCaracteres = bTexte != 0 ? pElement->nGetNbCaract(0, -1) : 0;
     int nPlace = 0;
     int nReessais = 0;
     for (;;) {
@@ -239,7 +244,7 @@ void CMiseEnPageRtf::vPlaceElement(CTTableauPtr<CElemLogiqueRTF>* pElements, int
         const eMISEENPAGE e = nEtape(pElements, i, nPlace, &nConsomme, pt);
         if (bTexte == 0) break;
         // A run whose last character is placed is done.
-        if (nPlace + int64_t(nConsomme) >= pElement->nGetNbCaract(0, -1) && e != kMepReessaie) break;
+        if (nPlace + int64_t(nConsomme) >= nCaracteres && e != kMepReessaie) break;
         if (e == kMepReessaie) {
             // A retry always lands on a fresh line, where something is placed.
             if (++nReessais > 2) break;

@@ -465,6 +465,29 @@ TEST(MiseEnPageRTF, Dessin) {
     EXPECT_EQ(s.find("\"cd\""), std::string::npos) << "below the clip" << s;
 }
 
+// Outline output kinds fill the text's path at its baseline; with a background the text is
+// drawn as a string at opacity 254.
+TEST(MiseEnPageRTF, DessinEnChemins) {
+    qxpnt_FixeGenreSortie(2);
+    {
+        CModele m;
+        m.pTexte(u"ab");
+        CElemLogiqueRTF_Texte* pFond = m.pTexte(u"cd");
+        pFond->vSetCouleurFond(0x00FF00);
+        CMiseEnPageRtf cl;
+        cl.vMiseEnPage(&m.clDoc, m.pDestination, 100);
+        qxpnt_RazJournal();
+        CVisitDessinRTF clDessin(m.pDestination, 0, 0, RECT{0, 0, 100, 100});
+        cl.bVisite(&clDessin, 0);
+        std::string s(size_t(qxpnt_LitJournal(nullptr, 0)), '\0');
+        qxpnt_LitJournal(s.data(), int(s.size()) + 1);
+        EXPECT_NE(s.find("chemin_texte \"ab\""), std::string::npos) << s;
+        EXPECT_NE(s.find("remplit_chemin \"ab\" 00000000/254 0,12"), std::string::npos) << s;
+        EXPECT_NE(s.find("chaine \"cd\" Arial/-16/400 00000000/254"), std::string::npos) << s;
+    }
+    qxpnt_FixeGenreSortie(0);
+}
+
 TEST(MiseEnPageRTF, ElementsInterface) {
     CModele m;
     CElemLogiqueRTF_Texte* p = m.pTexte(u"abcdefghijkl");
