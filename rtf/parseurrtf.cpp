@@ -284,7 +284,9 @@ void CParseurRTF::vDessine(IDestinationParseur* pDestination, RECT* prc) {
     Verrou v(*m_pVerrou);
     if (m_clModele.nGetNombre() == 0) return;
     CMiseEnPageRtf clTemporaire;
-    CMiseEnPageRtf* pMiseEnPage = pMiseEnPagePour(pDestination, prc->right - prc->left, clTemporaire);
+    const int64_t nLargeur = int64_t(prc->right) - prc->left;
+    CMiseEnPageRtf* pMiseEnPage =
+        pMiseEnPagePour(pDestination, int(nLargeur > 0x7FFFFFFF ? 0x7FFFFFFF : nLargeur), clTemporaire);
     CVisitDessinRTF clVisiteur(pDestination, prc->left, prc->top, *prc);
     pMiseEnPage->bVisite(&clVisiteur, 0);
 }

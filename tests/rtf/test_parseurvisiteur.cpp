@@ -201,6 +201,13 @@ TEST(ModeleRTF, TexteEnTableauSansLigne) {
     EXPECT_EQ(sModele(clDoc), u"\"a\"\"b\"");
 }
 
+// A quotation mark in italic Times New Roman is measured on its own: it ends a run.
+TEST(ModeleRTF, GuillemetItalique) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}\\f0\\i a\"b{\\f1 c\"d}}"), 1);
+    EXPECT_EQ(sModele(clDoc), u"\"a\"\"\"\"\"b\"\"c\"d\"");
+}
+
 TEST(ModeleRTF, TexteAvantToutePolice) {
     CDocumentRTF clDoc;
     ASSERT_EQ(nConstruit(clDoc, "{\\rtf1{\\fonttbl{\\f0 Courier New;}}a}"), 1);
