@@ -349,6 +349,15 @@ TEST(MiseEnPageRTF, Puces) {
     const CLigneRtfRendu& l1 = *cl.pGetLigne(1);
     EXPECT_EQ(l1[0].pElement->bEstPuce(), 1) << "a continuation line gets a bullet too";
     EXPECT_EQ(l1[0].x, 8);
+
+    // An empty bulleted paragraph is one line: its bullet and its line feed.
+    CModele mVide;
+    CElemLogiqueRTF_Texte* pVide = mVide.pTexte(u"\n");
+    pVide->vSetPuce();
+    mVide.pTexte(u"x");
+    CMiseEnPageRtf clVide;
+    clVide.vMiseEnPage(&mVide.clDoc, mVide.pDestination, 60);
+    EXPECT_EQ(sLignes(clVide), "[*][~]|[x]|");
 }
 
 // A walk's visitor: counts lines and portions, stops after a number of portions.
