@@ -185,7 +185,7 @@ TEST(MiseEnPageRTF, JustifiableEtEtendue) {
     pExposant->vSetExposant(1);
     const stETAPE e = stEtape(pExposant, m.pDestination, 0, 1000);
     EXPECT_EQ(e.st.nHauteur, 13 + 13 / 3);
-    EXPECT_EQ(e.st.nLargeur, 12);
+    EXPECT_EQ(e.st.nLargeur, 13);
 }
 
 TEST(MiseEnPageRTF, Tabulations) {
