@@ -340,11 +340,12 @@ eMISEENPAGE CMiseEnPageRtf::nEtape(CTTableauPtr<CElemLogiqueRTF>* pElements, int
     }
     STContexteMiseEnPageRtf stContexte{m_pDestination, pt.x,  nPlace, nFlags, nPremier, -1,
                                        pElements->pElement(i + 1), pLigneCourante()};
+    // Whether the line was empty when the step began, before any bullet.
+    const bool bVide = pLigneCourante()->nGetNombre() == 0;
     if (bRetrait != 0 && pElement->bAvecPuce() != 0) vPlacePuce(pElement, stContexte, pt);
     STTailleElementRtf stTaille{0, 0, 0};
     int n = 0;
     eMISEENPAGE e = pElement->nMiseEnPage(&stContexte, &stTaille, &n);
-    const bool bVide = pLigneCourante()->nGetNombre() == 0;
     switch (e) {
     case kMepFini:
         vPlacePortion(pElement, stTaille, nPremier, -1);

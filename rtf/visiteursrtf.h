@@ -45,7 +45,7 @@ public:
 
 private:
     stRECHERCHETEXTE* m_pRecherche;
-    IDestinationParseur* m_pDestination;
+    [[maybe_unused]] IDestinationParseur* m_pDestination; // a search measures nothing
     int m_bTrouve = 0;
     stPOSITIONRTF m_stDebut{nullptr, 0};
     stPOSITIONRTF m_stFin{nullptr, 0};
@@ -71,7 +71,6 @@ private:
     IDestinationParseur* m_pDestination;
     CTTableau<RECT>* m_pRectangles;
     int m_bCommence = 0;
-    LONG m_nReserve = 0;
 };
 
 class CVisitCreeTabInterface final : public IVisiteurPortionRtfLigne {

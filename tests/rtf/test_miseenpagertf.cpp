@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/paint/qxpaint.h"
@@ -13,6 +15,7 @@
 #include "rtf/elementparseur.h"
 #include "rtf/elementrtf.h"
 #include "rtf/miseenpagertf.h"
+#include "rtf/tablelogiquertf.h"
 #include "rtf/visiteursrtf.h"
 
 namespace {
@@ -153,6 +156,36 @@ TEST(MiseEnPageRTF, InterligneMultiple) {
     EXPECT_EQ(d.st.nDescente, 12) << "the extra height goes below the baseline";
     EXPECT_EQ(stEtape(pExact, m.pDestination, 0, 1000).st.nHauteur, 40);
     EXPECT_EQ(stEtape(pAuMoins, m.pDestination, 0, 1000).st.nHauteur, 16);
+}
+
+TEST(MiseEnPageRTF, JustifiableEtEtendue) {
+    CModele m;
+    CElemLogiqueRTF_Texte* p = m.pTexte(u"ab cd ef\n", 4);
+    CElemLogiqueRTF_Texte* pSaut = m.pTexte(u"ab\ncd ef", 4);
+    CElemLogiqueRTF_Texte* pGauche = m.pTexte(u"ab cd ef\n", 0);
+    struct {
+        CElemLogiqueRTF_Texte* p;
+        int nPremier, nNombre, bAttendu;
+    } tab[] = {
+        {p, 0, 3, 1},      {p, 3, 3, 1},      {p, 6, 2, 0},     {p, 0, -1, 0}, {p, 6, 3, 0},
+        {pSaut, 0, 2, 0},  {pSaut, 3, 3, 1},  {pSaut, 0, 1, 0}, {pGauche, 0, 3, 0},
+    };
+    for (const auto& c : tab) EXPECT_EQ(c.p->bJustifiable(c.nPremier, c.nNombre), c.bAttendu) << c.nPremier;
+
+    // The extent of a range inside a portion: the width before it, then its own.
+    STPortionElementRtf st{p, 3, 5, 40, 16, 4, 0, 0};
+    RECT rc;
+    p->vGetEtendueX(m.pDestination, &st, 6, 2, &rc);
+    EXPECT_EQ(rc.left, 24);
+    EXPECT_EQ(rc.right, 40);
+    EXPECT_EQ(rc.bottom, 16);
+    // Raised or lowered text is smaller (10 points) and a third taller than its font.
+    CElemLogiqueRTF_Texte* pExposant = m.pTexte(u"ab");
+    pExposant->vSetTaille(240);
+    pExposant->vSetExposant(1);
+    const stETAPE e = stEtape(pExposant, m.pDestination, 0, 1000);
+    EXPECT_EQ(e.st.nHauteur, 13 + 13 / 3);
+    EXPECT_EQ(e.st.nLargeur, 13);
 }
 
 TEST(MiseEnPageRTF, Tabulations) {
@@ -349,6 +382,15 @@ TEST(MiseEnPageRTF, Puces) {
     const CLigneRtfRendu& l1 = *cl.pGetLigne(1);
     EXPECT_EQ(l1[0].pElement->bEstPuce(), 1) << "a continuation line gets a bullet too";
     EXPECT_EQ(l1[0].x, 8);
+
+    // An empty bulleted paragraph is one line: its bullet and its line feed.
+    CModele mVide;
+    CElemLogiqueRTF_Texte* pVide = mVide.pTexte(u"\n");
+    pVide->vSetPuce();
+    mVide.pTexte(u"x");
+    CMiseEnPageRtf clVide;
+    clVide.vMiseEnPage(&mVide.clDoc, mVide.pDestination, 60);
+    EXPECT_EQ(sLignes(clVide), "[*][~]|[x]|");
 }
 
 // A walk's visitor: counts lines and portions, stops after a number of portions.
@@ -585,6 +627,108 @@ TEST(MiseEnPageRTF, ElementSurvitASaMiseEnPage) {
     e->vGetPlageCaract(&st);
     EXPECT_EQ(st.nNombre, 7);
     EXPECT_EQ(e->vRelease(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Hostile models: random texts of blanks, letters, hyphens and line feeds under random
+// formats, tabs, pictures and rows, laid out at random widths; every layout ends, and its
+// walks, drawing and elements stay within bounds.
+struct CHasard {
+    uint32_t n;
+    uint32_t nSuivant() {
+        n = n * 1664525u + 1013904223u;
+        return n >> 8;
+    }
+    int nEntre(int a, int b) { return a + int(nSuivant() % uint32_t(b - a + 1)); }
+};
+
+TEST(MiseEnPageRTF, ModelesAuHasard) {
+    CHasard h{12345};
+    const int tabExtremes[] = {0, 1, -1, 720, -720, 100000, -100000, INT_MAX, INT_MIN};
+    auto nValeur = [&] { return h.nEntre(0, 3) == 0 ? tabExtremes[h.nEntre(0, 8)] : h.nEntre(-400, 2000); };
+    for (int nModele = 0; nModele < 300; nModele++) {
+        CModele m(h.nEntre(0, 2) == 0 ? 0 : 96);
+        const int nElements = h.nEntre(1, 12);
+        for (int i = 0; i < nElements; i++) {
+            const int nGenre = h.nEntre(0, 9);
+            if (nGenre <= 5) {
+                std::u16string s;
+                const int n = h.nEntre(0, 30);
+                for (int k = 0; k < n; k++) s += u"a -\n\u05D0b"[h.nEntre(0, 5)];
+                CElemLogiqueRTF_Texte* p = m.pTexte(s.c_str(), h.nEntre(-1, 4));
+                if (h.nEntre(0, 2) == 0) p->vSetRetraitGauche(nValeur());
+                if (h.nEntre(0, 2) == 0) p->vSetRetraitPremiereLigne(nValeur());
+                if (h.nEntre(0, 3) == 0) p->vSetPuce();
+                if (h.nEntre(0, 3) == 0) p->vSetEspacement(nValeur(), h.nEntre(0, 1), nValeur(), nValeur());
+                if (h.nEntre(0, 4) == 0) p->vSetTaille(nValeur());
+            } else if (nGenre == 6) {
+                auto* p = new CElemLogiqueRTF_Tabulation(&m.clDoc);
+                m.clDoc.vAjouteElement(p);
+                p->vSetNbTabulations(h.nEntre(0, 3));
+                p->vSetLargeurDefaut(nValeur());
+                for (int k = h.nEntre(0, 3); k > 0; k--) p->vAjouteTaquet(nValeur());
+                p->vSetDecimal(h.nEntre(0, 1));
+                p->vSetRetraitGauche(nValeur());
+            } else if (nGenre == 7) {
+                auto* p = new CElemLogiqueRTF_Image(&m.clDoc);
+                m.clDoc.vAjouteElement(p);
+                p->vSetImage(nValeur(), nValeur(), nullptr, 0, 0, 0);
+            } else if (nGenre == 8) {
+                m.clDoc.vAjouteElement(new CElemLogiqueRTF_SautDePage(&m.clDoc));
+            } else {
+                auto* pLigne = new CElemLogiqueRTF_Table(&m.clDoc);
+                m.clDoc.vAjouteElement(pLigne);
+                CDefLigneRTF d;
+                for (int k = h.nEntre(0, 3); k > 0; k--) {
+                    auto* pTexte = new CElemLogiqueRTF_Texte(&m.clDoc);
+                    pTexte->vSetTexte(u"ab cd\nef");
+                    pLigne->vAjouteElementCellule(pTexte);
+                    pLigne->vCelluleSuivante();
+                    auto* pDef = new CRTFCell;
+                    pDef->vInitialise();
+                    pDef->nBordDroit = nValeur();
+                    pDef->nAlignementVertical = h.nEntre(-1, 2);
+                    d.tabCellules.vAjoute(pDef);
+                }
+                d.stFormat.nHauteur = nValeur();
+                d.stFormat.nDecalageGauche = nValeur();
+                d.stFormat.nEcart = nValeur();
+                d.stFormat.nMargeHaut = nValeur();
+                d.stFormat.tabBordures[2].nLargeur = nValeur();
+                pLigne->vFixeFormatLigne(&d, std::vector<LONG>{0});
+            }
+        }
+        for (int nLargeur : {h.nEntre(-5, 5), h.nEntre(1, 40), h.nEntre(40, 400)}) {
+            CMiseEnPageRtf cl;
+            cl.vMiseEnPage(&m.clDoc, m.pDestination, nLargeur);
+            (void)cl.nGetHauteur();
+            CCompteur clTous;
+            cl.bVisite(&clTous, 1);
+            CVisit_vnGetNbCaractRTF clNb(h.nEntre(0, 200));
+            cl.bVisite(&clNb, 0);
+            CVisitDessinRTF clDessin(m.pDestination, 0, 0, RECT{0, 0, 400, 400});
+            cl.bVisite(&clDessin, 0);
+            stRECHERCHETEXTE st;
+            st.sTexte.vAffecte(u"b");
+            st.nOccurrence = h.nEntre(0, 3);
+            CVisitRechercheTexte clR(&st, m.pDestination);
+            cl.bVisite(&clR, 1);
+            CTTableau<RECT> tabRects;
+            if (clR.bTrouve()) vRectanglesSelectionRTF(cl, clR.stGetDebut(), clR.stGetFin(), &tabRects);
+            CTTableauPtr_vRelease<IElementParseur> tab;
+            CVisitCreeTabInterface clCree(&tab, m.pDestination, 0, 0, h.nEntre(0, 300));
+            cl.bVisite(&clCree, 0);
+            for (int i = 0; i < tab.nGetNombre(); i++) {
+                RECT rc;
+                tab.pElement(i)->vGetRect(&rc);
+                stPLAGECARACT stPlage;
+                tab.pElement(i)->vGetPlageCaract(&stPlage);
+            }
+        }
+    }
 }
 
 } // namespace
