@@ -211,6 +211,19 @@ TEST(MiseEnPageRTF, Tabulations) {
         p->vAjouteTaquet(1440);
         EXPECT_EQ(stEtape(p, m.pDestination, 0, 10000, 100).st.nLargeur, 1340) << nPas;
     }
+    // After a lone "-" opening the line of a hanging paragraph, a tab is one blank wide.
+    CModele m1;
+    CElemLogiqueRTF_Texte* pTiret = m1.pTexte(u"-");
+    auto* pTabTiret = new CElemLogiqueRTF_Tabulation(&m1.clDoc);
+    m1.clDoc.vAjouteElement(pTabTiret);
+    CLigneRtfRendu clLigne;
+    clLigne.vAjoutePortion(pTiret, 0, STTailleElementRtf{8, 16, 4}, 0, -1, nullptr);
+    EXPECT_EQ(stEtape(pTabTiret, m1.pDestination, 0, 1000, 8, kMepFlagMots, nullptr, &clLigne).st.nLargeur, 40);
+    pTabTiret->vSetRetraitPremiereLigne(-360);
+    EXPECT_EQ(stEtape(pTabTiret, m1.pDestination, 0, 1000, 8, kMepFlagMots, nullptr, &clLigne).st.nLargeur, 8);
+    EXPECT_EQ(stEtape(pTabTiret, m1.pDestination, 0, 1000, 50, kMepFlagMots, nullptr, &clLigne).st.nLargeur, 46)
+        << "beyond the step";
+
     CModele m0(0);
     auto* p0 = new CElemLogiqueRTF_Tabulation(&m0.clDoc);
     m0.clDoc.vAjouteElement(p0);
