@@ -107,7 +107,9 @@ int CVisitCreeTabInterface::bVisite(CLigneRtfRendu* pLigne, STPortionElementRtf*
     if (m_nHauteur > 0 && int64_t(rc.top) + (int64_t(rc.bottom) - rc.top) / 2 >= m_nHauteur) return 0;
     CElemLogiqueRTF* p = pPortion->pElement;
     if (p == nullptr) return 1;
-    IElementParseur* pElement = p->pCreeElementParseur(pPortion, pLigne, m_pDestination, m_nOrigineX, m_nOrigineY);
+    // Only the horizontal origin: a cell's vertical centring has moved its lines already, and
+    // its layout's origin with them.
+    IElementParseur* pElement = p->pCreeElementParseur(pPortion, pLigne, m_pDestination, m_nOrigineX, 0);
     if (pElement != nullptr) {
         pElement->vAddRef();
         const int n = m_pElements->nGetNombre();

@@ -211,6 +211,19 @@ TEST(MiseEnPageRTF, Tabulations) {
         p->vAjouteTaquet(1440);
         EXPECT_EQ(stEtape(p, m.pDestination, 0, 10000, 100).st.nLargeur, 1340) << nPas;
     }
+    // After a lone "-" opening the line of a hanging paragraph, a tab is one blank wide.
+    CModele m1;
+    CElemLogiqueRTF_Texte* pTiret = m1.pTexte(u"-");
+    auto* pTabTiret = new CElemLogiqueRTF_Tabulation(&m1.clDoc);
+    m1.clDoc.vAjouteElement(pTabTiret);
+    CLigneRtfRendu clLigne;
+    clLigne.vAjoutePortion(pTiret, 0, STTailleElementRtf{8, 16, 4}, 0, -1, nullptr);
+    EXPECT_EQ(stEtape(pTabTiret, m1.pDestination, 0, 1000, 8, kMepFlagMots, nullptr, &clLigne).st.nLargeur, 40);
+    pTabTiret->vSetRetraitPremiereLigne(-360);
+    EXPECT_EQ(stEtape(pTabTiret, m1.pDestination, 0, 1000, 8, kMepFlagMots, nullptr, &clLigne).st.nLargeur, 8);
+    EXPECT_EQ(stEtape(pTabTiret, m1.pDestination, 0, 1000, 50, kMepFlagMots, nullptr, &clLigne).st.nLargeur, 46)
+        << "beyond the step";
+
     CModele m0(0);
     auto* p0 = new CElemLogiqueRTF_Tabulation(&m0.clDoc);
     m0.clDoc.vAjouteElement(p0);
@@ -280,6 +293,12 @@ TEST(MiseEnPageRTF, Alignements) {
     EXPECT_EQ(clJ[1].x, 275);
     EXPECT_EQ(clJ[2].x, 550);
     EXPECT_EQ(clJ[3].x, 825);
+    // An indent that leaves no room moves nothing.
+    CLigneRtfRendu clSansPlace;
+    vRemplitLigne(clSansPlace, pJ, {{0, 3}, {3, 3}, {6, 3}, {9, 3}}, 175);
+    clSansPlace.vSetRetraitMax(400);
+    clSansPlace.vAligne(1000);
+    EXPECT_EQ(clSansPlace[3].x, 525);
     // The paragraph's last line is not justified.
     CLigneRtfRendu clFin;
     vRemplitLigne(clFin, pJ, {{9, 3}, {12, -1}}, 175);
@@ -361,6 +380,10 @@ TEST(MiseEnPageRTF, RetraitPlusLargeQueLaLigne) {
         CMiseEnPageRtf cl;
         cl.vMiseEnPage(&m.clDoc, m.pDestination, 100);
         EXPECT_EQ(sLignes(cl), bPuce ? "[*][a]|[*][b]|[*][c]||" : "[a]|[b]|[c]||") << bPuce;
+        // The character placed alone keeps its own size.
+        const CLigneRtfRendu& l0 = *cl.pGetLigne(0);
+        EXPECT_EQ(l0[l0.nGetNombre() - 1].nLargeur, 8);
+        EXPECT_EQ(l0.nGetHauteur(), 16);
     }
 }
 
@@ -550,10 +573,11 @@ TEST(MiseEnPageRTF, ElementsInterface) {
     EXPECT_EQ(e->nGetVersion(), 4);
     RECT rc;
     e->vGetRect(&rc);
+    // The walk's horizontal origin moves the element; its vertical one is for inner elements.
     EXPECT_EQ(rc.left, 3);
-    EXPECT_EQ(rc.top, 84);
+    EXPECT_EQ(rc.top, 80);
     EXPECT_EQ(rc.right, 43);
-    EXPECT_EQ(rc.bottom, 114);
+    EXPECT_EQ(rc.bottom, 110);
     stPLAGECARACT st;
     e->vGetPlageCaract(&st);
     EXPECT_EQ(st.nDebut, 105);

@@ -206,6 +206,17 @@ TEST(TableLogiqueRTF, CentrageVertical) {
     EXPECT_EQ(pLigne->pGetCellule(0)->m_clMiseEnPage.nGetOrigineY(), 30);
     EXPECT_EQ(pLigne->pGetCellule(1)->m_clMiseEnPage.pGetLigne(0)->m_y, 0) << "top aligned";
     EXPECT_EQ(pLigne->pGetCellule(2)->m_clMiseEnPage.pGetLigne(0)->m_y, 0) << "too tall to move";
+    // The centred contents' element lies 25 below the top inset of its frame, moved once.
+    CTTableauPtr_vRelease<IElementParseur> tab;
+    pLigne->vAjoutTabSousElemInterfaceRendu(pDest, &tab, POINT{0, 0});
+    ASSERT_GE(tab.nGetNombre(), 2);
+    RECT rcCadre, rcContenu;
+    tab.pElement(0)->vGetRect(&rcCadre);
+    tab.pElement(1)->vGetRect(&rcContenu);
+    EXPECT_EQ(rcCadre.top, 0);
+    EXPECT_EQ(rcCadre.bottom, 100);
+    EXPECT_EQ(rcContenu.top, 5 + 25);
+    EXPECT_EQ(rcContenu.bottom, 5 + 25 + 40);
     pDest->vRelease();
 }
 
