@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/paint/qxpaint.h"
 #include "rtf/destinationrtf.h"
 #include "rtf/documentrtf.h"
@@ -97,8 +98,12 @@ TEST(ParseurRTF, ModeleVide) {
 }
 
 TEST(ParseurRTF, TexteBrutEtNumerotation) {
-    CParseurRTF* p = pParseur("{\\rtf1 a\\par b\\tab c}");
     CXYString<char16_t> s;
+    CParseurRTF* pPar = pParseur("{\\rtf1 a\\par b}");
+    ASSERT_EQ(pPar->bGetTexteBrut(&s), 1);
+    EXPECT_EQ(std::u16string(s.psz()), u"a\r\nb");
+    pPar->vRelease();
+    CParseurRTF* p = pParseur("{\\rtf1 a\\par b\\tab c}");
     ASSERT_EQ(p->bGetTexteBrut(&s), 1);
     EXPECT_EQ(std::u16string(s.psz()), u"a\r\nb\tc");
     // A second whole parse gives the same model.
@@ -267,6 +272,31 @@ TEST(ParseurRTF, SousParseurApresSaSource) {
     }
     q->vRelease();
     q2->vRelease();
+}
+
+// Two parsers share a row whose cells keep one layout: each draws the cells as laid out for
+// its own cached destination, here of another resolution.
+TEST(ParseurRTF, LignePartagee) {
+    stSURFACE s(qxpnt_ComposanteDeterministe(), 400, 400);
+    HDC hdc = GetDC(nullptr);
+    auto* pFine = new CDestinationDC(hdc, 192, 192, nullptr);
+    ReleaseDC(nullptr, hdc);
+    CParseurRTF* p = pParseur("{\\rtf1\\trowd\\cellx2000\\cellx4000\\intbl gauche\\cell droite\\cell\\row}");
+    SIZE taille{400, 0};
+    ASSERT_EQ(p->bParse(s.pDestination, &taille), 1);
+    IParseur* q = p->pCreeSousParseur(0, -1);
+    q->vSetDestination(pFine, &taille);
+    for (IParseur* r : {static_cast<IParseur*>(p), q, static_cast<IParseur*>(p)}) {
+        RECT rc{0, 0, 400, 400};
+        qxpnt_RazJournal();
+        r->vDessine(r == q ? static_cast<IDestinationParseur*>(pFine) : s.pDestination, &rc);
+        const std::u16string sDessine = sTexteDessine();
+        EXPECT_NE(sDessine.find(u"gauche"), std::u16string::npos) << (r == q ? "range parser" : "source");
+        EXPECT_NE(sDessine.find(u"droite"), std::u16string::npos) << (r == q ? "range parser" : "source");
+    }
+    q->vRelease();
+    p->vRelease();
+    pFine->vRelease();
 }
 
 // What the deterministic painter draws for rtf.js's sample holds the words of its rendering.
