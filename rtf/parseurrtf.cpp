@@ -294,5 +294,6 @@ void CParseurRTF::vDessine(IDestinationParseur* pDestination, RECT* prc) {
 int CParseurRTF::nGetHauteurPremiereLigne() {
     Verrou v(*m_pVerrou);
     if (m_clModele.nGetNombre() == 0) return 0;
+    vRafraichitCache();
     return m_clMiseEnPage.nGetHauteurPremiereLigne();
 }
