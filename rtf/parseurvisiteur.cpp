@@ -196,7 +196,8 @@ void CParseurRtfVisteur::vOnFinParagraphe() { vAjouteUnite(u'\n'); }
 void CParseurRtfVisteur::vAppliqueFormat(CElemLogiqueRTF_Texte* p) {
     const stETATCARACTEREHTML& e = m_stCar;
     p->vSetPolice(e.szFaceEmise);
-    p->vSetTaille(int(int64_t(e.nDemiPointsEmis) * 10 > 0x7FFFFFFF ? 0x7FFFFFFF : e.nDemiPointsEmis * 10));
+    const int64_t nTwips = int64_t(e.nDemiPointsEmis) * 10;
+    p->vSetTaille(int(nTwips > 0x7FFFFFFF ? 0x7FFFFFFF : (nTwips < 0 ? 0 : nTwips)));
     p->vSetItalique(e.bItaliqueEmis);
     p->vSetGras(e.bGrasEmis);
     p->vSetSouligne(e.bSouligneEmis);
