@@ -33,7 +33,9 @@ void vTexteBrutElementsRTF(const CTTableauPtr<CElemLogiqueRTF>& tabElements, CXY
         const char16_t* pDebut = psz;
         for (const char16_t* p = psz;; p++) {
             if (*p == u'\n' || *p == 0) {
-                if (p > pDebut) pSortie->nAjouteN(pDebut, static_cast<int>(p - pDebut));
+                // A row's text already ends its cells' lines with CR LF: converted once.
+                const char16_t* pFin = *p == u'\n' && p > pDebut && p[-1] == u'\r' ? p - 1 : p;
+                if (pFin > pDebut) pSortie->nAjouteN(pDebut, static_cast<int>(pFin - pDebut));
                 if (*p == 0) break;
                 pSortie->nAjouteN(u"\r\n", 2);
                 pDebut = p + 1;

@@ -161,6 +161,7 @@ CElemLogiqueRTF* CElemLogiqueRTF_Texte::pGetSousElement(int nDebut, int nFin) {
     p->m_sTexte = m_sTexte;
     if (nFin > 0) p->m_sTexte.vTronque(nFin >= nLongueur() ? 0 : nLongueur() - nFin);
     if (nDebut > 0) p->m_sTexte.vSupprimeDebut(nDebut);
+    p->vTexteChange();
     if (p->m_sTexte.bEgal(u"\n")) {
         p->dwRelease();
         return nullptr;
@@ -205,6 +206,7 @@ CElemLogiqueRTF* CElemLogiqueRTF_Texte::pCreePuce() {
     if (p == nullptr) return nullptr;
     p->vCopieFormats(*this);
     p->m_sTexte.vAffecteCaractere(kPuce);
+    p->vTexteChange();
     return p;
 }
 
@@ -323,6 +325,7 @@ int CElemLogiqueRTF_Tabulation::nGetNbCaract(int nPremier, int nNombre) {
 void CElemLogiqueRTF_Tabulation::vSetNbTabulations(int n) {
     m_nNbTabulations = n < 0 ? 0 : n;
     m_sTexte.vVide();
+    vTexteChange();
     m_sTexte.vReserve(m_nNbTabulations);
     char16_t* p = m_sTexte.pszBuffer();
     if (p == nullptr) {
@@ -331,12 +334,14 @@ void CElemLogiqueRTF_Tabulation::vSetNbTabulations(int n) {
     }
     for (int i = 0; i < m_nNbTabulations; i++) p[i] = u'\t';
     p[m_nNbTabulations] = 0;
+    vTexteChange();
 }
 
 // ---- CElemLogiqueRTF_SautDePage
 
 CElemLogiqueRTF_SautDePage::CElemLogiqueRTF_SautDePage(CDocumentRTF* pDocument) : CElemLogiqueRTF_Texte(pDocument) {
     m_sTexte.vAffecte(u"\n");
+    vTexteChange();
 }
 
 // ---- CElemLogiqueRTF_Image

@@ -9,6 +9,7 @@
 //
 // Ranges are (first character, count), count -1 meaning to the end of the element.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/records.h"
@@ -158,8 +159,18 @@ public:
     const char16_t* sGetTexte(int nPremier, int nNombre, CTString* pTravail) override;
     const char16_t* sGetTexteBrut(CTString* pTravail) override;
     CElemLogiqueRTF_Texte* pGetTexte() override { return this; }
+    void vGetEtendueX(IDestinationParseur* pDestination, STPortionElementRtf* pPortion, int nPremier, int nNombre,
+                      RECT* prc) override;
+    int bJustifiable(int nPremier, int nNombre) override;
 
-    void vSetTexte(const char16_t* pszTexte) { m_sTexte.vAffecte(pszTexte); }
+    // The painter's outline path of the text in the run's font, with a reference for the
+    // caller, and the font's ascent; null without a destination or painter.
+    IObjet* pGetTexteDessin(IDestinationParseur* pDestination, const char16_t* pszTexte, int* pnAscendante);
+
+    void vSetTexte(const char16_t* pszTexte) {
+        m_sTexte.vAffecte(pszTexte);
+        vTexteChange();
+    }
     const CTString& sTexte() const { return m_sTexte; }
     // Cut to 31 units and a terminator; an empty face still sets CFM_FACE.
     void vSetPolice(const char16_t* pszFace);
@@ -179,17 +190,29 @@ public:
     void vGetPolice(CDescPolice* pPolice) const;
 
 protected:
+    friend class CMesureTexteRTF;
     void vMasque(DWORD dwBit, int bOui) {
         if (bOui != 0)
             m_stFormatCaractere.dwMask |= dwBit;
         else
             m_stFormatCaractere.dwMask &= ~dwBit;
     }
-    int nLongueur() const { return m_sTexte.nLongueur(); }
+    // The text's length, kept once read: layout steps ask for it at every piece.
+    int nLongueur() const {
+        int n = m_nLongueur.load(std::memory_order_relaxed);
+        if (n < 0) {
+            n = m_sTexte.nLongueur();
+            m_nLongueur.store(n, std::memory_order_relaxed);
+        }
+        return n;
+    }
+    // Every change of m_sTexte is followed by this.
+    void vTexteChange() { m_nLongueur.store(-1, std::memory_order_relaxed); }
     // The range clipped to the text: *pnDebut and the count answered.
     int nBorneRange(int nPremier, int nNombre, int* pnDebut) const;
 
     CTString m_sTexte;
+    mutable std::atomic<int> m_nLongueur{-1};
 };
 
 class CElemLogiqueRTF_Tabulation : public CElemLogiqueRTF_Texte {
@@ -201,6 +224,8 @@ public:
     eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf* pContexte, STTailleElementRtf* pTaille, int* pnConsomme) override;
     void vDessinePortionRtf(IDestinationParseur* pDestination, const RECT& rc, int nPremier, int nNombre) override;
     int nGetNbCaract(int nPremier, int nNombre) override;
+    IElementParseur* pCreeElementParseur(STPortionElementRtf* pPortion, CLigneRtfRendu* pLigne,
+                                         IDestinationParseur* pDestination, int nOrigineX, int nOrigineY) override;
     int bEstTexte() override { return 0; }
     int bEstTabulation() override { return 1; }
     CElemLogiqueRTF_Tabulation* pGetTabulation() override { return this; }
@@ -216,6 +241,8 @@ public:
     int bGetDecimal() const { return m_bDecimal; }
 
 private:
+    int bRegleTiret(const STContexteMiseEnPageRtf* pContexte);
+
     int m_nNbTabulations = 1;
     int m_nLargeurDefaut = kLargeurDefaut;
     CTTableau<int> m_tabTaquets{1};
@@ -257,6 +284,11 @@ public:
     // into a picture object of the painting component.
     void vSetImage(int nLargeur, int nHauteur, const char* pszHexa, int nTexte, DWORD nPositionBasse,
                    DWORD nPositionHaute);
+    // Another goal size in twips, the picture kept.
+    void vSetTailleBut(int nLargeur, int nHauteur) {
+        m_nLargeurBut = nLargeur;
+        m_nHauteurBut = nHauteur;
+    }
     // A copy of the decoded bytes; nothing when out is null.
     void vGetDonnees(CSimpleBuffer* pSortie) const;
     // The picture object of the painting component with a reference for the caller; null

@@ -3,6 +3,7 @@
 // on a line, and the line that holds such pieces.
 #pragma once
 #include "foundation/tableau.h"
+#include "foundation/tstring.h"
 #include "foundation/types.h"
 
 class CElemLogiqueRTF;
@@ -57,10 +58,26 @@ struct STPortionElementRtf {
     LONG y; // offset inside the line, always 0
 };
 
-// One laid-out line: its pieces and their measures.
+// One laid-out line: its pieces and their measures. The line's height is the largest space
+// after + the largest space before + the largest portion height.
 class CLigneRtfRendu : public CTTableau<STPortionElementRtf> {
 public:
     CLigneRtfRendu() : CTTableau<STPortionElementRtf>(1) {}
+
+    LONG nGetHauteur() const;
+    // The portion's rectangle on the line, moved by the line's origin unless bSansOrigine is
+    // 1; a portion lower than the line sits on the line's baseline.
+    void vGetRectPortion(const STPortionElementRtf* pPortion, RECT* prc, int bSansOrigine) const;
+    void vAjoutePortion(CElemLogiqueRTF* pElement, LONG x, const STTailleElementRtf& stTaille, LONG nPremier,
+                        LONG nNombre, IDestinationParseur* pDestination);
+    // Trailing blanks of the last text portion become a zero-width portion of their own.
+    void vSupprimeBlancsFin(IDestinationParseur* pDestination);
+    // Right-to-left mirroring, then right, centred or justified alignment in the width.
+    void vAligne(LONG nLargeur);
+    void vJustifie(LONG nSupplement, LONG nLargeur);
+    void vSetRetraitMax(LONG n) {
+        if (n > m_nRetraitMax) m_nRetraitMax = n;
+    }
 
     LONG m_nHauteurMax = 0;
     LONG m_y = 0;
@@ -72,4 +89,95 @@ public:
     LONG m_nDescenteMax = 0;
     LONG m_nLargeurMiseEnPage = 0;
     LONG m_nRetraitMax = 0;
+};
+
+// The values of a line that a portion's rectangle needs, copied so that what holds them does
+// not depend on the line living on.
+struct stLIGNERECTRTF {
+    LONG y;
+    LONG nOrigineX;
+    LONG nOrigineY;
+    LONG nEspaceAvantMax;
+    LONG nHauteurMax;
+    LONG nDescenteMax;
+
+    static stLIGNERECTRTF stDe(const CLigneRtfRendu& cl) {
+        return {cl.m_y, cl.m_nOrigineX, cl.m_nOrigineY, cl.m_nEspaceAvantMax, cl.m_nHauteurMax, cl.m_nDescenteMax};
+    }
+    void vGetRectPortion(const STPortionElementRtf& st, RECT* prc, int bSansOrigine) const;
+};
+
+class IVisiteurPortionRtfLigne;
+
+// Lays an array of logical elements out for a destination and a width (device units): the
+// whole document, or the contents of one table cell. Lines are owned; portions point at
+// elements they do not hold, so a layout must not outlive its model.
+class CMiseEnPageRtf : public CTTableauPtr<CLigneRtfRendu> {
+public:
+    CMiseEnPageRtf() : CTTableauPtr<CLigneRtfRendu>(20) {}
+    CMiseEnPageRtf(const CMiseEnPageRtf&) = delete;
+    CMiseEnPageRtf& operator=(const CMiseEnPageRtf&) = delete;
+    ~CMiseEnPageRtf() override;
+
+    void vMiseEnPage(CTTableauPtr<CElemLogiqueRTF>* pElements, IDestinationParseur* pDestination, int nLargeur);
+    // Every portion of every line in order; a 0 from the visitor stops the walk and answers 0.
+    // Deep walks also let table rows walk their cells.
+    int bVisite(IVisiteurPortionRtfLigne* pVisiteur, int bProfond);
+    int nGetHauteur() const;
+    int nGetHauteurPremiereLigne() const;
+    int bEstValide(IDestinationParseur* pDestination, int nLargeur) const;
+    void vDecale(int dy);
+    void vVide();
+
+    void vSetOrigine(LONG x, LONG y) {
+        m_nOrigineX = x;
+        m_nOrigineY = y;
+    }
+    IDestinationParseur* pGetDestination() const { return m_pDestination; }
+    int nGetLargeur() const { return m_nLargeur; }
+    LONG nGetOrigineX() const { return m_nOrigineX; }
+    LONG nGetOrigineY() const { return m_nOrigineY; }
+    CLigneRtfRendu* pGetLigne(int i) const { return pElement(i); }
+
+private:
+    CLigneRtfRendu* pLigneCourante() const { return pElement(nGetNombre() - 1); }
+    void vNouvelleLigne(LONG y);
+    void vFinDeLigne(POINT& pt);
+    void vPlaceElement(CTTableauPtr<CElemLogiqueRTF>* pElements, int i, POINT& pt);
+    eMISEENPAGE nEtape(CTTableauPtr<CElemLogiqueRTF>* pElements, int i, int nPremier, int* pnConsomme, POINT& pt);
+    int bRetraitApplique(CElemLogiqueRTF* pElement, int nPremier, LONG* pnPosition) const;
+    void vPlacePortion(CElemLogiqueRTF* pElement, const STTailleElementRtf& stTaille, int nPremier, int nNombre);
+    void vPlacePuce(CElemLogiqueRTF* pElement, STContexteMiseEnPageRtf& stContexte, POINT& pt);
+    int bLigneVidePourCode4() const;
+
+    IDestinationParseur* m_pDestination = nullptr; // one reference
+    int m_nLargeur = -1;
+    int m_nFlags = kMepFlagMots;
+    LONG m_nOrigineX = 0;
+    LONG m_nOrigineY = 0;
+    // The bullet runs shown by the lines; one reference each.
+    CTTableauPtr<CElemLogiqueRTF> m_tabPuces{8};
+};
+
+// Called for every portion of a layout, in order; 0 stops the walk.
+class IVisiteurPortionRtfLigne {
+public:
+    virtual int bVisite(CLigneRtfRendu* pLigne, STPortionElementRtf* pPortion) = 0;
+
+protected:
+    ~IVisiteurPortionRtfLigne() = default;
+};
+
+// A place in the model: an element and a character offset in it.
+struct stPOSITIONRTF {
+    CElemLogiqueRTF* pElement;
+    LONG nCaractere;
+};
+
+// A search of the display parsers.
+struct stRECHERCHETEXTE {
+    CTString sTexte;
+    int nOccurrence = 1; // 1-based; 0 also means the first
+    int bCasse = 0;      // case-sensitive
+    int bMotEntier = 0;  // whole words only
 };

@@ -46,9 +46,20 @@ LONG nClasseTaille(LONG nDemiPoints) {
     return 7;
 }
 
+CTString sFormat(const char16_t* pszFormat, ...) {
+    va_list args;
+    va_start(args, pszFormat);
+    CTString s;
+    s.vFormateV(pszFormat, args);
+    va_end(args);
+    return s;
+}
+
+} // namespace
+
 // 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
 // so that no byte is lost.
-std::u16string sDecode(int nCodePage, const std::string& s) {
+std::u16string sDecodeOctetsRTF(int nCodePage, const std::string& s) {
     std::u16string r;
     if (s.empty()) return r;
     const int nOctets = s.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(s.size());
@@ -63,17 +74,6 @@ std::u16string sDecode(int nCodePage, const std::string& s) {
     r.resize(size_t(n > 0 ? n : 0));
     return r;
 }
-
-CTString sFormat(const char16_t* pszFormat, ...) {
-    va_list args;
-    va_start(args, pszFormat);
-    CTString s;
-    s.vFormateV(pszFormat, args);
-    va_end(args);
-    return s;
-}
-
-} // namespace
 
 // ---- Process-wide defaults
 
@@ -198,7 +198,7 @@ void CProdHTML::vVideTampon8Bits() {
     if (m_sTampon8Bits.empty()) return;
     std::string s;
     s.swap(m_sTampon8Bits);
-    const std::u16string sUnites = sDecode(nCodePageCourant(), s);
+    const std::u16string sUnites = sDecodeOctetsRTF(nCodePageCourant(), s);
     const LONG nCharset = m_nCharset;
     const bool bInterne = m_bEcritureInterne;
     m_nCharset = 0;
@@ -543,7 +543,7 @@ void CProdHTML::vDecodeOctetsEntree() {
     int nCodePage = (!m_bCharsetEntree && m_nCharset == 0) || m_nCharset == 1 ? nCodePageDocument()
                                                                                 : nCodePageFromCharset(m_nCharset);
     if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
-    m_sNomEntree += sDecode(nCodePage, m_sOctetsEntree);
+    m_sNomEntree += sDecodeOctetsRTF(nCodePage, m_sOctetsEntree);
     m_sOctetsEntree.clear();
 }
 
@@ -598,7 +598,7 @@ void CProdHTML::vLienHypertexte(const char16_t* pszUrl) {
         for (; *pszUrl != 0; pszUrl++) sOctets += char(*pszUrl & 0xFF);
     int nCodePage = nCodePageCourant();
     if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
-    const std::u16string sCible = sDecode(nCodePage, sOctets);
+    const std::u16string sCible = sDecodeOctetsRTF(nCodePage, sOctets);
     m_stCar.sCible.vCopieN(sCible.data(), int(sCible.size()));
 }
 
@@ -793,18 +793,19 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
     case kMotCle_row:
         vAvantCaractere();
         nEcritTexte(kSautLigne);
-        vMarqueParagraphe(1);
+        vMarqueParagraphe(nId);
         break;
     case kMotCle_pard:
         p.nAlignement = 0;
         p.bListeSuivant = 0;
         p.bMargeGauche = p.bMargeDroite = p.bRetrait = 0;
         p.tabTabulations.vLibere();
+        p.bDansTableau = 0;
         c.nInterligne = c.nInterligneEmis = c.nEspaceAvant = c.nEspaceAvantEmis = 0;
         c.nEspaceApres = c.nEspaceApresEmis = 0;
         m_nPoliceCourante = -1;
         e.nAlignement = e.nRetraitGauche = e.nRetraitPremiereLigne = 0;
-        vMarqueParagraphe(1);
+        vMarqueParagraphe(nId);
         break;
     case kMotCle_page: return nEcritTexte(u"<div>");
     case kMotCle_pntext:

@@ -91,6 +91,7 @@ struct stPARAGRAPHEHTML {
     LONG nMargeDroite = 0;
     LONG nRetrait = 0;
     CTTableau<int> tabTabulations{1}; // \tx, kept for derived producers
+    LONG bDansTableau = 0;            // \intbl seen since the last \pard (model builder)
 };
 
 class CProdHTML : public ITraiteRTF {
@@ -139,7 +140,8 @@ public:
     // The blank count drops to 0, then bEcrit: 1 when written, 3 when not.
     virtual int nEcritTexte(const char16_t* pszTexte);
     virtual void vEcritTabulations();
-    virtual void vMarqueParagraphe(int n);
+    // A paragraph or line mark: nMot is the word's identifier (par, line, row or pard).
+    virtual void vMarqueParagraphe(int nMot);
     // Decodes the pending 8-bit text with the charset's code page and writes it.
     virtual void vVideTampon8Bits();
 
@@ -264,6 +266,10 @@ protected:
     CDocHTML m_clDoc;
     LONG m_bCorps = 0;
 };
+
+// 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
+// so that no byte is lost.
+std::u16string sDecodeOctetsRTF(int nCodePage, const std::string& s);
 
 // An RTF text (converted to the runtime's ANSI code page, as the reader takes text) to
 // older HTML through one producer and one reader; bCorps wraps the result in a body

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -574,8 +575,28 @@ int qxgdi_ResoutFace(const LOGFONTW* pFont, int nTaille, WCHAR* pszFace) {
     return nCopieFace(sResoutFace(e, *pFont), nTaille, pszFace);
 }
 
+namespace {
+// The file found for each logical font, by its bytes; emptied when the face list changes.
+// Guarded by the fontconfig lock.
+std::map<std::string, std::pair<std::string, int>>& cacheFichiers() {
+    static auto* p = new std::map<std::string, std::pair<std::string, int>>;
+    return *p;
+}
+} // namespace
+
 BOOL qxgdi_FichierPolice(const LOGFONTW* pFont, char* pszChemin, int nTaille, int* pnIndex) {
     if (!pFont || !pszChemin || nTaille <= 0) return FALSE;
+    const std::string sCleBrute(reinterpret_cast<const char*>(pFont), sizeof(LOGFONTW));
+    {
+        std::lock_guard<std::mutex> verrou(mutexFontconfig());
+        auto& m = cacheFichiers();
+        if (auto it = m.find(sCleBrute); it != m.end()) {
+            if (it->second.first.size() >= size_t(nTaille)) return FALSE;
+            std::memcpy(pszChemin, it->second.first.c_str(), it->second.first.size() + 1);
+            if (pnIndex) *pnIndex = it->second.second;
+            return TRUE;
+        }
+    }
     std::string sFamille;
     {
         stETAT& e = etat();
@@ -585,10 +606,20 @@ BOOL qxgdi_FichierPolice(const LOGFONTW* pFont, char* pszChemin, int nTaille, in
         sFamille = pSub ? std::string(pSub->pszFamille) : sVersUtf8(sFaceResolue);
     }
     std::lock_guard<std::mutex> verrou(mutexFontconfig());
+    int nPoids = pFont->lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(pFont->lfWeight, 1000);
+    // A match is slow and its answer never changes for the process: each one is kept.
+    static auto* pCache = new std::map<std::string, std::pair<std::string, int>>;
+    const std::string sCle = sFamille + '\0' + std::to_string(nPoids) + (pFont->lfItalic ? "i" : "r");
+    if (auto it = pCache->find(sCle); it != pCache->end()) {
+        if (it->second.first.empty() || it->second.first.size() >= size_t(nTaille)) return FALSE;
+        cacheFichiers()[sCleBrute] = it->second;
+        std::memcpy(pszChemin, it->second.first.c_str(), it->second.first.size() + 1);
+        if (pnIndex) *pnIndex = it->second.second;
+        return TRUE;
+    }
     FcPattern* pMotif = FcPatternCreate();
     if (!pMotif) return FALSE;
     FcPatternAddString(pMotif, FC_FAMILY, reinterpret_cast<const FcChar8*>(sFamille.c_str()));
-    int nPoids = pFont->lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(pFont->lfWeight, 1000);
     FcPatternAddInteger(pMotif, FC_WEIGHT, FcWeightFromOpenType(nPoids));
     FcPatternAddInteger(pMotif, FC_SLANT, pFont->lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, pMotif, FcMatchPattern);
@@ -599,6 +630,10 @@ BOOL qxgdi_FichierPolice(const LOGFONTW* pFont, char* pszChemin, int nTaille, in
     BOOL bOk = FALSE;
     FcChar8* pszFichier = nullptr;
     if (pTrouve && FcPatternGetString(pTrouve, FC_FILE, 0, &pszFichier) == FcResultMatch) {
+        int nIndexTrouve = 0;
+        FcPatternGetInteger(pTrouve, FC_INDEX, 0, &nIndexTrouve);
+        (*pCache)[sCle] = {reinterpret_cast<const char*>(pszFichier), nIndexTrouve};
+        cacheFichiers()[sCleBrute] = {reinterpret_cast<const char*>(pszFichier), nIndexTrouve};
         size_t n = std::strlen(reinterpret_cast<const char*>(pszFichier));
         if (n < size_t(nTaille)) {
             std::memcpy(pszChemin, pszFichier, n + 1);
@@ -612,7 +647,18 @@ BOOL qxgdi_FichierPolice(const LOGFONTW* pFont, char* pszChemin, int nTaille, in
     return bOk;
 }
 
+namespace {
+std::atomic<unsigned> gnGenerationFaces{0};
+} // namespace
+
+unsigned qxgdi_GenerationFaces() { return gnGenerationFaces.load(); }
+
 void qxgdi_FixeListeFaces(const WCHAR* const* ppszFaces, int nFaces) {
+    ++gnGenerationFaces;
+    {
+        std::lock_guard<std::mutex> verrou(mutexFontconfig());
+        cacheFichiers().clear();
+    }
     stETAT& e = etat();
     std::lock_guard<std::mutex> verrou(e.mutex);
     e.faces.clear();

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <vector>
+#include <unordered_map>
 
 #include "platform/paint/interne.h"
 
@@ -56,6 +56,9 @@ public:
 
 struct stFACE {
     FT_Face ftFace = nullptr;
+    // The face's tables, read once (FreeType looks its module up by name at each request).
+    const TT_OS2* pOs2 = nullptr;
+    const TT_HoriHeader* pHhea = nullptr;
     cairo_font_face_t* pFace = nullptr;
     std::map<int64_t, cairo_scaled_font_t*> echelles; // by em in 1/64 pixel
 };
@@ -71,7 +74,26 @@ stCACHE& cache() {
     return *p;
 }
 
+stFACE* pFaceDeFichier(const LOGFONTW& lf);
+
+// The face of each logical font, by its bytes, until the face list changes. Caller holds the lock.
 stFACE* pFaceDe(const LOGFONTW& lf) {
+    static auto* pFaces = new std::map<std::string, stFACE*>;
+    static unsigned nGeneration = 0;
+    const unsigned n = qxgdi_GenerationFaces();
+    if (n != nGeneration) {
+        pFaces->clear();
+        nGeneration = n;
+    }
+    std::string sCle(reinterpret_cast<const char*>(&lf), sizeof lf);
+    auto it = pFaces->find(sCle);
+    if (it != pFaces->end()) return it->second;
+    stFACE* f = pFaceDeFichier(lf);
+    (*pFaces)[std::move(sCle)] = f;
+    return f;
+}
+
+stFACE* pFaceDeFichier(const LOGFONTW& lf) {
     char szChemin[1024];
     int nIndex = 0;
     if (!qxgdi_FichierPolice(&lf, szChemin, sizeof szChemin, &nIndex)) return nullptr;
@@ -92,6 +114,8 @@ stFACE* pFaceDe(const LOGFONTW& lf) {
     }
     auto* f = new stFACE;
     f->ftFace = ftFace;
+    f->pOs2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
+    f->pHhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_HHEA));
     f->pFace = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
     c.faces[sCle] = f;
     return f;
@@ -100,7 +124,7 @@ stFACE* pFaceDe(const LOGFONTW& lf) {
 double dEmFace(const stFACE* f, const LOGFONTW& lf) {
     if (lf.lfHeight >= 0 && lf.lfHeight != 0 && f && f->ftFace) {
         // A positive height is the cell: ascent plus descent of the Windows metrics.
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f->ftFace, FT_SFNT_OS2));
+        const TT_OS2* os2 = f->pOs2;
         double dCellule = os2 ? double(os2->usWinAscent) + os2->usWinDescent
                               : double(f->ftFace->ascender) - f->ftFace->descender;
         if (dCellule > 0) return dEmBorne(double(lf.lfHeight) * f->ftFace->units_per_EM / dCellule);
@@ -157,8 +181,8 @@ public:
         }
         double dEm = dEmFace(f, lf);
         double k = dEm / f->ftFace->units_per_EM;
-        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f->ftFace, FT_SFNT_OS2));
-        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f->ftFace, FT_SFNT_HHEA));
+        const TT_OS2* os2 = f->pOs2;
+        const TT_HoriHeader* hhea = f->pHhea;
         double dAsc = os2 ? os2->usWinAscent : f->ftFace->ascender;
         double dDesc = os2 ? os2->usWinDescent : -f->ftFace->descender;
         m.dAscendante = std::round(dAsc * k);
@@ -177,28 +201,32 @@ public:
         stFACE* f = pFaceDe(lf);
         cairo_scaled_font_t* s = f ? pEchelle(f, dEmFace(f, lf)) : nullptr;
         if (!s) return mesureurSynthetique().dAvances(lf, psz, n, pdAvances);
-        // Glyph indices under cairo's lock on the face (cairo may be drawing with it), then the
-        // advances through cairo.
-        std::vector<unsigned long> glyphes;
-        glyphes.reserve(size_t(n));
-        if (FT_Face ft = cairo_ft_scaled_font_lock_face(s)) {
-            for (int i = 0; i < n; ++i) glyphes.push_back(FT_Get_Char_Index(ft, nPointCode(psz, n, i)));
-            cairo_ft_scaled_font_unlock_face(s);
-        }
+        // Each character's advance is asked of cairo once per scaled font (under the cache's
+        // lock); a glyph index is read under cairo's own lock on the face, which cairo may be
+        // drawing with.
+        static auto* pAvances = new std::unordered_map<cairo_scaled_font_t*, std::unordered_map<uint32_t, double>>;
+        auto& avances = (*pAvances)[s];
         double dTotal = 0;
-        size_t k = 0;
         for (int i = 0; i < n; ++i) {
             int nDebut = i;
-            nPointCode(psz, n, i);
-            cairo_glyph_t g{k < glyphes.size() ? glyphes[k] : 0, 0, 0};
-            ++k;
-            cairo_text_extents_t e;
-            cairo_scaled_font_glyph_extents(s, &g, 1, &e);
+            uint32_t c = nPointCode(psz, n, i);
+            auto it = avances.find(c);
+            if (it == avances.end()) {
+                unsigned long nGlyphe = 0;
+                if (FT_Face ft = cairo_ft_scaled_font_lock_face(s)) {
+                    nGlyphe = FT_Get_Char_Index(ft, c);
+                    cairo_ft_scaled_font_unlock_face(s);
+                }
+                cairo_glyph_t g{nGlyphe, 0, 0};
+                cairo_text_extents_t e;
+                cairo_scaled_font_glyph_extents(s, &g, 1, &e);
+                it = avances.emplace(c, e.x_advance).first;
+            }
             if (pdAvances) {
-                pdAvances[nDebut] = e.x_advance;
+                pdAvances[nDebut] = it->second;
                 if (i > nDebut) pdAvances[i] = 0;
             }
-            dTotal += e.x_advance;
+            dTotal += it->second;
         }
         return dTotal;
     }

@@ -1,0 +1,446 @@
+#include "rtf/parseurvisiteur.h"
+
+#include <cstring>
+#include <new>
+
+#include "foundation/texte.h"
+#include "platform/win/codepage.h"
+#include "platform/win/muldiv.h"
+#include "rtf/charset.h"
+#include "rtf/motclertf.h"
+#include "rtf/tablelogiquertf.h"
+
+namespace {
+
+// Code pages where 0xA1 is a lead byte or part of a pair: the byte is never tried alone.
+bool bPageMultiOctet(int nCodePage) {
+    return nCodePage == 932 || nCodePage == 936 || nCodePage == 949 || nCodePage == 950 || nCodePage == 1361 ||
+           nCodePage == int(CP_UTF8);
+}
+
+// The byte as one character of the code page; 0 when the page has none for it.
+char16_t wcOctetSeul(int nCodePage, char c) {
+    if (nCodePage <= 0) return 0;
+    char16_t w[4] = {0};
+    const int n = MultiByteToWideChar(UINT(nCodePage), 0, &c, 1, w, 4);
+    if (n != 1 || w[0] == u'?' || w[0] == 0xFFFD) return 0;
+    return w[0];
+}
+
+// The producer's 0x00RRGGBB as a Windows colour 0x00BBGGRR; -1 stays -1.
+LONG nCouleurWindows(LONG clr) {
+    if (clr == -1) return -1;
+    const DWORD d = DWORD(clr);
+    return LONG(((d & 0xFF) << 16) | (d & 0xFF00) | ((d >> 16) & 0xFF));
+}
+
+// A goal size: 0 or more.
+int nTailleBut(LONG nValeur, LONG nEchelle) {
+    const int n = MulDiv(nValeur, nEchelle, 100);
+    return n > 0 ? n : 0;
+}
+
+} // namespace
+
+CParseurRtfVisteur::CParseurRtfVisteur(CDocumentRTF* pDocument) : m_pDocument(pDocument) {}
+
+CParseurRtfVisteur::~CParseurRtfVisteur() {
+    // A row that never received a cell boundary or an element is not shown.
+    if (m_pDerniereLigne != nullptr && m_pDerniereLigne->bEstVide()) m_pDerniereLigne->vMasque();
+}
+
+// ---- Text
+
+void CParseurRtfVisteur::vDecodeOctets() {
+    if (m_sOctets.empty()) return;
+    std::string s;
+    s.swap(m_sOctets);
+    for (char16_t c : sDecodeOctetsRTF(nCodePageCourant(), s))
+        if (c != 0) m_sTexte += c;
+}
+
+void CParseurRtfVisteur::vAjouteUnite(char16_t c) {
+    vDecodeOctets();
+    m_sTexte += c;
+}
+
+int CParseurRtfVisteur::bCaractere(char c) {
+    if (bDansTablePolices()) return CProdHTML::bCaractere(c);
+    const BYTE b = BYTE(c);
+    if (b == '\r' || b == '\n') return 1;
+    // The fallback bytes of a \u character.
+    if (m_nSautUnicode > 0) {
+        m_nSautUnicode--;
+        return 1;
+    }
+    if (b == 0xA1) {
+        const int nCodePage = nCodePageCourant();
+        if (!bPageMultiOctet(nCodePage)) {
+            char16_t w = wcOctetSeul(nCodePage, c);
+            if (w == 0 && m_bAnsicpg && m_nCodePageAnsi > 0 && m_nCodePageAnsi != nCodePage &&
+                !bPageMultiOctet(m_nCodePageAnsi))
+                w = wcOctetSeul(m_nCodePageAnsi, c);
+            vAjouteUnite(w != 0 ? w : u' ');
+            return 1;
+        }
+    }
+    if (b == 0x22 && m_stCar.bItaliqueEmis && bEgalW(m_stCar.szFaceEmise, u"Times New Roman")) {
+        // The mark is measured on its own: it ends a run.
+        if (!m_sOctets.empty()) vCreeElementTexte();
+        m_sOctets += c;
+        vCreeElementTexte();
+        return 1;
+    }
+    m_sOctets += c;
+    return 1;
+}
+
+int CParseurRtfVisteur::bCaractereW(char16_t c) {
+    // Font names and collected destinations keep their own text.
+    if (!bModeTexte()) return CProdHTML::bCaractereW(c);
+    if (c == u'\r' || c == u'\n') return 1;
+    vAvantCaractere();
+    vAjouteUnite(c);
+    return 1;
+}
+
+void CParseurRtfVisteur::vFinDocument() { vCreeElementTexte(); }
+
+int CParseurRtfVisteur::bSymboleControle(char c) {
+    switch (c) {
+    case '\'':
+        if (m_pEtat != nullptr) {
+            m_pEtat->nMode = kModeCollecteRTF;
+            m_pEtat->nDestination = kDestinationHexaRTF;
+        }
+        return 1;
+    case '*':
+        if (m_pEtat != nullptr) m_pEtat->bIgnorable = 1;
+        return 1;
+    case '\r':
+    case '\n':
+        // A backslash before a line end is a paragraph mark.
+        if (!bModeTexte()) return 1;
+        return nMotControle("par", 0, 0) != kMotEchecRTF ? 1 : 0;
+    case '\\':
+    case '{':
+    case '}':
+    case '_':
+    case '-':
+    case '~':
+        break;
+    default: return 1;
+    }
+    if (!bModeTexte()) return 1;
+    if (m_nSautUnicode > 0) {
+        m_nSautUnicode--;
+        return 1;
+    }
+    // A symbol is a character of the run in force, after a pending paragraph end.
+    vAvantCaractere();
+    vAjouteUnite(c == '~' ? char16_t(0xA0) : char16_t(BYTE(c)));
+    return 1;
+}
+
+int CParseurRtfVisteur::nCaractereSpecial(int nId) {
+    switch (nId) {
+    case kMotCle_emdash: vAjouteUnite(0x2014); return 1;
+    case kMotCle_endash: vAjouteUnite(0x2013); return 1;
+    case kMotCle_rquote: vAjouteUnite(u'\''); return 1;
+    default: return 3;
+    }
+}
+
+bool CParseurRtfVisteur::bFormatChange() const {
+    const stETATCARACTEREHTML& e = m_stCar;
+    return !bEgalW(e.szFace, e.szFaceEmise) || e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis ||
+           e.clrFond != e.clrFondEmis || e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis ||
+           e.bGras != e.bGrasEmis || e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise ||
+           e.nInterligne != e.nInterligneEmis || e.bInterligneMultiple != e.bInterligneMultipleEmis ||
+           e.nEspaceAvant != e.nEspaceAvantEmis || e.nEspaceApres != e.nEspaceApresEmis;
+}
+
+void CParseurRtfVisteur::vAvantCaractere() {
+    if (bDansTablePolices()) return;
+    if (m_bParagrapheEnAttente || bFormatChange() || m_nTabulations > 0) {
+        vEcritTabulations();
+        vCreeElementTexte();
+    }
+    if (m_bParagrapheEnAttente) {
+        // The next paragraph opens: only the list-item flag moves on.
+        m_stParagraphe.bListe = m_stParagraphe.bListeSuivant;
+        m_bParagrapheEnAttente = 0;
+    }
+    vEcritTabulations();
+    vCopieCourantVersEmis();
+}
+
+void CParseurRtfVisteur::vMarqueParagraphe(int nMot) {
+    switch (nMot) {
+    case kMotCle_par:
+        vOnFinParagraphe();
+        CProdHTML::vMarqueParagraphe(nMot);
+        break;
+    case kMotCle_line: vAjouteUnite(u'\n'); break;
+    default:
+        CProdHTML::vMarqueParagraphe(nMot);
+        if (nMot == kMotCle_pard) vCreeElementTexte();
+        break;
+    }
+}
+
+void CParseurRtfVisteur::vOnFinParagraphe() { vAjouteUnite(u'\n'); }
+
+// ---- Elements
+
+void CParseurRtfVisteur::vAppliqueFormat(CElemLogiqueRTF_Texte* p) {
+    const stETATCARACTEREHTML& e = m_stCar;
+    p->vSetPolice(e.szFaceEmise);
+    const int64_t nTwips = int64_t(e.nDemiPointsEmis) * 10;
+    p->vSetTaille(int(nTwips > 0x7FFFFFFF ? 0x7FFFFFFF : (nTwips < 0 ? 0 : nTwips)));
+    p->vSetItalique(e.bItaliqueEmis);
+    p->vSetGras(e.bGrasEmis);
+    p->vSetSouligne(e.bSouligneEmis);
+    p->vSetBarre(e.bBarreEmis);
+    p->vSetExposant(e.nPositionEmise != 0);
+    p->vSetCouleurTexte(nCouleurWindows(e.clrTexteEmis));
+    p->vSetCouleurFond(nCouleurWindows(e.clrFondEmis));
+    // Text before any font: the table's first face at 12 points.
+    if (m_nPoliceDefinie == 0 && e.szFaceEmise[0] == 0 && e.nDemiPointsEmis == 0 && !m_tabPolices.empty()) {
+        p->vSetPolice(m_tabPolices[0].szNom);
+        p->vSetTaille(240);
+    }
+    vAppliqueFormatParagraphe(p);
+}
+
+void CParseurRtfVisteur::vAppliqueFormatParagraphe(CElemLogiqueRTF_AvecStyleBase* p) {
+    if (p == nullptr) return;
+    const stPARAGRAPHEHTML& r = m_stParagraphe;
+    const stETATCARACTEREHTML& e = m_stCar;
+    p->vSetAlignement(r.nAlignement);
+    const int nResolution = m_nResolution > 0 ? m_nResolution : 96;
+    if (r.bRetrait) p->vSetRetraitPremiereLigne(MulDiv(r.nRetrait, 1440, nResolution));
+    if (r.bMargeGauche) p->vSetRetraitGauche(MulDiv(r.nMargeGauche, 1440, nResolution));
+    p->vSetEspacement(e.nInterligneEmis, e.bInterligneMultipleEmis, e.nEspaceAvantEmis,
+                      m_bParagrapheEnAttente ? e.nEspaceApresEmis : 0);
+    if (r.bListe) p->vSetPuce();
+}
+
+void CParseurRtfVisteur::vCreeElementTexte() {
+    vDecodeOctets();
+    if (m_sTexte.empty()) return;
+    auto* p = new (std::nothrow) CElemLogiqueRTF_Texte(m_pDocument);
+    if (p == nullptr) {
+        m_sTexte.clear();
+        return;
+    }
+    CTString s;
+    s.vCopieN(m_sTexte.data(), int(m_sTexte.size() > 0x3FFFFFFF ? 0x3FFFFFFF : m_sTexte.size()));
+    p->vSetTexte(s.pszGet());
+    m_sTexte.clear();
+    vAppliqueFormat(p);
+    if (vAjouteElement(p)) vOnElementAjoute(p);
+}
+
+void CParseurRtfVisteur::vEcritTabulations() {
+    if (m_nTabulations <= 0) {
+        m_nTabulations = 0;
+        return;
+    }
+    const LONG n = m_nTabulations;
+    m_nTabulations = 0;
+    auto* p = new (std::nothrow) CElemLogiqueRTF_Tabulation(m_pDocument);
+    if (p == nullptr) return;
+    p->vSetNbTabulations(n);
+    if (m_nTabDefaut != 0) p->vSetLargeurDefaut(m_nTabDefaut);
+    for (int nTaquet : m_stParagraphe.tabTabulations) p->vAjouteTaquet(nTaquet);
+    if (m_bTabDecimale) p->vSetDecimal(1);
+    vAppliqueFormat(p);
+    if (vAjouteElement(p)) vOnElementAjoute(p);
+}
+
+bool CParseurRtfVisteur::vAjouteElement(CElemLogiqueRTF* pElement) {
+    if (pElement == nullptr) return false;
+    // In-table text with no row to hold it stays in the document.
+    if (m_stParagraphe.bDansTableau && bAjouteCellule(pElement)) return true;
+    const int n = m_pDocument->nGetNombre();
+    m_pDocument->vAjouteElement(pElement);
+    return m_pDocument->nGetNombre() != n;
+}
+
+// ---- Pictures
+
+void CParseurRtfVisteur::vDonneesImage(const char* pszHexa, int nLongueur, DWORD nPositionBasse,
+                                       DWORD nPositionHaute) {
+    m_nPositionImageBasse = nPositionBasse;
+    m_nPositionImageHaute = nPositionHaute;
+    m_sImage.clear();
+    if (pszHexa != nullptr && nLongueur > 0) m_sImage.assign(pszHexa, size_t(nLongueur));
+}
+
+void CParseurRtfVisteur::vTermineImage() {
+    const LONG nEchelleX = m_nPicScaleX, nEchelleY = m_nPicScaleY;
+    m_nPicScaleX = m_nPicScaleY = 100;
+    if (m_sImage.empty() || m_sImage.size() >= 0x7FFFFFFF) {
+        m_sImage.clear();
+        return;
+    }
+    m_sImage.push_back('\0');
+    auto* p = new (std::nothrow) CElemLogiqueRTF_Image(m_pDocument);
+    if (p == nullptr) {
+        m_sImage.clear();
+        return;
+    }
+    p->vSetImage(nTailleBut(m_nPicWGoal, nEchelleX), nTailleBut(m_nPicHGoal, nEchelleY), m_sImage.data(),
+                 int(m_sImage.size()), m_nPositionImageBasse, m_nPositionImageHaute);
+    // Without goal words a picture takes its own size: pixels at 96 dots per inch.
+    if (m_nPicWGoal == 0 || m_nPicHGoal == 0) {
+        IImage* pImage = p->pGetObjetImage();
+        if (pImage != nullptr) {
+            const int nLargeur = m_nPicWGoal != 0 ? p->nGetLargeurBut()
+                                                  : nTailleBut(MulDiv(pImage->nGetLargeur(), 15, 1), nEchelleX);
+            const int nHauteur = m_nPicHGoal != 0 ? p->nGetHauteurBut()
+                                                  : nTailleBut(MulDiv(pImage->nGetHauteur(), 15, 1), nEchelleY);
+            p->vSetTailleBut(nLargeur, nHauteur);
+            pImage->vRelease();
+        }
+    }
+    vAppliqueFormatParagraphe(p);
+    const bool bGarde = vAjouteElement(p);
+    // What the picture group held is not text.
+    m_sTexte.clear();
+    m_sOctets.clear();
+    m_sImage.clear();
+    if (bGarde) vOnElementAjoute(p);
+}
+
+// ---- Words and groups
+
+int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
+    if (pszMot == nullptr) return CProdHTML::nMotControle(pszMot, nParametre, bAvecParametre);
+    if (std::strcmp(pszMot, "pict") == 0 && !bDansTablePolices()) {
+        vCreeElementTexte();
+        if (m_pEtat != nullptr) {
+            m_pEtat->nMode = kModeCollecteRTF;
+            m_pEtat->nDestination = kDestinationImageRTF;
+            m_pEtat->bImage = 1;
+        }
+        m_sImage.clear();
+        // Each picture has its own goal words.
+        m_nPicW = m_nPicH = m_nPicWGoal = m_nPicHGoal = 0;
+        m_nPicScaleX = m_nPicScaleY = 100;
+        return kMotTraiteRTF;
+    }
+    if (m_pEtat != nullptr && m_pEtat->bImage) {
+        const LONG n = bAvecParametre ? nParametre : 0;
+        if (std::strcmp(pszMot, "picw") == 0)
+            m_nPicW = n;
+        else if (std::strcmp(pszMot, "pich") == 0)
+            m_nPicH = n;
+        else if (std::strcmp(pszMot, "picwgoal") == 0)
+            m_nPicWGoal = n;
+        else if (std::strcmp(pszMot, "pichgoal") == 0)
+            m_nPicHGoal = n;
+        else if (std::strcmp(pszMot, "picscalex") == 0)
+            m_nPicScaleX = bAvecParametre ? nParametre : 100;
+        else if (std::strcmp(pszMot, "picscaley") == 0)
+            m_nPicScaleY = bAvecParametre ? nParametre : 100;
+        return kMotTraiteRTF;
+    }
+    if (std::strcmp(pszMot, "tab") == 0) {
+        if (!bModeTexte()) return kMotTraiteRTF;
+        vCreeElementTexte();
+        vAvantCaractere();
+        m_nTabulations++;
+        vEcritTabulations();
+        return kMotTraiteRTF;
+    }
+    if (std::strcmp(pszMot, "pard") == 0) {
+        vCreeElementTexte();
+    } else if (std::strcmp(pszMot, "cbpat") == 0) {
+        vFondCellule(bAvecParametre ? nParametre : 0);
+    } else if (std::strcmp(pszMot, "page") == 0 && bModeTexte()) {
+        vCreeElementTexte();
+        vAjouteElement(new (std::nothrow) CElemLogiqueRTF_SautDePage(m_pDocument));
+    }
+    return CProdHTML::nMotControle(pszMot, nParametre, bAvecParametre);
+}
+
+int CParseurRtfVisteur::bFinGroupe(stETATGROUPERTF* pEnglobant) {
+    if (m_pEtat != nullptr && m_pEtat->bImage && pEnglobant != nullptr && !pEnglobant->bImage) {
+        vTermineImage();
+        m_pEtat->bImage = 0;
+    }
+    vCreeElementTexte();
+    return CProdHTML::bFinGroupe(pEnglobant);
+}
+
+int CParseurRtfVisteur::bTexteDestination(int nDestination, const char16_t* pszTexte) {
+    if (nDestination != kDestinationSignetDebutRTF && nDestination != kDestinationSignetFinRTF) return 1;
+    vCreeElementTexte();
+    // The reader collects the name's bytes as sign-extended units.
+    std::string sOctets;
+    if (pszTexte != nullptr)
+        for (; *pszTexte != 0; pszTexte++) sOctets += char(*pszTexte & 0xFF);
+    int nCodePage = nCodePageCourant();
+    if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
+    const std::u16string sNom = sDecodeOctetsRTF(nCodePage, sOctets);
+    CTString clNom;
+    clNom.vCopieN(sNom.data(), int(sNom.size()));
+    vAjouteElement(new (std::nothrow) CElemLogiqueRTF_Bookmark(
+        m_pDocument, nDestination == kDestinationSignetDebutRTF ? 1 : 0, clNom.pszGet()));
+    return 1;
+}
+
+// ---- Rows
+
+stPOSITIONXYRTF* CParseurRtfVisteur::vGetPosition(stPOSITIONXYRTF* pSortie) {
+    if (pSortie != nullptr) pSortie->vVide();
+    return pSortie;
+}
+
+bool CParseurRtfVisteur::bAjouteCellule(CElemLogiqueRTF* pElement) {
+    CElemLogiqueRTF_Table* pLigne = m_pLigneOuverte != nullptr ? m_pLigneOuverte : m_pDerniereLigne;
+    if (pLigne == nullptr) return false;
+    pLigne->vAjouteElementCellule(pElement);
+    return true;
+}
+
+void CParseurRtfVisteur::vFondCellule(LONG nIndex) {
+    if (m_pLigneOuverte != nullptr) m_pLigneOuverte->vSetFondCellule(nIndex);
+}
+
+void CParseurRtfVisteur::vFinLigne(CDefLigneRTF* pDefinition) {
+    if (m_pLigneOuverte == nullptr) return;
+    if (pDefinition != nullptr) m_pLigneOuverte->vFixeFormatLigne(pDefinition, m_tabCouleurs);
+    m_bLigneOuverte = 0;
+    m_pLigneOuverte = nullptr;
+}
+
+void CParseurRtfVisteur::vDebutLigne(int bDebut, int nMot) {
+    if (bDebut != 0 && nMot == 2 && m_pDerniereLigne != nullptr && m_pDerniereLigne->bEstVide())
+        m_pDerniereLigne->vMasque();
+    vCreeElementTexte();
+    if (bDebut == 0) return;
+    auto* p = new (std::nothrow) CElemLogiqueRTF_Table(m_pDocument);
+    if (p == nullptr) return;
+    // Rows go to the document itself, also inside a table.
+    const int n = m_pDocument->nGetNombre();
+    m_pDocument->vAjouteElement(p);
+    if (m_pDocument->nGetNombre() == n) return;
+    m_bLigneOuverte = 1;
+    m_pLigneOuverte = p;
+    m_pDerniereLigne = p;
+    vOnElementAjoute(p);
+}
+
+void CParseurRtfVisteur::vCellule(int nIndex) {
+    if (m_pLigneOuverte != nullptr)
+        m_pLigneOuverte->vCelluleSuivante();
+    else if (m_pDerniereLigne != nullptr)
+        m_pDerniereLigne->vSetCellule(nIndex);
+}
+
+void CParseurRtfVisteur::vCentreTableau() {
+    if (m_pLigneOuverte != nullptr) m_pLigneOuverte->m_bCentre = 1;
+}

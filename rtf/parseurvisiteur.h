@@ -1,0 +1,110 @@
+// The model builder: a consumer of the RTF reader that turns an RTF text into the logical
+// model (rtf/documentrtf.h). It reuses the older HTML producer's handling of fonts, colours,
+// character and paragraph state, swallows every piece of markup the producer would write,
+// and makes text runs, tabulations, pictures, bookmarks and page breaks instead. Through
+// its IRTFTableGenerator side the table handler, which reads before it, reports rows and
+// cells, which become table-row elements.
+//
+//   CDocumentRTF clDoc;
+//   CParseurRtfVisteur clVisiteur(&clDoc);
+//   CRTFTableHandler clTable;
+//   clTable.vSetGenerateur(&clVisiteur);
+//   CLecteurRTFEx clLecteur;
+//   clLecteur.vAjouteTraiteRTF(&clTable);
+//   clLecteur.vAjouteTraiteRTF(&clVisiteur);
+//   clLecteur.bSetBuffer(pRTF, nOctets);
+//   clLecteur.bLit();
+//
+// Derived visitors (the HTML5 export, the word-processing conversion) override
+// vOnFinParagraphe and vOnElementAjoute.
+#pragma once
+#include <string>
+
+#include "foundation/tableau.h"
+#include "rtf/documentrtf.h"
+#include "rtf/elemlogiquertf.h"
+#include "rtf/prodhtml.h"
+#include "rtf/tablertf.h"
+
+class CElemLogiqueRTF_Table;
+
+class CParseurRtfVisteur : public CProdHTMLEx, public IRTFTableGenerator {
+public:
+    explicit CParseurRtfVisteur(CDocumentRTF* pDocument);
+    ~CParseurRtfVisteur() override;
+
+    // ITraiteRTF.
+    int bDebut() override { return 1; }
+    void vSetNomSortie(const char16_t*) override {}
+    int bCaractere(char c) override;
+    int bCaractereW(char16_t c) override;
+    void vFinDocument() override;
+    int bSymboleControle(char c) override;
+    int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
+    int bFinGroupe(stETATGROUPERTF* pEnglobant) override;
+    void vAvantCaractere() override;
+    int bEcritTexte(const char16_t*) override { return 1; }
+    void vDonneesImage(const char* pszHexa, int nLongueur, DWORD nPositionBasse, DWORD nPositionHaute) override;
+    int bTexteDestination(int nDestination, const char16_t* pszTexte) override;
+
+    // The producer's operations: nothing is written.
+    int nCaractereSpecial(int nId) override;
+    int bEcrit(const char16_t*) override { return 1; }
+    void vEcritTabulations() override;
+    void vMarqueParagraphe(int nMot) override;
+    void vVideTampon8Bits() override { vCreeElementTexte(); }
+
+    // Hooks of the derived visitors.
+    // After each text run, tabulation, picture and table row added.
+    virtual void vOnElementAjoute(CElemLogiqueRTF*) {}
+    // At \par: the paragraph's last run ends with a line feed.
+    virtual void vOnFinParagraphe();
+
+    // IRTFTableGenerator.
+    void vAvance(stPOSITIONXYRTF*, int) override {}
+    stPOSITIONXYRTF* vGetPosition(stPOSITIONXYRTF* pSortie) override;
+    void vVideTexte() override { vCreeElementTexte(); }
+    void vNouvelleLigne() override {}
+    void vFinLigne(CDefLigneRTF* pDefinition) override;
+    void vDebutLigne(int bDebut, int nMot) override;
+    void vCellule(int nIndex) override;
+    void vDansTableau() override { m_stParagraphe.bDansTableau = 1; }
+    void vCentreTableau() override;
+
+    // The pending run becomes a text element (nothing when it is empty).
+    void vCreeElementTexte();
+    void vAppliqueFormatParagraphe(CElemLogiqueRTF_AvecStyleBase* pElement);
+    // To the current cell when in a table, else to the document; takes the reference.
+    // Answers whether the element was kept (it is released otherwise).
+    bool vAjouteElement(CElemLogiqueRTF* pElement);
+
+    CDocumentRTF* pGetDocument() const { return m_pDocument; }
+
+protected:
+    // Pending bytes decoded into the pending text.
+    void vDecodeOctets();
+    void vAjouteUnite(char16_t c);
+    void vAppliqueFormat(CElemLogiqueRTF_Texte* pElement);
+    bool bFormatChange() const;
+    void vTermineImage();
+    // The element to the open row's (or else the last row's) current cell; false without a row.
+    bool bAjouteCellule(CElemLogiqueRTF* pElement);
+    void vFondCellule(LONG nIndex);
+    bool bModeTexte() const { return !bDansTablePolices() && (m_pEtat == nullptr || m_pEtat->nMode == kModeNormalRTF); }
+
+    std::u16string m_sTexte;  // the run being read
+    std::string m_sOctets;    // its bytes not yet decoded
+    LONG m_nPicW = 0;
+    LONG m_nPicH = 0;
+    LONG m_nPicWGoal = 0;
+    LONG m_nPicHGoal = 0;
+    LONG m_nPicScaleX = 100;
+    LONG m_nPicScaleY = 100;
+    std::string m_sImage; // hexadecimal text of the picture
+    DWORD m_nPositionImageBasse = 0;
+    DWORD m_nPositionImageHaute = 0;
+    LONG m_bLigneOuverte = 0;
+    CElemLogiqueRTF_Table* m_pLigneOuverte = nullptr; // held by the document
+    CElemLogiqueRTF_Table* m_pDerniereLigne = nullptr;
+    CDocumentRTF* m_pDocument; // not owned
+};

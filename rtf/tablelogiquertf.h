@@ -1,0 +1,109 @@
+// Table rows of the logical RTF model: one element per row, holding its cells. Each cell
+// keeps its own elements and its own line layout, laid out, drawn, counted and searched like
+// a small document inside the row's rectangle. In a layout a row is one portion, after which
+// the line ends.
+//
+// Input is hostile: cell geometry is computed in 64 bits and saturated.
+#pragma once
+#include <vector>
+
+#include "foundation/tableau.h"
+#include "foundation/types.h"
+#include "rtf/cellulertf.h"
+#include "rtf/elemlogiquertf.h"
+#include "rtf/miseenpagertf.h"
+#include "rtf/tablertf.h"
+
+class CElemLogiqueRTF_Table;
+
+// One cell: width in twips (its right edge less the previous cell's), its contents (one
+// reference on each element), its definition with resolved colours, and its layout.
+class CCellLogiqueRTF {
+public:
+    CCellLogiqueRTF() { m_clCellule.vInitialise(); }
+    CCellLogiqueRTF(const CCellLogiqueRTF&) = delete;
+    CCellLogiqueRTF& operator=(const CCellLogiqueRTF&) = delete;
+    ~CCellLogiqueRTF();
+
+    LONG m_nLargeur = 0;
+    CTTableauPtr<CElemLogiqueRTF> m_tabContenu{20};
+    CRTFCell m_clCellule;
+    LONG m_nFondEnAttente = -1;
+    CMiseEnPageRtf m_clMiseEnPage;
+};
+
+// The per-cell callback of a row's walks: the frame and the content rectangles.
+class IVisiteurCol {
+public:
+    virtual void vVisite(IDestinationParseur* pDestination, int nCellule, RECT* prcCadre, RECT* prcContenu) = 0;
+
+protected:
+    ~IVisiteurCol() = default;
+};
+
+class CElemLogiqueRTF_Table final : public CElemLogiqueRTF {
+public:
+    explicit CElemLogiqueRTF_Table(CDocumentRTF* pDocument);
+    ~CElemLogiqueRTF_Table() override;
+
+    eMISEENPAGE nMiseEnPage(STContexteMiseEnPageRtf* pContexte, STTailleElementRtf* pTaille, int* pnConsomme) override;
+    void vDessinePortionRtf(IDestinationParseur* pDestination, const RECT& rc, int nPremier, int nNombre) override;
+    int nGetNbCaract(int nPremier, int nNombre) override;
+    int bRechercheTexte(stRECHERCHETEXTE*, stPOSITIONRTF*, stPOSITIONRTF*) override { return 0; }
+    IElementParseur* pCreeElementParseur(STPortionElementRtf*, CLigneRtfRendu*, IDestinationParseur*, int, int) override {
+        return nullptr;
+    }
+    void vAjoutTabSousElemInterfaceRendu(IDestinationParseur* pDestination, CTTableauPtr<IElementParseur>* pElements,
+                                         POINT pt) override;
+    int bEstTexte() override { return 0; }
+    void vOnAjoutMiseEnPage(IDestinationParseur* pDestination, int nLargeur, POINT pt) override;
+    WORD nGetAlignement() override { return m_bCentre != 0 ? PFA_CENTER : PFA_LEFT; }
+    int bVisiteLignes(IVisiteurPortionRtfLigne* pVisiteur, int bProfond) override;
+    const char16_t* sGetTexteBrut(CTString* pTravail) override;
+    void vSetDocument(CDocumentRTF* pDocument) override;
+    CTTableauPtr<CCellLogiqueRTF>* pGetCellules() override { return &m_tabCellules; }
+    CElemLogiqueRTF_Table* pGetTable() override { return this; }
+
+    // What the model builder reports.
+    void vSetFondCellule(LONG nIndex) { m_nFondEnAttente = nIndex; }
+    void vSetCellule(int nIndex) {
+        m_nCellule = nIndex;
+        m_bMarqueCellule = 1;
+    }
+    void vCelluleSuivante() {
+        if (m_nCellule < CRTFTableHandler::kNbMaxCellulesRTF) m_nCellule++;
+        m_bMarqueCellule = 1;
+    }
+    // The current cell takes over the caller's reference.
+    void vAjouteElementCellule(CElemLogiqueRTF* pElement);
+    void vFixeFormatLigne(const CDefLigneRTF* pDefinition, const std::vector<LONG>& tabCouleurs);
+    void vMasque() { m_bMasque = 1; }
+    int bEstVide() const;
+
+    // Row height in twips for a destination, from the cells as last laid out.
+    LONG nGetHauteurTwips(IDestinationParseur* pDestination) const;
+    // Insets of every cell (twips).
+    LONG nRetraitGauche() const;
+    LONG nRetraitDroit() const;
+    LONG nRetraitHaut() const;
+    LONG nRetraitBas() const;
+    LONG nLargeurCellule(int i) const;
+    LONG nLargeurContenu(int i) const;
+    // The cell walk of layout (flags 2), drawing and element creation (flags 1).
+    void vParcourtCellules(IDestinationParseur* pDestination, IVisiteurCol* pVisiteur, int nFlags, LONG x, LONG y);
+
+    CCellLogiqueRTF* pGetCellule(int i) const { return m_tabCellules.pElement(i); }
+    int nGetNbCellules() const { return m_tabCellules.nGetNombre(); }
+
+    stFORMATLIGNERTF m_stFormat;
+    int m_bCentre = 0;
+
+private:
+    CCellLogiqueRTF* pAjouteCellule();
+
+    CTTableauPtr<CCellLogiqueRTF> m_tabCellules{20};
+    int m_nCellule = 0;
+    LONG m_nFondEnAttente = -1;
+    int m_bMasque = 0;
+    int m_bMarqueCellule = 0;
+};

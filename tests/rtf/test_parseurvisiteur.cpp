@@ -1,0 +1,256 @@
+// The model builder: runs and their formats, paragraph and line ends, tabulations, pictures
+// and their goal sizes, bookmarks, page breaks, special characters and code pages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rtf/documentrtf.h"
+#include "rtf/lecteurrtf.h"
+#include "rtf/parseurvisiteur.h"
+#include "rtf/tablelogiquertf.h"
+#include "rtf/tablertf.h"
+#include "tests/common/test_support.h"
+
+namespace {
+
+// Reads an RTF text into the document as the display parser does: the table handler first.
+int nConstruit(CDocumentRTF& clDoc, const std::string& sRTF) {
+    CProdHTML::vReinitialiseDefauts();
+    CParseurRtfVisteur clVisiteur(&clDoc);
+    CRTFTableHandler clTable;
+    clTable.vSetGenerateur(&clVisiteur);
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&clTable);
+    clLecteur.vAjouteTraiteRTF(&clVisiteur);
+    if (!clLecteur.bSetBuffer(sRTF.data(), int(sRTF.size()))) return 0;
+    return clLecteur.bLit();
+}
+
+std::u16string sTexte(CElemLogiqueRTF* p) {
+    CTString s;
+    return p != nullptr ? std::u16string(p->sGetTexteBrut(&s)) : u"<null>";
+}
+
+// The model as one line per element: kind and text.
+std::u16string sModele(CDocumentRTF& clDoc) {
+    std::u16string r;
+    for (int i = 0; i < clDoc.nGetNombre(); i++) {
+        CElemLogiqueRTF* p = clDoc.pElement(i);
+        if (p->pGetTabulation() != nullptr)
+            r += u"[tab" + std::u16string(1, char16_t(u'0' + p->pGetTabulation()->nGetNbTabulations())) + u"]";
+        else if (p->bEstSautDePage())
+            r += u"[page]";
+        else if (p->pGetImage() != nullptr)
+            r += u"[pict]";
+        else if (p->pGetBookmark() != nullptr)
+            r += p->pGetBookmark()->bEstDebut() ? u"[bkmk+]" : u"[bkmk-]";
+        else
+            r += u"\"" + sTexte(p) + u"\"";
+    }
+    return r;
+}
+
+const CHARFORMAT2W& stCar(CDocumentRTF& clDoc, int i) {
+    return clDoc.pElement(i)->pGetTexte()->stGetFormatCaractere();
+}
+
+// A 2 x 3 pixel PNG.
+constexpr const char* kPNG = "89504e470d0a1a0a0000000d4948445200000002000000030802000000368849d60000001049444154789c63f8"
+                             "cfc000440c28140044d005fba4cfde800000000049454e44ae426082";
+
+TEST(ModeleRTF, RunsDeFormat) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 a{\\b gras}b{c}d}"), 1);
+    // An opening brace leaves the run open; a closing one ends it.
+    EXPECT_EQ(sModele(clDoc), u"\"a\"\"gras\"\"bc\"\"d\"");
+    EXPECT_EQ(stCar(clDoc, 0).dwMask & CFM_BOLD, 0u);
+    EXPECT_NE(stCar(clDoc, 1).dwMask & CFM_BOLD, 0u);
+    EXPECT_EQ(stCar(clDoc, 2).dwMask & CFM_BOLD, 0u);
+    EXPECT_EQ(stCar(clDoc, 0).yHeight, 200);
+    EXPECT_EQ(std::u16string(stCar(clDoc, 0).szFaceName), u"Arial");
+}
+
+TEST(ModeleRTF, FinsDeParagrapheEtDeLigne) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1\\sa120 a\\par b\\line c}"), 1);
+    EXPECT_EQ(sModele(clDoc), u"\"a\n\"\"b\nc\"");
+    const auto& p0 = clDoc.pElement(0)->pGetTexte()->stGetFormatParagraphe();
+    const auto& p1 = clDoc.pElement(1)->pGetTexte()->stGetFormatParagraphe();
+    EXPECT_EQ(p0.dySpaceAfter, 120);
+    EXPECT_EQ(p1.dySpaceAfter, 0);
+    CXYString<char16_t> s;
+    clDoc.vGetTexteBrut(&s);
+    EXPECT_EQ(std::u16string(s.psz()), u"a\r\nb\r\nc");
+}
+
+// A \u character, a symbol and a special character after a paragraph end open the next
+// paragraph's run with their own formatting.
+TEST(ModeleRTF, CaracteresApresFinDeParagraphe) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1 a\\par\\b\\u8364?x\\par\\{\\par\\emdash\\par\\'41}"), 1);
+    EXPECT_EQ(sModele(clDoc), u"\"a\n\"\"\u20ACx\n\"\"{\n\"\"\u2014\n\"\"A\"");
+    EXPECT_NE(stCar(clDoc, 1).dwMask & CFM_BOLD, 0u);
+}
+
+TEST(ModeleRTF, CaracteresSpeciaux) {
+    const struct {
+        const char* pszRTF;
+        const char16_t* pszTexte;
+    } tab[] = {
+        {"{\\rtf1 \\emdash\\endash}", u"\u2014\u2013"},
+        {"{\\rtf1 \\rquote\\lquote\\ldblquote\\rdblquote\\bullet}", u"'\u2018\u201C\u201D\u2022"},
+        {"{\\rtf1 a\\~b\\-c\\_d\\\\\\{\\}}", u"a\u00A0b-c_d\\{}"},
+        // The fallback of \u: bytes and symbols, line ends not counted.
+        {"{\\rtf1\\uc2 \\u8364\r\n\\'80\\{z}", u"\u20ACz"},
+        {"{\\rtf1\\uc1 \\u8364\\~z}", u"\u20ACz"},
+        // A backslash before a line end is a paragraph mark.
+        {"{\\rtf1 a\\\nb}", u"a\r\nb"},
+    };
+    for (const auto& c : tab) {
+        CDocumentRTF clDoc;
+        ASSERT_EQ(nConstruit(clDoc, c.pszRTF), 1) << c.pszRTF;
+        CXYString<char16_t> s;
+        clDoc.vGetTexteBrut(&s);
+        EXPECT_EQ(std::u16string(s.psz()), std::u16string(c.pszTexte)) << c.pszRTF;
+    }
+}
+
+// Text in a font without \fcharset is in the \ansicpg page; 0xA1 alone falls back to it.
+TEST(ModeleRTF, PagesDeCode) {
+    const struct {
+        const char* pszRTF;
+        const char16_t* pszTexte;
+    } tab[] = {
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0 \\'c0\\'e1}", u"\u0410\u0431"},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'c0}", u"\u0410"},
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 \\'a1}", u"\u00A1"},
+        // Baltic has no 0xA1: the document's page holds it, or a blank.
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset186 Arial;}}\\f0 \\'a1}", u"\u00A1"},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset186 Arial;}}\\f0 \\'a1}", u" "},
+        {"{\\rtf1\\ansi\\ansicpg1257{\\fonttbl{\\f0\\fcharset186 Arial;}}\\f0 \\'a1x}", u" x"},
+        // A lead byte of a double-byte page stays with its pair.
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 \\'a1\\'a2}", u"\u3001"},
+    };
+    for (const auto& c : tab) {
+        CDocumentRTF clDoc;
+        ASSERT_EQ(nConstruit(clDoc, c.pszRTF), 1) << c.pszRTF;
+        CXYString<char16_t> s;
+        clDoc.vGetTexteBrut(&s);
+        EXPECT_EQ(std::u16string(s.psz()), std::u16string(c.pszTexte)) << c.pszRTF;
+    }
+}
+
+TEST(ModeleRTF, Tabulations) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1\\deftab360\\tx1000\\tx2000 a\\tab\\tab b}"), 1);
+    EXPECT_EQ(sModele(clDoc), u"\"a\"[tab1][tab1]\"b\"");
+    CElemLogiqueRTF_Tabulation* p = clDoc.pElement(1)->pGetTabulation();
+    ASSERT_EQ(p->tabGetTaquets().nGetNombre(), 2);
+    EXPECT_EQ(p->tabGetTaquets()[0], 1000);
+    EXPECT_EQ(p->tabGetTaquets()[1], 2000);
+    EXPECT_EQ(p->nGetLargeurDefaut(), 360);
+    CXYString<char16_t> s;
+    clDoc.vGetTexteBrut(&s);
+    EXPECT_EQ(std::u16string(s.psz()), u"a\t\tb");
+}
+
+TEST(ModeleRTF, Images) {
+    const std::string sPNG = kPNG;
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1 a{\\pict\\pngblip\\picwgoal1440\\pichgoal720\\picscalex50 " + sPNG +
+                                    "}{\\pict\\pngblip\\picwgoal1440\\pichgoal720 " + sPNG +
+                                    "}{\\pict\\pngblip " + sPNG + "}{\\pict\\pngblip\\picscalex200 " + sPNG + "}b}"),
+              1);
+    EXPECT_EQ(sModele(clDoc), u"\"a\"[pict][pict][pict][pict]\"b\"");
+    const int tabAttendu[4][2] = {{720, 720}, {1440, 720}, {30, 45}, {60, 45}};
+    for (int i = 0; i < 4; i++) {
+        CElemLogiqueRTF_Image* p = clDoc.pElement(1 + i)->pGetImage();
+        EXPECT_EQ(p->nGetLargeurBut(), tabAttendu[i][0]) << i;
+        EXPECT_EQ(p->nGetHauteurBut(), tabAttendu[i][1]) << i;
+        IImage* pImage = p->pGetObjetImage();
+        ASSERT_NE(pImage, nullptr);
+        pImage->vRelease();
+    }
+}
+
+TEST(ModeleRTF, CouleursEtRetraits) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\li100\\fi-50\\qc\\cf1 a}"), 1);
+    ASSERT_EQ(clDoc.nGetNombre(), 1);
+    CElemLogiqueRTF_Texte* p = clDoc.pElement(0)->pGetTexte();
+    EXPECT_EQ(p->stGetFormatCaractere().crTextColor, 0x0000FFu);
+    EXPECT_EQ(p->dwGetCouleurFond(), -1);
+    // 100 twips pass through whole pixels at 96 dots per inch.
+    EXPECT_EQ(p->stGetFormatParagraphe().dxOffset, 105);
+    EXPECT_EQ(p->stGetFormatParagraphe().dxStartIndent, -45);
+    EXPECT_EQ(p->stGetFormatParagraphe().wAlignment, PFA_CENTER);
+}
+
+TEST(ModeleRTF, SignetsEtSautsDePage) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1 a{\\*\\bkmkstart nom}b{\\*\\bkmkend nom}c\\page d}"), 1);
+    EXPECT_EQ(sModele(clDoc), u"\"a\"[bkmk+]\"b\"[bkmk-]\"c\"[page]\"d\"");
+    EXPECT_EQ(std::u16string(clDoc.pElement(1)->pGetBookmark()->psGetNom()->psz()), u"nom");
+}
+
+// Text of an in-table paragraph that no row holds stays in the document.
+TEST(ModeleRTF, TexteEnTableauSansLigne) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1 \\intbl a\\pard b}"), 1);
+    EXPECT_EQ(sModele(clDoc), u"\"a\"\"b\"");
+}
+
+// A quotation mark in italic Times New Roman is measured on its own: it ends a run.
+TEST(ModeleRTF, GuillemetItalique) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}\\f0\\i a\"b{\\f1 c\"d}}"), 1);
+    EXPECT_EQ(sModele(clDoc), u"\"a\"\"\"\"\"b\"\"c\"d\"");
+}
+
+TEST(ModeleRTF, TexteAvantToutePolice) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1{\\fonttbl{\\f0 Courier New;}}a}"), 1);
+    ASSERT_EQ(clDoc.nGetNombre(), 1);
+    EXPECT_EQ(std::u16string(stCar(clDoc, 0).szFaceName), u"Courier New");
+    EXPECT_EQ(stCar(clDoc, 0).yHeight, 240);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModeleRTF, LignesDeTableau) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1 avant\\par\\trowd\\cellx1000\\cellx3000\\intbl a\\line b\\cell c\\cell\\row"
+                                "\\pard apres}"),
+              1);
+    ASSERT_EQ(clDoc.nGetNombre(), 3);
+    EXPECT_EQ(sTexte(clDoc.pElement(0)), u"avant\n");
+    CElemLogiqueRTF_Table* pLigne = clDoc.pElement(1)->pGetTable();
+    ASSERT_NE(pLigne, nullptr);
+    ASSERT_EQ(pLigne->nGetNbCellules(), 2);
+    EXPECT_EQ(pLigne->pGetCellule(0)->m_nLargeur, 1000);
+    EXPECT_EQ(pLigne->pGetCellule(1)->m_nLargeur, 2000);
+    EXPECT_EQ(sTexte(clDoc.pElement(2)), u"apres");
+    // The cell's line break is converted to CR LF once.
+    CXYString<char16_t> s;
+    clDoc.vGetTexteBrut(&s);
+    EXPECT_EQ(std::u16string(s.psz()), u"avant\r\na\r\nb\tc\t\r\napres");
+}
+
+// A \trowd that ends a row that received nothing leaves it empty (hidden); a centred row is marked.
+TEST(ModeleRTF, LignesVidesEtCentrees) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1\\trowd\\trowd\\trqc\\cellx500\\intbl x\\cell\\row}"), 1);
+    ASSERT_EQ(clDoc.nGetNombre(), 2);
+    CElemLogiqueRTF_Table* pVide = clDoc.pElement(0)->pGetTable();
+    CElemLogiqueRTF_Table* pLigne = clDoc.pElement(1)->pGetTable();
+    ASSERT_NE(pVide, nullptr);
+    ASSERT_NE(pLigne, nullptr);
+    EXPECT_EQ(pVide->bEstVide(), 1);
+    EXPECT_EQ(pLigne->m_bCentre, 1);
+    EXPECT_EQ(pLigne->nGetNbCaract(0, -1), 1);
+}
+
+} // namespace
