@@ -41,6 +41,16 @@ constexpr int kCoteMax = 32768;               // bitmap side
 constexpr int64_t kPixelsMax = 64 * 1024 * 1024; // bitmap area
 
 std::atomic<int> gnResolutionX{96};
+std::atomic<int> gnEchecsDC{0};
+std::atomic<int> gnEchecsBitmaps{0};
+
+// Consumes one planned failure.
+bool bEchecPrevu(std::atomic<int>& n) {
+    int v = n.load();
+    while (v > 0)
+        if (n.compare_exchange_weak(v, v - 1)) return true;
+    return false;
+}
 std::atomic<int> gnResolutionY{96};
 
 struct stETAT {
@@ -293,6 +303,7 @@ HDC CreateCompatibleDC(HDC hParent) {
     stETAT& e = etat();
     std::lock_guard<std::mutex> verrou(e.mutex);
     if (hParent && !bDCVivant(e, hParent)) return nullptr;
+    if (bEchecPrevu(gnEchecsDC)) return nullptr;
     HDC hdc = hNouveauDC(e, HDC__::Memoire);
     if (hParent) {
         cairo_surface_t* pSurface = pSurfaceDC(e, hParent);
@@ -374,6 +385,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int nLargeur, int nHauteur) {
     // A zero side gives the 1 x 1 bitmap, as a fresh memory context holds.
     int nL = std::max(nLargeur, 1), nH = std::max(nHauteur, 1);
     if (nL > kCoteMax || nH > kCoteMax || int64_t(nL) * nH > kPixelsMax) return nullptr;
+    if (bEchecPrevu(gnEchecsBitmaps)) return nullptr;
     cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, nL, nH);
     if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(pSurface);
@@ -605,6 +617,11 @@ void qxgdi_FixeListeFaces(const WCHAR* const* ppszFaces, int nFaces) {
     e.bListeFixe = ppszFaces != nullptr;
     for (int i = 0; ppszFaces && i < nFaces; ++i)
         if (ppszFaces[i]) e.faces.push_back(sPlie(ppszFaces[i]));
+}
+
+void qxgdi_FixeEchecs(int nDC, int nBitmaps) {
+    gnEchecsDC.store(std::max(nDC, 0));
+    gnEchecsBitmaps.store(std::max(nBitmaps, 0));
 }
 
 int qxgdi_ObjetsVivants() {

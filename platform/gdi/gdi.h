@@ -141,5 +141,7 @@ QXGDI_API int qxgdi_ResoutFace(const LOGFONTW* pFont, int nTaille, WCHAR* pszFac
 // Tests: the installed faces are the given list instead of what fontconfig knows (the common
 // Windows faces keep their stand-ins only when listed); null restores fontconfig.
 QXGDI_API void qxgdi_FixeListeFaces(const WCHAR* const* ppszFaces, int nFaces);
+// Tests: the next nDC memory contexts and nBitmaps bitmaps cannot be made (0, 0 restores).
+QXGDI_API void qxgdi_FixeEchecs(int nDC, int nBitmaps);
 // Number of live device contexts and objects (stock objects not counted), for leak tests.
 QXGDI_API int qxgdi_ObjetsVivants();
