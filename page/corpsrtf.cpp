@@ -286,6 +286,13 @@ void CPageRTF::vEcritLigne(CObjetRTF* pSuivant) {
     if (!bRangeeSuit) m_clFichier.nPrintfW(u"\\par \\pard%s", pszSens());
 }
 
+void CPageRTF::vEcritEspacement(LONG nDemiPoints) {
+    // Lines of 20 half points, counted against 20.8, then the rest of 20.
+    const LONG k = LONG(double(nDemiPoints) / 20.8);
+    for (LONG i = 0; i < k; i++) m_clFichier.nPrintfW(u"\\fs%d\\par \\pard%s", 20, pszSens());
+    m_clFichier.nPrintfW(u"\\fs%d\\par \\pard%s", nDemiPoints % 20, pszSens());
+}
+
 void CPageRTF::vEcritCorps() {
     CObjetRTF* pPrecedent = nullptr;
     if (m_bAbsolu) {
@@ -323,11 +330,7 @@ void CPageRTF::vEcritCorps() {
         const bool bEntreRangees =
             pPrecedent != nullptr && pPrecedent->bEstDansTableau() && o->bEstDansTableau() && nEcart <= 1000;
         if (nEcart > 0 && !bEntreRangees) {
-            const LONG n = nMicronsVersDemiPointsLigne(nEcart);
-            // Lines of 20 half points, counted against 20.8, then the rest of 20.
-            const LONG k = LONG(double(n) / 20.8);
-            for (LONG i = 0; i < k; i++) m_clFichier.nPrintfW(u"\\fs%d\\par \\pard%s", 20, pszSens());
-            m_clFichier.nPrintfW(u"\\fs%d\\par \\pard%s", n % 20, pszSens());
+            vEcritEspacement(nMicronsVersDemiPointsLigne(nEcart));
         }
         if (o->bEstSautDePage()) {
             pPrecedent = nullptr;

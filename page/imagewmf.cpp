@@ -51,8 +51,8 @@ void vBorneTaille(int64_t& nL, int64_t& nH) {
     const double dAire = double(nL) * double(nH) * f * f;
     if (dAire > double(kAireMax)) f = std::min(f, std::sqrt(double(kAireMax) / (double(nL) * double(nH))));
     if (f < 1.0) {
-        nL = std::clamp<int64_t>(int64_t(double(nL) * f), 1, kCoteMax);
-        nH = std::clamp<int64_t>(int64_t(double(nH) * f), 1, kCoteMax);
+        nL = std::clamp<int64_t>(std::llround(double(nL) * f), 1, kCoteMax);
+        nH = std::clamp<int64_t>(std::llround(double(nH) * f), 1, kCoteMax);
         // A very flat picture: its long side alone may still hold too many pixels.
         while (nL * nH > kAireMax) {
             if (nL >= nH) nL--;

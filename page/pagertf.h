@@ -140,6 +140,8 @@ public:
     void vAjouteCouleur(DWORD dwCouleur);
     // Colour-table number of a plain colour; -1 when it has none.
     LONG nGetIndiceCouleur(DWORD dwCouleur);
+    // A vertical gap of that many half points as empty paragraphs.
+    void vEcritEspacement(LONG nDemiPoints);
     // Writes one picture object as a metafile group (nothing without a picture).
     void vEcritImage(CObjetRTF* pObjet);
 

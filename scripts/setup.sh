@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   locales
   pkg-config libcairo2-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation2
+  libwmf-dev fonts-urw-base35
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -183,6 +183,24 @@ TEST(PageRTF, FlowingGaps) {
     }
 }
 
+TEST(PageRTF, SpacingLines) {
+    const struct {
+        LONG nDemiPoints;
+        const char* pszAttendu;
+    } tab[] = {
+        {50, "\\fs20\\par \\pard\\fs20\\par \\pard\\fs10\\par \\pard"},
+        {20, "\\fs0\\par \\pard"},
+        {21, "\\fs20\\par \\pard\\fs1\\par \\pard"},
+        {1, "\\fs1\\par \\pard"},
+    };
+    for (const auto& e : tab) {
+        CPilotePage pilote("espacement.rtf", true);
+        pilote.page().vEcritEspacement(e.nDemiPoints);
+        EXPECT_EQ(pilote.sFerme(), "{\\rtf" + std::string(e.pszAttendu) + "{\\fonttbl{\\f0 }}{\\colortbl ;}\\viewkind1}")
+            << e.nDemiPoints;
+    }
+}
+
 TEST(PageRTF, PageBreaksInFlowingLayout) {
     CPilotePage pilote("sauts.rtf", false);
     EXPECT_TRUE(pilote.page().bNouvellePage());
