@@ -10,6 +10,7 @@
 
 #include "module/entry.h"
 #include "page/pagertf.h"
+#include "platform/paint/qxpaint.h"
 #include "tests/common/test_support.h"
 
 namespace qxtest {
@@ -29,6 +30,47 @@ struct stOBJETPAGE {
     CQXBuffer* pContenu = nullptr;
     IObjetConteneur* pConteneur = nullptr;
 };
+
+// A 24-bit BMP file image: red on the left half, blue on the right.
+inline std::string sBMP(int nL, int nH) {
+    const int nLigne = (nL * 3 + 3) / 4 * 4;
+    const uint32_t nPixels = uint32_t(nLigne) * uint32_t(nH);
+    std::string s;
+    auto v16 = [&](uint32_t n) {
+        s += char(n & 0xFF);
+        s += char((n >> 8) & 0xFF);
+    };
+    auto v32 = [&](uint32_t n) {
+        v16(n & 0xFFFF);
+        v16(n >> 16);
+    };
+    s += "BM";
+    v32(54 + nPixels);
+    v32(0);
+    v32(54);
+    v32(40);
+    v32(uint32_t(nL));
+    v32(uint32_t(nH));
+    v16(1);
+    v16(24);
+    v32(0);
+    v32(nPixels);
+    v32(2835);
+    v32(2835);
+    v32(0);
+    v32(0);
+    for (int y = 0; y < nH; y++) {
+        for (int x = 0; x < nL; x++) s += x < nL / 2 ? std::string("\x00\x00\xFF", 3) : std::string("\xFF\x00\x00", 3);
+        s.append(size_t(nLigne - nL * 3), '\0');
+    }
+    return s;
+}
+
+// A picture of the painting component loaded from such an image, with a reference.
+inline IImage* pImageBMP(int nL, int nH) {
+    const std::string s = sBMP(nL, nH);
+    return qxpnt_ComposanteReelle()->pChargeImageMemoire(s.data(), DWORD(s.size()), 0);
+}
 
 inline std::string sCheminSortie(const std::string& sNom) {
     return sEcritSortie("page/" + sNom, "");

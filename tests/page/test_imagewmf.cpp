@@ -18,46 +18,6 @@ using qxtest::stOBJETPAGE;
 
 namespace {
 
-// A 24-bit BMP file image: red on the left half, blue on the right.
-std::string sBMP(int nL, int nH) {
-    const int nLigne = (nL * 3 + 3) / 4 * 4;
-    const uint32_t nPixels = uint32_t(nLigne) * uint32_t(nH);
-    std::string s;
-    auto v16 = [&](uint32_t n) {
-        s += char(n & 0xFF);
-        s += char((n >> 8) & 0xFF);
-    };
-    auto v32 = [&](uint32_t n) {
-        v16(n & 0xFFFF);
-        v16(n >> 16);
-    };
-    s += "BM";
-    v32(54 + nPixels);
-    v32(0);
-    v32(54);
-    v32(40);
-    v32(uint32_t(nL));
-    v32(uint32_t(nH));
-    v16(1);
-    v16(24);
-    v32(0);
-    v32(nPixels);
-    v32(2835);
-    v32(2835);
-    v32(0);
-    v32(0);
-    for (int y = 0; y < nH; y++) {
-        for (int x = 0; x < nL; x++) s += x < nL / 2 ? std::string("\x00\x00\xFF", 3) : std::string("\xFF\x00\x00", 3);
-        s.append(size_t(nLigne - nL * 3), '\0');
-    }
-    return s;
-}
-
-IImage* pImageBMP(int nL, int nH) {
-    const std::string s = sBMP(nL, nH);
-    return qxpnt_ComposanteReelle()->pChargeImageMemoire(s.data(), DWORD(s.size()), 0);
-}
-
 uint32_t n16(const std::string& s, size_t i) { return uint8_t(s[i]) | uint32_t(uint8_t(s[i + 1])) << 8; }
 uint32_t n32(const std::string& s, size_t i) { return n16(s, i) | n16(s, i + 2) << 16; }
 
@@ -127,7 +87,7 @@ std::string sImage(const std::string& sNom, stOBJETPAGE o) {
 } // namespace
 
 TEST(PageImageWMF, MetafileOfAPicture) {
-    IImage* pImage = pImageBMP(40, 20);
+    IImage* pImage = qxtest::pImageBMP(40, 20);
     ASSERT_NE(pImage, nullptr);
     pImage->pGetStyle()->vSetType(0);
     stOBJETPAGE o;
@@ -195,7 +155,7 @@ TEST(PageImageWMF, SizeOfTheBitmap) {
         {0, 0, -5000, 1, 1},
     };
     for (const auto& e : tab) {
-        IImage* pImage = pImageBMP(200, 100);
+        IImage* pImage = qxtest::pImageBMP(200, 100);
         ASSERT_NE(pImage, nullptr);
         pImage->pGetStyle()->vSetType(e.nStyle);
         stOBJETPAGE o;
@@ -218,7 +178,7 @@ TEST(PageImageWMF, NothingWithoutPictureOrBitmap) {
     o.nType = kTypeObjetImage;
     o.boite = {0, 0, 25400, 12700};
     EXPECT_EQ(sImage("image_sans.rtf", o), "{\\rtf{\\fonttbl{\\f0 }}{\\colortbl ;}\\plain \\par \\pard}");
-    IImage* pImage = pImageBMP(20, 10);
+    IImage* pImage = qxtest::pImageBMP(20, 10);
     ASSERT_NE(pImage, nullptr);
     o.pImage = pImage;
     for (int nCas = 0; nCas < 2; nCas++) {
