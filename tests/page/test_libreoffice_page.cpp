@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,17 @@ namespace {
 bool bLibreOffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
 // Runs of blanks as one blank; markup dropped when the text is HTML.
-std::string sNormalise(const std::string& s, bool bHTML) {
+std::string sNormalise(const std::string& sBrut, bool bHTML) {
+    std::string s = sBrut;
+    // The byte-order mark of the text export is no word.
+    for (size_t i; (i = s.find("\xEF\xBB\xBF")) != std::string::npos;) s.replace(i, 3, " ");
+    // Nor are the other spaces (no-break, U+2000 to U+200A) part of one: LibreOffice may read
+    // a run of blanks as them.
+    for (size_t i; (i = s.find("\xC2\xA0")) != std::string::npos;) s.replace(i, 2, " ");
+    for (size_t i = 0; (i = s.find("\xE2\x80", i)) != std::string::npos && i + 2 < s.size();) {
+        if (static_cast<unsigned char>(s[i + 2]) <= 0x8A) s.replace(i, 3, " ");
+        else i += 2;
+    }
     std::string r;
     bool bBalise = false;
     for (char c : s) {
@@ -115,5 +127,58 @@ TEST(PageLibreOffice, TextOfTheWrittenPages) {
         for (const char* psz : {"Titre en gras", "Ligne centr\xc3\xa9" "e \xc3\xa0 100%", "Cellule un", "Cellule deux",
                                 "Fragment vert", "Seconde page"})
             EXPECT_NE(ps->find(psz), std::string::npos) << psz << "\n" << *ps;
+    }
+}
+
+// Every corpus file written as a fragment of a flowing page keeps the words LibreOffice reads
+// in the file itself.
+TEST(PageLibreOffice, CorpusPagesKeepTheirText) {
+    if (!bLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed: the text check is skipped";
+    const std::vector<std::string> tabCorpus = qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf");
+    ASSERT_FALSE(tabCorpus.empty());
+    std::vector<std::string> tabPages, tabOriginaux;
+    for (size_t i = 0; i < tabCorpus.size(); i++) {
+        const std::string sRTF = qxtest::sLitFichier(tabCorpus[i]);
+        const std::string sNom = "c" + std::to_string(i) + ".rtf";
+        tabOriginaux.push_back(qxtest::sEcritSortie("page/lo_corpus_originaux/" + sNom, sRTF));
+        CQXBuffer clContenu;
+        clContenu.bEcrit(sRTF.data(), sRTF.size());
+        CPilotePage pilote("lo_corpus/" + sNom, false);
+        stOBJETPAGE o;
+        o.nType = kTypeObjetRTF;
+        o.boite = {10000, 10000, 150000, 200000};
+        o.pContenu = &clContenu;
+        pilote.bAjoute(o);
+        pilote.sFerme();
+        tabPages.push_back(pilote.sChemin());
+    }
+    const std::vector<std::string> tabTextesPages = tabEnTexte(tabPages, "txt");
+    const std::vector<std::string> tabTextesOriginaux = tabEnTexte(tabOriginaux, "txt");
+    for (size_t i = 0; i < tabCorpus.size(); i++) {
+        // Words: letters, digits and every byte beyond ASCII; punctuation may sit apart.
+        auto tabMots = [](const std::string& sTexte) {
+            std::vector<std::string> tab(1);
+            for (char c : sTexte) {
+                if (std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) tab.back() += c;
+                else if (!tab.back().empty()) tab.emplace_back();
+            }
+            return tab;
+        };
+        const std::vector<std::string> tabPage = tabMots(tabTextesPages[i]);
+        const std::set<std::string> setMots(tabPage.begin(), tabPage.end());
+        int nManquants = 0, nMots = 0;
+        std::string sManquants;
+        for (const std::string& s : tabMots(tabTextesOriginaux[i])) {
+            if (s.empty()) continue;
+            nMots++;
+            if (setMots.count(s) != 0) continue;
+            nManquants++;
+            sManquants += " " + s;
+        }
+        // A font whose character set is ANSI carries no \fcharset in the page's table, so under a
+        // fragment that sets another ANSI code page a few bytes read otherwise: one word in a
+        // hundred may be missing, never more.
+        EXPECT_LE(nManquants * 100, nMots) << tabCorpus[i] << " (" << tabPages[i] << "), missing:" << sManquants;
+        if (nManquants != 0) std::printf("%s: %d of %d words read otherwise:%s\n", tabCorpus[i].c_str(), nManquants, nMots, sManquants.c_str());
     }
 }
