@@ -117,7 +117,7 @@ void CPageRTF::vEcritImage(CObjetRTF* pObjet) {
 
     std::vector<BYTE> tabInfo;
     try {
-        tabInfo.assign(sizeof(BITMAPINFOHEADER) + 4 * size_t(nCouleurs), 0);
+        tabInfo.assign(std::max(sizeof(BITMAPINFO), sizeof(BITMAPINFOHEADER) + 4 * size_t(nCouleurs)), 0);
     } catch (const std::bad_alloc&) {
         DeleteObject(hBitmap);
         return;

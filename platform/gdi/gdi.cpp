@@ -22,6 +22,7 @@ struct HGDIOBJ__ {
     bool bBrosseVide = false;
     cairo_surface_t* pSurface = nullptr; // bitmaps
     int nSelections = 0;                 // device contexts holding it
+    int nBits = 32;                      // bitmaps: colour depth
 };
 
 struct HDC__ {
@@ -41,6 +42,7 @@ constexpr int kCoteMax = 32768;               // bitmap side
 constexpr int64_t kPixelsMax = 64 * 1024 * 1024; // bitmap area
 
 std::atomic<int> gnResolutionX{96};
+std::atomic<int> gnProfondeurEcran{32};
 std::atomic<int> gnEchecsDC{0};
 std::atomic<int> gnEchecsBitmaps{0};
 
@@ -277,6 +279,8 @@ int GetScreenDeviceCaps(int nIndex) {
     return 0;
 }
 
+void vFixeProfondeurEcran(int nBits) { gnProfondeurEcran.store(nBits == 8 ? 8 : 32); }
+
 void vFixeResolutionEcran(int nHorizontal, int nVertical) {
     gnResolutionX.store(nHorizontal, std::memory_order_relaxed);
     gnResolutionY.store(nVertical, std::memory_order_relaxed);
@@ -344,7 +348,7 @@ int GetDeviceCaps(HDC hdc, int nIndex) {
             return nIndex == HORZRES ? cairo_image_surface_get_width(pSurface) : cairo_image_surface_get_height(pSurface);
         return nIndex == HORZRES ? 1920 : 1080;
     }
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return gnProfondeurEcran.load();
     case PLANES: return 1;
     default: return 0;
     }
@@ -394,6 +398,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int nLargeur, int nHauteur) {
     auto* h = new HGDIOBJ__;
     h->eGenre = HGDIOBJ__::Bitmap;
     h->pSurface = pSurface;
+    h->nBits = gnProfondeurEcran.load();
     e.objets.insert(h);
     return h;
 }
@@ -441,7 +446,7 @@ int GetObjectW(HGDIOBJ hObjet, int nTaille, void* pTampon) {
         bm.bmHeight = hObjet->pSurface ? cairo_image_surface_get_height(hObjet->pSurface) : 1;
         bm.bmWidthBytes = bm.bmWidth * 4;
         bm.bmPlanes = 1;
-        bm.bmBitsPixel = 32;
+        bm.bmBitsPixel = WORD(hObjet->nBits);
         std::memcpy(pTampon, &bm, sizeof bm);
         return int(sizeof bm);
     }
@@ -494,14 +499,14 @@ int GetDIBits(HDC hdc, HBITMAP hBitmap, UINT nDebut, UINT nLignes, void* pBits, 
         bih.biWidth = nL;
         bih.biHeight = nH;
         bih.biPlanes = 1;
-        bih.biBitCount = 32;
+        bih.biBitCount = WORD(hBitmap->nBits);
         bih.biCompression = BI_RGB;
-        bih.biSizeImage = DWORD(nL) * 4 * DWORD(nH);
+        bih.biSizeImage = DWORD((int64_t(nL) * hBitmap->nBits + 31) / 32 * 4) * DWORD(nH);
         return nH;
     }
     const int nBits = bih.biBitCount;
     const int64_t nHauteurInfo = bih.biHeight;
-    if ((nBits != 24 && nBits != 32) || bih.biCompression != BI_RGB || bih.biWidth != nL ||
+    if ((nBits != 24 && nBits != 32 && nBits != 8) || bih.biCompression != BI_RGB || bih.biWidth != nL ||
         (nHauteurInfo != nH && nHauteurInfo != -int64_t(nH)))
         return 0;
     if (nDebut >= UINT(nH)) return 0;
@@ -512,6 +517,16 @@ int GetDIBits(HDC hdc, HBITMAP hBitmap, UINT nDebut, UINT nLignes, void* pBits, 
     const unsigned char* pSource = cairo_image_surface_get_data(pSurface);
     const int nPas = cairo_image_surface_get_stride(pSurface);
     auto* pSortie = static_cast<unsigned char*>(pBits);
+    if (nBits == 8) {
+        // The fixed table: index bits rrrgggbb, each component spread over 0..255.
+        auto* pTable = reinterpret_cast<unsigned char*>(pInfo) + sizeof(BITMAPINFOHEADER);
+        for (int n = 0; n < 256; ++n) {
+            pTable[4 * n] = BYTE((n & 3) * 255 / 3);
+            pTable[4 * n + 1] = BYTE(((n >> 2) & 7) * 255 / 7);
+            pTable[4 * n + 2] = BYTE(((n >> 5) & 7) * 255 / 7);
+            pTable[4 * n + 3] = 0;
+        }
+    }
     for (UINT i = 0; i < nCopiees; ++i) {
         // Line nDebut + i of the DIB: counted from the bottom when it is bottom-up.
         int64_t nLigneDIB = int64_t(nDebut) + i;
@@ -521,6 +536,10 @@ int GetDIBits(HDC hdc, HBITMAP hBitmap, UINT nDebut, UINT nLignes, void* pBits, 
         std::memset(pDest, 0, size_t(nOctetsLigne));
         for (int x = 0; x < nL; ++x) {
             uint32_t p = pLigne[x];
+            if (nBits == 8) {
+                pDest[x] = BYTE(((p >> 16) & 0xE0) | ((p >> 11) & 0x1C) | ((p >> 6) & 0x03));
+                continue;
+            }
             unsigned char* q = pDest + int64_t(x) * (nBits / 8);
             q[0] = BYTE(p);
             q[1] = BYTE(p >> 8);

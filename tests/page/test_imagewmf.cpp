@@ -190,3 +190,31 @@ TEST(PageImageWMF, NothingWithoutPictureOrBitmap) {
     }
     pImage->vRelease();
 }
+
+// An 8-bit screen: the DIB carries its 256-colour table.
+TEST(PageImageWMF, EightBitScreenWritesAColourTable) {
+    IImage* pImage = qxtest::pImageBMP(40, 20);
+    ASSERT_NE(pImage, nullptr);
+    pImage->pGetStyle()->vSetType(0);
+    stOBJETPAGE o;
+    o.nType = kTypeObjetImage;
+    o.boite = {0, 0, 25400, 12700};
+    o.pImage = pImage;
+    vFixeProfondeurEcran(8);
+    const stPICT p = stPict(sImage("image_8bits.rtf", o));
+    vFixeProfondeurEcran(32);
+    pImage->vRelease();
+    // 96 pixels of one byte per row, 48 rows; 28 + 40 + 1024 + 4608 bytes of StretchDIB.
+    EXPECT_NE(p.sTexte.find("\\bin0000005772 "), std::string::npos) << p.sTexte;
+    ASSERT_EQ(p.sWMF.size(), 5772u);
+    const std::string& w = p.sWMF;
+    EXPECT_EQ(n32(w, 12), 2850u);
+    EXPECT_EQ(n32(w, 66), 2850u);
+    EXPECT_EQ(n16(w, 108), 8u);
+    EXPECT_EQ(n32(w, 114), 4608u);
+    EXPECT_EQ(n32(w, 126), 256u);
+    // Entry 0xE0 of the table is pure red; the bottom-left pixel points at it.
+    EXPECT_EQ(n32(w, 134 + 4 * 0xE0), 0x00FF0000u);
+    EXPECT_EQ(uint8_t(w[134 + 1024]), 0xE0);
+    EXPECT_EQ(sErreurLibwmf(w, "image_8bits.svg"), "");
+}
