@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "page/objetsruntime.h"
@@ -391,4 +393,39 @@ TEST(PageRTF, OpenFailures) {
     EXPECT_FALSE(clPage.bOuvre(u"/nonexistent-folder/x.rtf", nullptr));
     EXPECT_FALSE(clPage.bAjouteObjet(nullptr));
     EXPECT_FALSE(clPage.bEcritEtFerme());
+}
+
+// Hostile geometry: edges at the ends of 32 bits, negative sizes, cells and alignments mixed;
+// the sanitizer build watches the arithmetic, the file must still hold together.
+TEST(PageRTF, ExtremeGeometry) {
+    const LONG tabValeurs[] = {INT32_MIN, -100000, -1, 0, 1, 999, 25400, 2000000, INT32_MAX};
+    const int nValeurs = int(std::size(tabValeurs));
+    CPolice clCentre(2, 0x00112233, 6), clDroite(3, 0xFFFFFFFF, 7), clJustifie(4);
+    IStyleCSS* tabPolices[] = {nullptr, clCentre.p(), clDroite.p(), clJustifie.p()};
+    uint32_t nGraine = 12345;
+    auto nHasard = [&nGraine](int n) {
+        nGraine = nGraine * 1103515245u + 12345u;
+        return int((nGraine >> 16) % uint32_t(n));
+    };
+    for (bool bAbsolu : {false, true}) {
+        CPilotePage pilote(bAbsolu ? "extremes_absolu.rtf" : "extremes.rtf", bAbsolu);
+        for (int i = 0; i < 300; i++) {
+            stOBJETPAGE o;
+            o.nType = nHasard(4) == 0 ? kTypeObjetCadre : nHasard(2);
+            // Tops stay within a page or two, so that the gaps stay small files.
+            o.boite = {tabValeurs[nHasard(nValeurs)], nHasard(3) * 20000 - 10000, tabValeurs[nHasard(nValeurs)],
+                       nHasard(2) == 0 ? tabValeurs[nHasard(nValeurs)] : 5000};
+            o.pszTexte = nHasard(3) == 0 ? nullptr : u"t\r\n%d\t\\";
+            o.pPolice = tabPolices[nHasard(4)];
+            o.bTableau = nHasard(2) == 0;
+            pilote.bAjoute(o);
+            if (nHasard(40) == 0) pilote.page().bNouvellePage();
+        }
+        const std::string s = pilote.sFerme();
+        EXPECT_EQ(qxtest::sDefautStructure(s), "") << bAbsolu;
+        EXPECT_EQ(s.find("--"), std::string::npos) << bAbsolu;
+        // The texts come through as written, never as formats.
+        EXPECT_NE(s.find("%d\\tab \\\\"), std::string::npos) << bAbsolu;
+        EXPECT_EQ(s.find("%%"), std::string::npos) << bAbsolu;
+    }
 }
