@@ -90,9 +90,8 @@ LONG CPageRTF::nAjouteStyle(IPseudoElementCSS* pStyle) {
 }
 
 void CPageRTF::vAjouteCouleur(DWORD dwCouleur) {
-    // A colour that is no plain colour (system colours) never gets a table number: no record.
-    if (dwCouleur == kCouleurAucune || !bEstCouleurRGB(dwCouleur)) return;
-    if (nGetIndiceCouleur(dwCouleur) != -1) return;
+    if (dwCouleur == kCouleurAucune || nGetIndiceCouleur(dwCouleur) != -1) return;
+    // A system colour is never found by number: its record is found again by full equality.
     CGenCSS_RTF clCouleur;
     clCouleur.vSetColor(dwCouleur);
     nAjouteStyle(&clCouleur);

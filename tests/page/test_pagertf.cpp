@@ -295,7 +295,7 @@ TEST(PageRTF, CellColours) {
     o.boite = {10000, 0, 10000, 5000};
     o.pConteneur = &clSysteme;
     EXPECT_TRUE(pilote.bAjoute(o));
-    EXPECT_EQ(pilote.sFerme(), "{\\rtf{\\fonttbl{\\f0 }{\\f1 }{\\f2 }}{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+    EXPECT_EQ(pilote.sFerme(), "{\\rtf{\\fonttbl{\\f0 }{\\f1 }{\\f2 }{\\f3 }}{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
                                "\\trowd\\trleft0\\trrh-283\\clcbpat1\\clbrdrt\\brdrs\\brdrcf2\\clbrdrb\\brdrs\\brdrcf2"
                                "\\clbrdrl\\brdrs\\brdrcf2\\clbrdrr\\brdrs\\brdrcf2\\cellx567\\cellx1134"
                                "\\plain \\pard\\intbl a\\cell\\plain \\pard\\intbl a\\cell\\row\\pard}");
