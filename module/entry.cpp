@@ -9,6 +9,7 @@
 #include "foundation/services.h"
 #include "module/library.h"
 #include "module/webkit_config.h"
+#include "page/pagertf.h"
 
 namespace {
 
@@ -116,6 +117,8 @@ QX_EXPORT void ExternalTermLibrary() {
 
 QX_EXPORT void* pQueryProxy(int nType) {
     switch (nType) {
+    case 0:
+        return pCreePageRTF();
     case 42:
         if (gpConfigurationWebKit == nullptr) return nullptr;
         gpConfigurationWebKit->vAjouteReference();

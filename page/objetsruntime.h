@@ -60,6 +60,29 @@ protected:
     ~IElementConteneur() = default;
 };
 
+// What a frame container answers at its position 9: its position 13 gives the text that a
+// shifted object inside the frame carries (the runtime's, not owned).
+class IObjetTexteConteneur {
+public:
+    QX_EMPLACEMENT_RUNTIME(0)
+    QX_EMPLACEMENT_RUNTIME(1)
+    QX_EMPLACEMENT_RUNTIME(2)
+    QX_EMPLACEMENT_RUNTIME(3)
+    QX_EMPLACEMENT_RUNTIME(4)
+    QX_EMPLACEMENT_RUNTIME(5)
+    QX_EMPLACEMENT_RUNTIME(6)
+    QX_EMPLACEMENT_RUNTIME(7)
+    QX_EMPLACEMENT_RUNTIME(8)
+    QX_EMPLACEMENT_RUNTIME(9)
+    QX_EMPLACEMENT_RUNTIME(10)
+    QX_EMPLACEMENT_RUNTIME(11)
+    QX_EMPLACEMENT_RUNTIME(12)
+    virtual const char16_t* psGetTexte() { return nullptr; } // 13
+
+protected:
+    ~IObjetTexteConteneur() = default;
+};
+
 class IObjetConteneur {
 public:
     QX_EMPLACEMENT_RUNTIME(0)
@@ -71,7 +94,7 @@ public:
     QX_EMPLACEMENT_RUNTIME(6)
     QX_EMPLACEMENT_RUNTIME(7)
     QX_EMPLACEMENT_RUNTIME(8)
-    QX_EMPLACEMENT_RUNTIME(9)
+    virtual IObjetTexteConteneur* pGetObjetTexte() { return nullptr; } // 9
     QX_EMPLACEMENT_RUNTIME(10)
     QX_EMPLACEMENT_RUNTIME(11)
     QX_EMPLACEMENT_RUNTIME(12)

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 // Codes of the words the re-emitter acts on (rows of the reader's word table).
@@ -30,6 +29,7 @@ int nCodeMot(const char* psz) {
         {"red", kCodeRouge},           {"green", kCodeVert},      {"blue", kCodeBleu},
         {"fonttbl", kCodePolices},     {"f", kCodePolice},        {"cf", kCodeCouleurTexte},
         {"highlight", kCodeSurlignage},
+        {"af", kCodePolice}, // the associated font names a font-table entry as well
     };
     for (const auto& e : tab)
         if (std::strcmp(psz, e.pszMot) == 0) return e.nCode;
@@ -73,6 +73,7 @@ void CProdRTF::vReinitialise() {
     m_nDebutPlage = 0;
     m_bPlage = FALSE;
     m_nLongueurPlage = 0;
+    m_nCharsetPolice = -1;
 }
 
 bool CProdRTF::bDansTable() const {
@@ -131,7 +132,11 @@ int CProdRTF::nMotControle(const char* pszMot, int nParametre, int bAvecParametr
     case kCodeBleu: m_byBleu = BYTE(nParametre), m_bSansCouleur = 0; return kMotTraiteRTF;
     default: break;
     }
-    if (bDansTable()) return kMotTraiteRTF;
+    if (bDansTable()) {
+        if (m_pEtat->nDestination == kDestinationPolicesRTF && bAvecParametre && std::strcmp(pszMot, "fcharset") == 0)
+            m_nCharsetPolice = nParametre;
+        return kMotTraiteRTF;
+    }
     const bool bCompte = bCompteCaractere(pszMot);
     const bool bEcrit = bDansPlage() || (!bCompte && m_nPosition < m_nDebutPlage);
     if (bCompte) m_nPosition++;
@@ -222,7 +227,9 @@ void CProdRTF::vEntreePolice(const char16_t* pszTexte) {
     if (m_pListeStyles != nullptr && m_tabPolices.nGetNombre() < kMaxEntreesTable) {
         CGestCSS clStyle;
         clStyle.vSetFontFamily(pszTexte != nullptr ? pszTexte : u"");
+        if (m_nCharsetPolice >= 0 && m_nCharsetPolice <= 255) clStyle.vSetCharset(m_nCharsetPolice);
         nIndice = CGenCSS_RTF::nRechercheOuAjoute(*m_pListeStyles, &clStyle, CGenCSS_RTF::kModeStyle);
     }
+    m_nCharsetPolice = -1;
     m_tabPolices.vAjoute(nIndice);
 }

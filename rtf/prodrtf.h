@@ -96,4 +96,7 @@ private:
     DWORD m_nDebutPlage = 0;
     BOOL m_bPlage = FALSE;
     LONG m_nLongueurPlage = 0;
+    // \fcharset of the font-table entry being read, -1 before one: the page's font table
+    // needs it to read the entry's text bytes in their code page.
+    LONG m_nCharsetPolice = -1;
 };

@@ -7,6 +7,7 @@ packages=(
   locales
   pkg-config libcairo2-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev fonts-liberation2
   liblitehtml-dev libgumbo-dev
+  libwmf-dev fonts-urw-base35
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -23,6 +23,7 @@ struct HGDIOBJ__ {
     bool bBrosseVide = false;
     cairo_surface_t* pSurface = nullptr; // bitmaps
     int nSelections = 0;                 // device contexts holding it
+    int nBits = 32;                      // bitmaps: colour depth
 };
 
 struct HDC__ {
@@ -42,6 +43,17 @@ constexpr int kCoteMax = 32768;               // bitmap side
 constexpr int64_t kPixelsMax = 64 * 1024 * 1024; // bitmap area
 
 std::atomic<int> gnResolutionX{96};
+std::atomic<int> gnProfondeurEcran{32};
+std::atomic<int> gnEchecsDC{0};
+std::atomic<int> gnEchecsBitmaps{0};
+
+// Consumes one planned failure.
+bool bEchecPrevu(std::atomic<int>& n) {
+    int v = n.load();
+    while (v > 0)
+        if (n.compare_exchange_weak(v, v - 1)) return true;
+    return false;
+}
 std::atomic<int> gnResolutionY{96};
 
 struct stETAT {
@@ -282,6 +294,8 @@ int GetScreenDeviceCaps(int nIndex) {
     return 0;
 }
 
+void vFixeProfondeurEcran(int nBits) { gnProfondeurEcran.store(nBits == 8 ? 8 : 32); }
+
 void vFixeResolutionEcran(int nHorizontal, int nVertical) {
     gnResolutionX.store(nHorizontal, std::memory_order_relaxed);
     gnResolutionY.store(nVertical, std::memory_order_relaxed);
@@ -308,6 +322,7 @@ HDC CreateCompatibleDC(HDC hParent) {
     stETAT& e = etat();
     std::lock_guard<std::mutex> verrou(e.mutex);
     if (hParent && !bDCVivant(e, hParent)) return nullptr;
+    if (bEchecPrevu(gnEchecsDC)) return nullptr;
     HDC hdc = hNouveauDC(e, HDC__::Memoire);
     if (hParent) {
         cairo_surface_t* pSurface = pSurfaceDC(e, hParent);
@@ -348,7 +363,7 @@ int GetDeviceCaps(HDC hdc, int nIndex) {
             return nIndex == HORZRES ? cairo_image_surface_get_width(pSurface) : cairo_image_surface_get_height(pSurface);
         return nIndex == HORZRES ? 1920 : 1080;
     }
-    case BITSPIXEL: return 32;
+    case BITSPIXEL: return gnProfondeurEcran.load();
     case PLANES: return 1;
     default: return 0;
     }
@@ -389,6 +404,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int nLargeur, int nHauteur) {
     // A zero side gives the 1 x 1 bitmap, as a fresh memory context holds.
     int nL = std::max(nLargeur, 1), nH = std::max(nHauteur, 1);
     if (nL > kCoteMax || nH > kCoteMax || int64_t(nL) * nH > kPixelsMax) return nullptr;
+    if (bEchecPrevu(gnEchecsBitmaps)) return nullptr;
     cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, nL, nH);
     if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(pSurface);
@@ -397,6 +413,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int nLargeur, int nHauteur) {
     auto* h = new HGDIOBJ__;
     h->eGenre = HGDIOBJ__::Bitmap;
     h->pSurface = pSurface;
+    h->nBits = gnProfondeurEcran.load();
     e.objets.insert(h);
     return h;
 }
@@ -444,7 +461,7 @@ int GetObjectW(HGDIOBJ hObjet, int nTaille, void* pTampon) {
         bm.bmHeight = hObjet->pSurface ? cairo_image_surface_get_height(hObjet->pSurface) : 1;
         bm.bmWidthBytes = bm.bmWidth * 4;
         bm.bmPlanes = 1;
-        bm.bmBitsPixel = 32;
+        bm.bmBitsPixel = WORD(hObjet->nBits);
         std::memcpy(pTampon, &bm, sizeof bm);
         return int(sizeof bm);
     }
@@ -497,14 +514,14 @@ int GetDIBits(HDC hdc, HBITMAP hBitmap, UINT nDebut, UINT nLignes, void* pBits, 
         bih.biWidth = nL;
         bih.biHeight = nH;
         bih.biPlanes = 1;
-        bih.biBitCount = 32;
+        bih.biBitCount = WORD(hBitmap->nBits);
         bih.biCompression = BI_RGB;
-        bih.biSizeImage = DWORD(nL) * 4 * DWORD(nH);
+        bih.biSizeImage = DWORD((int64_t(nL) * hBitmap->nBits + 31) / 32 * 4) * DWORD(nH);
         return nH;
     }
     const int nBits = bih.biBitCount;
     const int64_t nHauteurInfo = bih.biHeight;
-    if ((nBits != 24 && nBits != 32) || bih.biCompression != BI_RGB || bih.biWidth != nL ||
+    if ((nBits != 24 && nBits != 32 && nBits != 8) || bih.biCompression != BI_RGB || bih.biWidth != nL ||
         (nHauteurInfo != nH && nHauteurInfo != -int64_t(nH)))
         return 0;
     if (nDebut >= UINT(nH)) return 0;
@@ -515,6 +532,16 @@ int GetDIBits(HDC hdc, HBITMAP hBitmap, UINT nDebut, UINT nLignes, void* pBits, 
     const unsigned char* pSource = cairo_image_surface_get_data(pSurface);
     const int nPas = cairo_image_surface_get_stride(pSurface);
     auto* pSortie = static_cast<unsigned char*>(pBits);
+    if (nBits == 8) {
+        // The fixed table: index bits rrrgggbb, each component spread over 0..255.
+        auto* pTable = reinterpret_cast<unsigned char*>(pInfo) + sizeof(BITMAPINFOHEADER);
+        for (int n = 0; n < 256; ++n) {
+            pTable[4 * n] = BYTE((n & 3) * 255 / 3);
+            pTable[4 * n + 1] = BYTE(((n >> 2) & 7) * 255 / 7);
+            pTable[4 * n + 2] = BYTE(((n >> 5) & 7) * 255 / 7);
+            pTable[4 * n + 3] = 0;
+        }
+    }
     for (UINT i = 0; i < nCopiees; ++i) {
         // Line nDebut + i of the DIB: counted from the bottom when it is bottom-up.
         int64_t nLigneDIB = int64_t(nDebut) + i;
@@ -524,6 +551,10 @@ int GetDIBits(HDC hdc, HBITMAP hBitmap, UINT nDebut, UINT nLignes, void* pBits, 
         std::memset(pDest, 0, size_t(nOctetsLigne));
         for (int x = 0; x < nL; ++x) {
             uint32_t p = pLigne[x];
+            if (nBits == 8) {
+                pDest[x] = BYTE(((p >> 16) & 0xE0) | ((p >> 11) & 0x1C) | ((p >> 6) & 0x03));
+                continue;
+            }
             unsigned char* q = pDest + int64_t(x) * (nBits / 8);
             q[0] = BYTE(p);
             q[1] = BYTE(p >> 8);
@@ -665,6 +696,11 @@ void qxgdi_FixeListeFaces(const WCHAR* const* ppszFaces, int nFaces) {
     e.bListeFixe = ppszFaces != nullptr;
     for (int i = 0; ppszFaces && i < nFaces; ++i)
         if (ppszFaces[i]) e.faces.push_back(ppszFaces[i]);
+}
+
+void qxgdi_FixeEchecs(int nDC, int nBitmaps) {
+    gnEchecsDC.store(std::max(nDC, 0));
+    gnEchecsBitmaps.store(std::max(nBitmaps, 0));
 }
 
 int qxgdi_ObjetsVivants() {

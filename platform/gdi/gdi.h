@@ -88,6 +88,9 @@ struct BITMAPINFO {
 QXGDI_API int GetScreenDeviceCaps(int nIndex);
 // Tests: sets the resolution; vFixeResolutionEcran(96, 96) restores the default.
 QXGDI_API void vFixeResolutionEcran(int nHorizontal, int nVertical);
+// Tests: the screen's colour depth, 32 (the default) or 8; bitmaps made afterwards take it, and
+// an 8-bit bitmap reads out through a fixed 256-colour table (3 bits red, 3 green, 2 blue).
+QXGDI_API void vFixeProfondeurEcran(int nBits);
 
 // Device contexts. GetDC(null) is the screen's; a compatible context draws on its parent's
 // surface until a bitmap is selected into it.
@@ -118,7 +121,9 @@ QXGDI_API int GetTextFaceW(HDC hdc, int nTaille, WCHAR* pszFace);
 // Filling and reading pixels.
 QXGDI_API int FillRect(HDC hdc, const RECT* pRect, HBRUSH hBrosse);
 // Rows bottom-up (biHeight > 0) or top-down (< 0), each padded to 4 bytes, 24 or 32 bits per
-// pixel, BGR order. With null bits only fills the header. Lines copied, 0 on failure.
+// pixel, BGR order, or 8 bits with the colour table filled after the header (the caller's
+// BITMAPINFO then holds 256 entries). With null bits only fills the header. Lines copied, 0 on
+// failure.
 QXGDI_API int GetDIBits(HDC hdc, HBITMAP hBitmap, UINT nDebut, UINT nLignes, void* pBits, BITMAPINFO* pInfo,
                         UINT nUsage);
 
@@ -143,5 +148,7 @@ QXGDI_API int qxgdi_ResoutFace(const LOGFONTW* pFont, int nTaille, WCHAR* pszFac
 QXGDI_API void qxgdi_FixeListeFaces(const WCHAR* const* ppszFaces, int nFaces);
 // Changes each time the face list does, so that what was resolved before can be dropped.
 QXGDI_API unsigned qxgdi_GenerationFaces();
+// Tests: the next nDC memory contexts and nBitmaps bitmaps cannot be made (0, 0 restores).
+QXGDI_API void qxgdi_FixeEchecs(int nDC, int nBitmaps);
 // Number of live device contexts and objects (stock objects not counted), for leak tests.
 QXGDI_API int qxgdi_ObjetsVivants();

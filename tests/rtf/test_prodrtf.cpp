@@ -102,6 +102,22 @@ TEST(ProdRTF, DocumentPartsLeaveNoTrace) {
 
 // The output is balanced whatever the input's groups: a "}" only for a written "{", the tables'
 // inner groups and escapes write nothing, and groups left open are closed.
+// The page's font table reads an entry's text bytes in its character set: the set goes with
+// it; associated fonts are renumbered as fonts are.
+TEST(ProdRTF, FontCharsetJoinsTheStyleList) {
+    CListeStyles lst;
+    const int nAvant = lst.nGetNombre();
+    EXPECT_EQ(sReemet("{\\rtf1{\\fonttbl{\\f0\\fnil\\fcharset128 MS Gothic;}{\\f1 Arial;}{\\f2\\fcharset999 X;}}"
+                      "\\f0 a\\f1 b\\af0\\af7 c}",
+                      &lst),
+              "{\\f" + std::to_string(nAvant) + " a\\f" + std::to_string(nAvant + 1) + " b\\af" +
+                  std::to_string(nAvant) + " c}");
+    ASSERT_EQ(lst.nGetNombre(), nAvant + 3);
+    EXPECT_EQ((*lst.pPositionne(nAvant))->nGetCharset(), 128);
+    EXPECT_EQ((*lst.pPositionne(nAvant + 1))->nGetCharset(), 1); // no set: the record's default
+    EXPECT_EQ((*lst.pPositionne(nAvant + 2))->nGetCharset(), 1);
+}
+
 TEST(ProdRTF, OutputIsBalanced) {
     CListeStyles lst;
     const struct {

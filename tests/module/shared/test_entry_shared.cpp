@@ -6,6 +6,7 @@
 
 #include "module/entry.h"
 #include "html/webkit_vue.h"
+#include "page/pagertf.h"
 #include "platform/runtime/qxruntime.h"
 
 namespace {
@@ -147,7 +148,12 @@ TEST_F(ModuleShared, OtherCodes) {
     EXPECT_EQ(pfnExecution(EXEC_4879, 0), 1);
     EXPECT_EQ(pfnExecution(EXEC_5684, 0), 1);
     EXPECT_EQ(pfnExecution(EXEC_5864, 0), 1);
-    for (int n : {0, 1, 2, 3, 42, 61, -1}) EXPECT_EQ(pfnQueryProxy(n), nullptr) << n;
+    for (int n : {1, 2, 3, 42, 61, -1}) EXPECT_EQ(pfnQueryProxy(n), nullptr) << n;
+    // Request 0: a page generator, destroyed through its own operation.
+    auto* pPage = static_cast<IPageHTML*>(pfnQueryProxy(0));
+    ASSERT_NE(pPage, nullptr);
+    EXPECT_EQ(pPage->nGetVersion(), 9);
+    EXPECT_EQ(pPage->nDetruit(), 0);
 }
 
 TEST_F(ModuleShared, FailedLinksReportFailureAndRetry) {
