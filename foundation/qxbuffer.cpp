@@ -171,6 +171,22 @@ void CQXBuffer::vAffecte(CQXBuffer* pSource) {
     clSource.vRembobine();
 }
 
+void CQXBuffer::vSetModes(LONG nModeCrypt, LONG nModeCompression) {
+    if (m_bScelle) return;
+    const bool bCompressionAvant = bCompressionActive();
+    m_nModeCompression = nModeCompression;
+    if (bCompressionAvant && !bCompressionActive()) {
+        vLibereTravail();
+        vLibereCompresseur();
+    } else if (!bCompressionAvant && bCompressionActive()) {
+        vCreeCompresseur();
+        vAlloueTravail();
+    }
+    m_nModeCrypt = nModeCrypt;
+    if (bCryptActif()) vCreeCrypt();
+    else vLibereCrypt();
+}
+
 void CQXBuffer::vVide() {
     m_nTaille = 0;
     m_pbyEcriture = m_pbyDonnees;

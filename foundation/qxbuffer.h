@@ -63,6 +63,10 @@ public:
     // Becomes a plain copy of the source: its modes, capacity, grow step, key and content. The
     // source is unsealed first (and stays so); when that fails this buffer is left empty.
     void vAffecte(CQXBuffer* pSource);
+    // New cipher and compression modes for the content as it stands; a sealed buffer keeps its
+    // modes (its bytes were sealed under them). A copy of the runtime's buffer set to (0, 0)
+    // seals to its plain bytes. The key is kept; the cipher and packer are made or freed.
+    void vSetModes(LONG nModeCrypt, LONG nModeCompression);
     // Size 0, write pointer at the start, the sealed, enciphered and compressed flags cleared.
     void vVide();
     void vRembobine() { m_pbyEcriture = m_pbyDonnees; }

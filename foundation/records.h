@@ -151,6 +151,7 @@ struct stPARAMIMAGE {
     }
 };
 static_assert(offsetof(stPARAMIMAGE, pImage) == 24 && offsetof(stPARAMIMAGE, nFormat) == 24 + sizeof(void*));
+static_assert(sizeof(void*) != 8 || (offsetof(stPARAMIMAGE, pSortie) == 48 && sizeof(stPARAMIMAGE) == 64));
 
 // The line description handed to the painting component for lines and frames (64 bytes).
 struct stDESCTRAIT {

@@ -52,9 +52,9 @@ struct stETAT {
     HGDIOBJ__ stockPolice;
     HGDIOBJ__ stockBitmap; // the 1x1 bitmap of a fresh memory context
     bool bListeFixe = false;
-    std::vector<std::u16string> faces; // the fixed list, folded
+    std::vector<std::u16string> faces; // the fixed list as given
     bool bFacesLues = false;
-    std::vector<std::u16string> facesSysteme; // fontconfig families, folded
+    std::vector<std::u16string> facesSysteme; // fontconfig families
 
     stETAT() {
         static const COLORREF kCouleurs[5] = {0x00FFFFFF, 0x00C0C0C0, 0x00808080, 0x00404040, 0x00000000};
@@ -156,21 +156,29 @@ struct stSUBSTITUT {
     const char* pszFamille;
 };
 constexpr stSUBSTITUT kSubstituts[] = {
-    {u"arial", "Liberation Sans"},
-    {u"helvetica", "Liberation Sans"},
-    {u"microsoft sans serif", "Liberation Sans"},
-    {u"ms sans serif", "Liberation Sans"},
-    {u"arial narrow", "Liberation Sans Narrow"},
-    {u"times new roman", "Liberation Serif"},
-    {u"times", "Liberation Serif"},
-    {u"ms serif", "Liberation Serif"},
-    {u"courier new", "Liberation Mono"},
-    {u"courier", "Liberation Mono"},
+    {u"Arial", "Liberation Sans"},
+    {u"Helvetica", "Liberation Sans"},
+    {u"Microsoft Sans Serif", "Liberation Sans"},
+    {u"MS Sans Serif", "Liberation Sans"},
+    {u"Arial Narrow", "Liberation Sans Narrow"},
+    {u"Times New Roman", "Liberation Serif"},
+    {u"Times", "Liberation Serif"},
+    {u"MS Serif", "Liberation Serif"},
+    {u"Courier New", "Liberation Mono"},
+    {u"Courier", "Liberation Mono"},
 };
 
+// sCle folded.
 const stSUBSTITUT* pSubstitut(const std::u16string& sCle) {
     for (const auto& s : kSubstituts)
-        if (sCle == s.pszWindows) return &s;
+        if (sCle == sPlie(s.pszWindows)) return &s;
+    return nullptr;
+}
+
+// The entry of a list equal to the folded key, or null.
+const std::u16string* pTrouve(const std::vector<std::u16string>& liste, const std::u16string& sCle) {
+    for (const auto& s : liste)
+        if (sPlie(s) == sCle) return &s;
     return nullptr;
 }
 
@@ -197,7 +205,7 @@ const std::vector<std::u16string>& facesSysteme(stETAT& e) {
         for (int i = 0; i < pListe->nfont; ++i) {
             FcChar8* pszFamille = nullptr;
             for (int n = 0; FcPatternGetString(pListe->fonts[i], FC_FAMILY, n, &pszFamille) == FcResultMatch; ++n)
-                e.facesSysteme.push_back(sPlie(sDepuisUtf8(reinterpret_cast<const char*>(pszFamille))));
+                e.facesSysteme.push_back(sDepuisUtf8(reinterpret_cast<const char*>(pszFamille)));
         }
         FcFontSetDestroy(pListe);
     }
@@ -206,19 +214,25 @@ const std::vector<std::u16string>& facesSysteme(stETAT& e) {
     return e.facesSysteme;
 }
 
-bool bFaceInstallee(stETAT& e, const std::u16string& sCle) {
-    if (sCle.empty()) return false;
-    if (e.bListeFixe) return std::find(e.faces.begin(), e.faces.end(), sCle) != e.faces.end();
+// The installed face a folded name stands for, with the case it is installed under; empty
+// when none.
+std::u16string sFaceInstallee(stETAT& e, const std::u16string& sCle) {
+    if (sCle.empty()) return {};
+    if (e.bListeFixe) {
+        const std::u16string* p = pTrouve(e.faces, sCle);
+        return p ? *p : std::u16string();
+    }
     const auto& faces = facesSysteme(e);
-    if (std::find(faces.begin(), faces.end(), sCle) != faces.end()) return true;
+    if (const std::u16string* p = pTrouve(faces, sCle)) return *p;
     const stSUBSTITUT* pSub = pSubstitut(sCle);
-    return pSub && std::find(faces.begin(), faces.end(), sPlie(sDepuisUtf8(pSub->pszFamille))) != faces.end();
+    if (pSub && pTrouve(faces, sPlie(sDepuisUtf8(pSub->pszFamille)))) return pSub->pszWindows;
+    return {};
 }
 
 // The face GetTextFaceW answers: the requested one when installed, else its family's default.
 std::u16string sResoutFace(stETAT& e, const LOGFONTW& lf) {
-    std::u16string sDemande = sFace(lf);
-    if (bFaceInstallee(e, sPlie(sDemande))) return sDemande;
+    std::u16string sInstallee = sFaceInstallee(e, sPlie(sFace(lf)));
+    if (!sInstallee.empty()) return sInstallee;
     BYTE byFamille = lf.lfPitchAndFamily & 0xF0;
     if (byFamille == FF_ROMAN) return u"Times New Roman";
     if (byFamille == FF_MODERN || (lf.lfPitchAndFamily & 0x03) == FIXED_PITCH) return u"Courier New";
@@ -650,7 +664,7 @@ void qxgdi_FixeListeFaces(const WCHAR* const* ppszFaces, int nFaces) {
     e.faces.clear();
     e.bListeFixe = ppszFaces != nullptr;
     for (int i = 0; ppszFaces && i < nFaces; ++i)
-        if (ppszFaces[i]) e.faces.push_back(sPlie(ppszFaces[i]));
+        if (ppszFaces[i]) e.faces.push_back(ppszFaces[i]);
 }
 
 int qxgdi_ObjetsVivants() {

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/paint/interne.h"
 
@@ -80,16 +81,23 @@ stFACE* pFaceDeFichier(const LOGFONTW& lf);
 stFACE* pFaceDe(const LOGFONTW& lf) {
     static auto* pFaces = new std::map<std::string, stFACE*>;
     static unsigned nGeneration = 0;
+    // Text is measured run after run in one font: the last answer first.
+    static LOGFONTW lfDernier{};
+    static stFACE* pDernier = nullptr;
+    static bool bDernier = false;
     const unsigned n = qxgdi_GenerationFaces();
     if (n != nGeneration) {
         pFaces->clear();
+        bDernier = false;
         nGeneration = n;
     }
+    if (bDernier && std::memcmp(&lfDernier, &lf, sizeof lf) == 0) return pDernier;
     std::string sCle(reinterpret_cast<const char*>(&lf), sizeof lf);
     auto it = pFaces->find(sCle);
-    if (it != pFaces->end()) return it->second;
-    stFACE* f = pFaceDeFichier(lf);
-    (*pFaces)[std::move(sCle)] = f;
+    stFACE* f = it != pFaces->end() ? it->second : ((*pFaces)[sCle] = pFaceDeFichier(lf));
+    lfDernier = lf;
+    pDernier = f;
+    bDernier = true;
     return f;
 }
 
@@ -201,16 +209,28 @@ public:
         stFACE* f = pFaceDe(lf);
         cairo_scaled_font_t* s = f ? pEchelle(f, dEmFace(f, lf)) : nullptr;
         if (!s) return mesureurSynthetique().dAvances(lf, psz, n, pdAvances);
-        // Each character's advance is asked of cairo once per scaled font.
+        // Each character's advance is asked of cairo once per scaled font; a glyph index is read
+        // under cairo's lock on the face (cairo may be drawing with it).
         static auto* pAvances = new std::unordered_map<cairo_scaled_font_t*, std::unordered_map<uint32_t, double>>;
-        auto& avances = (*pAvances)[s];
+        static cairo_scaled_font_t* pDerniere = nullptr;
+        static std::unordered_map<uint32_t, double>* pDernieres = nullptr;
+        if (s != pDerniere) {
+            pDernieres = &(*pAvances)[s];
+            pDerniere = s;
+        }
+        auto& avances = *pDernieres;
         double dTotal = 0;
         for (int i = 0; i < n; ++i) {
             int nDebut = i;
             uint32_t c = nPointCode(psz, n, i);
             auto it = avances.find(c);
             if (it == avances.end()) {
-                cairo_glyph_t g{FT_Get_Char_Index(f->ftFace, c), 0, 0};
+                unsigned long nGlyphe = 0;
+                if (FT_Face ft = cairo_ft_scaled_font_lock_face(s)) {
+                    nGlyphe = FT_Get_Char_Index(ft, c);
+                    cairo_ft_scaled_font_unlock_face(s);
+                }
+                cairo_glyph_t g{nGlyphe, 0, 0};
                 cairo_text_extents_t e;
                 cairo_scaled_font_glyph_extents(s, &g, 1, &e);
                 it = avances.emplace(c, e.x_advance).first;

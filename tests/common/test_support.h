@@ -45,6 +45,20 @@ inline std::string sHex(const std::u16string& w) {
     return r;
 }
 
+// RTF group check: "" when the groups balance and the outermost one closes at the last byte.
+inline std::string sDefautStructure(const std::string& s) {
+    int nProfondeur = 0;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '\\') {
+            i++;
+            continue;
+        }
+        if (s[i] == '{') nProfondeur++;
+        if (s[i] == '}' && --nProfondeur == 0 && i + 1 != s.size()) return "closed at byte " + std::to_string(i);
+    }
+    return nProfondeur == 0 ? "" : "unbalanced";
+}
+
 // Live string blocks of the runtime stand-in.
 int64_t nBlocsVivants();
 

@@ -280,6 +280,34 @@ TEST(QXBuffer, CopyOfASealedBufferIsPlain) {
     EXPECT_EQ(tabContenu(clCopie), tabScelle(tab, gabyCle));
 }
 
+// A copy of a runtime buffer set to plain modes writes its bytes as they are; the modes of a
+// sealed buffer stay, and modes set back on re-seal the same way.
+TEST(QXBuffer, ModesSetOnAnUnsealedBufferOnly) {
+    Octets tab = tabTexte(5000, 12);
+    CQXBuffer clSource;
+    clSource.vInit(1, 4, 0, 4096, gabyCle);
+    ASSERT_TRUE(clSource.bChargeFormeScellee(tabScelle(tab, gabyCle).data(), tabScelle(tab, gabyCle).size()));
+    CQXBuffer clCopie;
+    clCopie.vAffecte(&clSource);
+    clCopie.vSetModes(0, 0);
+    EXPECT_EQ(clCopie.nGetModeCrypt(), 0);
+    EXPECT_EQ(clCopie.nGetModeCompression(), 0);
+    auto* pFlux = new CMemoryStream;
+    CXFile clFichier(pFlux);
+    ASSERT_TRUE(pFlux->bOuvre(u"m", GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(clCopie.bEcritVers(&clFichier));
+    EXPECT_EQ(Octets(pFlux->pGetBloc(), pFlux->pGetBloc() + pFlux->nGetTaille()), tab);
+    // Sealed now: the modes cannot change under its bytes.
+    clCopie.vSetModes(1, 4);
+    EXPECT_EQ(clCopie.nGetModeCrypt(), 0);
+    EXPECT_EQ(clCopie.nGetModeCompression(), 0);
+    // Back on for an unsealed buffer: the same sealed form as the runtime's.
+    ASSERT_TRUE(clCopie.bDescelle());
+    clCopie.vSetModes(1, 4);
+    ASSERT_TRUE(clCopie.bScelle());
+    EXPECT_EQ(tabContenu(clCopie), tabScelle(tab, gabyCle));
+}
+
 TEST(QXBuffer, WritesItsSealedFormToAFile) {
     for (LONG nCrypt : {0, 1}) {
         for (LONG nCompression : {0, 4}) {

@@ -1,5 +1,5 @@
 // Shared by the HTML tests: a compact dump of a tree, written through the tree's own walk,
-// UTF-16 / UTF-8 helpers, and the group check of the RTF written from HTML.
+// UTF-16 / UTF-8 helpers.
 #pragma once
 #include <string>
 
@@ -30,20 +30,6 @@ inline std::string sHtmlVersRTF(const std::string& sHTML, int nCible = -1, DWORD
     CXYStringA s;
     cl.vGenereRTF(&s, nCible);
     return std::string(s.psz(), size_t(s.nLongueur()));
-}
-
-// "" when the groups balance and the outermost one closes at the last byte.
-inline std::string sDefautStructure(const std::string& s) {
-    int nProfondeur = 0;
-    for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == '\\') {
-            i++;
-            continue;
-        }
-        if (s[i] == '{') nProfondeur++;
-        if (s[i] == '}' && --nProfondeur == 0 && i + 1 != s.size()) return "closed at byte " + std::to_string(i);
-    }
-    return nProfondeur == 0 ? "" : "unbalanced";
 }
 
 // Opening tags NAME{ATTR=value,...}(children), closing /NAME, void NAME/, declarations !NAME,

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "html/chemin.h"
+#include "platform/paint/qxpaint.h"
+#include "rtf/imagebrosse.h"
 
 namespace {
 
@@ -82,4 +85,38 @@ TEST(EncodeURL, KeptAndEscapedBytes) {
         CXYStringW s = sEncodeURL(CXYStringW(k.pszEntree));
         EXPECT_TRUE(s == k.pszSortie) << CXYStringA(s).psz();
     }
+}
+
+// Recorded paths as the real painter fills, strokes and clips them.
+TEST(TVRPath, PaintedByTheRealPainter) {
+    IComposantePeinture* c = qxpnt_ComposanteReelle();
+    const SIZE taille{60, 40};
+    IPeintre* p = c->pCreePeintre(&taille, 0, 0);
+    auto* ch = new TVRWebKit::CTVRPath;
+    ch->vAjouteRectangle(0, 0, 10, 10);
+    CBrosseGenerique b(nullptr, 255); // black
+    stMATRICE m = stMATRICE::translation(20, 5);
+    p->vSauveContexte();
+    p->vSetMatrice(&m);
+    p->vPeintChemin(TVRWebKit::CTVRPath::pGetPath(ch), &b);
+    p->vRestaureContexte();
+    p->vRestaureContexte(); // one too many: ignored
+    EXPECT_EQ(qxpnt_Pixel(p, 25, 10), 0x00000000u);
+    EXPECT_EQ(qxpnt_Pixel(p, 5, 5), 0x00FFFFFFu) << "drawn where the matrix moved it";
+
+    // Hostile coordinates and counts draw nothing and read nothing past the values.
+    CPath hostile;
+    hostile.vAjouteCommande(CPath::ePOLYGONE);
+    hostile.vAjouteValeur(1e9);
+    hostile.vAjouteValeur(1.0);
+    hostile.vAjouteCommande(CPath::eLIGNE);
+    hostile.vAjouteValeur(std::nan(""));
+    hostile.vAjouteCommande(static_cast<CPath::eCMD>(5));
+    p->vPeintChemin(&hostile, &b);
+    stDESCTRAIT t;
+    t.vInitDefaut();
+    p->vTraceChemin(&hostile, &t);
+    p->vClipChemin(&hostile, 0);
+    ch->vRelease();
+    p->vRelease();
 }

@@ -53,7 +53,7 @@ TEST(Gdi, FacesResolveOverTheFixedList) {
         BYTE byFamille;
         const char16_t* pszLue;
     } const tab[] = {
-        {u"arial", 0, u"arial"},                     // installed: the requested face, as written
+        {u"arial", 0, u"Arial"},                     // installed: the face as installed
         {u"Wingdings", 0, u"Wingdings"},
         {u"Microsoft Sans Serif", 0, u"Arial"},      // not listed: the family's default
         {u"Nonesuch", FF_ROMAN, u"Times New Roman"},
@@ -67,7 +67,8 @@ TEST(Gdi, FacesResolveOverTheFixedList) {
     qxgdi_FixeListeFaces(nullptr, 0);
     // Over fontconfig the common Windows faces stand for their Liberation twins.
     EXPECT_TRUE(sFaceLue(hdc, lfFace(u"Times New Roman")) == u"Times New Roman");
-    EXPECT_TRUE(sFaceLue(hdc, lfFace(u"Liberation Mono")) == u"Liberation Mono");
+    EXPECT_TRUE(sFaceLue(hdc, lfFace(u"liberation mono")) == u"Liberation Mono");
+    EXPECT_TRUE(sFaceLue(hdc, lfFace(u"  courier new ")) == u"Courier New");
     EXPECT_TRUE(sFaceLue(hdc, lfFace(u"No Such Face Anywhere")) == u"Arial");
     char szChemin[512];
     int nIndex = -1;

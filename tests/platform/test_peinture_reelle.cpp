@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paint/qxpaint.h"
@@ -163,4 +164,138 @@ TEST(PeintreReel, DrawsTextRectangleAndPicture) {
     f->vRelease();
     p->vRelease();
     EXPECT_EQ(qxpnt_ObjetsVivants(), nVivants);
+}
+
+TEST(PeintreReel, OutlinePathsLinesAndFrames) {
+    IComposantePeinture* c = qxpnt_ComposanteReelle();
+    const SIZE taille{120, 60};
+    IPeintre* p = c->pCreePeintre(&taille, 2, 0);
+    IContexteDessin* ctx = p->hGetDC();
+    EXPECT_EQ(ctx->pGetSortie()->nGetGenre(), 2);
+    ctx->vRelease();
+    IPolice* f = p->pCreePolice();
+    LOGFONTW lf = lfFace(u"Arial", -40);
+    lf.lfWeight = 700;
+    f->vSetLogFont(&lf);
+    IObjet* ch = p->pCreeCheminTexte(f, u"II", -1, 1);
+    ASSERT_NE(ch, nullptr);
+    stDESCBROSSESOLIDE b{};
+    b.dwTaille = kTailleBrosseSolide;
+    b.clrCouleur = 0x00008000; // green
+    b.byOpacite = 0xFE;
+    stPOINTD pt{5, 40}; // on the baseline
+    p->vRemplitChemin(ch, &b, &pt);
+    ch->vRelease();
+    stDESCTRAIT t;
+    const DWORD bleu = 0x00FF0000;
+    t.vInit(0, 3, &bleu);
+    POINT a{60, 50}, z{110, 50};
+    p->vTraceLigne(&t, &a, &z);
+    stRECTANGLE r{70, 5, 40, 30};
+    p->vRectangle(&t, &r);
+    t.vInit(0, 0, &bleu); // no width: nothing drawn
+    POINT a2{60, 56}, z2{110, 56};
+    p->vTraceLigne(&t, &a2, &z2);
+    qxpnt_SauvePNG(p, (std::string(QX_BIN_DIR) + "/peintre_reel_chemins.png").c_str());
+
+    int nVerts = 0;
+    for (int y = 0; y < 42; ++y)
+        for (int x = 0; x < 60; ++x) nVerts += qxpnt_Pixel(p, x, y) == 0x00008000u;
+    EXPECT_GT(nVerts, 50) << "the outline is filled above its baseline";
+    EXPECT_EQ(qxpnt_Pixel(p, 5, 45), 0x00FFFFFFu) << "nothing below the baseline";
+    EXPECT_EQ(qxpnt_Pixel(p, 80, 50), 0x000000FFu) << "line, 0x00RRGGBB";
+    EXPECT_EQ(qxpnt_Pixel(p, 80, 56), 0x00FFFFFFu);
+    EXPECT_EQ(qxpnt_Pixel(p, 71, 20), 0x000000FFu) << "frame side";
+    EXPECT_EQ(qxpnt_Pixel(p, 90, 20), 0x00FFFFFFu) << "frame inside";
+    f->vRelease();
+    p->vRelease();
+}
+
+// The module's road for a drawing destination: a memory context compatible with the painter's
+// device context draws on the painter's surface through a painter made from it.
+TEST(PeintreReel, CompatibleContextOfAPainterDrawsOnItsSurface) {
+    IComposantePeinture* c = qxpnt_ComposanteReelle();
+    const SIZE taille{40, 20};
+    IPeintre* p = c->pCreePeintre(&taille, 0, 0);
+    IContexteDessin* ctx = p->hGetDC();
+    ISurfacePeinture* s = ctx->pGetSurface();
+    HDC hdc = s->hGetDC();
+    EXPECT_EQ(GetDeviceCaps(hdc, LOGPIXELSX), 96);
+    HDC hMem = CreateCompatibleDC(hdc);
+    s->vRendDC(hdc);
+    ctx->vRelease();
+    auto* q = static_cast<IPeintre*>(c->pChargeImage(hMem, 0));
+    ASSERT_NE(q, nullptr);
+    stDESCBROSSESOLIDE b{};
+    b.dwTaille = kTailleBrosseSolide;
+    b.clrCouleur = 0x000000FF;
+    b.byOpacite = 255;
+    stRECTANGLE r{0, 0, 10, 10};
+    q->vRectanglePlein(&b, nullptr, &r);
+    q->vRelease();
+    DeleteDC(hMem);
+    EXPECT_EQ(qxpnt_Pixel(p, 5, 5), 0x00FF0000u);
+    EXPECT_EQ(qxpnt_Pixel(p, 15, 5), 0x00FFFFFFu);
+    p->vRelease();
+}
+
+// A picture draws itself into a memory bitmap (position 11), read back bottom-up.
+TEST(PeintreReel, PictureDrawsIntoAMemoryBitmap) {
+    std::vector<uint8_t> bmp = bmpUni(0x00FF00);
+    IImage* pImage = qxpnt_ComposanteReelle()->pChargeImageMemoire(bmp.data(), DWORD(bmp.size()), 0);
+    ASSERT_NE(pImage, nullptr);
+    HDC hEcran = GetDC(nullptr);
+    HDC hMem = CreateCompatibleDC(hEcran);
+    HBITMAP hBitmap = CreateCompatibleBitmap(hEcran, 8, 4);
+    HGDIOBJ hAncien = SelectObject(hMem, hBitmap);
+    RECT rc{0, 0, 8, 4};
+    FillRect(hMem, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    stRECTANGLE r{0, 0, 4, 4};
+    pImage->vSetRectangle(&r);
+    pImage->pGetStyle()->vSetEchelle(1.0, 1.0);
+    pImage->vDessine(hMem);
+    SelectObject(hMem, hAncien);
+    DeleteDC(hMem);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {40, 8, 4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> pixels(8 * 4 * 4);
+    ASSERT_EQ(GetDIBits(hEcran, hBitmap, 0, 4, pixels.data(), &bmi, DIB_RGB_COLORS), 4);
+    // Bottom row, first pixel: green; its last pixel: white.
+    EXPECT_EQ(pixels[0], 0x00);
+    EXPECT_EQ(pixels[1], 0xFF);
+    EXPECT_EQ(pixels[2], 0x00);
+    EXPECT_EQ(pixels[7 * 4], 0xFF);
+    EXPECT_EQ(pixels[7 * 4 + 1], 0xFF);
+    DeleteObject(hBitmap);
+    ReleaseDC(nullptr, hEcran);
+    pImage->vRelease();
+}
+
+// Painters of several threads measure and draw with the shared faces.
+TEST(PeintreReel, ThreadsShareTheFaces) {
+    IComposantePeinture* c = qxpnt_ComposanteReelle();
+    std::vector<LONG> largeurs(4, 0);
+    std::vector<std::thread> fils;
+    for (size_t i = 0; i < largeurs.size(); ++i) {
+        fils.emplace_back([c, &largeurs, i] {
+            const SIZE taille{80, 20};
+            IPeintre* p = c->pCreePeintre(&taille, 0, 0);
+            IPolice* f = p->pCreePolice();
+            LOGFONTW lf = lfFace(u"Arial", -16);
+            f->vSetLogFont(&lf);
+            stPARAMDESSIN pd;
+            stRECTANGLE r{0, 0, 80, 20};
+            for (int k = 0; k < 50; ++k) {
+                SIZE s{};
+                p->vMesureTexte(f, u"Bonjour", -1, &s);
+                largeurs[i] = s.cx;
+                p->vDessineChaine(f, &pd, u"Bonjour", -1, &r);
+            }
+            f->vRelease();
+            p->vRelease();
+        });
+    }
+    for (auto& t : fils) t.join();
+    for (LONG n : largeurs) EXPECT_EQ(n, largeurs[0]);
+    EXPECT_GT(largeurs[0], 0);
 }

@@ -40,3 +40,20 @@ TEST(RuntimeCharacters, CaseAndAccents) {
     EXPECT_LT(gpServiceCaracteres->nCompareLocale(0x400, 0, u"abc", -1, u"abd", -1), 0);
     EXPECT_GT(gpServiceCaracteres->nCompareLocale(0x400, 1, u"abcd", -1, u"ABC", -1), 0);
 }
+
+TEST(RuntimeComponents, RegisteredByNumberNameAndVersion) {
+    auto* pService = static_cast<IServiceComposantes*>(qxrt_ServiceComposantes());
+    int a = 0, b = 0;
+    EXPECT_EQ(pService->pGetComposante(901, 1, u"Essai", nullptr), nullptr);
+    qxrt_EnregistreComposante(901, 5, u"Essai", &a);
+    EXPECT_EQ(pService->pGetComposante(901, 5, u"Essai", nullptr), &a);
+    EXPECT_EQ(pService->pGetComposante(901, 3, u"Essai", nullptr), &a) << "an older version is served";
+    EXPECT_EQ(pService->pGetComposante(901, 6, u"Essai", nullptr), nullptr) << "a newer one is not";
+    EXPECT_EQ(pService->pGetComposante(901, 5, u"essai", nullptr), nullptr);
+    EXPECT_EQ(pService->pGetComposante(902, 5, u"Essai", nullptr), nullptr);
+    EXPECT_EQ(pService->pGetComposante(901, 5, nullptr, nullptr), nullptr);
+    qxrt_EnregistreComposante(901, 5, u"Essai", &b);
+    EXPECT_EQ(pService->pGetComposante(901, 5, u"Essai", nullptr), &b) << "replaced";
+    qxrt_EnregistreComposante(901, 5, u"Essai", nullptr);
+    EXPECT_EQ(pService->pGetComposante(901, 5, u"Essai", nullptr), nullptr) << "withdrawn";
+}

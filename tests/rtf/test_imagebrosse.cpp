@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/paint/qxpaint.h"
@@ -132,4 +133,13 @@ TEST(RefImage, ReferencePainterIsMadeOnce) {
     EXPECT_EQ(pGetPeintreReference(), p);
     EXPECT_EQ(p->dwConvertitCouleur(0x00112233), 0x00112233u);
     EXPECT_EQ(p->dwConvertitCouleur(0xF4800000), 0x00FFFFFFu) << "window background";
+}
+
+TEST(RefImage, ReferencePainterUnderConcurrentUse) {
+    std::vector<IPeintre*> vus(8, nullptr);
+    std::vector<std::thread> fils;
+    for (size_t i = 0; i < vus.size(); ++i) fils.emplace_back([&vus, i] { vus[i] = pGetPeintreReference(); });
+    for (auto& f : fils) f.join();
+    for (IPeintre* p : vus) EXPECT_EQ(p, vus[0]);
+    EXPECT_NE(vus[0], nullptr);
 }
