@@ -1,6 +1,13 @@
 #include "rtf/documentrtf.h"
 
+#include <atomic>
+
 CDocumentRTF::~CDocumentRTF() { vVideElements(); }
+
+uint64_t CDocumentRTF::nNouvelIdentifiant() {
+    static std::atomic<uint64_t> gnSuivant{1};
+    return gnSuivant.fetch_add(1, std::memory_order_relaxed);
+}
 
 void CDocumentRTF::vAjouteElement(CElemLogiqueRTF* pElement) {
     if (pElement == nullptr) return;

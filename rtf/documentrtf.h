@@ -7,6 +7,8 @@
 //   CXYString<char16_t> s;
 //   clDoc.vGetTexteBrut(&s);                   // line ends as CR LF
 #pragma once
+#include <cstdint>
+
 #include "foundation/tableau.h"
 #include "foundation/types.h"
 #include "foundation/xystring.h"
@@ -19,7 +21,7 @@ public:
     static constexpr DWORD kPageTailleDonnee = 1; // page-settings flags
     static constexpr DWORD kPageMargesDonnees = 2;
 
-    CDocumentRTF() : CTTableauPtr<CElemLogiqueRTF>(20) {}
+    CDocumentRTF() : CTTableauPtr<CElemLogiqueRTF>(20), m_nIdentifiant(nNouvelIdentifiant()) {}
     CDocumentRTF(const CDocumentRTF&) = delete;
     CDocumentRTF& operator=(const CDocumentRTF&) = delete;
     // Gives back the reference held on each element.
@@ -39,9 +41,14 @@ public:
     void vGetTexteBrut(CXYString<char16_t>* pSortie);
 
     CHashTableFont& clGetCachePolices() { return m_clPolices; }
+    // Unique for the process: no two documents ever share it, even at one address.
+    uint64_t nGetIdentifiant() const { return m_nIdentifiant; }
 
 private:
+    static uint64_t nNouvelIdentifiant();
+
     CHashTableFont m_clPolices;
+    const uint64_t m_nIdentifiant;
 
 public:
     DWORD m_dwReglagesPage = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -58,6 +59,18 @@ stRECTANGLE stDe(const RECT& rc) {
 
 } // namespace
 
+// A font of a document's cache for a run's format (the cache keeps it for the document's life).
+struct stPOLICERECENTE {
+    uint64_t nDocument;
+    CHARFORMAT2W stFormat;
+    int nResolution;
+    bool bContours;
+    IPolice* pPolice;
+};
+constexpr unsigned kNbPolicesRecentes = 4;
+thread_local stPOLICERECENTE gtabPolicesRecentes[kNbPolicesRecentes] = {};
+thread_local unsigned gnPoliceRecente = 0;
+
 // The run's font on a destination's painter, and the measures made with it, for one step or
 // one drawing.
 class CMesureTexteRTF {
@@ -69,18 +82,35 @@ public:
         if (m_pPeintre == nullptr) return;
         m_pContexte = m_pPeintre->hGetDC();
         m_nGenre = nGenreSortie(m_pContexte);
+        CDocumentRTF* pDocument = clRun.pGetDocument();
+        if (pDocument == nullptr) return;
+        const bool bContours = m_nGenre == 2 || m_nGenre == 4;
+        const int nResolution = pDestination->nGetResolution();
+        IAdaptateurPolice* pAdaptateur = pDestination->nGetVersion() >= 2 ? pDestination->pGetAdaptateurPolice() : nullptr;
+        // Runs of a few formats follow one another: their fonts are remembered per thread, by
+        // document (its identifier never comes back), format, resolution and output kind.
+        stPOLICERECENTE* pRecente = nullptr;
+        if (pAdaptateur == nullptr) {
+            for (stPOLICERECENTE& st : gtabPolicesRecentes) {
+                if (st.pPolice != nullptr && st.nDocument == pDocument->nGetIdentifiant() &&
+                    st.nResolution == nResolution && st.bContours == bContours &&
+                    std::memcmp(&st.stFormat, &clRun.m_stFormatCaractere, sizeof(CHARFORMAT2W)) == 0) {
+                    m_pPolice = st.pPolice;
+                    return;
+                }
+            }
+            pRecente = &gtabPolicesRecentes[gnPoliceRecente++ % kNbPolicesRecentes];
+        }
         CDescPolice clDesc;
         clRun.vGetPolice(&clDesc);
         LOGFONTW lf;
         clDesc.vGetLogFont(&lf, pDestination->nGetResolution());
         if ((clRun.m_stFormatCaractere.dwMask & CFM_BOLD) == 0) lf.lfWeight = 400;
-        if (m_nGenre == 2 || m_nGenre == 4) lf.lfQuality = 3;
-        if (pDestination->nGetVersion() >= 2) {
-            IAdaptateurPolice* pAdaptateur = pDestination->pGetAdaptateurPolice();
-            if (pAdaptateur != nullptr) pAdaptateur->vAdaptePolice(&lf);
-        }
-        CDocumentRTF* pDocument = clRun.pGetDocument();
-        if (pDocument != nullptr) m_pPolice = pDocument->pGetPolice(m_pPeintre, &lf);
+        if (bContours) lf.lfQuality = 3;
+        if (pAdaptateur != nullptr) pAdaptateur->vAdaptePolice(&lf);
+        m_pPolice = pDocument->pGetPolice(m_pPeintre, &lf);
+        if (pRecente != nullptr && m_pPolice != nullptr)
+            *pRecente = {pDocument->nGetIdentifiant(), clRun.m_stFormatCaractere, nResolution, bContours, m_pPolice};
     }
     ~CMesureTexteRTF() {
         if (m_pContexte != nullptr) m_pContexte->vRelease();

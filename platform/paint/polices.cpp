@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/paint/interne.h"
 
@@ -80,16 +81,23 @@ stFACE* pFaceDeFichier(const LOGFONTW& lf);
 stFACE* pFaceDe(const LOGFONTW& lf) {
     static auto* pFaces = new std::map<std::string, stFACE*>;
     static unsigned nGeneration = 0;
+    // Text is measured run after run in one font: the last answer first.
+    static LOGFONTW lfDernier{};
+    static stFACE* pDernier = nullptr;
+    static bool bDernier = false;
     const unsigned n = qxgdi_GenerationFaces();
     if (n != nGeneration) {
         pFaces->clear();
+        bDernier = false;
         nGeneration = n;
     }
+    if (bDernier && std::memcmp(&lfDernier, &lf, sizeof lf) == 0) return pDernier;
     std::string sCle(reinterpret_cast<const char*>(&lf), sizeof lf);
     auto it = pFaces->find(sCle);
-    if (it != pFaces->end()) return it->second;
-    stFACE* f = pFaceDeFichier(lf);
-    (*pFaces)[std::move(sCle)] = f;
+    stFACE* f = it != pFaces->end() ? it->second : ((*pFaces)[sCle] = pFaceDeFichier(lf));
+    lfDernier = lf;
+    pDernier = f;
+    bDernier = true;
     return f;
 }
 
@@ -201,11 +209,16 @@ public:
         stFACE* f = pFaceDe(lf);
         cairo_scaled_font_t* s = f ? pEchelle(f, dEmFace(f, lf)) : nullptr;
         if (!s) return mesureurSynthetique().dAvances(lf, psz, n, pdAvances);
-        // Each character's advance is asked of cairo once per scaled font (under the cache's
-        // lock); a glyph index is read under cairo's own lock on the face, which cairo may be
-        // drawing with.
+        // Each character's advance is asked of cairo once per scaled font; a glyph index is read
+        // under cairo's lock on the face (cairo may be drawing with it).
         static auto* pAvances = new std::unordered_map<cairo_scaled_font_t*, std::unordered_map<uint32_t, double>>;
-        auto& avances = (*pAvances)[s];
+        static cairo_scaled_font_t* pDerniere = nullptr;
+        static std::unordered_map<uint32_t, double>* pDernieres = nullptr;
+        if (s != pDerniere) {
+            pDernieres = &(*pAvances)[s];
+            pDerniere = s;
+        }
+        auto& avances = *pDernieres;
         double dTotal = 0;
         for (int i = 0; i < n; ++i) {
             int nDebut = i;

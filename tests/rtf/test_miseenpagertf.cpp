@@ -186,6 +186,15 @@ TEST(MiseEnPageRTF, JustifiableEtEtendue) {
     const stETAPE e = stEtape(pExposant, m.pDestination, 0, 1000);
     EXPECT_EQ(e.st.nHauteur, 13 + 13 / 3);
     EXPECT_EQ(e.st.nLargeur, 13);
+    // A format changed after a measure gives its own font; another document's run its own too.
+    pExposant->vSetExposant(0);
+    EXPECT_EQ(stEtape(pExposant, m.pDestination, 0, 1000).st.nLargeur, 16);
+    pExposant->vSetTaille(480);
+    EXPECT_EQ(stEtape(pExposant, m.pDestination, 0, 1000).st.nLargeur, 32);
+    CModele mAutre(192);
+    CElemLogiqueRTF_Texte* pAutre = mAutre.pTexte(u"ab");
+    pAutre->vSetTaille(480);
+    EXPECT_EQ(stEtape(pAutre, mAutre.pDestination, 0, 1000).st.nLargeur, 64);
 }
 
 TEST(MiseEnPageRTF, Tabulations) {
