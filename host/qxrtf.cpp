@@ -1,6 +1,11 @@
 // qxrtf: plays the runtime and the VM around the module, to run it from a shell.
 #include <dlfcn.h>
+#include <emmintrin.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdint>
@@ -135,45 +140,95 @@ const stVERBE* pVerbe(const std::string& s) {
     return nullptr;
 }
 
+// The whole input in one buffer: a regular file in one read of its size, a pipe in large
+// blocks.
 bool bLitTout(const char* pszChemin, std::string& sOctets) {
-    FILE* f = pszChemin == nullptr ? stdin : std::fopen(pszChemin, "rb");
-    if (f == nullptr) {
+    int fd = pszChemin == nullptr ? STDIN_FILENO : open(pszChemin, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
         return false;
     }
-    char ab[65536];
-    size_t n;
-    while ((n = std::fread(ab, 1, sizeof(ab), f)) > 0) sOctets.append(ab, n);
-    bool bErreur = std::ferror(f) != 0;
-    if (f != stdin) std::fclose(f);
+    struct stat stFichier {};
+    size_t nPrevu = fstat(fd, &stFichier) == 0 && S_ISREG(stFichier.st_mode) ? size_t(stFichier.st_size) : 0;
+    constexpr size_t kBloc = size_t(1) << 20;
+    size_t nLu = 0;
+    bool bErreur = false;
+    for (;;) {
+        // One byte past the file's size finds its end without growing the buffer again.
+        if (nLu == sOctets.size()) sOctets.resize(nLu == 0 ? std::max(nPrevu + 1, kBloc) : std::max(nLu + kBloc, nLu * 2));
+        ssize_t n = read(fd, sOctets.data() + nLu, sOctets.size() - nLu);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) bErreur = true;
+        if (n <= 0) break;
+        nLu += size_t(n);
+    }
+    sOctets.resize(nLu);
+    if (fd != STDIN_FILENO) close(fd);
     if (bErreur) std::fprintf(stderr, "qxrtf: cannot read %s\n", pszChemin != nullptr ? pszChemin : "stdin");
     return !bErreur;
 }
 
-bool bEcritTout(const char* pszChemin, const std::string& sOctets) {
-    FILE* f = pszChemin == nullptr ? stdout : std::fopen(pszChemin, "wb");
-    if (f == nullptr) {
+bool bEcritTout(const char* pszChemin, const char* p, size_t n) {
+    int fd = pszChemin == nullptr ? STDOUT_FILENO : open(pszChemin, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
         std::fprintf(stderr, "qxrtf: cannot create %s: %s\n", pszChemin, std::strerror(errno));
         return false;
     }
-    bool bOk = std::fwrite(sOctets.data(), 1, sOctets.size(), f) == sOctets.size();
-    bOk = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && bOk;
+    bool bOk = true;
+    while (n > 0) {
+        ssize_t nEcrit = write(fd, p, std::min(n, size_t(1) << 30));
+        if (nEcrit < 0 && errno == EINTR) continue;
+        if (nEcrit <= 0) {
+            bOk = false;
+            break;
+        }
+        p += nEcrit;
+        n -= size_t(nEcrit);
+    }
+    if (fd != STDOUT_FILENO && close(fd) != 0) bOk = false;
     if (!bOk) std::fprintf(stderr, "qxrtf: cannot write %s\n", pszChemin != nullptr ? pszChemin : "stdout");
     return bOk;
 }
 
+// Whether the 16 bytes (or 8 units) at p are all below 0x80, and widening or narrowing them.
+inline bool bAscii16(const unsigned char* p) {
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0;
+}
+inline void vElargit16(const unsigned char* p, char16_t* pDest) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i z = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest), _mm_unpacklo_epi8(v, z));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest + 8), _mm_unpackhi_epi8(v, z));
+}
+// 8 units below 0x80 become their 8 bytes; false (nothing written) otherwise.
+inline bool bRetrecitAscii8(const char16_t* p, char* pDest) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pDest), _mm_packus_epi16(v, v));
+    return true;
+}
+
 // Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) to UTF-16; false
-// when the bytes are not UTF-8.
+// when the bytes are not UTF-8. The result never has more units than the input has bytes.
 bool bDepuisUTF8(const std::string& s, std::u16string& sSortie) {
-    sSortie.clear();
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     size_t n = s.size();
+    sSortie.resize(n);
+    char16_t* q = sSortie.data();
+    size_t j = 0;
     for (size_t i = 0; i < n;) {
+        if (i + 16 <= n && bAscii16(p + i)) {
+            vElargit16(p + i, q + j);
+            i += 16;
+            j += 16;
+            continue;
+        }
         unsigned c = p[i];
         int nSuite;
         char32_t cp;
         if (c < 0x80) {
-            sSortie += char16_t(c);
+            q[j++] = char16_t(c);
             i++;
             continue;
         } else if (c >= 0xC2 && c <= 0xDF) {
@@ -199,13 +254,14 @@ bool bDepuisUTF8(const std::string& s, std::u16string& sSortie) {
             return false;
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            sSortie += char16_t(0xD800 + (cp >> 10));
-            sSortie += char16_t(0xDC00 + (cp & 0x3FF));
+            q[j++] = char16_t(0xD800 + (cp >> 10));
+            q[j++] = char16_t(0xDC00 + (cp & 0x3FF));
         } else {
-            sSortie += char16_t(cp);
+            q[j++] = char16_t(cp);
         }
         i += size_t(nSuite) + 1;
     }
+    sSortie.resize(j);
     return true;
 }
 
@@ -215,41 +271,70 @@ std::u16string sDepuis1252(const std::string& s) {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    std::u16string r;
-    r.reserve(s.size());
-    for (unsigned char c : s) r += c >= 0x80 && c < 0xA0 ? kHaut[c - 0x80] : char16_t(c);
+    std::u16string r(s.size(), u'\0');
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    for (size_t i = 0; i < s.size(); i++) {
+        unsigned char c = p[i];
+        r[i] = c >= 0x80 && c < 0xA0 ? kHaut[c - 0x80] : char16_t(c);
+    }
     return r;
 }
 
+// UTF-8 bytes in a buffer of their own: sized for the worst case (3 bytes a unit), of which
+// only the pages written become resident.
+struct stUTF8 {
+    char* p = nullptr;
+    size_t n = 0;
+    stUTF8() = default;
+    stUTF8(const stUTF8&) = delete;
+    stUTF8& operator=(const stUTF8&) = delete;
+    ~stUTF8() { std::free(p); }
+};
+
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string sVersUTF8(const std::u16string& s) {
-    std::string r;
-    r.reserve(s.size());
-    for (size_t i = 0; i < s.size(); i++) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+bool bVersUTF8(const char16_t* s, size_t n, stUTF8& r) {
+    r.p = static_cast<char*>(std::malloc(n * 3 + 1));
+    if (r.p == nullptr) return false;
+    char* q = r.p;
+    for (size_t i = 0; i < n;) {
+        if (i + 8 <= n && bRetrecitAscii8(s + i, q)) {
+            i += 8;
+            q += 8;
+            continue;
+        }
+        char32_t c = s[i++];
+        if (c < 0x80) {
+            *q++ = char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i < n && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i] - 0xDC00);
             i++;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        if (c < 0x80) {
-            r += char(c);
-        } else if (c < 0x800) {
-            r += char(0xC0 | (c >> 6));
-            r += char(0x80 | (c & 0x3F));
+        if (c < 0x800) {
+            *q++ = char(0xC0 | (c >> 6));
+            *q++ = char(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            r += char(0xE0 | (c >> 12));
-            r += char(0x80 | ((c >> 6) & 0x3F));
-            r += char(0x80 | (c & 0x3F));
+            *q++ = char(0xE0 | (c >> 12));
+            *q++ = char(0x80 | ((c >> 6) & 0x3F));
+            *q++ = char(0x80 | (c & 0x3F));
         } else {
-            r += char(0xF0 | (c >> 18));
-            r += char(0x80 | ((c >> 12) & 0x3F));
-            r += char(0x80 | ((c >> 6) & 0x3F));
-            r += char(0x80 | (c & 0x3F));
+            *q++ = char(0xF0 | (c >> 18));
+            *q++ = char(0x80 | ((c >> 12) & 0x3F));
+            *q++ = char(0x80 | ((c >> 6) & 0x3F));
+            *q++ = char(0x80 | (c & 0x3F));
         }
     }
-    return r;
+    r.n = size_t(q - r.p);
+    return true;
+}
+
+std::string sVersUTF8(const std::u16string& s) {
+    stUTF8 r;
+    if (!bVersUTF8(s.data(), s.size(), r)) return {};
+    return std::string(r.p, r.n);
 }
 
 bool bEntier(const char* psz, int32_t& n) {
@@ -310,17 +395,26 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         // empty result.
         tabArguments.push_back(v.nEntree == stVERBE::kHTML ? qxvm::stARGUMENT::valeurW(u"") : qxvm::stARGUMENT::texteW(u""));
     } else if (v.nEntree == stVERBE::kHTML) {
+        size_t nDebut = 0;
         if (bHTMLSansJeu && sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            sOctets.erase(0, 3);
+            nDebut = 3;
             bNombre = true;
             nNombre = 65001; // the UTF-8 character set
         }
-        tabArguments.push_back(qxvm::stARGUMENT::valeur(kTypeVMBinaire, sOctets));
+        qxvm::stARGUMENT a;
+        a.nGenre = qxvm::stARGUMENT::kValeur;
+        a.nTypeValeur = kTypeVMBinaire;
+        if (nDebut != 0) sOctets.erase(0, nDebut);
+        a.sOctets = std::move(sOctets);
+        tabArguments.push_back(std::move(a));
     } else {
+        // The input's bytes go as soon as their wide form is made: one copy of the input is
+        // held at a time.
         if (sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0) sOctets.erase(0, 3);
-        std::u16string sTexte;
-        if (!bDepuisUTF8(sOctets, sTexte)) sTexte = sDepuis1252(sOctets);
-        tabArguments.push_back(qxvm::stARGUMENT::texteW(sTexte));
+        qxvm::stARGUMENT a;
+        if (!bDepuisUTF8(sOctets, a.sTexte)) a.sTexte = sDepuis1252(sOctets);
+        std::string().swap(sOctets);
+        tabArguments.push_back(std::move(a));
     }
     if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
 
@@ -328,6 +422,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     if (!bCharge(m)) return nDecharge(m, 1);
     if (!bDemarre(m)) return nDecharge(m, 1);
     int nCode = 0;
+    stUTF8 stSortie;
     std::string sResultat;
     {
         qxvm::CJoueurVM clJoueur(qxvm::stENTREESMODULE::depuis(m.hModule), m.hVM);
@@ -345,13 +440,25 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
                 std::fprintf(stderr, "qxrtf: %s\n", sTexteErreur(st).c_str());
                 nCode = 1;
             } else {
-                sResultat = v.bResultatLarge ? sVersUTF8(st.sTexteW) : st.sOctets;
+                std::vector<qxvm::stARGUMENT>().swap(tabArguments);
+                if (v.bResultatLarge) {
+                    if (!bVersUTF8(st.sTexteW.data(), st.sTexteW.size(), stSortie)) {
+                        std::fprintf(stderr, "qxrtf: out of memory\n");
+                        nCode = 1;
+                    }
+                } else {
+                    sResultat = std::move(st.sOctets);
+                }
             }
         }
     }
     vArrete(m);
     nCode = nDecharge(m, nCode);
-    if (nCode == 0 && !bEcritTout(pszSortie, sResultat)) nCode = 1;
+    if (nCode == 0) {
+        bool bOk = v.bResultatLarge ? bEcritTout(pszSortie, stSortie.p, stSortie.n)
+                                    : bEcritTout(pszSortie, sResultat.data(), sResultat.size());
+        if (!bOk) nCode = 1;
+    }
     return nCode;
 }
 
