@@ -139,10 +139,11 @@ void BM_Route(benchmark::State& state, const stROUTE& r, int nMo) {
     malloc_trim(0); // what earlier runs freed is no longer counted as held
     double dTenu = dMemoire("VmRSS");
     vRemetPic();
-    size_t nSortie = 0;
+    qxvm::stRESULTAT st;
     for (auto _ : state) {
         clJoueur.pLibrairie()->pGetErreur()->vReinitialise();
-        qxvm::stRESULTAT st = clJoueur.appelle(r.nFonction, tabArguments);
+        st = qxvm::stRESULTAT();
+        st = clJoueur.appelle(r.nFonction, tabArguments);
         if (!st.bAppele) {
             state.SkipWithError(st.sEchec.c_str());
             return;
@@ -156,10 +157,10 @@ void BM_Route(benchmark::State& state, const stROUTE& r, int nMo) {
             state.SkipWithError("the conversion failed");
             return;
         }
-        nSortie = r.bResultatLarge ? nOctetsUTF8(st.sTexteW) : st.sOctets.size();
         benchmark::DoNotOptimize(st);
     }
     double dPic = dMemoire("VmHWM");
+    const size_t nSortie = r.bResultatLarge ? nOctetsUTF8(st.sTexteW) : st.sOctets.size();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
     constexpr double kMo = 1024.0 * 1024.0;
     state.counters["in_MB"] = double(s.size()) / kMo;

@@ -1,6 +1,5 @@
 // qxrtf: plays the runtime and the VM around the module, to run it from a shell.
 #include <dlfcn.h>
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "host/texte_hote.h"
 #include "host/vm_player.h"
 #include "module/entry.h"
 
 namespace {
+
+using namespace qxhote;
 
 struct stMODULE {
     void* hRuntime = nullptr;
@@ -190,153 +192,6 @@ bool bEcritTout(const char* pszChemin, const char* p, size_t n) {
     return bOk;
 }
 
-// Whether the 16 bytes (or 8 units) at p are all below 0x80, and widening or narrowing them.
-inline bool bAscii16(const unsigned char* p) {
-    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0;
-}
-inline void vElargit16(const unsigned char* p, char16_t* pDest) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i z = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest), _mm_unpacklo_epi8(v, z));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest + 8), _mm_unpackhi_epi8(v, z));
-}
-// 8 units below 0x80 become their 8 bytes; false (nothing written) otherwise.
-inline bool bRetrecitAscii8(const char16_t* p, char* pDest) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), _mm_setzero_si128())) != 0xFFFF)
-        return false;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pDest), _mm_packus_epi16(v, v));
-    return true;
-}
-
-// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) to UTF-16; false
-// when the bytes are not UTF-8. The result never has more units than the input has bytes.
-bool bDepuisUTF8(const std::string& s, std::u16string& sSortie) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    size_t n = s.size();
-    sSortie.resize(n);
-    char16_t* q = sSortie.data();
-    size_t j = 0;
-    for (size_t i = 0; i < n;) {
-        if (i + 16 <= n && bAscii16(p + i)) {
-            vElargit16(p + i, q + j);
-            i += 16;
-            j += 16;
-            continue;
-        }
-        unsigned c = p[i];
-        int nSuite;
-        char32_t cp;
-        if (c < 0x80) {
-            q[j++] = char16_t(c);
-            i++;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            nSuite = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            nSuite = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            nSuite = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + size_t(nSuite) >= n) return false; // cut short
-        for (int k = 1; k <= nSuite; k++) {
-            unsigned d = p[i + size_t(k)];
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((nSuite == 2 && cp < 0x800) || (nSuite == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            q[j++] = char16_t(0xD800 + (cp >> 10));
-            q[j++] = char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            q[j++] = char16_t(cp);
-        }
-        i += size_t(nSuite) + 1;
-    }
-    sSortie.resize(j);
-    return true;
-}
-
-// Windows-1252 to UTF-16 (0x81, 0x8D, 0x8F, 0x90 and 0x9D as U+0081... as Windows reads them).
-std::u16string sDepuis1252(const std::string& s) {
-    static constexpr char16_t kHaut[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    std::u16string r(s.size(), u'\0');
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    for (size_t i = 0; i < s.size(); i++) {
-        unsigned char c = p[i];
-        r[i] = c >= 0x80 && c < 0xA0 ? kHaut[c - 0x80] : char16_t(c);
-    }
-    return r;
-}
-
-// UTF-8 bytes in a buffer of their own: sized for the worst case (3 bytes a unit), of which
-// only the pages written become resident.
-struct stUTF8 {
-    char* p = nullptr;
-    size_t n = 0;
-    stUTF8() = default;
-    stUTF8(const stUTF8&) = delete;
-    stUTF8& operator=(const stUTF8&) = delete;
-    ~stUTF8() { std::free(p); }
-};
-
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-bool bVersUTF8(const char16_t* s, size_t n, stUTF8& r) {
-    r.p = static_cast<char*>(std::malloc(n * 3 + 1));
-    if (r.p == nullptr) return false;
-    char* q = r.p;
-    for (size_t i = 0; i < n;) {
-        if (i + 8 <= n && bRetrecitAscii8(s + i, q)) {
-            i += 8;
-            q += 8;
-            continue;
-        }
-        char32_t c = s[i++];
-        if (c < 0x80) {
-            *q++ = char(c);
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i < n && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i] - 0xDC00);
-            i++;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            *q++ = char(0xC0 | (c >> 6));
-            *q++ = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *q++ = char(0xE0 | (c >> 12));
-            *q++ = char(0x80 | ((c >> 6) & 0x3F));
-            *q++ = char(0x80 | (c & 0x3F));
-        } else {
-            *q++ = char(0xF0 | (c >> 18));
-            *q++ = char(0x80 | ((c >> 12) & 0x3F));
-            *q++ = char(0x80 | ((c >> 6) & 0x3F));
-            *q++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    r.n = size_t(q - r.p);
-    return true;
-}
-
-std::string sVersUTF8(const std::u16string& s) {
-    stUTF8 r;
-    if (!bVersUTF8(s.data(), s.size(), r)) return {};
-    return std::string(r.p, r.n);
-}
-
 bool bEntier(const char* psz, int32_t& n) {
     if (psz == nullptr || *psz == 0) return false;
     errno = 0;
@@ -410,9 +265,8 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     } else {
         // The input's bytes go as soon as their wide form is made: one copy of the input is
         // held at a time.
-        if (sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0) sOctets.erase(0, 3);
         qxvm::stARGUMENT a;
-        if (!bDepuisUTF8(sOctets, a.sTexte)) a.sTexte = sDepuis1252(sOctets);
+        a.sTexte = sDecodeTexte(sOctets);
         std::string().swap(sOctets);
         tabArguments.push_back(std::move(a));
     }
