@@ -72,13 +72,13 @@ std::u16string wDepuisUTF8(const std::string& s) {
     return std::u16string(w.psz(), size_t(w.nLongueur()));
 }
 
-size_t nOctetsUTF8(const std::u16string& w) {
+size_t nOctetsUTF8(const char16_t* w, size_t nUnites) {
     size_t n = 0;
-    for (size_t i = 0; i < w.size(); i++) {
+    for (size_t i = 0; i < nUnites; i++) {
         char16_t c = w[i];
         if (c < 0x80) n += 1;
         else if (c < 0x800) n += 2;
-        else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+        else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < nUnites && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
             n += 4;
             i++;
         } else n += 3;
@@ -134,6 +134,8 @@ void BM_Route(benchmark::State& state, const stROUTE& r, int nMo) {
         state.SkipWithError(sErreur.c_str());
         return;
     }
+    // The result is read where the VM keeps it, as the host does.
+    clJoueur.vFixeCopieResultats(false);
     // HTML without a character set: the host lets a META charset of UTF-8 select UTF-8.
     if (r.nSource == kHTML) clJoueur.vFixeFlagContexte(1);
     malloc_trim(0); // what earlier runs freed is no longer counted as held
@@ -160,7 +162,7 @@ void BM_Route(benchmark::State& state, const stROUTE& r, int nMo) {
         benchmark::DoNotOptimize(st);
     }
     double dPic = dMemoire("VmHWM");
-    const size_t nSortie = r.bResultatLarge ? nOctetsUTF8(st.sTexteW) : st.sOctets.size();
+    const size_t nSortie = r.bResultatLarge ? nOctetsUTF8(st.pTexteW, st.nTexteW) : st.nOctets;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
     constexpr double kMo = 1024.0 * 1024.0;
     state.counters["in_MB"] = double(s.size()) / kMo;

@@ -286,6 +286,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             nCode = 1;
         } else {
             if (bHTMLSansJeu) clJoueur.vFixeFlagContexte(1);
+            clJoueur.vFixeCopieResultats(false); // written out from where the VM keeps it
             qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
             if (!st.bAppele) {
                 std::fprintf(stderr, "qxrtf: %s\n", st.sEchec.c_str());
@@ -296,12 +297,12 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             } else {
                 std::vector<qxvm::stARGUMENT>().swap(tabArguments);
                 if (v.bResultatLarge) {
-                    if (!bVersUTF8(st.sTexteW.data(), st.sTexteW.size(), stSortie)) {
+                    if (!bVersUTF8(st.pTexteW, st.nTexteW, stSortie)) {
                         std::fprintf(stderr, "qxrtf: out of memory\n");
                         nCode = 1;
                     }
                 } else {
-                    sResultat = std::move(st.sOctets);
+                    sResultat.assign(st.pOctets, st.nOctets);
                 }
             }
         }
@@ -318,7 +319,22 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
 
 } // namespace
 
+// A conversion touches a few times its input's size in fresh memory, once: in a process that
+// lives for one conversion, page faults are a large share of the time. Large pages cut them
+// by a factor of 512; the C library asks for them when its tunable says so, which it reads at
+// start, so the host starts itself once more with the tunable added.
+void vRedemarreAvecGrandesPages(char** argv) {
+    if (std::getenv("QXRTF_GRANDES_PAGES") != nullptr) return;
+    std::string sTunables = "glibc.malloc.hugetlb=1";
+    if (const char* psz = std::getenv("GLIBC_TUNABLES"); psz != nullptr && *psz != 0)
+        sTunables = std::string(psz) + ":" + sTunables;
+    if (setenv("GLIBC_TUNABLES", sTunables.c_str(), 1) != 0 || setenv("QXRTF_GRANDES_PAGES", "1", 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Not restarted: the conversion runs as it is.
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && pVerbe(argv[1]) != nullptr) vRedemarreAvecGrandesPages(argv);
     if (argc < 2) {
         vUsage(stderr);
         return 2;
