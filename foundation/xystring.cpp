@@ -686,14 +686,14 @@ double dChaineVersReel(const char16_t* psz) {
     if (psz == nullptr) return 0.0;
     const char16_t* p = psz;
     while (bEstEspaceW(*p)) p++;
-    bool bNegatif = false;
-    if (*p == u'+' || *p == u'-') bNegatif = *p++ == u'-';
+    // The sign stays in the text converted: a second sign after it is no number ("+-1" is 0).
+    std::string s;
+    if (*p == u'+' || *p == u'-') s += char(*p++);
     char16_t c = *p;
     if (c == 0 || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c == u'0' && (p[1] == u'x' || p[1] == u'X')))
         return 0.0;
     // The run of characters a number may hold, the first D read as E; the conversion stops
     // where the number does, as the standard one.
-    std::string s;
     bool bD = false;
     for (;; p++) {
         c = *p;
@@ -707,8 +707,7 @@ double dChaineVersReel(const char16_t* psz) {
         }
     }
     static locale_t lcC = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    double d = strtod_l(s.c_str(), nullptr, lcC);
-    return bNegatif ? -d : d;
+    return strtod_l(s.c_str(), nullptr, lcC);
 }
 
 // ---- Buffers

@@ -511,7 +511,7 @@ void CHtmlVersRTFVisiteur::vTraiteFermante(CHtmlBaliseFermante* pBalise, eBALISE
 void CHtmlVersRTFVisiteur::vPrepareTexte(CTString& clTexte) {
     const char16_t* p = clTexte.pszGet();
     const char16_t* q = p;
-    while (*q != 0 && *q != u'\\' && *q != u'{' && *q != u'}' && *q != u'\r') q++;
+    while (*q != 0 && *q != u'\\' && *q != u'{' && *q != u'}' && *q != u'\r' && *q != u'\n') q++;
     if (*q == 0) return;
     const int nTabs = m_nNiveauListe < kNiveauMaxIndentation ? m_nNiveauListe : kNiveauMaxIndentation;
     m_sTravail.assign(p, size_t(q - p));
@@ -521,13 +521,11 @@ void CHtmlVersRTFVisiteur::vPrepareTexte(CTString& clTexte) {
         case u'{': m_sTravail += u"\\{"; break;
         case u'}': m_sTravail += u"\\}"; break;
         case u'\r':
-            if (q[1] == u'\n') {
-                q++;
-                m_sTravail += u"\\line ";
-                for (int i = 0; i < nTabs; i++) m_sTravail += u"\\tab ";
-            } else {
-                m_sTravail += u'\r';
-            }
+        case u'\n':
+            // Every line end, CR LF, LF or CR alone: RTF readers drop a raw one.
+            if (q[0] == u'\r' && q[1] == u'\n') q++;
+            m_sTravail += u"\\line ";
+            for (int i = 0; i < nTabs; i++) m_sTravail += u"\\tab ";
             break;
         default: m_sTravail += *q; break;
         }

@@ -144,7 +144,88 @@ static_assert(gstEntiteHTML[123].wValeur == 0x20AC && gstEntiteHTML[124].wValeur
 static_assert(gstEntiteHTML[125].szNom[0] == 0x97 && gstEntiteHTML[126].szNom[0] == 0xA0);
 static_assert(gstEntiteHTML[127].szNom[0] == 0 && gstEntiteHTML[127].wValeur == 0);
 
+// Sorted by name, bytes compared, for a binary search.
+constexpr stENTITEHTML4 gstEntiteHTML4[kNombreEntitesHTML4] = {
+    {"Alpha", 0x0391}, {"Beta", 0x0392}, {"Chi", 0x03A7}, {"Delta", 0x0394},
+    {"Epsilon", 0x0395}, {"Eta", 0x0397}, {"Gamma", 0x0393}, {"Iota", 0x0399},
+    {"Kappa", 0x039A}, {"Lambda", 0x039B}, {"Mu", 0x039C}, {"Nu", 0x039D},
+    {"Omega", 0x03A9}, {"Omicron", 0x039F}, {"Phi", 0x03A6}, {"Pi", 0x03A0},
+    {"Prime", 0x2033}, {"Psi", 0x03A8}, {"Rho", 0x03A1}, {"Sigma", 0x03A3},
+    {"Tau", 0x03A4}, {"Theta", 0x0398}, {"Upsilon", 0x03A5}, {"Xi", 0x039E},
+    {"Zeta", 0x0396}, {"alefsym", 0x2135}, {"alpha", 0x03B1}, {"and", 0x2227},
+    {"ang", 0x2220}, {"apos", 0x0027}, {"asymp", 0x2248}, {"beta", 0x03B2},
+    {"cap", 0x2229}, {"chi", 0x03C7}, {"clubs", 0x2663}, {"cong", 0x2245},
+    {"crarr", 0x21B5}, {"cup", 0x222A}, {"dArr", 0x21D3}, {"darr", 0x2193},
+    {"delta", 0x03B4}, {"diams", 0x2666}, {"empty", 0x2205}, {"emsp", 0x2003},
+    {"ensp", 0x2002}, {"epsilon", 0x03B5}, {"equiv", 0x2261}, {"eta", 0x03B7},
+    {"exist", 0x2203}, {"forall", 0x2200}, {"frasl", 0x2044}, {"gamma", 0x03B3},
+    {"ge", 0x2265}, {"hArr", 0x21D4}, {"harr", 0x2194}, {"hearts", 0x2665},
+    {"image", 0x2111}, {"infin", 0x221E}, {"int", 0x222B}, {"iota", 0x03B9},
+    {"isin", 0x2208}, {"kappa", 0x03BA}, {"lArr", 0x21D0}, {"lambda", 0x03BB},
+    {"lang", 0x2329}, {"larr", 0x2190}, {"lceil", 0x2308}, {"le", 0x2264},
+    {"lfloor", 0x230A}, {"lowast", 0x2217}, {"loz", 0x25CA}, {"lrm", 0x200E},
+    {"minus", 0x2212}, {"mu", 0x03BC}, {"nabla", 0x2207}, {"ne", 0x2260},
+    {"ni", 0x220B}, {"notin", 0x2209}, {"nsub", 0x2284}, {"nu", 0x03BD},
+    {"oline", 0x203E}, {"omega", 0x03C9}, {"omicron", 0x03BF}, {"oplus", 0x2295},
+    {"or", 0x2228}, {"otimes", 0x2297}, {"part", 0x2202}, {"perp", 0x22A5},
+    {"phi", 0x03C6}, {"pi", 0x03C0}, {"piv", 0x03D6}, {"prime", 0x2032},
+    {"prod", 0x220F}, {"prop", 0x221D}, {"psi", 0x03C8}, {"rArr", 0x21D2},
+    {"radic", 0x221A}, {"rang", 0x232A}, {"rarr", 0x2192}, {"rceil", 0x2309},
+    {"real", 0x211C}, {"rfloor", 0x230B}, {"rho", 0x03C1}, {"rlm", 0x200F},
+    {"sdot", 0x22C5}, {"sigma", 0x03C3}, {"sigmaf", 0x03C2}, {"sim", 0x223C},
+    {"spades", 0x2660}, {"sub", 0x2282}, {"sube", 0x2286}, {"sum", 0x2211},
+    {"sup", 0x2283}, {"supe", 0x2287}, {"tau", 0x03C4}, {"there4", 0x2234},
+    {"theta", 0x03B8}, {"thetasym", 0x03D1}, {"thinsp", 0x2009}, {"uArr", 0x21D1},
+    {"uarr", 0x2191}, {"upsih", 0x03D2}, {"upsilon", 0x03C5}, {"weierp", 0x2118},
+    {"xi", 0x03BE}, {"zeta", 0x03B6}, {"zwj", 0x200D}, {"zwnj", 0x200C},
+};
+
 namespace {
+
+constexpr bool bAvant(const char* a, const char* b) {
+    for (; *a != 0 && *a == *b; a++, b++) {
+    }
+    return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b);
+}
+constexpr bool bTrie() {
+    for (int i = 1; i < kNombreEntitesHTML4; i++)
+        if (!bAvant(gstEntiteHTML4[i - 1].pszNom, gstEntiteHTML4[i].pszNom)) return false;
+    return true;
+}
+static_assert(bTrie());
+static_assert(gstEntiteHTML4[0].pszNom[0] == 'A' && gstEntiteHTML4[0].wValeur == 0x391);
+static_assert(gstEntiteHTML4[kNombreEntitesHTML4 - 1].wValeur == 0x200C); // zwnj
+
+// Longest name of that list ("thetasym").
+constexpr int kMaxNomHTML4 = 8;
+
+// The character of an HTML 4.01 name outside the table: the name runs from p up to a ';' that
+// must follow within kMaxNomHTML4 letters and digits. 0 when there is none; *pnLongueur is then
+// the name's length.
+char16_t wEntiteHTML4(const char16_t* p, int* pnLongueur) {
+    char sz[kMaxNomHTML4 + 1];
+    int n = 0;
+    for (; n <= kMaxNomHTML4; n++) {
+        const char16_t c = p[n];
+        if (c == u';') break;
+        if (n == kMaxNomHTML4 || !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return 0;
+        sz[n] = char(c);
+    }
+    if (n == 0) return 0;
+    sz[n] = 0;
+    int nBas = 0, nHaut = kNombreEntitesHTML4;
+    while (nBas < nHaut) {
+        const int nMilieu = (nBas + nHaut) / 2;
+        if (bAvant(gstEntiteHTML4[nMilieu].pszNom, sz))
+            nBas = nMilieu + 1;
+        else
+            nHaut = nMilieu;
+    }
+    if (nBas == kNombreEntitesHTML4 || bAvant(sz, gstEntiteHTML4[nBas].pszNom)) return 0;
+    *pnLongueur = n;
+    return gstEntiteHTML4[nBas].wValeur;
+}
 
 constexpr int kPremierBrut = 125; // rows from here hold a raw character
 
@@ -217,6 +298,13 @@ int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible) {
             if (nNom > 0) {
                 w += size_t(nEcritValeur(psz + w, gstEntiteHTML[i].wValeur, bCibleUTF8));
                 r += size_t(nNom);
+                continue;
+            }
+            // "&", at least two characters and ";" for at most three written.
+            int nNom4 = 0;
+            if (const char16_t w4 = wEntiteHTML4(psz + r + 1, &nNom4); w4 != 0) {
+                w += size_t(nEcritValeur(psz + w, w4, bCibleUTF8));
+                r += size_t(nNom4) + 2;
                 continue;
             }
             if (psz[r + 1] == u'#') {

@@ -13,8 +13,18 @@ struct stENTITEHTML {
 constexpr int kNombreEntitesHTML = 127;
 extern const stENTITEHTML gstEntiteHTML[kNombreEntitesHTML + 1];
 
+// The names of HTML 4.01 (and &apos;) that the table lacks, without '&' and ';', in byte order,
+// each with the character it stands for.
+struct stENTITEHTML4 {
+    const char* pszNom;
+    char16_t wValeur;
+};
+constexpr int kNombreEntitesHTML4 = 128;
+extern const stENTITEHTML4 gstEntiteHTML4[kNombreEntitesHTML4];
+
 // Decodes the character references of a NUL-terminated text in place (the result is never
-// longer): named rows first, in table order, then "&#" and a decimal number (low 16 bits).
+// longer): named rows first, in table order, then the other HTML 4.01 names (their character
+// takes the road of the numeric reference to it), then "&#" and a decimal number (low 16 bits).
 // With target code page 65001 a value is written as its UTF-8 bytes, each byte as the
 // character the runtime's ANSI code page gives it. With source code page 65001 the raw
 // rows (U+0097, U+00A0) are skipped. A text without '&' is left alone. Answers 1.

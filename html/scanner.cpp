@@ -301,6 +301,21 @@ size_t QXRTFFlexLexer::nFinCommentaire() {
     }
 }
 
+// Length of a processing instruction that begins with "<?": up to the first '>', or to the end
+// of input.
+size_t QXRTFFlexLexer::nFinInstruction() {
+    size_t k = 2;
+    for (;;) {
+        size_t i = m_nDebut + k;
+        if (i < m_nOctets) {
+            if (const void* p = std::memchr(m_pBloc + i, '>', m_nOctets - i))
+                return static_cast<size_t>(static_cast<const char*>(p) - (m_pBloc + m_nDebut)) + 1;
+            k = m_nOctets - m_nDebut;
+        }
+        if (!bRemplit()) return m_nOctets - m_nDebut;
+    }
+}
+
 // A double-quoted value from the token start: up to the closing quote, keeping only what
 // follows the last LF.
 int QXRTFFlexLexer::nGuillemets() {
@@ -342,6 +357,11 @@ int QXRTFFlexLexer::yylex() {
                 int c1 = nOctet(1);
                 if (c1 == '!' && nOctet(2) == '-' && nOctet(3) == '-') {
                     size_t n = nFinCommentaire();
+                    m_nPos = m_nDebut + n;
+                    return nJeton(TOK_COMMENTAIRES, n);
+                }
+                if (c1 == '?' && !m_bScript) {
+                    size_t n = nFinInstruction();
                     m_nPos = m_nDebut + n;
                     return nJeton(TOK_COMMENTAIRES, n);
                 }

@@ -1,6 +1,8 @@
 // The HTML scanner: cuts an 8-bit HTML text into the grammar's tokens. Hand-written from its
 // rule list (longest match, the earlier rule on a tie), with start conditions and a script
 // mode that belongs to each scanner object. It never fails: bytes that fit no rule are dropped.
+// A processing instruction ("<?" up to the next '>', such as Word's <?xml:namespace ... />) is
+// read as a comment, as HTML parsers read it, so that no writer shows it.
 //
 // Input comes through a CLecteurOctets in chunks of at most 8,192 bytes into a block that
 // starts at 16,384 bytes and grows only when one token does not fit, so a scan costs linear
@@ -137,6 +139,7 @@ private:
     size_t nLongueurMot(size_t k);
     size_t nFinTexte();
     size_t nFinCommentaire();
+    size_t nFinInstruction();
     int nGuillemets();
 
     yy_buffer_state* m_pTampon = nullptr;

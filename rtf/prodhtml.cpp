@@ -182,7 +182,17 @@ void CProdHTML::vEcritTabulations() {
 
 void CProdHTML::vMarqueParagraphe(int) { m_bParagrapheEnAttente = 1; }
 
-int CProdHTML::nCodePageCourant() const { return m_bCodePage1252 ? 1252 : nCodePageFromCharset(m_nCharset); }
+int CProdHTML::nCodePageCourant() const {
+    if (m_bCodePage1252) return 1252;
+    return bCharsetDocument() ? nCodePageDocument() : nCodePageFromCharset(m_nCharset);
+}
+
+bool CProdHTML::bOctetEnAttente() const {
+    if (m_nCharset != 0) return true;
+    // ANSI text in another code page than 1252 is decoded too; the flush writes its own
+    // units through the ANSI table.
+    return !m_bEcritureInterne && !m_bCodePage1252 && bCharsetDocument() && nCodePageDocument() != 1252;
+}
 
 void CProdHTML::vVideTampon8Bits() {
     if (m_sTampon8Bits.empty()) return;
@@ -244,7 +254,7 @@ int CProdHTML::bCaractere(char c) {
             return 1;
         }
     }
-    if (m_nCharset != 0) {
+    if (bOctetEnAttente()) {
         m_sTampon8Bits += c;
         return 1;
     }
@@ -505,6 +515,7 @@ void CProdHTML::vSelectionnePolice(int n) {
     m_stCar.nCharset = p.nCharset;
     if (m_pEtat != nullptr) m_pEtat->nCharset = p.nCharset;
     m_nCharset = p.nCharset;
+    m_bCharsetAnsi = p.bCharsetEcrit != 0;
 }
 
 void CProdHTML::vFinEntreeCouleur() {
@@ -527,8 +538,10 @@ void CProdHTML::vAjouteOctetEntree(char c) {
 
 void CProdHTML::vDecodeOctetsEntree() {
     if (m_sOctetsEntree.empty()) return;
-    // A symbol font's name is plain ANSI text, not symbol characters.
-    int nCodePage = nCodePageFromCharset(m_nCharset);
+    // A symbol font's name is plain ANSI text, not symbol characters; a name without its
+    // \fcharset is in the document's code page.
+    int nCodePage = (!m_bCharsetEntree && m_nCharset == 0) || m_nCharset == 1 ? nCodePageDocument()
+                                                                                : nCodePageFromCharset(m_nCharset);
     if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
     m_sNomEntree += sDecode(nCodePage, m_sOctetsEntree);
     m_sOctetsEntree.clear();
@@ -542,6 +555,7 @@ void CProdHTML::vTermineEntreePolice() {
     vEnregistrePolice(m_sNomEntree.data() + nDebut, int(nFin - nDebut));
     m_sNomEntree.clear();
     m_nCharset = 0;
+    m_bCharsetEntree = false;
 }
 
 void CProdHTML::vEnregistrePolice(const char16_t* pszNom, int nLongueur) {
@@ -551,6 +565,7 @@ void CProdHTML::vEnregistrePolice(const char16_t* pszNom, int nLongueur) {
     for (int i = 0; i < n && pszNom[i] != 0; i++) p.szNom[i] = pszNom[i];
     p.nNumero = m_nPoliceDefinie;
     p.nCharset = m_nCharset;
+    p.bCharsetEcrit = m_bCharsetEntree ? 1 : 0;
     m_tabPolices.push_back(p);
     m_mapPolices.emplace(p.nNumero, m_tabPolices.size() - 1); // the first of a number is the one found
     if (m_tabPolices.size() != 1) return;
@@ -576,7 +591,15 @@ void CProdHTML::vEntreePolice(const char16_t* pszTexte) {
 
 void CProdHTML::vLienHypertexte(const char16_t* pszUrl) {
     m_stCar.bLien = 1;
-    m_stCar.sCible.vAffecte(pszUrl);
+    // The reader collects the target's bytes as sign-extended units: the low byte is the byte,
+    // in the current font's code page (a symbol font's target is plain ANSI text).
+    std::string sOctets;
+    if (pszUrl != nullptr)
+        for (; *pszUrl != 0; pszUrl++) sOctets += char(*pszUrl & 0xFF);
+    int nCodePage = nCodePageCourant();
+    if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
+    const std::u16string sCible = sDecode(nCodePage, sOctets);
+    m_stCar.sCible.vCopieN(sCible.data(), int(sCible.size()));
 }
 
 // ---- Control words, symbols and groups
@@ -628,6 +651,8 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
             w = 0x201D;
         else if (std::strcmp(pszMot, "bullet") == 0)
             w = 0x2022;
+        else if (std::strcmp(pszMot, "mac") == 0 && !m_bAnsicpg)
+            m_nCodePageAnsi = 10000;
         if (w != 0) bCaractereW(w);
         return kMotTraiteRTF;
     }
@@ -650,6 +675,7 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
         m_nProfondeurTablePolices = e.nProfondeur;
         m_sOctetsEntree.clear();
         m_sNomEntree.clear();
+        m_bCharsetEntree = false;
         break;
     case kMotCle_f:
         if (bDansTablePolices()) {
@@ -661,7 +687,10 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
         break;
     case kMotCle_fcharset:
         m_nCharset = nValeur;
-        if (!bDansTablePolices()) e.nMode = kModeCollecteRTF;
+        if (bDansTablePolices())
+            m_bCharsetEntree = true;
+        else
+            e.nMode = kModeCollecteRTF;
         break;
     case kMotCle_fprq:
     case kMotCle_fswiss:
@@ -706,6 +735,11 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
     case kMotCle_plain:
         vPlain();
         e.bGras = e.bItalique = e.bSouligne = e.bBarre = e.clrTexte = e.nPosition = 0;
+        // No size and no font, as a fresh state has: the enclosing heading's size and face
+        // must not come back at the next group end, and the next \f selects again.
+        e.nTaille = 0;
+        e.nPolice = -1;
+        m_nPoliceCourante = -1;
         break;
     case kMotCle_cf:
         // Only entries of the table select a colour.
@@ -792,7 +826,10 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
         m_nSautUnicode = e.nSautUnicode > 0 ? e.nSautUnicode : 0;
         break;
     case kMotCle_uc: e.nSautUnicode = nValeur > 0 ? nValeur : 0; break;
-    case kMotCle_ansicpg: m_nCodePageAnsi = 1252; break;
+    case kMotCle_ansicpg:
+        m_nCodePageAnsi = nValeur;
+        m_bAnsicpg = true;
+        break;
     case kMotCle_bkmkstart:
         e.nMode = kModeCollecteRTF;
         e.nDestination = kDestinationSignetDebutRTF;
@@ -877,6 +914,7 @@ int CProdHTML::bFinGroupe(stETATGROUPERTF* pEnglobant) {
         vVideTampon8Bits();
         c.szFace[0] = 0;
         m_nCharset = pEnglobant->nCharset;
+        m_bCharsetAnsi = false;
     } else {
         vSelectionnePolice(pEnglobant->nPolice);
     }

@@ -36,6 +36,7 @@ struct stPOLICEHTML {
     char16_t szNom[kTailleNomPoliceHTML];
     LONG nNumero;
     LONG nCharset;
+    LONG bCharsetEcrit; // the entry had its \fcharset (a charset 0 then means ANSI, not \ansicpg)
 };
 
 // What the open HTML elements express (emitted) and what the RTF asks for (current);
@@ -145,6 +146,9 @@ public:
     // Header options: bit 0 the script line, bit 1 the charset meta element.
     void vSetOptionsEntete(int n) { m_nOptionsEntete = n; }
 
+    // The document's code page: \ansicpg's, 10000 for \mac without it, 0 when neither came.
+    LONG nGetCodePageAnsi() const { return m_nCodePageAnsi; }
+
     // The process-wide default face and charset.
     static void vLitDefauts(char16_t (&szFace)[32], LONG& nCharset);
     static void vEcritDefauts(const char16_t* pszFace, LONG nCharset);
@@ -173,7 +177,13 @@ protected:
     void vDecodeOctetsEntree();
     void vTermineEntreePolice();
     void vEnregistrePolice(const char16_t* pszNom, int nLongueur);
+    // The code page of the current text: the font's charset, or the document's code page for a
+    // font without \fcharset (or with charset 1) and for text in no font.
     int nCodePageCourant() const;
+    int nCodePageDocument() const { return m_nCodePageAnsi > 0 ? int(m_nCodePageAnsi) : 1252; }
+    bool bCharsetDocument() const { return (m_nCharset == 0 && !m_bCharsetAnsi) || m_nCharset == 1; }
+    // A text byte waits to be decoded (rather than written through the ANSI table).
+    bool bOctetEnAttente() const;
     LONG nPixels(LONG nTwips) const;
 
     CTString m_sNomSortie;
@@ -201,6 +211,9 @@ protected:
     LONG m_bTabDecimale = 0;
     LONG m_nSautUnicode = 0; // fallback bytes or symbols still to skip after \u
     LONG m_nCodePageAnsi = 0;
+    bool m_bAnsicpg = false;      // \ansicpg was read (\mac then changes nothing)
+    bool m_bCharsetAnsi = false;  // the current font's charset 0 is its own \fcharset0
+    bool m_bCharsetEntree = false; // the font-table entry being read has its \fcharset
     LONG m_nOptionsEntete = 1;
 
     // Font table being read: its group depth (-1: not in it), the entry's undecoded bytes

@@ -121,6 +121,9 @@ TEST_F(Texte, TrimmingInPlace) {
     EXPECT_EQ(u16string(tab), u"abxx");
     vSupprimeCaractereFinW(tab, u'x');
     EXPECT_EQ(u16string(tab), u"ab");
+    nCopieW(tab, 16, u"xxx");
+    vSupprimeCaractereFinW(tab, u'x');
+    EXPECT_EQ(u16string(tab), u"");
     nCopieW(tab, 16, u"\u00a0 a b\t\r\n");
     vSupprimeEspacesW(tab);
     EXPECT_EQ(u16string(tab), u"a b");

@@ -181,6 +181,17 @@ TEST_F(XYString, TrimmingCharactersAndBlanks) {
     EXPECT_EQ(s.pszBloc(), nullptr);
     t.vSupprimeCaractereFin(u'-');
     EXPECT_EQ(sDe(t), u"--a-b");
+    // A text made only of the trimmed character empties, alone or sharing its block.
+    for (const char16_t* psz : {u"-", u"----"}) {
+        SW u(psz);
+        u.vSupprimeCaractereFin(u'-');
+        EXPECT_TRUE(u.bVide()) << SA(psz).psz();
+        SW v(psz);
+        SW w(v);
+        v.vSupprimeCaractereFin(u'-');
+        EXPECT_TRUE(v.bVide());
+        EXPECT_EQ(sDe(w), std::u16string(psz));
+    }
 }
 
 TEST_F(XYString, EndsAndLines) {
@@ -520,6 +531,8 @@ TEST_F(XYString, TextToDouble) {
         {u"+3.25", 3.25},   {u"\u00a0 7", 7.0}, {u"1.5d", 1.5},   {u"12abc", 12.0},  {u"-", 0.0},
         {u"1e3x", 1000.0},  {u"1d2d3", 100.0},  {u".5", 0.5},     {u"-1,5", -1.0},   {u"inf", 0.0},
         {u"1-2", 1.0},
+        // A second sign is no number: the sign goes to the conversion with the rest.
+        {u"+-1", 0.0},      {u"--5", 0.0},      {u"-+5", 0.0},    {u" -+1e2", 0.0},  {u"+-", 0.0},
     };
     for (const auto& k : tabCas) EXPECT_DOUBLE_EQ(dChaineVersReel(k.psz), k.d) << SA(k.psz).psz();
     EXPECT_TRUE(std::isinf(dChaineVersReel(u"1e400")));

@@ -16,6 +16,22 @@ inline std::string sUtf8(const char16_t* psz) {
     return s;
 }
 
+// An HTML text through the parser object to text (as UTF-8) and to RTF.
+inline std::string sHtmlVersTexte(const std::string& sHTML, int nMode = 0, DWORD dwOptions = 0, int nCodePage = -1) {
+    CAnalyseurHTML cl(nullptr, dwOptions);
+    cl.bAnalyse(sHTML.data(), int(sHTML.size()), nCodePage);
+    CXYStringW s;
+    cl.vGenereTexte(&s, nMode);
+    return sUtf8(s.psz());
+}
+inline std::string sHtmlVersRTF(const std::string& sHTML, int nCible = -1, DWORD dwOptions = 0, int nCodePage = -1) {
+    CAnalyseurHTML cl(nullptr, dwOptions);
+    cl.bAnalyse(sHTML.data(), int(sHTML.size()), nCodePage);
+    CXYStringA s;
+    cl.vGenereRTF(&s, nCible);
+    return std::string(s.psz(), size_t(s.nLongueur()));
+}
+
 // "" when the groups balance and the outermost one closes at the last byte.
 inline std::string sDefautStructure(const std::string& s) {
     int nProfondeur = 0;

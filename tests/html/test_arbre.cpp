@@ -52,6 +52,38 @@ TEST(EntitesHTML, Table) {
     EXPECT_EQ(gstEntiteHTML[42].wValeur, 0xC6);
     EXPECT_EQ(std::u16string(gstEntiteHTML[100].szNom), u"&OElig;");
     EXPECT_EQ(gstEntiteHTML[100].wValeur, u'E');
+    // Rows 6 to 100: the Latin-1 names, U+00A1 to U+00FF in order, each a name "&...;".
+    for (int i = 5; i < 100; i++) {
+        const std::u16string sNom(gstEntiteHTML[i].szNom);
+        EXPECT_EQ(gstEntiteHTML[i].wValeur, char16_t(0xA1 + (i - 5))) << sUtf8(sNom.c_str());
+        EXPECT_TRUE(sNom.size() >= 4 && sNom.front() == u'&' && sNom.back() == u';') << i + 1;
+    }
+    // Each name gives its own character through the decoder, and no row is hidden by an earlier one.
+    for (int i = 0; i < kNombreEntitesHTML - 2; i++)
+        EXPECT_EQ(sDecode(gstEntiteHTML[i].szNom), std::u16string(1, gstEntiteHTML[i].wValeur)) << i + 1;
+    // The named rows, by value.
+    struct {
+        int nRang; // from 1
+        const char16_t* pszNom;
+        char16_t wValeur;
+    } const tab[] = {
+        {1, u"&quot;", 0x22},    {2, u"&amp;", 0x26},     {3, u"&lt;", 0x3C},      {4, u"&gt;", 0x3E},
+        {5, u"&nbsp;", 0xA0},    {6, u"&iexcl;", 0xA1},   {18, u"&shy;", 0xAD},    {36, u"&iquest;", 0xBF},
+        {60, u"&times;", 0xD7},  {92, u"&divide;", 0xF7}, {100, u"&yuml;", 0xFF},  {101, u"&OElig;", u'E'},
+        {102, u"&oelig;", u'e'}, {103, u"&Scaron;", u'S'}, {104, u"&scaron;", u's'}, {105, u"&Yuml;", 0xFF},
+        {106, u"&fnof;", u'f'},  {107, u"&circ;", u'^'},  {108, u"&tilde;", u'~'}, {109, u"&ndash;", u'-'},
+        {110, u"&mdash;", u'-'}, {111, u"&lsquo;", 0x2018}, {112, u"&rsquo;", 0x2019}, {113, u"&sbquo;", u','},
+        {114, u"&ldquo;", u'"'}, {115, u"&rdquo;", u'"'}, {116, u"&bdquo;", 0x201E}, {117, u"&dagger;", 0x2020},
+        {118, u"&Dagger;", 0x2021}, {119, u"&bull;", 0x2022}, {120, u"&hellip;", 0x2026}, {121, u"&permil;", 0x2030},
+        {122, u"&lsaquo;", 0x2039}, {123, u"&rsaquo;", 0x203A}, {124, u"&euro;", 0x20AC}, {125, u"&trade;", 0x2122},
+        {126, u"\u0097", u'-'}, {127, u"\u00A0", u' '},
+    };
+    for (const auto& c : tab) {
+        EXPECT_EQ(std::u16string(gstEntiteHTML[c.nRang - 1].szNom), c.pszNom) << c.nRang;
+        EXPECT_EQ(gstEntiteHTML[c.nRang - 1].wValeur, c.wValeur) << c.nRang;
+    }
+    EXPECT_EQ(gstEntiteHTML[kNombreEntitesHTML].szNom[0], 0);
+    EXPECT_EQ(gstEntiteHTML[kNombreEntitesHTML].wValeur, 0);
 }
 
 TEST(EntitesHTML, Decodage) {
@@ -86,6 +118,64 @@ TEST(EntitesHTML, Decodage) {
     };
     for (const auto& c : tab) EXPECT_EQ(sDecode(c.sEntree, c.nSource, c.nCible), c.sSortie) << sUtf8(c.sEntree.c_str());
     EXPECT_EQ(vDecodeEntitesHTML(nullptr, 1252, 1252), 1);
+}
+
+// A name of HTML 4.01 that the table lacks gives its character, as the numeric reference to
+// it does (a UTF-8 target included); the table's own rows and approximations stay.
+TEST(EntitesHTML, NomsHTML4HorsTable) {
+    struct {
+        const char16_t* pszNom;
+        char16_t wValeur;
+    } const tab[] = {
+        {u"&rarr;", 0x2192}, {u"&zwnj;", 0x200C}, {u"&alpha;", 0x03B1},    {u"&forall;", 0x2200},
+        {u"&apos;", u'\''}, {u"&Omega;", 0x03A9}, {u"&thetasym;", 0x03D1}, {u"&lang;", 0x2329},
+        {u"&there4;", 0x2234}, {u"&ni;", 0x220B}, {u"&notin;", 0x2209},    {u"&sube;", 0x2286},
+        {u"&diams;", 0x2666}, {u"&ensp;", 0x2002}, {u"&rlm;", 0x200F},     {u"&crarr;", 0x21B5},
+    };
+    for (const auto& c : tab) {
+        const std::u16string sNom(c.pszNom);
+        const std::u16string sNumerique = u"&#" + [](unsigned n) {
+            std::u16string r;
+            for (const char ch : std::to_string(n)) r += char16_t(ch);
+            return r;
+        }(c.wValeur) + u";";
+        EXPECT_EQ(sDecode(u"a" + sNom + u"b"), u"a" + std::u16string(1, c.wValeur) + u"b") << sUtf8(c.pszNom);
+        for (int nCible : {1252, 65001})
+            EXPECT_EQ(sDecode(u"a" + sNom + u"b", 1252, nCible), sDecode(u"a" + sNumerique + u"b", 1252, nCible))
+                << sUtf8(c.pszNom) << " " << nCible;
+    }
+    struct {
+        std::u16string sEntree, sSortie;
+    } const tabBords[] = {
+        {u"&rarr", u"&rarr"},           // no ';'
+        {u"&RARR;&Rarr;", u"&RARR;&Rarr;"}, // names are case-sensitive
+        {u"&alphabeta;", u"&alphabeta;"},
+        {u"&ndash;&mdash;&ldquo;&oelig;", u"--\"e"}, // the table's approximations
+        {u"&not;&notin;&sub;&sube;&sup;&sup2;", u"\u00AC\u2209\u2282\u2286\u2283\u00B2"},
+    };
+    for (const auto& c : tabBords) EXPECT_EQ(sDecode(c.sEntree), c.sSortie) << sUtf8(c.sEntree.c_str());
+    // Every name of HTML 4.01 and &apos; decodes, each to one character.
+    const std::u16string sTous =
+        u"&quot;&amp;&lt;&gt;&nbsp;&iexcl;&cent;&pound;&curren;&yen;&brvbar;&sect;&uml;&copy;&ordf;&laquo;"
+        u"&not;&shy;&reg;&macr;&deg;&plusmn;&sup2;&sup3;&acute;&micro;&para;&middot;&cedil;&sup1;&ordm;"
+        u"&raquo;&frac14;&frac12;&frac34;&iquest;&Agrave;&Aacute;&Acirc;&Atilde;&Auml;&Aring;&AElig;"
+        u"&Ccedil;&Egrave;&Eacute;&Ecirc;&Euml;&Igrave;&Iacute;&Icirc;&Iuml;&ETH;&Ntilde;&Ograve;&Oacute;"
+        u"&Ocirc;&Otilde;&Ouml;&times;&Oslash;&Ugrave;&Uacute;&Ucirc;&Uuml;&Yacute;&THORN;&szlig;&agrave;"
+        u"&aacute;&acirc;&atilde;&auml;&aring;&aelig;&ccedil;&egrave;&eacute;&ecirc;&euml;&igrave;&iacute;"
+        u"&icirc;&iuml;&eth;&ntilde;&ograve;&oacute;&ocirc;&otilde;&ouml;&divide;&oslash;&ugrave;&uacute;"
+        u"&ucirc;&uuml;&yacute;&thorn;&yuml;&OElig;&oelig;&Scaron;&scaron;&Yuml;&fnof;&circ;&tilde;&Alpha;"
+        u"&Beta;&Gamma;&Delta;&Epsilon;&Zeta;&Eta;&Theta;&Iota;&Kappa;&Lambda;&Mu;&Nu;&Xi;&Omicron;&Pi;"
+        u"&Rho;&Sigma;&Tau;&Upsilon;&Phi;&Chi;&Psi;&Omega;&alpha;&beta;&gamma;&delta;&epsilon;&zeta;&eta;"
+        u"&theta;&iota;&kappa;&lambda;&mu;&nu;&xi;&omicron;&pi;&rho;&sigmaf;&sigma;&tau;&upsilon;&phi;"
+        u"&chi;&psi;&omega;&thetasym;&upsih;&piv;&ensp;&emsp;&thinsp;&zwnj;&zwj;&lrm;&rlm;&ndash;&mdash;"
+        u"&lsquo;&rsquo;&sbquo;&ldquo;&rdquo;&bdquo;&dagger;&Dagger;&bull;&hellip;&permil;&prime;&Prime;"
+        u"&lsaquo;&rsaquo;&oline;&frasl;&euro;&image;&weierp;&real;&trade;&alefsym;&larr;&uarr;&rarr;"
+        u"&darr;&harr;&crarr;&lArr;&uArr;&rArr;&dArr;&hArr;&forall;&part;&exist;&empty;&nabla;&isin;"
+        u"&notin;&ni;&prod;&sum;&minus;&lowast;&radic;&prop;&infin;&ang;&and;&or;&cap;&cup;&int;&there4;"
+        u"&sim;&cong;&asymp;&ne;&equiv;&le;&ge;&sub;&sup;&nsub;&sube;&supe;&oplus;&otimes;&perp;&sdot;"
+        u"&lceil;&rceil;&lfloor;&rfloor;&lang;&rang;&loz;&spades;&clubs;&hearts;&diams;&apos;";
+    const std::u16string sDecode4 = sDecode(sTous);
+    EXPECT_EQ(sDecode4.size(), 253u) << sUtf8(sDecode4.c_str());
 }
 
 TEST(CouleursHTML, ParNom) {

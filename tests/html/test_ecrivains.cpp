@@ -16,19 +16,10 @@ using qxtest::sUtf8;
 namespace {
 
 std::string sTexte(const std::string& sHTML, int nMode = 0, DWORD dwOptions = 0, int nCodePage = -1) {
-    CAnalyseurHTML cl(nullptr, dwOptions);
-    cl.bAnalyse(sHTML.data(), int(sHTML.size()), nCodePage);
-    CXYStringW s;
-    cl.vGenereTexte(&s, nMode);
-    return sUtf8(s.psz());
+    return qxtest::sHtmlVersTexte(sHTML, nMode, dwOptions, nCodePage);
 }
-
 std::string sRTF(const std::string& sHTML, int nCible = -1, DWORD dwOptions = 0, int nCodePage = -1) {
-    CAnalyseurHTML cl(nullptr, dwOptions);
-    cl.bAnalyse(sHTML.data(), int(sHTML.size()), nCodePage);
-    CXYStringA s;
-    cl.vGenereRTF(&s, nCible);
-    return std::string(s.psz(), size_t(s.nLongueur()));
+    return qxtest::sHtmlVersRTF(sHTML, nCible, dwOptions, nCodePage);
 }
 
 const std::string kEntete = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}";

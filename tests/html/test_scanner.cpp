@@ -108,6 +108,12 @@ private:
             int c = at(p);
             switch (m_nEtat) {
             case SC_CONTENU: {
+                if (c == '<' && at(p + 1) == '?' && !m_bScript) {
+                    size_t j = p + 2;
+                    while (j < m_s.size() && m_s[j] != '>') j++;
+                    m_nPos = j < m_s.size() ? j + 1 : j;
+                    return nJeton(TOK_COMMENTAIRES, p, m_nPos - p, sTexte);
+                }
                 size_t nRun = 0;
                 while (c == '<' && at(p + 1 + nRun) >= 0 && bDebutBalise(at(p + 1 + nRun))) nRun++;
                 size_t nTexte = 0;
@@ -284,6 +290,14 @@ const CCas gtabCas[] = {
     {"<", {"T:<"}},
     {"<<<a", {"T:<", "T:<", "S:<", "T:a"}},
     {"x>y", {"T:x", "T:>", "T:y"}},
+    // Processing instructions read as comments, up to the first '>'; text inside a script.
+    {"a<?xml:namespace prefix = o ns = \"urn:schemas-microsoft-com:office:office\" />b",
+     {"T:a", "C:<?xml:namespace prefix = o ns = \"urn:schemas-microsoft-com:office:office\" />", "T:b"}},
+    {"<?php echo '<b>' ?>x", {"C:<?php echo '<b>", "T:' ?", "T:>", "T:x"}},
+    {"<?>", {"C:<?>"}},
+    {"<?x\ny", {"C:<?x\ny"}},
+    {"<<?a>", {"T:<", "C:<?a>"}},
+    {"<script><?x>", {"S:<", "T:script", "E:>", "T:<", "T:?x", "T:>"}},
 };
 // clang-format on
 

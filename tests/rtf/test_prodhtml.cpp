@@ -8,6 +8,7 @@
 
 #include "platform/win/codepage.h"
 #include "rtf/prodhtml.h"
+#include "tests/common/mots_support.h"
 #include "tests/common/test_support.h"
 #include "rtf/lecteurrtf.h"
 
@@ -84,35 +85,8 @@ std::u16string sTexteHTML(const std::u16string& h) {
     return r;
 }
 
-bool bEspace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == 0xA0 || c == 0x3000; }
-
-// Words, with the producer's rules folded away: its apostrophe for \rquote and the quotes
-// by name compare equal to the typographic ones.
-std::vector<std::u16string> tabMots(const std::u16string& s) {
-    std::vector<std::u16string> tab;
-    std::u16string m;
-    for (char16_t c : s) {
-        if (c == 0x2018 || c == 0x2019) c = u'\'';
-        if (c == 0x2011) c = u'-';
-        if (c == 0xAD) continue;
-        if (bEspace(c)) {
-            if (!m.empty()) tab.push_back(m);
-            m.clear();
-        } else {
-            m += c;
-        }
-    }
-    if (!m.empty()) tab.push_back(m);
-    return tab;
-}
-
-std::u16string sDepuisUtf8(const std::string& s) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
-    std::u16string r(size_t(n > 0 ? n : 0), u'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), r.data(), n);
-    return r;
-}
-
+using qxtest::sDepuisUtf8;
+using qxtest::tabMots;
 
 } // namespace
 
@@ -140,20 +114,10 @@ TEST_P(GoldenProdHTML, Convertit) {
 
 namespace {
 
-// striprtf's text set against the producer's output, with the differences that come from
-// the producer's rules and from striprtf's own conventions taken out:
-// - table cells: striprtf separates them with "|", the producer with blanks (tabulations);
-// - hyperlinks: striprtf appends ("target") to the text, the producer keeps the target in
-//   the A element's attribute;
-// - \- and \_: striprtf writes U+00AD and U+2011, the producer <wbr /> and "-";
-// - \rquote, \lquote: the producer's apostrophe and quotes compare equal to the
-//   typographic ones;
-// - text in an ANSI-charset font is written as numeric references of its bytes, which read
-//   as Windows-1252 whatever \ansicpg says (striprtf decodes them with \ansicpg);
-// - \pard opens a new div: text that striprtf runs together across it comes apart into
-//   two words;
-// - a file holding more than one document: the reader stops at the end of the first.
-std::u16string sNormaliseAttendu(std::u16string s) {
+// The other converters' conventions, taken out of their texts for every file: striprtf writes
+// "|" between table cells (the producer writes blanks) and appends ("target") to a hyperlink's
+// text (the producer keeps the target in the A element).
+std::u16string sSansConventions(std::u16string s) {
     std::u16string r;
     for (size_t i = 0; i < s.size(); i++) {
         const char16_t c = s[i];
@@ -169,60 +133,68 @@ std::u16string sNormaliseAttendu(std::u16string s) {
     return r;
 }
 
-// A word in \ansicpg's code page as the producer shows ANSI text: its bytes read as 1252.
-std::u16string sCommeAnsi1252(const std::u16string& m, int nCodePage) {
-    std::string o(m.size() * 4 + 4, '\0');
-    const int n = WideCharToMultiByte(UINT(nCodePage), 0, m.data(), int(m.size()), o.data(), int(o.size()), nullptr, nullptr);
-    if (n <= 0) return m;
-    o.resize(size_t(n));
-    std::u16string r;
-    for (char b : o) r += BYTE(b) < 0x80 ? char16_t(b) : (BYTE(b) < 0xA0 ? wcCp1252(BYTE(b)) : char16_t(BYTE(b)));
-    return r;
-}
+// What the producer's rules make of these documents, file by file, against the other
+// converter's rendering.
+const std::vector<qxtest::stECART> gtabEcartsProdHTML = {
+    {"encoding", "*Text2:*", "a file holding more than one document: the reader stops at the end of the first", true},
+    {"sample", "·", "list bullets stand in \\pntext groups, which the producer skips"},
+};
 
 } // namespace
 
-// Every corpus file converts; for the striprtf files, the words of their text appear in
-// the HTML's text in order.
+// Every corpus file converts; the words of the rendering that comes with it (striprtf's text,
+// rtf.js's HTML) appear in the producer's HTML text in order, but for the listed differences.
 class CorpusProdHTML : public testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusProdHTML, Convertit) {
     const std::string& s = GetParam();
-    const std::string sRTF = qxtest::sLitFichier(s);
-    const std::string sHTML = sConvertit(sRTF);
-    const size_t nRtf = s.rfind("/striprtf/rtf/");
-    if (nRtf == std::string::npos) return;
-    const std::string sNom = s.substr(nRtf + 14, s.size() - nRtf - 14 - 4);
-    std::string sTexte = qxtest::sLitFichier(s.substr(0, nRtf) + "/striprtf/text/" + sNom + ".txt");
-    // The second document of the file is never read.
-    if (const size_t k = sTexte.find("*Text2:*"); sNom == "encoding" && k != std::string::npos) sTexte.resize(k);
-    int nCodePage = 1252;
-    if (const size_t k = sRTF.find("\\ansicpg"); k != std::string::npos) nCodePage = std::atoi(sRTF.c_str() + k + 8);
-    const auto tabAttendus = tabMots(sNormaliseAttendu(sDepuisUtf8(sTexte)));
-    const auto tabObtenus = tabMots(sTexteHTML(sDepuisUtf8(sHTML)));
-    size_t j = 0;
-    std::string sManquants;
-    int nManquants = 0;
-    for (const auto& m : tabAttendus) {
-        const std::u16string mAnsi = nCodePage > 0 && nCodePage != 1252 ? sCommeAnsi1252(m, nCodePage) : m;
-        size_t k = j;
-        while (k < tabObtenus.size() && tabObtenus[k] != m && tabObtenus[k] != mAnsi) k++;
-        if (k < tabObtenus.size()) {
-            j = k + 1;
-            continue;
+    const std::string sHTML = sConvertit(qxtest::sLitFichier(s));
+    std::string sNom, sAttendu;
+    std::u16string sTexteAttendu;
+    if (const size_t n = s.rfind("/striprtf/rtf/"); n != std::string::npos) {
+        sNom = s.substr(n + 14, s.size() - n - 14 - 4);
+        sAttendu = qxtest::sLitFichier(s.substr(0, n) + "/striprtf/text/" + sNom + ".txt");
+        sTexteAttendu = sSansConventions(sDepuisUtf8(sAttendu));
+    } else if (const size_t m = s.rfind("/rtfjs/"); m != std::string::npos) {
+        sNom = s.substr(m + 7, s.rfind('/') - m - 7);
+        sAttendu = qxtest::sLitFichier(s.substr(0, s.rfind('/')) + "/expected.html");
+        // rtf.js draws metafile pictures as SVG, with the texts they hold; the producer skips
+        // pictures.
+        for (size_t k; (k = sAttendu.find("<svg")) != std::string::npos;) {
+            const size_t f = sAttendu.find("</svg>", k);
+            sAttendu.erase(k, f == std::string::npos ? std::string::npos : f + 6 - k);
         }
-        for (k = j; k + 1 < tabObtenus.size() && tabObtenus[k] + tabObtenus[k + 1] != m; k++) {
-        }
-        if (k + 1 < tabObtenus.size()) {
-            j = k + 2;
-        } else if (nManquants++ < 10) {
-            sManquants += " [" + sUtf8(m.c_str()) + "]";
-        }
+        sTexteAttendu = sTexteHTML(sDepuisUtf8(sAttendu));
     }
-    if (nManquants > 0) {
+    if (sAttendu.empty()) return;
+    const std::string sDefauts = qxtest::sCompareMots(sNom, sTexteAttendu, sTexteHTML(sDepuisUtf8(sHTML)), gtabEcartsProdHTML);
+    if (!sDefauts.empty()) {
         qxtest::sEcritSortie("oldhtml/corpus/" + sNom + ".html", sHTML);
-        ADD_FAILURE() << sNom << ": " << nManquants << " of " << tabAttendus.size() << " words missing:" << sManquants;
+        ADD_FAILURE() << sNom << ":" << sDefauts;
     }
+}
+
+// The comparison itself: words run together on either side match, a lost word or a listed text
+// that is not there fails.
+TEST(CorpusProdHTML, ComparaisonDesMots) {
+    const std::vector<qxtest::stECART> tabEcarts = {{"f", "(drop me)", "test"}, {"g", "absent", "test"}};
+    struct {
+        const char* pszFichier;
+        const char16_t* pszAttendu;
+        const char16_t* pszObtenu;
+        bool bAccord;
+    } const tab[] = {
+        {"h", u"pro ject is  here", u"project is here and more", true},
+        {"h", u"*TITLE x", u"* TITLE  x", true},
+        {"f", u"a \u2019b\u2019 (drop me) c", u"a 'b' c", true},
+        {"h", u"a b c", u"a c", false},
+        {"h", u"a b c", u"c b a", false},
+        {"h", u"b", u"ab", false},
+        {"g", u"a", u"a", false},
+    };
+    for (const auto& c : tab)
+        EXPECT_EQ(qxtest::sCompareMots(c.pszFichier, c.pszAttendu, c.pszObtenu, tabEcarts).empty(), c.bAccord)
+            << sUtf8(c.pszAttendu);
 }
 
 std::string sNomFichier(const testing::TestParamInfo<std::string>& info) {
@@ -387,4 +359,90 @@ TEST(ProdHTML, OneCallConversion) {
     EXPECT_EQ(nConvertitRTFEnHTMLAncien(u"{\\rtf1 x}", s, 1), 1);
     EXPECT_EQ(sUtf8(s.pszGet()), "<body topmargin=1 leftmargin=1 marginwidth=1 marginheight=1>x</body>");
     CProdHTML::vReinitialiseDefauts();
+}
+
+// \plain resets size and face too, in the state that group ends restore from: a heading's
+// size and face do not come back on the body after the next group.
+TEST(ProdHTML, PlainResetsSizeAndFace) {
+    const std::string kPolices = "{\\rtf1{\\fonttbl{\\f0 Times;}{\\f1 Arial;}}";
+    struct {
+        const char* pszCorps;
+        const char* pszAttendu;
+    } const tab[] = {
+        {"\\f1\\fs48\\b Heading\\par\\pard\\plain {\\b bold} normal}",
+         "<div><font Style=\"Font: 32px Arial; color:#000000;\"><b>Heading<br /></b></font></div>"
+         "<div><font face=\"Times\" color=\"000000\"><b>bold</b> normal</font></div>"},
+        {"\\f1\\fs48 A\\plain {\\i b} c}",
+         "<div><font Style=\"Font: 32px Arial; color:#000000;\">A</font><font face=\"Times\" color=\"000000\">"
+         "<i>b</i> c</font></div>"},
+        // The enclosing group keeps its own size and face.
+        {"{\\f1\\fs48 A {\\plain b} c}}",
+         "<div><font Style=\"Font: 32px Arial; color:#000000;\">A </font><font face=\"Times\" color=\"000000\"  >b"
+         "</font><font Style=\"Font: 32px Arial; color:#000000;\"> c</font></div>"},
+        // A font chosen again after \plain is taken.
+        {"\\f1\\fs48 A\\plain\\f1 b}",
+         "<div><font Style=\"Font: 32px Arial; color:#000000;\">A</font><font face=\"Arial\" color=\"000000\"  >b</font></div>"},
+    };
+    for (const auto& c : tab) EXPECT_EQ(sConvertit(kPolices + c.pszCorps), c.pszAttendu) << c.pszCorps;
+}
+
+// \ansicpgN is the code page of text in a font without \fcharset (or with charset 1) and in no
+// font; a font's own \fcharset still wins. \mac without \ansicpg is code page 10000.
+TEST(ProdHTML, AnsicpgDecodesDefaultCharsetText) {
+    const std::string kE = "<div><font face=\"T\" color=\"000000\"  >";
+    const std::string kF = "</font></div>";
+    struct {
+        const char* pszRTF;
+        std::string sAttendu;
+        LONG nCodePage; // as the producer keeps it
+    } const tab[] = {
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 T;}}\\f0 \\'c0\\'e1}", kE + "Аб" + kF, 1251},
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset1 T;}}\\f0 \\'c0\\'e1}", kE + "Аб" + kF, 1251},
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 T;}}\\f0 \\'c0\\'e1}", kE + "&#192;&#225;" + kF, 1251},
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset204 T;}}\\f0 \\'c0\\'e1}", kE + "Аб" + kF, 1252},
+        {"{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 T;}}\\f0 \\'b9 <\\'9c>}", kE + "ą &lt;ś&gt;" + kF, 1250},
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", "Аб", 1251},
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 T;}}\\f0 \\'c0\\'e9}", kE + "&#192;&eacute;" + kF, 1252},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 T;}}\\f0 \\'c0}", kE + "&#192;" + kF, 0},
+        {"{\\rtf1\\mac{\\fonttbl{\\f0 T;}}\\f0 \\'8e\\'a5}", kE + "é•" + kF, 10000},
+        {"{\\rtf1\\mac\\ansicpg1252{\\fonttbl{\\f0 T;}}\\f0 \\'8e}", kE + "&#142;" + kF, 1252},
+        {"{\\rtf1\\ansicpg1252\\mac{\\fonttbl{\\f0 T;}}\\f0 \\'8e}", kE + "&#142;" + kF, 1252},
+        // A face without \fcharset is read in the document's code page too.
+        {"{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 \\'c0\\'e1;}}\\f0\\fs24 x}",
+         "<div><font Style=\"Font: 16px Аб; color:#000000;\">x" + kF, 1251},
+        // Back from a font with \fcharset0 to one without.
+        {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f0 T;}{\\f1\\fcharset0 L;}}\\f0 \\'c0{\\f1 \\'c0}\\'c0}",
+         kE + "А</font><font face=\"L\" color=\"000000\"  >&#192;</font><font face=\"T\" color=\"000000\"  >А" + kF, 1251},
+    };
+    for (const auto& c : tab) {
+        CProdHTML::vReinitialiseDefauts();
+        CProdHTMLEx clProd;
+        nLitRTF(&clProd, c.pszRTF);
+        EXPECT_EQ(sUtf8(clProd.psGetResultat()), c.sAttendu) << c.pszRTF;
+        EXPECT_EQ(clProd.nGetCodePageAnsi(), c.nCodePage) << c.pszRTF;
+    }
+    CProdHTML::vReinitialiseDefauts();
+}
+
+// A link target's bytes above 0x7F, written as escapes or raw, are read in the current font's
+// code page and escaped for the attribute.
+TEST(ProdHTML, LinkTargetBytesInTheFontCodePage) {
+    const std::string kChamp = "{\\field{\\*\\fldinst{HYPERLINK \"";
+    const std::string kResultat = "\"}}{\\fldrslt\\fs24 x}}}";
+    struct {
+        std::string sRTF;
+        const char* pszCible;
+    } const tab[] = {
+        {"{\\rtf1" + kChamp + "http://x/caf\\'e9" + kResultat, "http://x/caf\xC3\xA9"},
+        {"{\\rtf1" + kChamp + "http://x/caf\xE9" + kResultat, "http://x/caf\xC3\xA9"},
+        {"{\\rtf1" + kChamp + "a&b<c>d" + kResultat, "a&amp;b&lt;c&gt;d"},
+        {"{\\rtf1\\ansicpg1251" + kChamp + "http://x/\\'e4\\'e0" + kResultat, "http://x/\xD0\xB4\xD0\xB0"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset204 T;}}\\f0" + kChamp + "\\'e4" + kResultat, "\xD0\xB4"},
+        {"{\\rtf1\\ansicpg932{\\fonttbl{\\f0\\fcharset128 J;}}\\f0" + kChamp + "\\'82\\'a0" + kResultat, "\xE3\x81\x82"},
+    };
+    for (const auto& c : tab) {
+        const std::string s = sConvertit(c.sRTF);
+        const std::string sAttendu = std::string("<A HREF=\"") + c.pszCible + "\"";
+        EXPECT_NE(s.find(sAttendu), std::string::npos) << c.sRTF << "\n" << s;
+    }
 }
