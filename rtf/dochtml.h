@@ -22,7 +22,7 @@ public:
     enum eGENRE { GENRE_RACINE = 0, GENRE_ELEMENT = 1, GENRE_AUTONOME = 2, GENRE_TEXTE = 3 };
 
     struct stNOEUD {
-        char16_t* pszTexte; // own heap copy, NUL-terminated
+        char16_t* pszTexte; // own copy in the tree's blocks, NUL-terminated
         int nLongueur;
         int nCapacite; // units the block holds, terminator included
         int nGenre;
@@ -58,11 +58,28 @@ public:
     static bool bFusionnables(const char16_t* pszA, int nA, const char16_t* pszB, int nB, CTString& clFusion);
 
 private:
+    // Nodes and their texts come from blocks of the heap freed all at once with the tree:
+    // no allocation per piece. The last allocation can grow in place (text that follows
+    // text usually extends the piece just added).
+    struct stBLOCARENE {
+        stBLOCARENE* pPrecedent;
+    };
+    void* pAlloue(size_t nOctets);
+    // Grows the last allocation p from nAncien to nNouveau bytes in place; false when p is
+    // not the last allocation or its block lacks the room.
+    bool bEtendDernier(void* p, size_t nAncien, size_t nNouveau);
+    void vLibereArene();
+    stBLOCARENE* m_pBlocs = nullptr;
+    char* m_pHaut = nullptr;
+    char* m_pFinBloc = nullptr;
+    char* m_pDernier = nullptr;
+
     stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
     void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant);
     // Text that follows text is appended to it: the output is the same, with far fewer nodes.
-    static bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
-    static void vLibereNoeud(stNOEUD* p);
+    bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
+    // Nodes live as long as the tree: one taken out is only unlinked.
+    static void vLibereNoeud(stNOEUD*) {}
     void vSupprimeVides();
     void vFusionne();
     // Writes through a sink; false stops the walk.

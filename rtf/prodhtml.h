@@ -243,6 +243,8 @@ public:
 
     // The result, "" when there is none.
     virtual const char16_t* psGetResultat() { return m_sResultat.pszGet(); }
+    // Hands the result over, leaving none.
+    void vTransfereResultat(CTString& cl) { cl.vTransfere(m_sResultat); }
     // Creates the memory stream and attaches it to the output file; clears the count.
     virtual void vInitFlux();
     // The character count lies in the kept range (always, the range being never set).
@@ -252,7 +254,10 @@ public:
 
     // The conversion service writes a body element.
     void vSetCorps(int b) { m_bCorps = b; }
-    CDocHTML& clGetDoc() { return m_clDoc; }
+    CDocHTML& clGetDoc() {
+        vVideTexteEnAttente();
+        return m_clDoc;
+    }
 
 protected:
     CMemoryStream* m_pFlux = nullptr; // held by the output file
@@ -263,6 +268,9 @@ protected:
     LONG m_nLongueurPlage = 0;
     CDocHTML m_clDoc;
     LONG m_bCorps = 0;
+    // Text pieces not yet in the tree.
+    std::u16string m_sTexteEnAttente;
+    void vVideTexteEnAttente();
 };
 
 // An RTF text (converted to the runtime's ANSI code page, as the reader takes text) to
