@@ -92,21 +92,22 @@ CDocHTML::CDocHTML() {
     m_pCourant = m_pRacine;
 }
 
-CDocHTML::~CDocHTML() { vLibereArene(); }
+// The tree's blocks go with the arenas.
+CDocHTML::~CDocHTML() = default;
 
 namespace {
 constexpr size_t kTailleBlocArene = size_t(256) << 10;
-constexpr size_t kAlignement = alignof(std::max_align_t);
+constexpr size_t kAlignement = alignof(void*);
 size_t nAligne(size_t n) { return (n + kAlignement - 1) & ~(kAlignement - 1); }
 } // namespace
 
-void* CDocHTML::pAlloue(size_t nOctets) {
+void* CDocHTML::CArene::pAlloue(size_t nOctets) {
     nOctets = nAligne(nOctets);
-    if (size_t(m_pFinBloc - m_pHaut) < nOctets || m_pHaut == nullptr) {
+    if (m_pHaut == nullptr || size_t(m_pFinBloc - m_pHaut) < nOctets) {
         // A new block; a large request gets one of its own size.
-        const size_t nEntete = nAligne(sizeof(stBLOCARENE));
+        const size_t nEntete = nAligne(sizeof(stBLOC));
         const size_t nBloc = nOctets + nEntete > kTailleBlocArene ? nOctets + nEntete : kTailleBlocArene;
-        auto* pBloc = static_cast<stBLOCARENE*>(pAlloueTas(nBloc));
+        auto* pBloc = static_cast<stBLOC*>(pAlloueTas(nBloc));
         if (pBloc == nullptr) return nullptr;
         pBloc->pPrecedent = m_pBlocs;
         m_pBlocs = pBloc;
@@ -118,16 +119,16 @@ void* CDocHTML::pAlloue(size_t nOctets) {
     return m_pDernier;
 }
 
-bool CDocHTML::bEtendDernier(void* p, size_t nAncien, size_t nNouveau) {
+bool CDocHTML::CArene::bEtendDernier(void* p, size_t nAncien, size_t nNouveau) {
     if (p == nullptr || p != m_pDernier || nAligne(nAncien) != size_t(m_pHaut - m_pDernier)) return false;
     if (nAligne(nNouveau) > size_t(m_pFinBloc - m_pDernier)) return false;
     m_pHaut = m_pDernier + nAligne(nNouveau);
     return true;
 }
 
-void CDocHTML::vLibereArene() {
+void CDocHTML::CArene::vLibere() {
     while (m_pBlocs != nullptr) {
-        stBLOCARENE* p = m_pBlocs->pPrecedent;
+        stBLOC* p = m_pBlocs->pPrecedent;
         vLibereTas(m_pBlocs);
         m_pBlocs = p;
     }
@@ -135,9 +136,9 @@ void CDocHTML::vLibereArene() {
 }
 
 CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
-    auto* p = static_cast<stNOEUD*>(pAlloue(sizeof(stNOEUD)));
+    auto* p = static_cast<stNOEUD*>(m_clNoeuds.pAlloue(sizeof(stNOEUD)));
     if (p == nullptr) return nullptr;
-    p->pszTexte = static_cast<char16_t*>(pAlloue((size_t(n) + 1) * sizeof(char16_t)));
+    p->pszTexte = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(n) + 1) * sizeof(char16_t)));
     if (p->pszTexte == nullptr) return nullptr;
     if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
     p->pszTexte[n] = 0;
@@ -212,8 +213,8 @@ bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
         if (nCapacite > 0x3FFFFFFF) nCapacite = nBesoin;
         const size_t nAncien = size_t(p->nCapacite) * sizeof(char16_t);
         const size_t nNouveau = size_t(nCapacite) * sizeof(char16_t);
-        if (!bEtendDernier(p->pszTexte, nAncien, nNouveau)) {
-            auto* pNouveau = static_cast<char16_t*>(pAlloue(nNouveau));
+        if (!m_clTextes.bEtendDernier(p->pszTexte, nAncien, nNouveau)) {
+            auto* pNouveau = static_cast<char16_t*>(m_clTextes.pAlloue(nNouveau));
             if (pNouveau == nullptr) return false;
             std::memcpy(pNouveau, p->pszTexte, (size_t(p->nLongueur) + 1) * sizeof(char16_t));
             p->pszTexte = pNouveau;
@@ -365,7 +366,7 @@ void CDocHTML::vFusionne() {
             char16_t* pszNouveau = a->pszTexte;
             int nCapacite = a->nCapacite;
             if (nFusion + 1 > nCapacite) {
-                pszNouveau = static_cast<char16_t*>(pAlloue((size_t(nFusion) + 1) * sizeof(char16_t)));
+                pszNouveau = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(nFusion) + 1) * sizeof(char16_t)));
                 nCapacite = nFusion + 1;
             }
             if (pszNouveau == nullptr) { // no memory: the two stay apart

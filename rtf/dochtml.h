@@ -59,20 +59,32 @@ public:
 
 private:
     // Nodes and their texts come from blocks of the heap freed all at once with the tree:
-    // no allocation per piece. The last allocation can grow in place (text that follows
-    // text usually extends the piece just added).
-    struct stBLOCARENE {
-        stBLOCARENE* pPrecedent;
+    // no allocation per piece. Nodes have blocks of their own, so that the walks over the
+    // tree read them densely. The last allocation can grow in place (text that follows text
+    // usually extends the piece just added).
+    class CArene {
+    public:
+        CArene() = default;
+        CArene(const CArene&) = delete;
+        CArene& operator=(const CArene&) = delete;
+        ~CArene() { vLibere(); }
+        void* pAlloue(size_t nOctets);
+        // Grows the last allocation p from nAncien to nNouveau bytes in place; false when p
+        // is not the last allocation or its block lacks the room.
+        bool bEtendDernier(void* p, size_t nAncien, size_t nNouveau);
+        void vLibere();
+
+    private:
+        struct stBLOC {
+            stBLOC* pPrecedent;
+        };
+        stBLOC* m_pBlocs = nullptr;
+        char* m_pHaut = nullptr;
+        char* m_pFinBloc = nullptr;
+        char* m_pDernier = nullptr;
     };
-    void* pAlloue(size_t nOctets);
-    // Grows the last allocation p from nAncien to nNouveau bytes in place; false when p is
-    // not the last allocation or its block lacks the room.
-    bool bEtendDernier(void* p, size_t nAncien, size_t nNouveau);
-    void vLibereArene();
-    stBLOCARENE* m_pBlocs = nullptr;
-    char* m_pHaut = nullptr;
-    char* m_pFinBloc = nullptr;
-    char* m_pDernier = nullptr;
+    CArene m_clNoeuds;
+    CArene m_clTextes;
 
     stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
     void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant);
