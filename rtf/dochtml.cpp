@@ -182,10 +182,11 @@ void CDocHTML::vAjoute(const char16_t* pszPiece) {
     if (n == 0) return;
 
     if (pszPiece[0] == u'<' && n >= 2 && pszPiece[1] == u'/') {
-        const CTString clNom = sNomBalise(m_pCourant->pszTexte, m_pCourant->nLongueur);
-        const int nNom = clNom.nLongueur();
+        const char16_t* pNom;
+        int nNom;
+        vPlaceNom(m_pCourant->pszTexte, m_pCourant->nLongueur, pNom, nNom);
         if (m_pCourant->pParent != nullptr && n == nNom + 3 && pszPiece[n - 1] == u'>' &&
-            bEgalAsciiSansCasse(pszPiece + 2, nNom, clNom.pszGet(), nNom))
+            bEgalAsciiSansCasse(pszPiece + 2, nNom, pNom, nNom))
             m_pCourant = m_pCourant->pParent;
         return;
     }

@@ -453,6 +453,25 @@ LONG CProdHTML::nPixels(LONG nTwips) const { return MulDiv(nTwips, m_nResolution
 void CProdHTML::vOuvreParagraphe() {
     const stPARAGRAPHEHTML& p = m_stParagraphe;
     if (p.bListe) bEcrit(u"<li>");
+    // The same few openings come back paragraph after paragraph: each is formatted once.
+    std::u16string& sCle = m_sCleParagraphe;
+    sCle.clear();
+    for (LONG n : {p.nAlignement, p.bMargeGauche, p.bMargeDroite, p.bRetrait, p.nMargeGauche, p.nMargeDroite,
+                   p.nRetrait}) {
+        sCle += char16_t(uint32_t(n) & 0xFFFF);
+        sCle += char16_t(uint32_t(n) >> 16);
+    }
+    auto it = m_mapOuverturesParagraphe.find(sCle);
+    if (it == m_mapOuverturesParagraphe.end()) {
+        if (m_mapOuverturesParagraphe.size() >= 256) m_mapOuverturesParagraphe.clear();
+        it = m_mapOuverturesParagraphe.emplace(sCle, sOuvertureParagraphe()).first;
+    }
+    bEcrit(it->second.c_str());
+    vOuvrePolice();
+}
+
+std::u16string CProdHTML::sOuvertureParagraphe() const {
+    const stPARAGRAPHEHTML& p = m_stParagraphe;
     CTString s(u"<div ");
     switch (p.nAlignement) {
     case 1: s.vAjoute(u"align=\"right\" "); break;
@@ -469,8 +488,7 @@ void CProdHTML::vOuvreParagraphe() {
         s.vAjouteChaine(sFormat(u" style=\"%s\" ", sStyle.pszGet()));
     }
     s.vAjoute(u">");
-    bEcrit(s.bEgal(u"<div >") ? u"<div>" : s.pszGet());
-    vOuvrePolice();
+    return s.bEgal(u"<div >") ? u"<div>" : s.pszGet();
 }
 
 void CProdHTML::vFinParagraphe() {

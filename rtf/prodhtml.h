@@ -226,6 +226,10 @@ protected:
     // Font elements already formatted, by what they are made of.
     std::unordered_map<std::u16string, std::u16string> m_mapElementsPolice;
     std::u16string m_sClePolice;
+    // Paragraph openings already formatted, by the paragraph's words.
+    std::unordered_map<std::u16string, std::u16string> m_mapOuverturesParagraphe;
+    std::u16string m_sCleParagraphe;
+    std::u16string sOuvertureParagraphe() const;
 };
 
 class CProdHTMLEx : public CProdHTML {
