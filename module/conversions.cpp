@@ -20,7 +20,6 @@ namespace {
 // without a definition row, so the error object records a grave error and its detail line.
 constexpr DWORD kErreurExportHTML5Absent = 50099;
 
-
 bool bSurrogateHaut(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool bSurrogateBas(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -45,7 +44,8 @@ bool bCodePageTient(UINT nCodePage, const char16_t* pc, int nUnites) {
 class CSortieHTMLW {
 public:
     explicit CSortieHTMLW(CXYStringW& s) : m_s(s) {}
-    // Room for n more units; false (the string's error, or kErreurTaille, in m_nErreur) when refused.
+    // Room for n more units; false when refused (the string's error or kErreurTaille in
+    // m_nErreur).
     bool bPlace(int64_t n) {
         if (m_nLongueur + n < m_nCapacite) return true;
         int64_t nVoulu = m_nCapacite + m_nCapacite / 2;
