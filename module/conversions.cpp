@@ -208,7 +208,7 @@ CAnalyseurHTML* CRTF::pAnalyseHTML(const stVALEURVM* pstValeur, int nCodePage) {
     int nOctets = 0;
     CXYStringA sTampon;
     if (!bGetOctetsValeur(pstValeur, &pOctets, &nOctets, &sTampon, nCodePage)) return nullptr;
-    // The parser reads its own copy of the bytes: no outside reader has to outlive it.
+    // The parser reads the bytes during the parse only: no outside reader has to outlive it.
     auto* pAnalyseur = new (std::nothrow) CAnalyseurHTML(nullptr, DWORD(nGetFlagContexte()));
     if (pAnalyseur == nullptr) return nullptr;
     if (pAnalyseur->bAnalyse(pOctets, nOctets, nCodePage)) return pAnalyseur;
