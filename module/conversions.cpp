@@ -208,6 +208,10 @@ CAnalyseurHTML* CRTF::pAnalyseHTML(const stVALEURVM* pstValeur, int nCodePage) {
     int nOctets = 0;
     CXYStringA sTampon;
     if (!bGetOctetsValeur(pstValeur, &pOctets, &nOctets, &sTampon, nCodePage)) return nullptr;
+    return pAnalyseOctetsHTML(pOctets, nOctets, nCodePage);
+}
+
+CAnalyseurHTML* CRTF::pAnalyseOctetsHTML(const char* pOctets, int nOctets, int nCodePage) {
     // The parser reads the bytes during the parse only: no outside reader has to outlive it.
     auto* pAnalyseur = new (std::nothrow) CAnalyseurHTML(nullptr, DWORD(nGetFlagContexte()));
     if (pAnalyseur == nullptr) return nullptr;
@@ -239,10 +243,25 @@ CXYStringA CRTF::sHTMLVersRTF(const stVALEURVM* pstValeur, int nCharset) {
     return sResultat;
 }
 
+// As sHTMLVersRTF over the text's HTML, which goes once its bytes are made: the two are not
+// held beside the parsed tree.
 CXYStringA CRTF::sTexteVersRTF(const char16_t* pszTexte) {
+    CXYStringA sResultat;
     CXYStringW sHTML = sTexteVersHTML(pszTexte, -1);
     stVALEURVM stValeur{sHTML.pszBloc(), WORD(kTypeVMChaineW)};
-    return sHTMLVersRTF(&stValeur, -1);
+    int nCodePage = 0, nCodePageCible = -1;
+    nGetCodePageTexte(&stValeur, -1, &nCodePage, &nCodePageCible);
+    const char* pOctets = nullptr;
+    int nOctets = 0;
+    CXYStringA sOctets;
+    if (!bGetOctetsValeur(&stValeur, &pOctets, &nOctets, &sOctets, nCodePage)) return sResultat;
+    sHTML.vVide();
+    CAnalyseurHTML* pAnalyseur = pAnalyseOctetsHTML(pOctets, nOctets, nCodePage);
+    if (pAnalyseur == nullptr) return sResultat;
+    sOctets.vVide();
+    pAnalyseur->vGenereRTF(&sResultat, nCodePageCible);
+    delete pAnalyseur;
+    return sResultat;
 }
 
 // The text comes back as a wide string holder (type 16).
