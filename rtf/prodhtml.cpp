@@ -410,9 +410,32 @@ void CProdHTML::vFermePolice() {
     bEcrit(m_stCar.nDemiPointsEmis != 0 && m_stCar.bLienEmis ? u"</A>" : u"</font>");
 }
 
+namespace {
+
+// bEgalW over two faces, four units at a time: it runs before every character.
+bool bFacesEgales(const char16_t (&a)[kTailleNomPoliceHTML], const char16_t (&b)[kTailleNomPoliceHTML]) {
+    constexpr uint64_t kUn = 0x0001000100010001ULL, kHaut = 0x8000800080008000ULL;
+    int i = 0;
+    for (; i + 4 <= kTailleNomPoliceHTML; i += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof(x));
+        std::memcpy(&y, b + i, sizeof(y));
+        // The lowest marked unit is the first 0 unit of a (higher marks may be false).
+        const uint64_t nZeros = (x - kUn) & ~x & kHaut;
+        if (x != y) {
+            // Equal only when a's text ends before the first unit that differs.
+            return nZeros != 0 && __builtin_ctzll(nZeros) / 16 < __builtin_ctzll(x ^ y) / 16;
+        }
+        if (nZeros != 0) return true;
+    }
+    return bEgalW(a + i, b + i);
+}
+
+} // namespace
+
 void CProdHTML::vMetAJourEtat() {
     const stETATCARACTEREHTML& e = m_stCar;
-    if (!bEgalW(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
+    if (!bFacesEgales(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
         e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis || e.clrFond != e.clrFondEmis ||
         e.bLien != e.bLienEmis) {
         vFermePolice();
