@@ -310,7 +310,6 @@ void vNettoieDiv(CDocHTML::stNOEUD* p) {
 } // namespace
 
 void CDocHTML::vFusionne() {
-    std::vector<stNOEUD*> pile{m_pRacine};
     CTString clFusion;
     // The same pairs of tags come back all through a document: each is judged once.
     struct stJUGEMENT {
@@ -320,9 +319,9 @@ void CDocHTML::vFusionne() {
     };
     std::unordered_map<std::u16string, stJUGEMENT> mapJugements;
     std::u16string sCle;
-    while (!pile.empty()) {
-        stNOEUD* pNoeud = pile.back();
-        pile.pop_back();
+    // Pre-order along the links: each node's children are merged before the walk goes into
+    // them (merges stay within one list of children, so no other order matters).
+    for (stNOEUD* pNoeud = m_pRacine; pNoeud != nullptr;) {
         stNOEUD* a = pNoeud->pPremier;
         while (a != nullptr && a->pSuivant != nullptr) {
             stNOEUD* b = a->pSuivant;
@@ -389,7 +388,12 @@ void CDocHTML::vFusionne() {
             if (m_pCourant == b) m_pCourant = b->pSuivant != nullptr ? b->pSuivant : pNoeud;
             vLibereNoeud(b);
         }
-        for (stNOEUD* e = pNoeud->pPremier; e != nullptr; e = e->pSuivant) pile.push_back(e);
+        if (pNoeud->pPremier != nullptr) {
+            pNoeud = pNoeud->pPremier;
+            continue;
+        }
+        while (pNoeud != m_pRacine && pNoeud->pSuivant == nullptr) pNoeud = pNoeud->pParent;
+        pNoeud = pNoeud != m_pRacine ? pNoeud->pSuivant : nullptr;
     }
 }
 
