@@ -405,32 +405,28 @@ void CDocHTML::vNormalise() {
 
 template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
     if (m_pRacine == nullptr) return true;
-    struct stETAPE {
-        const stNOEUD* p;
-        bool bFermer;
+    // "</", the name, ">": written as one closing tag.
+    auto bFerme = [&fnEcrit](const stNOEUD* p) {
+        if (p->nGenre != GENRE_ELEMENT) return true;
+        const char16_t* pNom;
+        int nNom;
+        vPlaceNom(p->pszTexte, p->nLongueur, pNom, nNom);
+        return fnEcrit(u"</", 2) && (nNom == 0 || fnEcrit(pNom, nNom)) && fnEcrit(u">", 1);
     };
-    std::vector<stETAPE> pile;
-    auto vEmpileEnfants = [&pile](const stNOEUD* p) {
-        const size_t nDebut = pile.size();
-        for (const stNOEUD* e = p->pPremier; e != nullptr; e = e->pSuivant) pile.push_back({e, false});
-        // Reverse the block so that the first child is on top.
-        for (size_t i = nDebut, j = pile.size(); i + 1 < j; i++, j--) std::swap(pile[i], pile[j - 1]);
-    };
-    vEmpileEnfants(m_pRacine);
-    while (!pile.empty()) {
-        const stETAPE e = pile.back();
-        pile.pop_back();
-        if (e.bFermer) {
-            // "</", the name, ">": written as one closing tag.
-            const char16_t* pNom;
-            int nNom;
-            vPlaceNom(e.p->pszTexte, e.p->nLongueur, pNom, nNom);
-            if (!fnEcrit(u"</", 2) || (nNom > 0 && !fnEcrit(pNom, nNom)) || !fnEcrit(u">", 1)) return false;
+    // Pre-order along the links; an element closes when the walk leaves it.
+    for (const stNOEUD* p = m_pRacine->pPremier; p != nullptr;) {
+        if (p->nLongueur > 0 && !fnEcrit(p->pszTexte, p->nLongueur)) return false;
+        if (p->pPremier != nullptr) {
+            p = p->pPremier;
             continue;
         }
-        if (e.p->nLongueur > 0 && !fnEcrit(e.p->pszTexte, e.p->nLongueur)) return false;
-        if (e.p->nGenre == GENRE_ELEMENT) pile.push_back({e.p, true});
-        vEmpileEnfants(e.p);
+        if (!bFerme(p)) return false;
+        while (p->pSuivant == nullptr) {
+            p = p->pParent;
+            if (p == nullptr || p == m_pRacine) return true;
+            if (!bFerme(p)) return false;
+        }
+        p = p->pSuivant;
     }
     return true;
 }
