@@ -9,23 +9,20 @@
 
 namespace qxhote {
 
-// Whether the 16 bytes (or 8 units) at p are all below 0x80, and widening or narrowing them.
-inline bool bAscii16(const unsigned char* p) {
-    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0;
-}
+// Widening 16 bytes, and narrowing 8 units: answers how many of them, from the first, are
+// below 0x80 (the 8 bytes are written whatever their count).
 inline void vElargit16(const unsigned char* p, char16_t* pDest) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i z = _mm_setzero_si128();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest), _mm_unpacklo_epi8(v, z));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest + 8), _mm_unpackhi_epi8(v, z));
 }
-// 8 units below 0x80 become their 8 bytes; false (nothing written) otherwise.
-inline bool bRetrecitAscii8(const char16_t* p, char* pDest) {
+inline size_t nRetrecitAscii8(const char16_t* p, char* pDest) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), _mm_setzero_si128())) != 0xFFFF)
-        return false;
+    const unsigned nAscii =
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), _mm_setzero_si128())));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pDest), _mm_packus_epi16(v, v));
-    return true;
+    return nAscii == 0xFFFF ? 8 : size_t(__builtin_ctz(~nAscii & 0xFFFF)) / 2;
 }
 
 // Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) to UTF-16; false
@@ -36,11 +33,15 @@ inline bool bDepuisUTF8(const char* pOctets, size_t n, std::u16string& sSortie) 
     char16_t* q = sSortie.data();
     size_t j = 0;
     for (size_t i = 0; i < n;) {
-        if (i + 16 <= n && bAscii16(p + i)) {
+        if (i + 16 <= n) {
+            // The 16 bytes widened whole (the output has the room: j <= i), kept up to the
+            // first byte from 0x80 up.
+            const unsigned nHaut = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
             vElargit16(p + i, q + j);
-            i += 16;
-            j += 16;
-            continue;
+            const size_t k = nHaut == 0 ? 16 : size_t(__builtin_ctz(nHaut));
+            i += k;
+            j += k;
+            if (k > 0) continue;
         }
         unsigned c = p[i];
         int nSuite;
@@ -115,10 +116,13 @@ inline bool bVersUTF8(const char16_t* s, size_t n, stUTF8& r) {
     if (r.p == nullptr) return false;
     char* q = r.p;
     for (size_t i = 0; i < n;) {
-        if (i + 8 <= n && bRetrecitAscii8(s + i, q)) {
-            i += 8;
-            q += 8;
-            continue;
+        if (i + 8 <= n) {
+            // The 8 units narrowed whole (the buffer has the room), kept up to the first unit
+            // from 0x80 up.
+            const size_t k = nRetrecitAscii8(s + i, q);
+            i += k;
+            q += k;
+            if (k > 0) continue;
         }
         char32_t c = s[i++];
         if (c < 0x80) {
