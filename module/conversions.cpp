@@ -148,9 +148,7 @@ CXYStringW CRTF::sRTFVersHTML(const char16_t* pszRTF, int nOption) {
     CXYStringW sResultat;
     if (pszRTF == nullptr || pszRTF[0] == 0) return sResultat;
     if ((nOption & 1) != 0) {
-        CTString sHTML;
-        nConvertitRTFEnHTMLAncien(pszRTF, sHTML, 0, nGetFlagContexte());
-        if (sResultat.nAffecte(sHTML.pszGet()) != 0) sResultat.vVide();
+        nConvertitRTFEnHTMLAncien(pszRTF, sResultat, 0, nGetFlagContexte());
         return sResultat;
     }
     // The HTML5 export is not there yet: the road fails as a failed export does.

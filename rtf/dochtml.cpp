@@ -431,25 +431,45 @@ template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
     return true;
 }
 
-void CDocHTML::vEcritTexte(CTString& clSortie) {
-    vNormalise();
-    // Measured first, then written into a text of that size: no growth, no second copy.
+int64_t CDocHTML::nMesure() const {
     int64_t nTotal = 0;
     bParcourt([&nTotal](const char16_t*, int n) {
         nTotal += n;
         return true;
     });
-    clSortie.vVide();
-    if (nTotal == 0 || nTotal > 0x3FFFFFFF) return;
-    clSortie.vReserve(int(nTotal));
-    char16_t* q = clSortie.pszBuffer();
-    if (q == nullptr) return;
+    return nTotal;
+}
+
+void CDocHTML::vRemplit(char16_t* q) const {
     bParcourt([&q](const char16_t* p, int n) {
         std::memcpy(q, p, size_t(n) * sizeof(char16_t));
         q += n;
         return true;
     });
     *q = 0;
+}
+
+// Measured first, then written into a text of that size: no growth, no second copy.
+void CDocHTML::vEcritTexte(CTString& clSortie) {
+    vNormalise();
+    const int64_t nTotal = nMesure();
+    clSortie.vVide();
+    if (nTotal == 0 || nTotal > 0x3FFFFFFF) return;
+    clSortie.vReserve(int(nTotal));
+    if (clSortie.pszBuffer() != nullptr) vRemplit(clSortie.pszBuffer());
+}
+
+void CDocHTML::vEcritTexte(CXYStringW& clSortie) {
+    vNormalise();
+    const int64_t nTotal = nMesure();
+    clSortie.vVide();
+    if (nTotal == 0 || nTotal > 0x3FFFFFFF || nTotal >= CXYStringW::kMaxUnites) return;
+    if (clSortie.nAssureCapacite(int(nTotal)) != 0 || clSortie.pszBloc() == nullptr) {
+        clSortie.vVide();
+        return;
+    }
+    vRemplit(clSortie.pszBloc());
+    clSortie.vFixeLongueur(int(nTotal));
 }
 
 BOOL CDocHTML::bEcrit(CXFile* pFichier) {

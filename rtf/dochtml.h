@@ -14,6 +14,7 @@
 #pragma once
 #include "foundation/tstring.h"
 #include "foundation/types.h"
+#include "foundation/xystring.h"
 
 class CXFile;
 
@@ -44,6 +45,8 @@ public:
     BOOL bEcrit(CXFile* pFichier);
     // Tidies the tree, then writes it into a text.
     void vEcritTexte(CTString& clSortie);
+    // The same into a runtime string (empty when it cannot hold the text).
+    void vEcritTexte(CXYStringW& clSortie);
 
     // Tidying alone (bEcrit and vEcritTexte start with it).
     void vNormalise();
@@ -96,6 +99,10 @@ private:
     void vFusionne();
     // Writes through a sink; false stops the walk.
     template <class F> bool bParcourt(F&& fnEcrit) const;
+    // Units the written tree has.
+    int64_t nMesure() const;
+    // Writes the tree into q, which holds nMesure() units and a terminator.
+    void vRemplit(char16_t* q) const;
 
     stNOEUD* m_pRacine;
     stNOEUD* m_pCourant;

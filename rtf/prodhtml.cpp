@@ -1103,7 +1103,10 @@ void CProdHTMLEx::vFinDocument() {
     vFinParagraphe();
     // The tree goes straight into the result: what vFinalise would make of its stream.
     vVideTexteEnAttente();
-    m_clDoc.vEcritTexte(m_sResultat);
+    if (m_psSortieW != nullptr)
+        m_clDoc.vEcritTexte(*m_psSortieW);
+    else
+        m_clDoc.vEcritTexte(m_sResultat);
     m_clFichier.bFerme();
     // The page end no longer reaches the result.
     vEcritPied();
@@ -1118,4 +1121,16 @@ int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCor
     int nLu = clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;
     clProd.vTransfereResultat(clHTML);
     return nLu;
+}
+
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CXYStringW& sHTML, int bCorps, int bCodePage1252) {
+    sHTML.vVide();
+    CProdHTMLEx clProd;
+    clProd.vSetCorps(bCorps);
+    clProd.vSetCodePage1252(bCodePage1252);
+    clProd.vSetSortieW(&sHTML);
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&clProd);
+    // Written at the document's end only: empty when the read failed.
+    return clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;
 }

@@ -24,6 +24,7 @@
 #include "foundation/tableau.h"
 #include "foundation/tstring.h"
 #include "foundation/xfile.h"
+#include "foundation/xystring.h"
 #include "rtf/dochtml.h"
 #include "rtf/traitertf.h"
 
@@ -249,6 +250,8 @@ public:
     virtual const char16_t* psGetResultat() { return m_sResultat.pszGet(); }
     // Hands the result over, leaving none.
     void vTransfereResultat(CTString& cl) { cl.vTransfere(m_sResultat); }
+    // The result goes into this runtime string instead (psGetResultat then answers "").
+    void vSetSortieW(CXYStringW* ps) { m_psSortieW = ps; }
     // Creates the memory stream and attaches it to the output file; clears the count.
     virtual void vInitFlux();
     // The character count lies in the kept range (always, the range being never set).
@@ -272,6 +275,7 @@ protected:
     LONG m_nLongueurPlage = 0;
     CDocHTML m_clDoc;
     LONG m_bCorps = 0;
+    CXYStringW* m_psSortieW = nullptr;
     // Text pieces not yet in the tree.
     std::u16string m_sTexteEnAttente;
     void vVideTexteEnAttente();
@@ -283,3 +287,5 @@ protected:
 // flag. Answers the read's result (1 read through); the HTML is the producer's result, empty
 // when the read failed.
 int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps, int bCodePage1252 = 0);
+// The same into a runtime string, written there straight from the tree.
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CXYStringW& sHTML, int bCorps, int bCodePage1252 = 0);
