@@ -198,10 +198,15 @@ void CDocHTML::vAjoute(const char16_t* pszPiece) {
         if (!bAutonome) m_pCourant = p;
         return;
     }
+    vAjouteTexte(pszPiece, n);
+}
+
+void CDocHTML::vAjouteTexte(const char16_t* p, int n) {
+    if (n <= 0 || m_pRacine == nullptr) return;
     stNOEUD* pDernier = m_pCourant->pDernier;
-    if (pDernier != nullptr && pDernier->nGenre == GENRE_TEXTE && bAjouteTexte(pDernier, pszPiece, n)) return;
-    stNOEUD* p = pNouveau(pszPiece, n, GENRE_TEXTE);
-    if (p != nullptr) vAjouteEnfant(m_pCourant, p);
+    if (pDernier != nullptr && pDernier->nGenre == GENRE_TEXTE && bAjouteTexte(pDernier, p, n)) return;
+    stNOEUD* pTexte = pNouveau(p, n, GENRE_TEXTE);
+    if (pTexte != nullptr) vAjouteEnfant(m_pCourant, pTexte);
 }
 
 bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {

@@ -41,6 +41,8 @@ public:
     // One piece: an opening tag (ending with "/>": self-contained), a closing tag or text.
     // A piece that cannot be stored (no memory) is dropped.
     void vAjoute(const char16_t* pszPiece);
+    // A text piece of n units known to hold no '<' (vAjoute's text case, without its scan).
+    void vAjouteTexte(const char16_t* p, int n);
     // Tidies the tree, then writes it into the file; the file's answer.
     BOOL bEcrit(CXFile* pFichier);
     // Tidies the tree, then writes it into a text.

@@ -1060,7 +1060,8 @@ int CProdHTMLEx::bEcrit(const char16_t* pszTexte) {
 
 void CProdHTMLEx::vVideTexteEnAttente() {
     if (m_sTexteEnAttente.empty()) return;
-    m_clDoc.vAjoute(m_sTexteEnAttente.c_str());
+    // Pieces with a '<' never wait: no scan is needed.
+    m_clDoc.vAjouteTexte(m_sTexteEnAttente.data(), int(std::min<size_t>(m_sTexteEnAttente.size(), INT32_MAX)));
     m_sTexteEnAttente.clear();
 }
 
