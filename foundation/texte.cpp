@@ -1,5 +1,9 @@
 #include "foundation/texte.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 
@@ -170,9 +174,27 @@ template <class T> int64_t nEstime(const T* pszFormat, va_list args) {
 
 } // namespace
 
-int nLongueurW(const char16_t* psz) {
+// Texts run to tens of millions of units: past the first 16-byte boundary the NUL is found 8
+// units at a time. An aligned load never crosses a page, so reading the rest of the block
+// that holds the NUL is safe, though past the text: the address checker is told so.
+__attribute__((no_sanitize("address"))) int nLongueurW(const char16_t* psz) {
     if (psz == nullptr) return 0;
     const char16_t* p = psz;
+#if defined(__SSE2__)
+    if ((reinterpret_cast<uintptr_t>(p) & 1) == 0) {
+        while ((reinterpret_cast<uintptr_t>(p) & 15) != 0) {
+            if (*p == 0) return int(p - psz);
+            p++;
+        }
+        const __m128i vZero = _mm_setzero_si128();
+        for (;;) {
+            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+            const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(v, vZero));
+            if (nMasque != 0) return int(p - psz) + __builtin_ctz(unsigned(nMasque)) / 2;
+            p += 8;
+        }
+    }
+#endif
     while (*p != 0) p++;
     return int(p - psz);
 }

@@ -1,6 +1,10 @@
 // qxrtf: plays the runtime and the VM around the module, to run it from a shell.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdint>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/texte_hote.h"
 #include "host/vm_player.h"
 #include "module/entry.h"
 #include "platform/pagehtml/pagehtml.h"
@@ -18,6 +23,8 @@
 #include "platform/web/tvrwebkit.h"
 
 namespace {
+
+using namespace qxhote;
 
 struct stMODULE {
     void* hRuntime = nullptr;
@@ -186,121 +193,54 @@ const stVERBE* pVerbe(const std::string& s) {
     return nullptr;
 }
 
+// The whole input in one buffer: a regular file in one read of its size, a pipe in large
+// blocks.
 bool bLitTout(const char* pszChemin, std::string& sOctets) {
-    FILE* f = pszChemin == nullptr ? stdin : std::fopen(pszChemin, "rb");
-    if (f == nullptr) {
+    int fd = pszChemin == nullptr ? STDIN_FILENO : open(pszChemin, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
         return false;
     }
-    char ab[65536];
-    size_t n;
-    while ((n = std::fread(ab, 1, sizeof(ab), f)) > 0) sOctets.append(ab, n);
-    bool bErreur = std::ferror(f) != 0;
-    if (f != stdin) std::fclose(f);
+    struct stat stFichier {};
+    size_t nPrevu = fstat(fd, &stFichier) == 0 && S_ISREG(stFichier.st_mode) ? size_t(stFichier.st_size) : 0;
+    constexpr size_t kBloc = size_t(1) << 20;
+    size_t nLu = 0;
+    bool bErreur = false;
+    for (;;) {
+        // One byte past the file's size finds its end without growing the buffer again.
+        if (nLu == sOctets.size()) sOctets.resize(nLu == 0 ? std::max(nPrevu + 1, kBloc) : std::max(nLu + kBloc, nLu * 2));
+        ssize_t n = read(fd, sOctets.data() + nLu, sOctets.size() - nLu);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) bErreur = true;
+        if (n <= 0) break;
+        nLu += size_t(n);
+    }
+    sOctets.resize(nLu);
+    if (fd != STDIN_FILENO) close(fd);
     if (bErreur) std::fprintf(stderr, "qxrtf: cannot read %s\n", pszChemin != nullptr ? pszChemin : "stdin");
     return !bErreur;
 }
 
-bool bEcritTout(const char* pszChemin, const std::string& sOctets) {
-    FILE* f = pszChemin == nullptr ? stdout : std::fopen(pszChemin, "wb");
-    if (f == nullptr) {
+bool bEcritTout(const char* pszChemin, const char* p, size_t n) {
+    int fd = pszChemin == nullptr ? STDOUT_FILENO : open(pszChemin, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
         std::fprintf(stderr, "qxrtf: cannot create %s: %s\n", pszChemin, std::strerror(errno));
         return false;
     }
-    bool bOk = std::fwrite(sOctets.data(), 1, sOctets.size(), f) == sOctets.size();
-    bOk = (f == stdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && bOk;
+    bool bOk = true;
+    while (n > 0) {
+        ssize_t nEcrit = write(fd, p, std::min(n, size_t(1) << 30));
+        if (nEcrit < 0 && errno == EINTR) continue;
+        if (nEcrit <= 0) {
+            bOk = false;
+            break;
+        }
+        p += nEcrit;
+        n -= size_t(nEcrit);
+    }
+    if (fd != STDOUT_FILENO && close(fd) != 0) bOk = false;
     if (!bOk) std::fprintf(stderr, "qxrtf: cannot write %s\n", pszChemin != nullptr ? pszChemin : "stdout");
     return bOk;
-}
-
-// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) to UTF-16; false
-// when the bytes are not UTF-8.
-bool bDepuisUTF8(const std::string& s, std::u16string& sSortie) {
-    sSortie.clear();
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    size_t n = s.size();
-    for (size_t i = 0; i < n;) {
-        unsigned c = p[i];
-        int nSuite;
-        char32_t cp;
-        if (c < 0x80) {
-            sSortie += char16_t(c);
-            i++;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            nSuite = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            nSuite = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            nSuite = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + size_t(nSuite) >= n) return false; // cut short
-        for (int k = 1; k <= nSuite; k++) {
-            unsigned d = p[i + size_t(k)];
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((nSuite == 2 && cp < 0x800) || (nSuite == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            sSortie += char16_t(0xD800 + (cp >> 10));
-            sSortie += char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            sSortie += char16_t(cp);
-        }
-        i += size_t(nSuite) + 1;
-    }
-    return true;
-}
-
-// Windows-1252 to UTF-16 (0x81, 0x8D, 0x8F, 0x90 and 0x9D as U+0081... as Windows reads them).
-std::u16string sDepuis1252(const std::string& s) {
-    static constexpr char16_t kHaut[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    std::u16string r;
-    r.reserve(s.size());
-    for (unsigned char c : s) r += c >= 0x80 && c < 0xA0 ? kHaut[c - 0x80] : char16_t(c);
-    return r;
-}
-
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string sVersUTF8(const std::u16string& s) {
-    std::string r;
-    r.reserve(s.size());
-    for (size_t i = 0; i < s.size(); i++) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            i++;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            r += char(c);
-        } else if (c < 0x800) {
-            r += char(0xC0 | (c >> 6));
-            r += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            r += char(0xE0 | (c >> 12));
-            r += char(0x80 | ((c >> 6) & 0x3F));
-            r += char(0x80 | (c & 0x3F));
-        } else {
-            r += char(0xF0 | (c >> 18));
-            r += char(0x80 | ((c >> 12) & 0x3F));
-            r += char(0x80 | ((c >> 6) & 0x3F));
-            r += char(0x80 | (c & 0x3F));
-        }
-    }
-    return r;
 }
 
 bool bEntier(const char* psz, int32_t& n) {
@@ -361,17 +301,25 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         // empty result.
         tabArguments.push_back(v.nEntree == stVERBE::kHTML ? qxvm::stARGUMENT::valeurW(u"") : qxvm::stARGUMENT::texteW(u""));
     } else if (v.nEntree == stVERBE::kHTML) {
+        size_t nDebut = 0;
         if (bHTMLSansJeu && sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-            sOctets.erase(0, 3);
+            nDebut = 3;
             bNombre = true;
             nNombre = 65001; // the UTF-8 character set
         }
-        tabArguments.push_back(qxvm::stARGUMENT::valeur(kTypeVMBinaire, sOctets));
+        qxvm::stARGUMENT a;
+        a.nGenre = qxvm::stARGUMENT::kValeur;
+        a.nTypeValeur = kTypeVMBinaire;
+        if (nDebut != 0) sOctets.erase(0, nDebut);
+        a.sOctets = std::move(sOctets);
+        tabArguments.push_back(std::move(a));
     } else {
-        if (sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0) sOctets.erase(0, 3);
-        std::u16string sTexte;
-        if (!bDepuisUTF8(sOctets, sTexte)) sTexte = sDepuis1252(sOctets);
-        tabArguments.push_back(qxvm::stARGUMENT::texteW(sTexte));
+        // The input's bytes go as soon as their wide form is made: one copy of the input is
+        // held at a time.
+        qxvm::stARGUMENT a;
+        a.sTexte = sDecodeTexte(sOctets);
+        std::string().swap(sOctets);
+        tabArguments.push_back(std::move(a));
     }
     if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
 
@@ -379,6 +327,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     if (!bCharge(m)) return nDecharge(m, 1);
     if (!bDemarre(m)) return nDecharge(m, 1);
     int nCode = 0;
+    stUTF8 stSortie;
     std::string sResultat;
     {
         qxvm::CJoueurVM clJoueur(qxvm::stENTREESMODULE::depuis(m.hModule), m.hVM);
@@ -388,6 +337,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             nCode = 1;
         } else {
             if (bHTMLSansJeu) clJoueur.vFixeFlagContexte(1);
+            clJoueur.vFixeCopieResultats(false); // written out from where the VM keeps it
             qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
             if (!st.bAppele) {
                 std::fprintf(stderr, "qxrtf: %s\n", st.sEchec.c_str());
@@ -396,19 +346,46 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
                 std::fprintf(stderr, "qxrtf: %s\n", sTexteErreur(st).c_str());
                 nCode = 1;
             } else {
-                sResultat = v.bResultatLarge ? sVersUTF8(st.sTexteW) : st.sOctets;
+                std::vector<qxvm::stARGUMENT>().swap(tabArguments);
+                if (v.bResultatLarge) {
+                    if (!bVersUTF8(st.pTexteW, st.nTexteW, stSortie)) {
+                        std::fprintf(stderr, "qxrtf: out of memory\n");
+                        nCode = 1;
+                    }
+                } else {
+                    sResultat.assign(st.pOctets, st.nOctets);
+                }
             }
         }
     }
     vArrete(m);
     nCode = nDecharge(m, nCode);
-    if (nCode == 0 && !bEcritTout(pszSortie, sResultat)) nCode = 1;
+    if (nCode == 0) {
+        bool bOk = v.bResultatLarge ? bEcritTout(pszSortie, stSortie.p, stSortie.n)
+                                    : bEcritTout(pszSortie, sResultat.data(), sResultat.size());
+        if (!bOk) nCode = 1;
+    }
     return nCode;
 }
 
 } // namespace
 
+// A conversion touches a few times its input's size in fresh memory, once: in a process that
+// lives for one conversion, page faults are a large share of the time. Large pages cut them
+// by a factor of 512; the C library asks for them when its tunable says so, which it reads at
+// start, so the host starts itself once more with the tunable added.
+void vRedemarreAvecGrandesPages(char** argv) {
+    if (std::getenv("QXRTF_GRANDES_PAGES") != nullptr) return;
+    std::string sTunables = "glibc.malloc.hugetlb=1";
+    if (const char* psz = std::getenv("GLIBC_TUNABLES"); psz != nullptr && *psz != 0)
+        sTunables = std::string(psz) + ":" + sTunables;
+    if (setenv("GLIBC_TUNABLES", sTunables.c_str(), 1) != 0 || setenv("QXRTF_GRANDES_PAGES", "1", 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Not restarted: the conversion runs as it is.
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && pVerbe(argv[1]) != nullptr) vRedemarreAvecGrandesPages(argv);
     if (argc < 2) {
         vUsage(stderr);
         return 2;

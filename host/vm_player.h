@@ -108,6 +108,12 @@ struct stRESULTAT {
     int nTypeMot = -1;       // a CAny result's type word
     std::u16string sTexteW;  // wide result (or a CAny holding wide text)
     std::string sOctets;     // 8-bit result (or a CAny holding 8-bit text)
+    // The same where the VM keeps them, valid until the next call or the VM's stop; the two
+    // copies above are made only when the player copies results (the default).
+    const char16_t* pTexteW = nullptr;
+    size_t nTexteW = 0;
+    const char* pOctets = nullptr;
+    size_t nOctets = 0;
     LONG nEtat = 0;          // error object: 1 no error
     DWORD nIdentifiant = 0;
     std::u16string sMessage;
@@ -168,6 +174,9 @@ public:
     IQSLibrary* pLibrairie() const { return m_pLibrairie; }
     stCONTEXTEAPPEL* pContexte() const { return m_pstContexte; }
     void vFixeModeTexte(int n) { m_pfnFixeModeTexte(m_pstContexte, n); }
+    // false: results are read where the VM keeps them (stRESULTAT's pTexteW and pOctets),
+    // without a copy, for a host that writes them out at once.
+    void vFixeCopieResultats(bool b) { m_bCopieResultats = b; }
     void vFixeFlagContexte(int n) { m_pfnFixeFlagContexte(m_pstContexte, n); }
 
     const stDESCRIPTEURFONCTION* pFonction(int nNumero) const {
@@ -262,10 +271,14 @@ private:
         st.bHandleContexte = m_pfnHandleResultat(m_pstContexte) == m_pstContexte->hResultat;
         st.nTypeMot = m_pfnTypeMotResultat(m_pstContexte);
         int n = 0;
-        const char16_t* pszW = m_pfnResultatW(m_pstContexte, &n);
-        st.sTexteW.assign(pszW, size_t(n));
-        const char* pszA = m_pfnResultatA(m_pstContexte, &n);
-        st.sOctets.assign(pszA, size_t(n));
+        st.pTexteW = m_pfnResultatW(m_pstContexte, &n);
+        st.nTexteW = size_t(n);
+        st.pOctets = m_pfnResultatA(m_pstContexte, &n);
+        st.nOctets = size_t(n);
+        if (m_bCopieResultats) {
+            st.sTexteW.assign(st.pTexteW, st.nTexteW);
+            st.sOctets.assign(st.pOctets, st.nOctets);
+        }
         const CXError* pclErreur = m_pLibrairie->pGetErreur();
         if (pclErreur != nullptr) {
             st.nEtat = pclErreur->nGetEtat();
@@ -279,6 +292,7 @@ private:
     void* m_hVM = nullptr;
     bool m_bConversions = false;
     bool m_bCalculs = false;
+    bool m_bCopieResultats = true;
     const stDESCRIPTEURCOMPOSANTE* m_pstDescripteur = nullptr;
     const stDESCRIPTEURFONCTION* m_pastFonctions = nullptr;
     int m_nFonctions = 0;

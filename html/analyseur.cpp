@@ -48,24 +48,14 @@ struct alignas(16) stBLOCARENE {
 
 // --- input ---
 
-bool CSourceHTML::bCopie(const void* pOctets, int nOctets) {
+bool CSourceHTML::bAttache(const void* pOctets, int nOctets) {
     vLibere();
     if (pOctets == nullptr || nOctets <= 0 || *static_cast<const char*>(pOctets) == 0) return false;
-    m_clCopie.vRedimensionne(nOctets);
-    if (m_clCopie.nGetTaille() != nOctets) throw std::bad_alloc();
-    // A big copy on large pages, as far as they fit inside it.
-    const uintptr_t nDebut = (reinterpret_cast<uintptr_t>(m_clCopie.pGetDonnees()) + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1);
-    const uintptr_t nFin = (reinterpret_cast<uintptr_t>(m_clCopie.pGetDonnees()) + size_t(nOctets)) & ~uintptr_t(kGrandePage - 1);
-    if (nFin > nDebut) vGrandesPages(reinterpret_cast<void*>(nDebut), nFin - nDebut);
-    std::memcpy(m_clCopie.pGetDonnees(), pOctets, size_t(nOctets));
-    m_clLecteur = CLecteurOctets(m_clCopie.pGetDonnees(), size_t(nOctets));
+    m_clLecteur = CLecteurOctets(pOctets, size_t(nOctets));
     return true;
 }
 
-void CSourceHTML::vLibere() {
-    m_clLecteur = CLecteurOctets(nullptr, 0);
-    m_clCopie.vRedimensionne(0);
-}
+void CSourceHTML::vLibere() { m_clLecteur = CLecteurOctets(nullptr, 0); }
 
 // --- the parser object ---
 
@@ -104,7 +94,7 @@ bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
         vNouveauBloc();
         m_pRacine = new CHtmlRacine;
         m_pCourant = m_pRacine;
-        if (!m_clSource.bCopie(pby, nOctets)) return false;
+        if (!m_clSource.bAttache(pby, nOctets)) return false;
         yyrestart(m_clSource.pGetLecteur());
         set_lineno(1);
         const int nResultat = yyparse();

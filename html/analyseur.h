@@ -25,20 +25,20 @@
 #include "html/arbre.h"
 #include "html/scanner.h"
 
-// The parser's own copy of the input and a reader over it.
+// The parser's reader over the input, for one parse: the scanner copies what it reads into
+// blocks of its own and never writes the input, so the caller's bytes are read in place.
 class CSourceHTML {
 public:
     CSourceHTML() = default;
     CSourceHTML(const CSourceHTML&) = delete;
     CSourceHTML& operator=(const CSourceHTML&) = delete;
-    // Copies the bytes; false (nothing kept) for null bytes, a count of 0 or less, a first
-    // byte 0, or a copy that cannot be had.
-    bool bCopie(const void* pOctets, int nOctets);
+    // Reads these bytes, which stay valid until vLibere; false (nothing kept) for null bytes,
+    // a count of 0 or less or a first byte 0.
+    bool bAttache(const void* pOctets, int nOctets);
     void vLibere();
     CLecteurOctets* pGetLecteur() { return &m_clLecteur; }
 
 private:
-    CSimpleBuffer m_clCopie;
     CLecteurOctets m_clLecteur{nullptr, 0};
 };
 

@@ -229,6 +229,28 @@ char16_t wEntiteHTML4(const char16_t* p, int* pnLongueur) {
 
 constexpr int kPremierBrut = 125; // rows from here hold a raw character
 
+// The named rows (before the raw ones) by the character after their '&' (0x80: any other),
+// each list in table order.
+struct stRANGSPARCARACTERE {
+    short anDebut[0x82];
+    short anRangs[kPremierBrut];
+};
+const stRANGSPARCARACTERE gstRangsParCaractere = [] {
+    stRANGSPARCARACTERE t{};
+    auto nCase = [](int i) { return gstEntiteHTML[i].szNom[1] < 0x80 ? int(gstEntiteHTML[i].szNom[1]) : 0x80; };
+    int anCompte[0x81] = {};
+    for (int i = 0; i < kPremierBrut; i++) anCompte[nCase(i)]++;
+    int nPlace = 0;
+    for (int k = 0; k <= 0x80; k++) {
+        t.anDebut[k] = short(nPlace);
+        nPlace += anCompte[k];
+    }
+    t.anDebut[0x81] = short(nPlace);
+    int anRempli[0x81] = {};
+    for (int i = 0; i < kPremierBrut; i++) t.anRangs[t.anDebut[nCase(i)] + anRempli[nCase(i)]++] = short(i);
+    return t;
+}();
+
 // Length of the row's name when it is a prefix of the text, else 0.
 inline int nPrefixe(const stENTITEHTML& e, const char16_t* p) {
     int i = 0;
@@ -292,9 +314,14 @@ int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible) {
     while (psz[r] != 0) {
         const char16_t c = psz[r];
         if (c == u'&') {
+            // Only the rows whose name goes on with the same character, in table order.
+            const stRANGSPARCARACTERE& t = gstRangsParCaractere;
+            const int nCase = psz[r + 1] < 0x80 ? int(psz[r + 1]) : 0x80;
             int nNom = 0, i = 0;
-            for (; i < kPremierBrut; i++)
+            for (int k = t.anDebut[nCase]; k < t.anDebut[nCase + 1]; k++) {
+                i = t.anRangs[k];
                 if (gstEntiteHTML[i].szNom[1] == psz[r + 1] && (nNom = nPrefixe(gstEntiteHTML[i], psz + r)) > 0) break;
+            }
             if (nNom > 0) {
                 w += size_t(nEcritValeur(psz + w, gstEntiteHTML[i].wValeur, bCibleUTF8));
                 r += size_t(nNom);

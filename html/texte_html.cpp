@@ -1,5 +1,9 @@
 #include "html/texte_html.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -111,6 +115,70 @@ int64_t nFormeTexte(const BYTE* p, int64_t n, char* pSortie) {
 
 } // namespace
 
+int64_t nFormeTexteAsciiW(const char16_t* p, int64_t n, int64_t& i, int64_t nFin, int& nBlancs, char16_t* pSortie) {
+    const stFORMES& f = formes();
+    // Units that are their own form and take no part in blank runs or line ends.
+    static const auto kSimple = [] {
+        struct {
+            bool t[0x80];
+        } s{};
+        for (int c = 0; c < 0x80; c++)
+            s.t[c] = formes().anLongueur[c] == 1 && formes().aszTexte[c][0] == char(c) && c != ' ' && c != '\r';
+        return s;
+    }();
+    char16_t* q = pSortie;
+    // The unit after the run is not below U+0080: looking at it answers as the run's end would.
+    for (; i < nFin; i++) {
+#if defined(__SSE2__)
+        // Eight units at a time while they are their own form: no markup character, no line
+        // end, no unit from U+0080 up, and blanks only alone (outside any run of blanks).
+        while (i + 8 <= nFin) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            auto egal = [&v](int c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+            const __m128i vHaut = _mm_cmpgt_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+            const __m128i vSigne = _mm_cmplt_epi16(v, _mm_setzero_si128()); // 0x8000 and up
+            const __m128i vSpecial = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(egal('\r'), egal('\n')), _mm_or_si128(egal(0x0B), egal('"'))),
+                _mm_or_si128(_mm_or_si128(egal('&'), egal('<')), _mm_or_si128(egal('>'), _mm_or_si128(vHaut, vSigne))));
+            if (_mm_movemask_epi8(vSpecial) != 0) break;
+            const unsigned nBlanc = unsigned(_mm_movemask_epi8(egal(' '))) & 0x5555u; // one bit per unit
+            if (nBlanc != 0) {
+                if ((nBlanc & (nBlanc >> 2)) != 0) break;                        // two blanks in a row
+                if ((nBlanc & 1u) != 0 && nBlancs > 0) break;                     // a run goes on
+                if ((nBlanc & 0x4000u) != 0 && i + 8 < n && p[i + 8] == u' ') break; // one starts
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
+            q += 8;
+            i += 8;
+            nBlancs = 0;
+        }
+        if (i >= nFin) break;
+#endif
+        const char16_t c = p[i];
+        if (c >= 0x80) break;
+        if (kSimple.t[c]) {
+            *q++ = c;
+            nBlancs = 0;
+            continue;
+        }
+        const char* pszForme;
+        int nForme;
+        if (c == ' ' && (nBlancs > 0 || (i + 1 < n && p[i + 1] == ' '))) {
+            nBlancs++;
+            pszForme = (nBlancs & 1) != 0 ? "&nbsp;" : " ";
+            nForme = (nBlancs & 1) != 0 ? 6 : 1;
+        } else if (c == '\r' && i + 1 < n && p[i + 1] == '\n') {
+            continue; // the LF writes the break
+        } else {
+            pszForme = f.aszTexte[c];
+            nForme = f.anLongueur[c];
+            nBlancs = 0;
+        }
+        for (int k = 0; k < nForme; k++) *q++ = char16_t(BYTE(pszForme[k]));
+    }
+    return q - pSortie;
+}
+
 int nEntiteHTML(BYTE c, char* pszSortie) {
     const stFORMES& f = formes();
     std::memcpy(pszSortie, f.aszTexte[c], f.anLongueur[c]);
@@ -122,9 +190,22 @@ const char* pszEntiteNommeeHTML(BYTE c) { return formes().apszNomme[c]; }
 
 int nEntiteHTMLCaractere(char32_t c, char* pszSortie) {
     if (c < 0x80) return nEntiteHTML(BYTE(c), pszSortie);
-    for (const auto& e : gtabEntitesHTML) {
-        if (e.cOctet >= 0x80 && wcCp1252VersUnicode(e.cOctet) == c) return nEntiteHTML(e.cOctet, pszSortie);
-    }
+    // The characters of the named bytes from 0x80 up, found once, in table order.
+    struct stNOMME {
+        char32_t c;
+        BYTE cOctet;
+    };
+    static const auto kNommes = [] {
+        struct {
+            stNOMME t[std::size(gtabEntitesHTML)];
+            int n = 0;
+        } s{};
+        for (const auto& e : gtabEntitesHTML)
+            if (e.cOctet >= 0x80) s.t[s.n++] = {char32_t(wcCp1252VersUnicode(e.cOctet)), e.cOctet};
+        return s;
+    }();
+    for (int i = 0; i < kNommes.n; i++)
+        if (kNommes.t[i].c == c) return nEntiteHTML(kNommes.t[i].cOctet, pszSortie);
     return nReferenceNumerique(uint32_t(c), pszSortie);
 }
 

@@ -30,6 +30,14 @@ const char* pszEntiteNommeeHTML(BYTE c);
 // value. pszSortie holds kTailleEntiteHTMLCaractere bytes at least; answers the length.
 int nEntiteHTMLCaractere(char32_t c, char* pszSortie);
 
+// The form nTexteVersHTML gives a run of units below U+0080 (taken as their bytes), as
+// UTF-16 units: from unit i of a text of n units, up to nFin or the first unit from U+0080
+// up, where i stops. A run may be formed in slices: nBlancs, 0 at the run's start, carries
+// the blank count from one slice to the next. pSortie has room for kFormeMaxHTML units per
+// unit formed; answers the units written.
+constexpr int kFormeMaxHTML = 6;
+int64_t nFormeTexteAsciiW(const char16_t* p, int64_t n, int64_t& i, int64_t nFin, int& nBlancs, char16_t* pSortie);
+
 // Appends the HTML form of the text (NUL-terminated) to s; an empty or null text appends
 // nothing. The whole form is appended in one piece: when memory is refused, none of it is.
 void vTexteVersHTML(CXYStringA& s, const char* psz);

@@ -1,5 +1,6 @@
 // The conversions behind the six language functions: the library object hands each one the
 // VM's arguments, and the readers and writers of the RTF and HTML subsystems do the work.
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -19,8 +20,6 @@ namespace {
 // without a definition row, so the error object records a grave error and its detail line.
 constexpr DWORD kErreurExportHTML5Absent = 50099;
 
-constexpr int kErreurMemoire = 8; // ERROR_NOT_ENOUGH_MEMORY
-
 bool bSurrogateHaut(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool bSurrogateBas(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -36,28 +35,82 @@ bool bCodePageTient(UINT nCodePage, const char16_t* pc, int nUnites) {
     return nRetour == nUnites && std::memcmp(awc, pc, size_t(nUnites) * sizeof(char16_t)) == 0;
 }
 
-int nAjouteUTF8(CXYStringA& s, const char16_t* pc, int nUnites) {
-    char ab[8];
-    int nOctets = WideCharToMultiByte(CP_UTF8, 0, pc, nUnites, ab, int(sizeof(ab)), nullptr, nullptr);
-    if (nOctets <= 0) return kErreurConversion;
-    return s.nAjouteN(ab, nOctets);
-}
+// The text's HTML, written straight as UTF-16 into s. Runs of characters below U+0080 go
+// through the byte escaping whole (blank runs and CR LF pairs never cross a wider character).
+// A wider character becomes its 1252 entity or numeric reference (bEntites), or stays itself
+// when the code page holds it, else becomes a numeric reference: none is ever changed or
+// lost. The result is what the UTF-8 form of the same HTML reads back as; it fails as that
+// form would past its size limit.
+class CSortieHTMLW {
+public:
+    explicit CSortieHTMLW(CXYStringW& s) : m_s(s) {}
+    // Room for n more units; false when refused (the string's error or kErreurTaille in
+    // m_nErreur).
+    bool bPlace(int64_t n) {
+        if (m_nLongueur + n < m_nCapacite) return true;
+        int64_t nVoulu = m_nCapacite + m_nCapacite / 2;
+        if (nVoulu < m_nLongueur + n + 1) nVoulu = m_nLongueur + n + 1;
+        if (nVoulu >= CXYStringW::kMaxUnites) nVoulu = CXYStringW::kMaxUnites - 1;
+        if (m_nLongueur + n >= nVoulu) {
+            m_nErreur = kErreurTaille;
+            return false;
+        }
+        m_nErreur = m_nCapacite == 0 ? m_s.nAssureCapacite(int(nVoulu)) : m_s.nReserve(int(nVoulu));
+        if (m_nErreur != 0) return false;
+        m_nCapacite = m_s.nCapacite();
+        return true;
+    }
+    char16_t* pFin() { return m_s.pszBloc() + m_nLongueur; }
+    void vAvance(int64_t n, int64_t nOctetsUTF8) {
+        m_nLongueur += n;
+        m_nOctetsUTF8 += nOctetsUTF8;
+    }
+    // The UTF-8 form's size limit.
+    bool bTailleUTF8(int64_t n) {
+        if (m_nOctetsUTF8 + n < CXYStringA::kMaxUnites) return true;
+        m_nErreur = kErreurTaille;
+        return false;
+    }
+    // 8-bit ASCII text, as units.
+    bool bAjouteAscii(const char* p, int n) {
+        if (!bTailleUTF8(n) || !bPlace(n)) return false;
+        char16_t* q = pFin();
+        for (int i = 0; i < n; i++) q[i] = char16_t(BYTE(p[i]));
+        vAvance(n, n);
+        return true;
+    }
+    int nTermine() {
+        if (m_nErreur == 0 && m_nLongueur > 0) m_s.vFixeLongueur(int(m_nLongueur));
+        return m_nErreur;
+    }
+    int m_nErreur = 0;
 
-// The HTML of a wide text, as UTF-8, into s. Runs of characters below U+0080 go through the
-// byte escaping whole (blank runs and CR LF pairs never cross a wider character). A wider
-// character becomes its 1252 entity or numeric reference (bEntites), or stays itself when
-// the code page holds it, else becomes a numeric reference: none is ever changed or lost.
-int nTexteVersHTMLW(CXYStringA& s, const char16_t* psz, int nUnites, bool bEntites, UINT nCodePage) {
-    char* pRun = static_cast<char*>(pAlloueTas(size_t(nUnites)));
-    if (pRun == nullptr) return kErreurMemoire;
-    int nErreur = 0;
+private:
+    CXYStringW& m_s;
+    int64_t m_nLongueur = 0;
+    int64_t m_nCapacite = 0;
+    int64_t m_nOctetsUTF8 = 0;
+};
+
+int nTexteVersHTMLW(CXYStringW& s, const char16_t* psz, int nUnites, bool bEntites, UINT nCodePage) {
+    CSortieHTMLW clSortie(s);
+    // Most text keeps close to its own length.
+    if (!clSortie.bPlace(int64_t(nUnites) + nUnites / 8 + 16)) return clSortie.nTermine();
+    constexpr int kTranche = 1 << 16;
     int i = 0;
-    while (i < nUnites && nErreur == 0) {
+    while (i < nUnites) {
         if (psz[i] < 0x80) {
-            int j = i;
-            for (; j < nUnites && psz[j] < 0x80; j++) pRun[j - i] = char(psz[j]);
-            nErreur = nTexteVersHTML(s, pRun, j - i);
-            i = j;
+            // The run in slices of bounded room.
+            int nBlancs = 0;
+            int64_t k = i;
+            do {
+                const int64_t nFin = nUnites - k > kTranche ? k + kTranche : nUnites;
+                if (!clSortie.bPlace((nFin - k) * kFormeMaxHTML)) return clSortie.nTermine();
+                int64_t n = nFormeTexteAsciiW(psz, nUnites, k, nFin, nBlancs, clSortie.pFin());
+                if (!clSortie.bTailleUTF8(n)) return clSortie.nTermine();
+                clSortie.vAvance(n, n);
+            } while (k < nUnites && psz[k] < 0x80);
+            i = int(k);
             continue;
         }
         int nLongueur = 1;
@@ -69,16 +122,24 @@ int nTexteVersHTMLW(CXYStringA& s, const char16_t* psz, int nUnites, bool bEntit
         if (bEntites) {
             char sz[kTailleEntiteHTMLCaractere];
             int n = nEntiteHTMLCaractere(c, sz);
-            nErreur = s.nAjouteN(sz, n);
+            if (!clSortie.bAjouteAscii(sz, n)) return clSortie.nTermine();
         } else if (bCodePageTient(nCodePage, psz + i, nLongueur)) {
-            nErreur = nAjouteUTF8(s, psz + i, nLongueur);
+            // The character's UTF-8 bytes, read back as the whole UTF-8 form would be.
+            char ab[8];
+            int nOctets = WideCharToMultiByte(CP_UTF8, 0, psz + i, nLongueur, ab, int(sizeof(ab)), nullptr, nullptr);
+            if (nOctets <= 0) return kErreurConversion;
+            if (!clSortie.bTailleUTF8(nOctets) || !clSortie.bPlace(8)) return clSortie.nTermine();
+            int n = MultiByteToWideChar(CP_UTF8, 0, ab, nOctets, clSortie.pFin(), 8);
+            if (n <= 0) return kErreurConversion;
+            clSortie.vAvance(n, nOctets);
         } else {
-            nErreur = s.nAjouteFormate("&#%u;", unsigned(c));
+            char sz[16];
+            int n = std::snprintf(sz, sizeof(sz), "&#%u;", unsigned(c));
+            if (!clSortie.bAjouteAscii(sz, n)) return clSortie.nTermine();
         }
         i += nLongueur;
     }
-    vLibereTas(pRun);
-    return nErreur;
+    return clSortie.nTermine();
 }
 
 } // namespace
@@ -87,9 +148,7 @@ CXYStringW CRTF::sRTFVersHTML(const char16_t* pszRTF, int nOption) {
     CXYStringW sResultat;
     if (pszRTF == nullptr || pszRTF[0] == 0) return sResultat;
     if ((nOption & 1) != 0) {
-        CTString sHTML;
-        nConvertitRTFEnHTMLAncien(pszRTF, sHTML, 0, nGetFlagContexte());
-        if (sResultat.nAffecte(sHTML.pszGet()) != 0) sResultat.vVide();
+        nConvertitRTFEnHTMLAncien(pszRTF, sResultat, 0, nGetFlagContexte());
         return sResultat;
     }
     // The HTML5 export is not there yet: the road fails as a failed export does.
@@ -102,9 +161,7 @@ CXYStringW CRTF::sTexteVersHTML(const char16_t* pszTexte, int nCharset) {
     if (pszTexte == nullptr || pszTexte[0] == 0) return sResultat;
     int nJeu = nCharset == -1 ? nGetLangueCourante() : nCharset;
     UINT nCodePage = UINT(nCodePageFromCharset(nJeu));
-    CXYStringA sHTML;
-    if (nTexteVersHTMLW(sHTML, pszTexte, nLongueurW(pszTexte), nJeu == 0, nCodePage) != 0) return sResultat;
-    if (sResultat.nAffecteCodePage(sHTML.psz(), sHTML.nLongueur(), 0, kCodePageUTF8) != 0) sResultat.vVide();
+    if (nTexteVersHTMLW(sResultat, pszTexte, nLongueurW(pszTexte), nJeu == 0, nCodePage) != 0) sResultat.vVide();
     return sResultat;
 }
 
@@ -149,7 +206,11 @@ CAnalyseurHTML* CRTF::pAnalyseHTML(const stVALEURVM* pstValeur, int nCodePage) {
     int nOctets = 0;
     CXYStringA sTampon;
     if (!bGetOctetsValeur(pstValeur, &pOctets, &nOctets, &sTampon, nCodePage)) return nullptr;
-    // The parser reads its own copy of the bytes: no outside reader has to outlive it.
+    return pAnalyseOctetsHTML(pOctets, nOctets, nCodePage);
+}
+
+CAnalyseurHTML* CRTF::pAnalyseOctetsHTML(const char* pOctets, int nOctets, int nCodePage) {
+    // The parser reads the bytes during the parse only: no outside reader has to outlive it.
     auto* pAnalyseur = new (std::nothrow) CAnalyseurHTML(nullptr, DWORD(nGetFlagContexte()));
     if (pAnalyseur == nullptr) return nullptr;
     if (pAnalyseur->bAnalyse(pOctets, nOctets, nCodePage)) return pAnalyseur;
@@ -180,10 +241,25 @@ CXYStringA CRTF::sHTMLVersRTF(const stVALEURVM* pstValeur, int nCharset) {
     return sResultat;
 }
 
+// As sHTMLVersRTF over the text's HTML, which goes once its bytes are made: the two are not
+// held beside the parsed tree.
 CXYStringA CRTF::sTexteVersRTF(const char16_t* pszTexte) {
+    CXYStringA sResultat;
     CXYStringW sHTML = sTexteVersHTML(pszTexte, -1);
     stVALEURVM stValeur{sHTML.pszBloc(), WORD(kTypeVMChaineW)};
-    return sHTMLVersRTF(&stValeur, -1);
+    int nCodePage = 0, nCodePageCible = -1;
+    nGetCodePageTexte(&stValeur, -1, &nCodePage, &nCodePageCible);
+    const char* pOctets = nullptr;
+    int nOctets = 0;
+    CXYStringA sOctets;
+    if (!bGetOctetsValeur(&stValeur, &pOctets, &nOctets, &sOctets, nCodePage)) return sResultat;
+    sHTML.vVide();
+    CAnalyseurHTML* pAnalyseur = pAnalyseOctetsHTML(pOctets, nOctets, nCodePage);
+    if (pAnalyseur == nullptr) return sResultat;
+    sOctets.vVide();
+    pAnalyseur->vGenereRTF(&sResultat, nCodePageCible);
+    delete pAnalyseur;
+    return sResultat;
 }
 
 // The text comes back as a wide string holder (type 16).

@@ -107,6 +107,8 @@ public:
     // The HTML of a value parsed with that code page; null when the value holds nothing to
     // parse, or when parsing failed (error 50001 raised). The caller deletes the parser.
     CAnalyseurHTML* pAnalyseHTML(const stVALEURVM* pstValeur, int nCodePage);
+    // The same over bytes of that code page.
+    CAnalyseurHTML* pAnalyseOctetsHTML(const char* pOctets, int nOctets, int nCodePage);
     // The bytes of a value: a wide string (16) converted into *psTampon in the code page, an
     // 8-bit string (19) as it is, both only when not empty; a binary buffer (28) whenever its
     // block exists, even empty. False for any other value.

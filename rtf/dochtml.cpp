@@ -1,5 +1,6 @@
 #include "rtf/dochtml.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -60,6 +61,23 @@ void vLitAttributs(const CTString& clTag, CTStringArray& clNoms, CTStringArray& 
     }
 }
 
+// Where sNomBalise finds the name, without making it.
+void vPlaceNom(const char16_t* psz, int n, const char16_t*& pNom, int& nNom) {
+    int nBlanc = -1;
+    for (int i = 0; i < n; i++)
+        if (bBlanc(psz[i])) {
+            nBlanc = i;
+            break;
+        }
+    if (nBlanc > 0) {
+        pNom = psz + 1;
+        nNom = nBlanc - 1;
+    } else {
+        pNom = n >= 2 ? psz + 1 : psz;
+        nNom = n >= 2 ? n - 2 : 0;
+    }
+}
+
 // Text without its last unit and without blanks at both ends.
 CTString sReduit(const char16_t* psz, int n) {
     CTString cl(psz, n > 0 ? n - 1 : 0);
@@ -74,25 +92,54 @@ CDocHTML::CDocHTML() {
     m_pCourant = m_pRacine;
 }
 
-CDocHTML::~CDocHTML() {
-    if (m_pRacine == nullptr) return;
-    std::vector<stNOEUD*> pile{m_pRacine};
-    while (!pile.empty()) {
-        stNOEUD* p = pile.back();
-        pile.pop_back();
-        for (stNOEUD* e = p->pPremier; e != nullptr; e = e->pSuivant) pile.push_back(e);
-        vLibereNoeud(p);
+// The tree's blocks go with the arenas.
+CDocHTML::~CDocHTML() = default;
+
+namespace {
+constexpr size_t kTailleBlocArene = size_t(256) << 10;
+constexpr size_t kAlignement = alignof(void*);
+size_t nAligne(size_t n) { return (n + kAlignement - 1) & ~(kAlignement - 1); }
+} // namespace
+
+void* CDocHTML::CArene::pAlloue(size_t nOctets) {
+    nOctets = nAligne(nOctets);
+    if (m_pHaut == nullptr || size_t(m_pFinBloc - m_pHaut) < nOctets) {
+        // A new block; a large request gets one of its own size.
+        const size_t nEntete = nAligne(sizeof(stBLOC));
+        const size_t nBloc = nOctets + nEntete > kTailleBlocArene ? nOctets + nEntete : kTailleBlocArene;
+        auto* pBloc = static_cast<stBLOC*>(pAlloueTas(nBloc));
+        if (pBloc == nullptr) return nullptr;
+        pBloc->pPrecedent = m_pBlocs;
+        m_pBlocs = pBloc;
+        m_pHaut = reinterpret_cast<char*>(pBloc) + nEntete;
+        m_pFinBloc = reinterpret_cast<char*>(pBloc) + nBloc;
     }
+    m_pDernier = m_pHaut;
+    m_pHaut += nOctets;
+    return m_pDernier;
+}
+
+bool CDocHTML::CArene::bEtendDernier(void* p, size_t nAncien, size_t nNouveau) {
+    if (p == nullptr || p != m_pDernier || nAligne(nAncien) != size_t(m_pHaut - m_pDernier)) return false;
+    if (nAligne(nNouveau) > size_t(m_pFinBloc - m_pDernier)) return false;
+    m_pHaut = m_pDernier + nAligne(nNouveau);
+    return true;
+}
+
+void CDocHTML::CArene::vLibere() {
+    while (m_pBlocs != nullptr) {
+        stBLOC* p = m_pBlocs->pPrecedent;
+        vLibereTas(m_pBlocs);
+        m_pBlocs = p;
+    }
+    m_pHaut = m_pFinBloc = m_pDernier = nullptr;
 }
 
 CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
-    auto* p = static_cast<stNOEUD*>(pAlloueTas(sizeof(stNOEUD)));
+    auto* p = static_cast<stNOEUD*>(m_clNoeuds.pAlloue(sizeof(stNOEUD)));
     if (p == nullptr) return nullptr;
-    p->pszTexte = static_cast<char16_t*>(pAlloueTas((size_t(n) + 1) * sizeof(char16_t)));
-    if (p->pszTexte == nullptr) {
-        vLibereTas(p);
-        return nullptr;
-    }
+    p->pszTexte = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(n) + 1) * sizeof(char16_t)));
+    if (p->pszTexte == nullptr) return nullptr;
     if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
     p->pszTexte[n] = 0;
     p->nLongueur = n;
@@ -100,11 +147,6 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     p->nGenre = nGenre;
     p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
     return p;
-}
-
-void CDocHTML::vLibereNoeud(stNOEUD* p) {
-    vLibereTas(p->pszTexte);
-    vLibereTas(p);
 }
 
 void CDocHTML::vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant) {
@@ -140,10 +182,11 @@ void CDocHTML::vAjoute(const char16_t* pszPiece) {
     if (n == 0) return;
 
     if (pszPiece[0] == u'<' && n >= 2 && pszPiece[1] == u'/') {
-        const CTString clNom = sNomBalise(m_pCourant->pszTexte, m_pCourant->nLongueur);
-        const int nNom = clNom.nLongueur();
+        const char16_t* pNom;
+        int nNom;
+        vPlaceNom(m_pCourant->pszTexte, m_pCourant->nLongueur, pNom, nNom);
         if (m_pCourant->pParent != nullptr && n == nNom + 3 && pszPiece[n - 1] == u'>' &&
-            bEgalAsciiSansCasse(pszPiece + 2, nNom, clNom.pszGet(), nNom))
+            bEgalAsciiSansCasse(pszPiece + 2, nNom, pNom, nNom))
             m_pCourant = m_pCourant->pParent;
         return;
     }
@@ -155,10 +198,15 @@ void CDocHTML::vAjoute(const char16_t* pszPiece) {
         if (!bAutonome) m_pCourant = p;
         return;
     }
+    vAjouteTexte(pszPiece, n);
+}
+
+void CDocHTML::vAjouteTexte(const char16_t* p, int n) {
+    if (n <= 0 || m_pRacine == nullptr) return;
     stNOEUD* pDernier = m_pCourant->pDernier;
-    if (pDernier != nullptr && pDernier->nGenre == GENRE_TEXTE && bAjouteTexte(pDernier, pszPiece, n)) return;
-    stNOEUD* p = pNouveau(pszPiece, n, GENRE_TEXTE);
-    if (p != nullptr) vAjouteEnfant(m_pCourant, p);
+    if (pDernier != nullptr && pDernier->nGenre == GENRE_TEXTE && bAjouteTexte(pDernier, p, n)) return;
+    stNOEUD* pTexte = pNouveau(p, n, GENRE_TEXTE);
+    if (pTexte != nullptr) vAjouteEnfant(m_pCourant, pTexte);
 }
 
 bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
@@ -169,9 +217,14 @@ bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
         if (nCapacite < nBesoin) nCapacite = nBesoin;
         if (nCapacite < 16) nCapacite = 16;
         if (nCapacite > 0x3FFFFFFF) nCapacite = nBesoin;
-        auto* pNouveau = static_cast<char16_t*>(pRealloueTas(p->pszTexte, size_t(nCapacite) * sizeof(char16_t)));
-        if (pNouveau == nullptr) return false;
-        p->pszTexte = pNouveau;
+        const size_t nAncien = size_t(p->nCapacite) * sizeof(char16_t);
+        const size_t nNouveau = size_t(nCapacite) * sizeof(char16_t);
+        if (!m_clTextes.bEtendDernier(p->pszTexte, nAncien, nNouveau)) {
+            auto* pNouveau = static_cast<char16_t*>(m_clTextes.pAlloue(nNouveau));
+            if (pNouveau == nullptr) return false;
+            std::memcpy(pNouveau, p->pszTexte, (size_t(p->nLongueur) + 1) * sizeof(char16_t));
+            p->pszTexte = pNouveau;
+        }
         p->nCapacite = int(nCapacite);
     }
     std::memcpy(p->pszTexte + p->nLongueur, psz, size_t(n) * sizeof(char16_t));
@@ -181,17 +234,11 @@ bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
 }
 
 void CDocHTML::vSupprimeVides() {
-    // Reverse pre-order: every node's descendants are settled before the node itself.
-    std::vector<stNOEUD*> ordre;
-    std::vector<stNOEUD*> pile{m_pRacine};
-    while (!pile.empty()) {
-        stNOEUD* p = pile.back();
-        pile.pop_back();
-        ordre.push_back(p);
-        for (stNOEUD* e = p->pPremier; e != nullptr; e = e->pSuivant) pile.push_back(e);
-    }
-    for (size_t k = ordre.size(); k-- > 0;) {
-        stNOEUD* p = ordre[k];
+    // Post-order along the parent links: every node's descendants are settled before the
+    // node itself, and no list of the nodes is made.
+    stNOEUD* p = m_pRacine;
+    while (p->pPremier != nullptr) p = p->pPremier;
+    for (;;) {
         stNOEUD* pPrecedent = nullptr;
         for (stNOEUD* e = p->pPremier; e != nullptr;) {
             stNOEUD* pSuivant = e->pSuivant;
@@ -207,6 +254,13 @@ void CDocHTML::vSupprimeVides() {
                 pPrecedent = e;
             }
             e = pSuivant;
+        }
+        if (p == m_pRacine) break;
+        if (p->pSuivant != nullptr) {
+            p = p->pSuivant;
+            while (p->pPremier != nullptr) p = p->pPremier;
+        } else {
+            p = p->pParent;
         }
     }
 }
@@ -261,7 +315,6 @@ void vNettoieDiv(CDocHTML::stNOEUD* p) {
 } // namespace
 
 void CDocHTML::vFusionne() {
-    std::vector<stNOEUD*> pile{m_pRacine};
     CTString clFusion;
     // The same pairs of tags come back all through a document: each is judged once.
     struct stJUGEMENT {
@@ -271,13 +324,22 @@ void CDocHTML::vFusionne() {
     };
     std::unordered_map<std::u16string, stJUGEMENT> mapJugements;
     std::u16string sCle;
-    while (!pile.empty()) {
-        stNOEUD* pNoeud = pile.back();
-        pile.pop_back();
+    // Pre-order along the links: each node's children are merged before the walk goes into
+    // them (merges stay within one list of children, so no other order matters).
+    for (stNOEUD* pNoeud = m_pRacine; pNoeud != nullptr;) {
         stNOEUD* a = pNoeud->pPremier;
         while (a != nullptr && a->pSuivant != nullptr) {
             stNOEUD* b = a->pSuivant;
             if (a->nGenre != GENRE_ELEMENT || b->nGenre != GENRE_ELEMENT) {
+                a = b;
+                continue;
+            }
+            // Tags of different names never merge: no need to look the pair up.
+            const char16_t *pNomA, *pNomB;
+            int nNomA, nNomB;
+            vPlaceNom(a->pszTexte, a->nLongueur, pNomA, nNomA);
+            vPlaceNom(b->pszTexte, b->nLongueur, pNomB, nNomB);
+            if (!bEgalAsciiSansCasse(pNomA, nNomA, pNomB, nNomB)) {
                 a = b;
                 continue;
             }
@@ -304,17 +366,22 @@ void CDocHTML::vFusionne() {
                 a = b;
                 continue;
             }
-            char16_t* pszNouveau =
-                static_cast<char16_t*>(pAlloueTas((size_t(clFusion.nLongueur()) + 1) * sizeof(char16_t)));
+            // The merged tag fits in A's block when it is no longer.
+            const int nFusion = clFusion.nLongueur();
+            char16_t* pszNouveau = a->pszTexte;
+            int nCapacite = a->nCapacite;
+            if (nFusion + 1 > nCapacite) {
+                pszNouveau = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(nFusion) + 1) * sizeof(char16_t)));
+                nCapacite = nFusion + 1;
+            }
             if (pszNouveau == nullptr) { // no memory: the two stay apart
                 a = b;
                 continue;
             }
-            std::memcpy(pszNouveau, clFusion.pszGet(), (size_t(clFusion.nLongueur()) + 1) * sizeof(char16_t));
-            vLibereTas(a->pszTexte);
+            std::memcpy(pszNouveau, clFusion.pszGet(), (size_t(nFusion) + 1) * sizeof(char16_t));
             a->pszTexte = pszNouveau;
-            a->nLongueur = clFusion.nLongueur();
-            a->nCapacite = a->nLongueur + 1;
+            a->nLongueur = nFusion;
+            a->nCapacite = nCapacite;
             // B's children join A's, B leaves the list.
             for (stNOEUD* e = b->pPremier; e != nullptr;) {
                 stNOEUD* pSuivant = e->pSuivant;
@@ -326,7 +393,12 @@ void CDocHTML::vFusionne() {
             if (m_pCourant == b) m_pCourant = b->pSuivant != nullptr ? b->pSuivant : pNoeud;
             vLibereNoeud(b);
         }
-        for (stNOEUD* e = pNoeud->pPremier; e != nullptr; e = e->pSuivant) pile.push_back(e);
+        if (pNoeud->pPremier != nullptr) {
+            pNoeud = pNoeud->pPremier;
+            continue;
+        }
+        while (pNoeud != m_pRacine && pNoeud->pSuivant == nullptr) pNoeud = pNoeud->pParent;
+        pNoeud = pNoeud != m_pRacine ? pNoeud->pSuivant : nullptr;
     }
 }
 
@@ -338,44 +410,71 @@ void CDocHTML::vNormalise() {
 
 template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
     if (m_pRacine == nullptr) return true;
-    struct stETAPE {
-        const stNOEUD* p;
-        bool bFermer;
+    // "</", the name, ">": written as one closing tag.
+    auto bFerme = [&fnEcrit](const stNOEUD* p) {
+        if (p->nGenre != GENRE_ELEMENT) return true;
+        const char16_t* pNom;
+        int nNom;
+        vPlaceNom(p->pszTexte, p->nLongueur, pNom, nNom);
+        return fnEcrit(u"</", 2) && (nNom == 0 || fnEcrit(pNom, nNom)) && fnEcrit(u">", 1);
     };
-    std::vector<stETAPE> pile;
-    auto vEmpileEnfants = [&pile](const stNOEUD* p) {
-        const size_t nDebut = pile.size();
-        for (const stNOEUD* e = p->pPremier; e != nullptr; e = e->pSuivant) pile.push_back({e, false});
-        // Reverse the block so that the first child is on top.
-        for (size_t i = nDebut, j = pile.size(); i + 1 < j; i++, j--) std::swap(pile[i], pile[j - 1]);
-    };
-    vEmpileEnfants(m_pRacine);
-    while (!pile.empty()) {
-        const stETAPE e = pile.back();
-        pile.pop_back();
-        if (e.bFermer) {
-            const CTString clNom = sNomBalise(e.p->pszTexte, e.p->nLongueur);
-            CTString clFin(u"</");
-            clFin.vAjouteChaine(clNom);
-            clFin.vAjouteCaractere(u'>');
-            if (!fnEcrit(clFin.pszGet(), clFin.nLongueur())) return false;
+    // Pre-order along the links; an element closes when the walk leaves it.
+    for (const stNOEUD* p = m_pRacine->pPremier; p != nullptr;) {
+        if (p->nLongueur > 0 && !fnEcrit(p->pszTexte, p->nLongueur)) return false;
+        if (p->pPremier != nullptr) {
+            p = p->pPremier;
             continue;
         }
-        if (e.p->nLongueur > 0 && !fnEcrit(e.p->pszTexte, e.p->nLongueur)) return false;
-        if (e.p->nGenre == GENRE_ELEMENT) pile.push_back({e.p, true});
-        vEmpileEnfants(e.p);
+        if (!bFerme(p)) return false;
+        while (p->pSuivant == nullptr) {
+            p = p->pParent;
+            if (p == nullptr || p == m_pRacine) return true;
+            if (!bFerme(p)) return false;
+        }
+        p = p->pSuivant;
     }
     return true;
 }
 
-void CDocHTML::vEcritTexte(CTString& clSortie) {
-    vNormalise();
-    std::u16string s;
-    bParcourt([&s](const char16_t* p, int n) {
-        s.append(p, size_t(n));
+int64_t CDocHTML::nMesure() const {
+    int64_t nTotal = 0;
+    bParcourt([&nTotal](const char16_t*, int n) {
+        nTotal += n;
         return true;
     });
-    clSortie.vCopieN(s.data(), int(s.size()));
+    return nTotal;
+}
+
+void CDocHTML::vRemplit(char16_t* q) const {
+    bParcourt([&q](const char16_t* p, int n) {
+        std::memcpy(q, p, size_t(n) * sizeof(char16_t));
+        q += n;
+        return true;
+    });
+    *q = 0;
+}
+
+// Measured first, then written into a text of that size: no growth, no second copy.
+void CDocHTML::vEcritTexte(CTString& clSortie) {
+    vNormalise();
+    const int64_t nTotal = nMesure();
+    clSortie.vVide();
+    if (nTotal == 0 || nTotal > 0x3FFFFFFF) return;
+    clSortie.vReserve(int(nTotal));
+    if (clSortie.pszBuffer() != nullptr) vRemplit(clSortie.pszBuffer());
+}
+
+void CDocHTML::vEcritTexte(CXYStringW& clSortie) {
+    vNormalise();
+    const int64_t nTotal = nMesure();
+    clSortie.vVide();
+    if (nTotal == 0 || nTotal > 0x3FFFFFFF || nTotal >= CXYStringW::kMaxUnites) return;
+    if (clSortie.nAssureCapacite(int(nTotal)) != 0 || clSortie.pszBloc() == nullptr) {
+        clSortie.vVide();
+        return;
+    }
+    vRemplit(clSortie.pszBloc());
+    clSortie.vFixeLongueur(int(nTotal));
 }
 
 BOOL CDocHTML::bEcrit(CXFile* pFichier) {

@@ -14,6 +14,7 @@
 #pragma once
 #include "foundation/tstring.h"
 #include "foundation/types.h"
+#include "foundation/xystring.h"
 
 class CXFile;
 
@@ -22,7 +23,7 @@ public:
     enum eGENRE { GENRE_RACINE = 0, GENRE_ELEMENT = 1, GENRE_AUTONOME = 2, GENRE_TEXTE = 3 };
 
     struct stNOEUD {
-        char16_t* pszTexte; // own heap copy, NUL-terminated
+        char16_t* pszTexte; // own copy in the tree's blocks, NUL-terminated
         int nLongueur;
         int nCapacite; // units the block holds, terminator included
         int nGenre;
@@ -40,10 +41,14 @@ public:
     // One piece: an opening tag (ending with "/>": self-contained), a closing tag or text.
     // A piece that cannot be stored (no memory) is dropped.
     void vAjoute(const char16_t* pszPiece);
+    // A text piece of n units known to hold no '<' (vAjoute's text case, without its scan).
+    void vAjouteTexte(const char16_t* p, int n);
     // Tidies the tree, then writes it into the file; the file's answer.
     BOOL bEcrit(CXFile* pFichier);
     // Tidies the tree, then writes it into a text.
     void vEcritTexte(CTString& clSortie);
+    // The same into a runtime string (empty when it cannot hold the text).
+    void vEcritTexte(CXYStringW& clSortie);
 
     // Tidying alone (bEcrit and vEcritTexte start with it).
     void vNormalise();
@@ -58,15 +63,48 @@ public:
     static bool bFusionnables(const char16_t* pszA, int nA, const char16_t* pszB, int nB, CTString& clFusion);
 
 private:
+    // Nodes and their texts come from blocks of the heap freed all at once with the tree:
+    // no allocation per piece. Nodes have blocks of their own, so that the walks over the
+    // tree read them densely. The last allocation can grow in place (text that follows text
+    // usually extends the piece just added).
+    class CArene {
+    public:
+        CArene() = default;
+        CArene(const CArene&) = delete;
+        CArene& operator=(const CArene&) = delete;
+        ~CArene() { vLibere(); }
+        void* pAlloue(size_t nOctets);
+        // Grows the last allocation p from nAncien to nNouveau bytes in place; false when p
+        // is not the last allocation or its block lacks the room.
+        bool bEtendDernier(void* p, size_t nAncien, size_t nNouveau);
+        void vLibere();
+
+    private:
+        struct stBLOC {
+            stBLOC* pPrecedent;
+        };
+        stBLOC* m_pBlocs = nullptr;
+        char* m_pHaut = nullptr;
+        char* m_pFinBloc = nullptr;
+        char* m_pDernier = nullptr;
+    };
+    CArene m_clNoeuds;
+    CArene m_clTextes;
+
     stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
     void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant);
     // Text that follows text is appended to it: the output is the same, with far fewer nodes.
-    static bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
-    static void vLibereNoeud(stNOEUD* p);
+    bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
+    // Nodes live as long as the tree: one taken out is only unlinked.
+    static void vLibereNoeud(stNOEUD*) {}
     void vSupprimeVides();
     void vFusionne();
     // Writes through a sink; false stops the walk.
     template <class F> bool bParcourt(F&& fnEcrit) const;
+    // Units the written tree has.
+    int64_t nMesure() const;
+    // Writes the tree into q, which holds nMesure() units and a terminator.
+    void vRemplit(char16_t* q) const;
 
     stNOEUD* m_pRacine;
     stNOEUD* m_pCourant;

@@ -410,9 +410,32 @@ void CProdHTML::vFermePolice() {
     bEcrit(m_stCar.nDemiPointsEmis != 0 && m_stCar.bLienEmis ? u"</A>" : u"</font>");
 }
 
+namespace {
+
+// bEgalW over two faces, four units at a time: it runs before every character.
+bool bFacesEgales(const char16_t (&a)[kTailleNomPoliceHTML], const char16_t (&b)[kTailleNomPoliceHTML]) {
+    constexpr uint64_t kUn = 0x0001000100010001ULL, kHaut = 0x8000800080008000ULL;
+    int i = 0;
+    for (; i + 4 <= kTailleNomPoliceHTML; i += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, sizeof(x));
+        std::memcpy(&y, b + i, sizeof(y));
+        // The lowest marked unit is the first 0 unit of a (higher marks may be false).
+        const uint64_t nZeros = (x - kUn) & ~x & kHaut;
+        if (x != y) {
+            // Equal only when a's text ends before the first unit that differs.
+            return nZeros != 0 && __builtin_ctzll(nZeros) / 16 < __builtin_ctzll(x ^ y) / 16;
+        }
+        if (nZeros != 0) return true;
+    }
+    return bEgalW(a + i, b + i);
+}
+
+} // namespace
+
 void CProdHTML::vMetAJourEtat() {
     const stETATCARACTEREHTML& e = m_stCar;
-    if (!bEgalW(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
+    if (!bFacesEgales(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
         e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis || e.clrFond != e.clrFondEmis ||
         e.bLien != e.bLienEmis) {
         vFermePolice();
@@ -453,6 +476,25 @@ LONG CProdHTML::nPixels(LONG nTwips) const { return MulDiv(nTwips, m_nResolution
 void CProdHTML::vOuvreParagraphe() {
     const stPARAGRAPHEHTML& p = m_stParagraphe;
     if (p.bListe) bEcrit(u"<li>");
+    // The same few openings come back paragraph after paragraph: each is formatted once.
+    std::u16string& sCle = m_sCleParagraphe;
+    sCle.clear();
+    for (LONG n : {p.nAlignement, p.bMargeGauche, p.bMargeDroite, p.bRetrait, p.nMargeGauche, p.nMargeDroite,
+                   p.nRetrait}) {
+        sCle += char16_t(uint32_t(n) & 0xFFFF);
+        sCle += char16_t(uint32_t(n) >> 16);
+    }
+    auto it = m_mapOuverturesParagraphe.find(sCle);
+    if (it == m_mapOuverturesParagraphe.end()) {
+        if (m_mapOuverturesParagraphe.size() >= 256) m_mapOuverturesParagraphe.clear();
+        it = m_mapOuverturesParagraphe.emplace(sCle, sOuvertureParagraphe()).first;
+    }
+    bEcrit(it->second.c_str());
+    vOuvrePolice();
+}
+
+std::u16string CProdHTML::sOuvertureParagraphe() const {
+    const stPARAGRAPHEHTML& p = m_stParagraphe;
     CTString s(u"<div ");
     switch (p.nAlignement) {
     case 1: s.vAjoute(u"align=\"right\" "); break;
@@ -469,8 +511,7 @@ void CProdHTML::vOuvreParagraphe() {
         s.vAjouteChaine(sFormat(u" style=\"%s\" ", sStyle.pszGet()));
     }
     s.vAjoute(u">");
-    bEcrit(s.bEgal(u"<div >") ? u"<div>" : s.pszGet());
-    vOuvrePolice();
+    return s.bEgal(u"<div >") ? u"<div>" : s.pszGet();
 }
 
 void CProdHTML::vFinParagraphe() {
@@ -615,15 +656,47 @@ int CProdHTML::nCaractereSpecial(int nId) {
 
 namespace {
 
-// The row of a word, as nIdMotCleRTF finds it, through a hash table built once.
+// The row of a word, as nIdMotCleRTF finds it: the rows are indexed once by first letter and
+// length, so a word is compared with the few rows that share both (the first row wins).
 int nIdMot(const char* pszMot) {
-    static const std::unordered_map<std::string_view, int> map = [] {
-        std::unordered_map<std::string_view, int> m;
-        for (int i = kNombreMotsCleRTF - 1; i >= 0; i--) m[gstMotCleRTF[i].szNom] = i; // the first row wins
-        return m;
+    constexpr int kLettres = 26, kLongueurs = 33;
+    struct stINDEX {
+        short anDebut[kLettres * kLongueurs + 1];
+        short anRangs[kNombreMotsCleRTF];
+    };
+    static const stINDEX gIndex = [] {
+        stINDEX t{};
+        auto nCase = [](const char* psz) {
+            const size_t n = std::strlen(psz);
+            const int nLettre = (psz[0] | 0x20) - 'a';
+            return n == 0 || n >= size_t(kLongueurs) || nLettre < 0 || nLettre >= kLettres
+                       ? -1
+                       : nLettre * kLongueurs + int(n);
+        };
+        int anCompte[kLettres * kLongueurs] = {};
+        for (int i = 0; i < kNombreMotsCleRTF; i++)
+            if (int k = nCase(gstMotCleRTF[i].szNom); k >= 0) anCompte[k]++;
+        int nPlace = 0;
+        for (int k = 0; k < kLettres * kLongueurs; k++) {
+            t.anDebut[k] = short(nPlace);
+            nPlace += anCompte[k];
+        }
+        t.anDebut[kLettres * kLongueurs] = short(nPlace);
+        int anRempli[kLettres * kLongueurs] = {};
+        for (int i = 0; i < kNombreMotsCleRTF; i++) // in row order: the first row comes first
+            if (int k = nCase(gstMotCleRTF[i].szNom); k >= 0) t.anRangs[t.anDebut[k] + anRempli[k]++] = short(i);
+        return t;
     }();
-    const auto it = map.find(pszMot);
-    return it != map.end() ? it->second : -1;
+    size_t n = 0;
+    while (n < size_t(kLongueurs) && pszMot[n] != 0) n++;
+    const int nLettre = (pszMot[0] | 0x20) - 'a';
+    if (n == 0 || n >= size_t(kLongueurs) || nLettre < 0 || nLettre >= kLettres) return -1;
+    const int k = nLettre * kLongueurs + int(n);
+    for (int j = gIndex.anDebut[k]; j < gIndex.anDebut[k + 1]; j++) {
+        const int i = gIndex.anRangs[j];
+        if (std::memcmp(gstMotCleRTF[i].szNom, pszMot, n) == 0) return i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -639,19 +712,21 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
     stPARAGRAPHEHTML& p = m_stParagraphe;
 
     if (nId < 0) {
-        if (e.bIgnorable || std::strcmp(pszMot, "stylesheet") == 0 || std::strcmp(pszMot, "info") == 0)
+        // A word's first letter is compared before its name.
+        if (e.bIgnorable || (pszMot[0] == 's' && std::strcmp(pszMot, "stylesheet") == 0) ||
+            (pszMot[0] == 'i' && std::strcmp(pszMot, "info") == 0))
             return kMotSauteGroupeRTF;
         // Quotes and bullets by name: no row of their own (rows are identifiers).
         char16_t w = 0;
-        if (std::strcmp(pszMot, "lquote") == 0)
+        if (pszMot[0] == 'l' && std::strcmp(pszMot, "lquote") == 0)
             w = 0x2018;
-        else if (std::strcmp(pszMot, "ldblquote") == 0)
+        else if (pszMot[0] == 'l' && std::strcmp(pszMot, "ldblquote") == 0)
             w = 0x201C;
-        else if (std::strcmp(pszMot, "rdblquote") == 0)
+        else if (pszMot[0] == 'r' && std::strcmp(pszMot, "rdblquote") == 0)
             w = 0x201D;
-        else if (std::strcmp(pszMot, "bullet") == 0)
+        else if (pszMot[0] == 'b' && std::strcmp(pszMot, "bullet") == 0)
             w = 0x2022;
-        else if (std::strcmp(pszMot, "mac") == 0 && !m_bAnsicpg)
+        else if (pszMot[0] == 'm' && std::strcmp(pszMot, "mac") == 0 && !m_bAnsicpg)
             m_nCodePageAnsi = 10000;
         if (w != 0) bCaractereW(w);
         return kMotTraiteRTF;
@@ -969,8 +1044,26 @@ int CProdHTMLEx::bCaractere(char c) {
 
 int CProdHTMLEx::bEcrit(const char16_t* pszTexte) {
     vVideTampon8Bits();
-    if (pszTexte != nullptr && pszTexte[0] != 0) m_clDoc.vAjoute(pszTexte);
+    if (pszTexte == nullptr || pszTexte[0] == 0) return 1;
+    // Text without markup waits and joins the tree as one piece: the tree appends text to
+    // text, so the result is the same as piece by piece.
+    size_t n = 0;
+    bool bBalise = false;
+    for (; pszTexte[n] != 0; n++) bBalise |= pszTexte[n] == u'<';
+    if (!bBalise) {
+        m_sTexteEnAttente.append(pszTexte, n);
+        return 1;
+    }
+    vVideTexteEnAttente();
+    m_clDoc.vAjoute(pszTexte);
     return 1;
+}
+
+void CProdHTMLEx::vVideTexteEnAttente() {
+    if (m_sTexteEnAttente.empty()) return;
+    // Pieces with a '<' never wait: no scan is needed.
+    m_clDoc.vAjouteTexte(m_sTexteEnAttente.data(), int(std::min<size_t>(m_sTexteEnAttente.size(), INT32_MAX)));
+    m_sTexteEnAttente.clear();
 }
 
 int CProdHTMLEx::vEcritEntete() {
@@ -1010,8 +1103,12 @@ void CProdHTMLEx::vFinalise() {
 
 void CProdHTMLEx::vFinDocument() {
     vFinParagraphe();
-    m_clDoc.bEcrit(&m_clFichier);
-    vFinalise();
+    // The tree goes straight into the result: what vFinalise would make of its stream.
+    vVideTexteEnAttente();
+    if (m_psSortieW != nullptr)
+        m_clDoc.vEcritTexte(*m_psSortieW);
+    else
+        m_clDoc.vEcritTexte(m_sResultat);
     m_clFichier.bFerme();
     // The page end no longer reaches the result.
     vEcritPied();
@@ -1024,6 +1121,18 @@ int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCor
     CLecteurRTFEx clLecteur;
     clLecteur.vAjouteTraiteRTF(&clProd);
     int nLu = clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;
-    clHTML.vAffecte(clProd.psGetResultat());
+    clProd.vTransfereResultat(clHTML);
     return nLu;
+}
+
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CXYStringW& sHTML, int bCorps, int bCodePage1252) {
+    sHTML.vVide();
+    CProdHTMLEx clProd;
+    clProd.vSetCorps(bCorps);
+    clProd.vSetCodePage1252(bCodePage1252);
+    clProd.vSetSortieW(&sHTML);
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&clProd);
+    // Written at the document's end only: empty when the read failed.
+    return clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;
 }

@@ -24,6 +24,7 @@
 #include "foundation/tableau.h"
 #include "foundation/tstring.h"
 #include "foundation/xfile.h"
+#include "foundation/xystring.h"
 #include "rtf/dochtml.h"
 #include "rtf/traitertf.h"
 
@@ -228,6 +229,10 @@ protected:
     // Font elements already formatted, by what they are made of.
     std::unordered_map<std::u16string, std::u16string> m_mapElementsPolice;
     std::u16string m_sClePolice;
+    // Paragraph openings already formatted, by the paragraph's words.
+    std::unordered_map<std::u16string, std::u16string> m_mapOuverturesParagraphe;
+    std::u16string m_sCleParagraphe;
+    std::u16string sOuvertureParagraphe() const;
 };
 
 class CProdHTMLEx : public CProdHTML {
@@ -245,6 +250,10 @@ public:
 
     // The result, "" when there is none.
     virtual const char16_t* psGetResultat() { return m_sResultat.pszGet(); }
+    // Hands the result over, leaving none.
+    void vTransfereResultat(CTString& cl) { cl.vTransfere(m_sResultat); }
+    // The result goes into this runtime string instead (psGetResultat then answers "").
+    void vSetSortieW(CXYStringW* ps) { m_psSortieW = ps; }
     // Creates the memory stream and attaches it to the output file; clears the count.
     virtual void vInitFlux();
     // The character count lies in the kept range (always, the range being never set).
@@ -254,7 +263,10 @@ public:
 
     // The conversion service writes a body element.
     void vSetCorps(int b) { m_bCorps = b; }
-    CDocHTML& clGetDoc() { return m_clDoc; }
+    CDocHTML& clGetDoc() {
+        vVideTexteEnAttente();
+        return m_clDoc;
+    }
 
 protected:
     CMemoryStream* m_pFlux = nullptr; // held by the output file
@@ -265,6 +277,10 @@ protected:
     LONG m_nLongueurPlage = 0;
     CDocHTML m_clDoc;
     LONG m_bCorps = 0;
+    CXYStringW* m_psSortieW = nullptr;
+    // Text pieces not yet in the tree.
+    std::u16string m_sTexteEnAttente;
+    void vVideTexteEnAttente();
 };
 
 // 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
@@ -277,3 +293,5 @@ std::u16string sDecodeOctetsRTF(int nCodePage, const std::string& s);
 // flag. Answers the read's result (1 read through); the HTML is the producer's result, empty
 // when the read failed.
 int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps, int bCodePage1252 = 0);
+// The same into a runtime string, written there straight from the tree.
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CXYStringW& sHTML, int bCorps, int bCodePage1252 = 0);

@@ -58,13 +58,14 @@ public:
         case kTypeVMChaineW:
         case kTypeVMResultatW:
         case kTypeVMResultatW2: {
+            // The string's block is held, not copied: blocks cross the boundary as they are.
             auto* psz = *static_cast<const char16_t* const*>(pValeur);
-            if (psz != nullptr) m_sW.assign(psz, size_t(nLongueurBlocVM(psz)) / 2);
+            if (psz != nullptr) m_pBlocW = static_cast<const char16_t*>(pTiens(psz));
             break;
         }
         case kTypeVMChaineA: {
             auto* psz = *static_cast<const char* const*>(pValeur);
-            if (psz != nullptr) m_sA.assign(psz, size_t(nLongueurBlocVM(psz)));
+            if (psz != nullptr) m_pBlocA = static_cast<const char*>(pTiens(psz));
             break;
         }
         case kTypeVMAny: {
@@ -93,6 +94,10 @@ public:
         m_hResultat = 0;
         m_sW.clear();
         m_sA.clear();
+        vLibereBloc(const_cast<char16_t*>(m_pBlocW));
+        vLibereBloc(const_cast<char*>(m_pBlocA));
+        m_pBlocW = nullptr;
+        m_pBlocA = nullptr;
     }
 
     stCONTEXTEAPPEL m_st;
@@ -104,6 +109,32 @@ public:
     intptr_t m_hResultat = 0;
     std::u16string m_sW;
     std::string m_sA;
+    const char16_t* m_pBlocW = nullptr; // a held string block, in place of m_sW
+    const char* m_pBlocA = nullptr;     // in place of m_sA
+    ~CContexteVM() { vEfface(false); }
+
+    // One more holder of a string block.
+    static const void* pTiens(const void* p) {
+        std::atomic_ref<int32_t> nCompteur(pEntete(p)->nCompteur);
+        nCompteur.fetch_add(1);
+        return p;
+    }
+    const char16_t* pszW(int* pn) const {
+        if (m_pBlocW != nullptr) {
+            if (pn != nullptr) *pn = nLongueurBlocVM(m_pBlocW) / 2;
+            return m_pBlocW;
+        }
+        if (pn != nullptr) *pn = int(m_sW.size());
+        return m_sW.c_str();
+    }
+    const char* pszA(int* pn) const {
+        if (m_pBlocA != nullptr) {
+            if (pn != nullptr) *pn = nLongueurBlocVM(m_pBlocA);
+            return m_pBlocA;
+        }
+        if (pn != nullptr) *pn = int(m_sA.size());
+        return m_sA.c_str();
+    }
 };
 
 CContexteVM* pObjet(const stCONTEXTEAPPEL* pst) {
@@ -272,13 +303,15 @@ QXVM_API int qxvm_TypeMotResultat(const stCONTEXTEAPPEL* pst) {
 }
 QXVM_API const char16_t* qxvm_ResultatW(const stCONTEXTEAPPEL* pst, int* pnLongueur) {
     auto* p = pObjet(pst);
-    if (pnLongueur != nullptr) *pnLongueur = p != nullptr ? int(p->m_sW.size()) : 0;
-    return p != nullptr ? p->m_sW.c_str() : u"";
+    if (p != nullptr) return p->pszW(pnLongueur);
+    if (pnLongueur != nullptr) *pnLongueur = 0;
+    return u"";
 }
 QXVM_API const char* qxvm_ResultatA(const stCONTEXTEAPPEL* pst, int* pnOctets) {
     auto* p = pObjet(pst);
-    if (pnOctets != nullptr) *pnOctets = p != nullptr ? int(p->m_sA.size()) : 0;
-    return p != nullptr ? p->m_sA.c_str() : "";
+    if (p != nullptr) return p->pszA(pnOctets);
+    if (pnOctets != nullptr) *pnOctets = 0;
+    return "";
 }
 
 QXVM_API stVALEURVM* qxvm_NouvelleValeur(int nType, const void* pDonnees, int nOctets) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -133,3 +135,50 @@ TEST(EntiteHTML, Characters) {
     };
     for (const auto& c : cas) EXPECT_EQ(sCaractere(c.c), c.pszAttendu) << uint32_t(c.c);
 }
+
+namespace {
+
+// The wide form of a run, in slices of nTranche units, as the text-to-HTML road writes it.
+std::u16string sFormeW(const std::u16string& w, int64_t nTranche) {
+    std::u16string r(w.size() * kFormeMaxHTML, u'\0');
+    int64_t i = 0, nEcrit = 0;
+    int nBlancs = 0;
+    while (i < int64_t(w.size())) {
+        const int64_t nFin = std::min<int64_t>(int64_t(w.size()), i + nTranche);
+        nEcrit += nFormeTexteAsciiW(w.data(), int64_t(w.size()), i, nFin, nBlancs, r.data() + nEcrit);
+    }
+    r.resize(size_t(nEcrit));
+    return r;
+}
+
+// The wide form, whatever the slicing, gives the 8-bit form's units: blank runs, CR LF
+// pairs and markup characters where the eight-unit steps meet and where slices cut.
+TEST(TexteVersHTML, WideFormMatchesTheByteForm) {
+    const char kAlphabet[] = {' ', ' ', ' ', 'a', 'b', '\r', '\n', '\t', '&', '<', '"', '\x0B', 'z', '.'};
+    uint32_t nGraine = 12345;
+    for (int nEssai = 0; nEssai < 400; nEssai++) {
+        std::string s;
+        const int n = 1 + nEssai % 53;
+        for (int i = 0; i < n; i++) {
+            nGraine = nGraine * 1103515245u + 12345u;
+            // Long plain stretches now and then, so that the eight-unit steps run.
+            s += (nGraine >> 16) % 3 == 0 ? 'x' : kAlphabet[(nGraine >> 8) % sizeof(kAlphabet)];
+        }
+        CXYStringA a;
+        ASSERT_EQ(nTexteVersHTML(a, s.data(), int(s.size())), 0);
+        const std::u16string w(s.begin(), s.end());
+        const std::u16string sAttendu(a.psz(), a.psz() + a.nLongueur());
+        for (int64_t nTranche : {int64_t(1), int64_t(3), int64_t(8), int64_t(1000)})
+            EXPECT_EQ(sFormeW(w, nTranche), sAttendu) << "'" << s << "' in slices of " << nTranche;
+    }
+    // The form stops at the first unit from U+0080 up; the unit is not taken.
+    const std::u16string w = u"a  \u00e9b";
+    std::u16string r(w.size() * kFormeMaxHTML, u'\0');
+    int64_t i = 0;
+    int nBlancs = 0;
+    r.resize(size_t(nFormeTexteAsciiW(w.data(), int64_t(w.size()), i, int64_t(w.size()), nBlancs, r.data())));
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(r, u"a&nbsp; ");
+}
+
+} // namespace

@@ -361,6 +361,29 @@ TEST(ProdHTML, OneCallConversion) {
     CProdHTML::vReinitialiseDefauts();
 }
 
+// The runtime-string form gives the text form's units, and nothing after a failed read.
+TEST(ProdHTML, OneCallConversionIntoARuntimeString) {
+    const char16_t* const tab[] = {
+        u"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 caf\u00e9 {\\b gras}\\par \\u8364?}",
+        u"{\\rtf1 x}",
+        u"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt lien}}}",
+        u"{\\rtf1 \\binNotANumberButAVeryLongWordThatTheReaderRefuses}",
+        u"",
+    };
+    for (const char16_t* psz : tab) {
+        for (int bCorps : {0, 1}) {
+            CProdHTML::vReinitialiseDefauts();
+            CTString s;
+            const int nTexte = nConvertitRTFEnHTMLAncien(psz, s, bCorps);
+            CProdHTML::vReinitialiseDefauts();
+            CXYStringW w(u"old");
+            EXPECT_EQ(nConvertitRTFEnHTMLAncien(psz, w, bCorps), nTexte);
+            EXPECT_EQ(std::u16string(w.psz(), size_t(w.nLongueur())), std::u16string(s.pszGet())) << sUtf8(psz);
+        }
+    }
+    CProdHTML::vReinitialiseDefauts();
+}
+
 // \plain resets size and face too, in the state that group ends restore from: a heading's
 // size and face do not come back on the body after the next group.
 TEST(ProdHTML, PlainResetsSizeAndFace) {

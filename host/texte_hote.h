@@ -1,0 +1,173 @@
+// The host's text forms: input bytes read as strict UTF-8, or as Windows-1252 when they are
+// not UTF-8, and wide results written as UTF-8. Runs of ASCII go 16 bytes at a time. Header
+// only, so that the tests read the corpus exactly as the host does.
+#pragma once
+#include <emmintrin.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace qxhote {
+
+// Widening 16 bytes, and narrowing 8 units: answers how many of them, from the first, are
+// below 0x80 (the 8 bytes are written whatever their count).
+inline void vElargit16(const unsigned char* p, char16_t* pDest) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i z = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest), _mm_unpacklo_epi8(v, z));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pDest + 8), _mm_unpackhi_epi8(v, z));
+}
+inline size_t nRetrecitAscii8(const char16_t* p, char* pDest) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned nAscii =
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(-0x80)), _mm_setzero_si128())));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pDest), _mm_packus_epi16(v, v));
+    return nAscii == 0xFFFF ? 8 : size_t(__builtin_ctz(~nAscii & 0xFFFF)) / 2;
+}
+
+// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) to UTF-16; false
+// when the bytes are not UTF-8. The result never has more units than the input has bytes.
+inline bool bDepuisUTF8(const char* pOctets, size_t n, std::u16string& sSortie) {
+    const auto* p = reinterpret_cast<const unsigned char*>(pOctets);
+    sSortie.resize(n);
+    char16_t* q = sSortie.data();
+    size_t j = 0;
+    for (size_t i = 0; i < n;) {
+        if (i + 16 <= n) {
+            // The 16 bytes widened whole (the output has the room: j <= i), kept up to the
+            // first byte from 0x80 up.
+            const unsigned nHaut = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
+            vElargit16(p + i, q + j);
+            const size_t k = nHaut == 0 ? 16 : size_t(__builtin_ctz(nHaut));
+            i += k;
+            j += k;
+            if (k > 0) continue;
+        }
+        unsigned c = p[i];
+        int nSuite;
+        char32_t cp;
+        if (c < 0x80) {
+            q[j++] = char16_t(c);
+            i++;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            nSuite = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            nSuite = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            nSuite = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + size_t(nSuite) >= n) return false; // cut short
+        for (int k = 1; k <= nSuite; k++) {
+            unsigned d = p[i + size_t(k)];
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((nSuite == 2 && cp < 0x800) || (nSuite == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            q[j++] = char16_t(0xD800 + (cp >> 10));
+            q[j++] = char16_t(0xDC00 + (cp & 0x3FF));
+        } else {
+            q[j++] = char16_t(cp);
+        }
+        i += size_t(nSuite) + 1;
+    }
+    sSortie.resize(j);
+    return true;
+}
+
+// Windows-1252 to UTF-16 (0x81, 0x8D, 0x8F, 0x90 and 0x9D as U+0081... as Windows reads them).
+inline std::u16string sDepuis1252(const char* pOctets, size_t n) {
+    static constexpr char16_t kHaut[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::u16string r(n, u'\0');
+    const auto* p = reinterpret_cast<const unsigned char*>(pOctets);
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = p[i];
+        r[i] = c >= 0x80 && c < 0xA0 ? kHaut[c - 0x80] : char16_t(c);
+    }
+    return r;
+}
+
+// UTF-8 bytes in a buffer of their own: sized for the worst case (3 bytes a unit), of which
+// only the pages written become resident.
+struct stUTF8 {
+    char* p = nullptr;
+    size_t n = 0;
+    stUTF8() = default;
+    stUTF8(const stUTF8&) = delete;
+    stUTF8& operator=(const stUTF8&) = delete;
+    ~stUTF8() { std::free(p); }
+};
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+inline bool bVersUTF8(const char16_t* s, size_t n, stUTF8& r) {
+    r.p = static_cast<char*>(std::malloc(n * 3 + 1));
+    if (r.p == nullptr) return false;
+    char* q = r.p;
+    for (size_t i = 0; i < n;) {
+        if (i + 8 <= n) {
+            // The 8 units narrowed whole (the buffer has the room), kept up to the first unit
+            // from 0x80 up.
+            const size_t k = nRetrecitAscii8(s + i, q);
+            i += k;
+            q += k;
+            if (k > 0) continue;
+        }
+        char32_t c = s[i++];
+        if (c < 0x80) {
+            *q++ = char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i < n && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i] - 0xDC00);
+            i++;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            *q++ = char(0xC0 | (c >> 6));
+            *q++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *q++ = char(0xE0 | (c >> 12));
+            *q++ = char(0x80 | ((c >> 6) & 0x3F));
+            *q++ = char(0x80 | (c & 0x3F));
+        } else {
+            *q++ = char(0xF0 | (c >> 18));
+            *q++ = char(0x80 | ((c >> 12) & 0x3F));
+            *q++ = char(0x80 | ((c >> 6) & 0x3F));
+            *q++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    r.n = size_t(q - r.p);
+    return true;
+}
+
+inline std::string sVersUTF8(const std::u16string& s) {
+    stUTF8 r;
+    if (!bVersUTF8(s.data(), s.size(), r)) return {};
+    return std::string(r.p, r.n);
+}
+
+// Text as the host reads it: a UTF-8 byte-order mark is dropped, then strict UTF-8, else
+// Windows-1252.
+inline std::u16string sDecodeTexte(const std::string& sOctets) {
+    std::u16string w;
+    const size_t nDebut = sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const char* p = sOctets.data() + nDebut;
+    const size_t n = sOctets.size() - nDebut;
+    if (!bDepuisUTF8(p, n, w)) w = sDepuis1252(p, n);
+    return w;
+}
+
+} // namespace qxhote
