@@ -7,6 +7,7 @@
 #include "foundation/texte.h"
 #include "foundation/xerror.h"
 #include "html/analyseur.h"
+#include "html/exportrtfhtml.h"
 #include "html/texte_html.h"
 #include "module/library.h"
 #include "platform/win/codepage.h"
@@ -14,10 +15,6 @@
 #include "rtf/prodhtml.h"
 
 namespace {
-
-// Raised while RTF to HTML5 (and so RTF to text) has no export behind it: an identifier
-// without a definition row, so the error object records a grave error and its detail line.
-constexpr DWORD kErreurExportHTML5Absent = 50099;
 
 constexpr int kErreurMemoire = 8; // ERROR_NOT_ENOUGH_MEMORY
 
@@ -92,8 +89,11 @@ CXYStringW CRTF::sRTFVersHTML(const char16_t* pszRTF, int nOption) {
         if (sResultat.nAffecte(sHTML.pszGet()) != 0) sResultat.vVide();
         return sResultat;
     }
-    // The HTML5 export is not there yet: the road fails as a failed export does.
-    vLeveErreurModule(m_pclErreur, &gstDescripteurModule, kErreurExportHTML5Absent);
+    CXYStringA sRTF;
+    if (sRTF.nAffecteAnsi(pszRTF) != 0 || sRTF.bVide()) return sResultat;
+    CParseurRTFVersHTML clParseur(sRTF.psz(), sRTF.nLongueur());
+    clParseur.vSetCodePage1252(nGetFlagContexte());
+    if (clParseur.bConvertit(m_pclErreur)) sResultat = *clParseur.psGetResultat();
     return sResultat;
 }
 
