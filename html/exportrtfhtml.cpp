@@ -441,13 +441,17 @@ BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur) {
     if (m_pExport == nullptr) return FALSE;
     m_pExport->vSetNiveauTitre(-1);
     m_pExport->bExporteDocument(&clGetModele());
-    const BYTE* p = pFlux->pGetBloc();
-    const int64_t n = pFlux->nGetTaille();
-    if (p != nullptr && n > 0 && n < 0x7FFFFFFF) {
-        if (m_sResultat.nAffecteCodePage(reinterpret_cast<const char*>(p), int(n), 0, 65001) != 0) m_sResultat.vVide();
-    }
     // The writer holds the file: it must not outlive it.
     delete m_pExport;
     m_pExport = nullptr;
+    const BYTE* p = pFlux->pGetBloc();
+    const int64_t n = pFlux->nGetTaille();
+    if (p == nullptr || n <= 0) return TRUE;
+    // A page too long for a string, or no memory for it, is a failure, not an empty page.
+    if (n >= 0x7FFFFFFF ||
+        m_sResultat.nAffecteCodePage(reinterpret_cast<const char*>(p), int(n), 0, 65001) != 0) {
+        m_sResultat.vVide();
+        return FALSE;
+    }
     return TRUE;
 }
