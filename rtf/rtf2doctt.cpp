@@ -130,5 +130,8 @@ void CParseurRtf2DocTTVisteur::vOnFinParagraphe() {
     if (m_pDerniereMarque != nullptr) m_pDerniereMarque->dwRelease();
     m_pDerniereMarque = p;
     vAppliqueFormatParagraphe(p);
+    // The mark ends its paragraph: the space after is its own (runs leave it at 0).
+    const stETATCARACTEREHTML& e = m_stCar;
+    p->vSetEspacement(e.nInterligneEmis, e.bInterligneMultipleEmis, e.nEspaceAvantEmis, e.nEspaceApresEmis);
     vAjouteElement(p);
 }
