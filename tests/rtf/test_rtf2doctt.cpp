@@ -289,6 +289,27 @@ TEST(Rtf2DocTT, SecondeLectureEtReferences) {
     EXPECT_EQ(CDocTexteMemoire::nObjetsVivants(), 0);
 }
 
+TEST(Rtf2DocTT, TabulationDeCompteTrois) {
+    const std::string sRTF = "{\\rtf1 a\\tab b\\par}";
+    auto* pParseur = new CParseurRtf2DocTT(sRTF.data(), int(sRTF.size()));
+    IParseurRtf2DocTT* p = pParseur;
+    p->vAddRef();
+    ASSERT_TRUE(p->bParse(nullptr));
+    CElemLogiqueRTF_Tabulation* pTab = nullptr;
+    for (int i = 0; i < pParseur->clGetModele().nGetNombre() && pTab == nullptr; i++)
+        pTab = pParseur->clGetModele().pElement(i)->pGetTabulation();
+    ASSERT_NE(pTab, nullptr);
+    pTab->vSetNbTabulations(3);
+    auto* pDoc = new CDocTexteMemoire;
+    EXPECT_TRUE(p->bGenere(pDoc, nullptr));
+    // Three tabulations, and the element's own text ("\t\t\t") is not inserted again.
+    EXPECT_EQ(sCorps(pDoc->sDump()), std::string("paragraphe") + kPara + sRun("  ", "a") + "  tab\n  tab\n  tab\n" +
+                                         sRun("  ", "b"));
+    EXPECT_EQ(pDoc->nReferencesDonnees(), 0);
+    pDoc->vRelease();
+    p->vRelease();
+}
+
 // Every corpus file converts, with every reference given back.
 TEST(Rtf2DocTT, Corpus) {
     const auto tab = qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf");
