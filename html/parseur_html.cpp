@@ -146,11 +146,13 @@ int CParseurHTMLWebKit::bParse(IDestinationParseur* pDestination, SIZE* pTaille)
     m_sTexteRecherche.vVide();
     m_tabElements.vReleaseTout();
     m_nCadresSuite = 0;
-    if (pDestination == nullptr) return 0;
-    if (m_sHTML.bVide()) return 1;
     const SIZE taille = pTaille ? *pTaille : SIZE{0, 0};
+    // The width is taken before anything else, so that an empty or failed parse still knows
+    // it: the questions asked at another width parse a sub-parser, which must answer at its own.
     m_nLargeur = taille.cx;
     m_nHauteur = kHauteurMiseEnPage;
+    if (pDestination == nullptr) return 0;
+    if (m_sHTML.bVide()) return 1;
     int nHauteurPremiere = -1;
     if (!bCalculeElements(pDestination, &nHauteurPremiere)) {
         m_tabElements.vReleaseTout();

@@ -21,59 +21,10 @@
 #include "platform/web/qxweb.h"
 #include "platform/win/muldiv.h"
 #include "rtf/imagebrosse.h"
+#include "tests/html/parseur_html_support.h"
 
 
 namespace {
-
-// A destination of a given resolution without a device-context side.
-class CDestTest final : public CDestinationParseurBase {
-public:
-    explicit CDestTest(int n = 96) : m_n(n) {}
-    int nTwipsVersUnites(int t, int) override { return (m_n * t + 720) / 1440; }
-    int nUnitesVersTwips(int u, int) override { return (u * 1440 + m_n / 2) / m_n; }
-    int nGetResolution() override { return m_n; }
-    IPeintre* pGetPeintre() override { return nullptr; }
-    IAdaptateurPolice* pGetAdaptateurPolice() override { return nullptr; }
-
-private:
-    int m_n;
-};
-
-CWebKitConfiguration* gpConfigurationTest = nullptr;
-// Object 42 is the test's own configuration; every other object the module's.
-void* pFournisseurTest(int nType) {
-    if (nType == 42 && gpConfigurationTest) {
-        gpConfigurationTest->vAjouteReference();
-        return static_cast<IWebKitConfiguration*>(gpConfigurationTest);
-    }
-    return pQueryProxy(nType);
-}
-
-// The process-wide cache for one test, and a shared configuration whose engine is the one
-// registered now.
-class CEnvironnement {
-public:
-    explicit CEnvironnement(TVRWebKit::ITVRMoteur* pMoteur, bool bCache = true) {
-        qxrt_EnregistreComposanteComptee(TVRWebKit::kNumeroMoteur, TVRWebKit::kVersionMoteur, TVRWebKit::kNomMoteur,
-                                         pMoteur);
-        gpConfigurationTest = new CWebKitConfiguration;
-        qxrt_EnregistreFournisseurObjets(&pFournisseurTest);
-        if (bCache) gpCacheElements = new CElementParseurCache;
-    }
-    ~CEnvironnement() {
-        CRTF_Term();
-        qxrt_EnregistreFournisseurObjets(&pQueryProxy);
-        gpConfigurationTest->vRelease();
-        gpConfigurationTest = nullptr;
-        qxrt_EnregistreComposanteComptee(TVRWebKit::kNumeroMoteur, TVRWebKit::kVersionMoteur, TVRWebKit::kNomMoteur,
-                                         qxweb::pMoteurScript());
-    }
-    static void CRTF_Term() {
-        std::lock_guard<std::recursive_mutex> v(*gpVerrouCacheElements);
-        delete gpCacheElements;
-        gpCacheElements = nullptr;
-    }
-};
 
 qxweb::stAPPEL texte(float x, float y, const std::u16string& s, DWORD clr = 0xFF000000) {
     qxweb::stAPPEL a;
@@ -194,7 +145,7 @@ TEST(ElementsHTML, ImageSansImage) {
 
 struct CPeintreTest {
     CTTableauPtr_vRelease<IElementParseur> tab{20};
-    CDestTest* pDest = new CDestTest;
+    qxtest::CDestTest* pDest = new qxtest::CDestTest;
     CPeintreParseHTMLLocal peintre;
     CPeintreTest(int l, int h) : peintre(&tab, pDest, l, h) { pDest->vRelease(); }
     int dpi(int v) const { return MulDiv(v, peintre.nGetDpiX(), 96); }
@@ -326,7 +277,7 @@ TEST(CacheElements, CleEtEnregistrements) {
     CElementParseurCache cache;
     CElementParseurCache* pAvant = gpCacheElements;
     gpCacheElements = &cache;
-    CDestTest* d[3] = {new CDestTest(96), new CDestTest(120), new CDestTest(144)};
+    qxtest::CDestTest* d[3] = {new qxtest::CDestTest(96), new qxtest::CDestTest(120), new qxtest::CDestTest(144)};
     CElementParseurCache::CEltCacheRef* r[3];
     const CXYStringW sHTML(u"<p>x</p>"), sBase(u"/b");
     for (int i = 0; i < 3; ++i) {
@@ -359,7 +310,7 @@ TEST(CacheElements, CleEtEnregistrements) {
     r[2]->vRelease();
     r[1]->vRelease();
     EXPECT_EQ(cache.nGetNbEnregistrements(sCle), 0);
-    for (CDestTest* q : d) EXPECT_EQ(q->vRelease(), 0);
+    for (qxtest::CDestTest* q : d) EXPECT_EQ(q->vRelease(), 0);
     gpCacheElements = pAvant;
 }
 
@@ -367,11 +318,11 @@ TEST(CacheElements, ReferenceSurvitAuCache) {
     auto* pCache = new CElementParseurCache;
     CElementParseurCache* pAvant = gpCacheElements;
     gpCacheElements = pCache;
-    auto* d = new CDestTest;
+    auto* d = new qxtest::CDestTest;
     CTTableauPtr_vRelease<IElementParseur> tab(20);
     auto* r = pCache->pAjoute(tab, -1, CXYStringW(u"a"), SIZE{1, 1}, d, CXYStringW(), nullptr);
     ASSERT_NE(r, nullptr);
-    CEnvironnement::CRTF_Term();
+    qxtest::CEnvironnement::CRTF_Term();
     r->vRelease(); // the record is gone: nothing happens
     EXPECT_EQ(d->vRelease(), 0);
     gpCacheElements = pAvant;
@@ -419,28 +370,34 @@ TEST(ParseurHTML, OrdreDesElements) {
 }
 
 TEST(ParseurHTML, CasDeBase) {
-    CEnvironnement env(qxweb::pMoteurScript());
-    auto* d = new CDestTest;
+    qxtest::CEnvironnement env(qxweb::pMoteurScript());
+    auto* d = new qxtest::CDestTest;
     SIZE taille{600, 0};
     auto* p = new CParseurHTMLWebKit(CXYStringW(), CXYStringW());
     EXPECT_EQ(p->bParse(d, &taille), 1); // empty HTML: no elements
     EXPECT_EQ(p->nGetNbElements(), 0);
+    // Questions at another width on an empty page end (they parse a sub-parser at that width).
+    stRECHERCHETEXTE r;
+    r.sTexte = u"x";
+    SIZE autre{300, 0};
+    EXPECT_EQ(p->bRechercheTexte(d, &autre, &r, nullptr), 0);
+    EXPECT_EQ(p->nGetHauteur(d, 300), 0);
     p->vSetTexte(CXYStringW(u"<p>x</p>"));
     EXPECT_EQ(p->bParse(nullptr, &taille), 0);
     EXPECT_EQ(p->nGetVersion(), 1);
     EXPECT_NE(p->pGetErreur(), nullptr);
-    CEnvironnement::CRTF_Term(); // no cache: the parse fails
+    qxtest::CEnvironnement::CRTF_Term(); // no cache: the parse fails
     EXPECT_EQ(p->bParse(d, &taille), 0);
     p->vRelease();
     d->vRelease();
 }
 
 TEST(ParseurHTML, PartageEtNettoyages) {
-    CEnvironnement env(qxweb::pMoteurScript());
+    qxtest::CEnvironnement env(qxweb::pMoteurScript());
     qxweb::vRazScript();
     qxweb::vFixeScript({remplit(0, 0, 100, 20, 0xFF112233), texte(10, 40, u"Hello")});
-    auto* d1 = new CDestTest;
-    auto* d2 = new CDestTest;
+    auto* d1 = new qxtest::CDestTest;
+    auto* d2 = new qxtest::CDestTest;
     SIZE taille{600, 0};
     const CXYStringW sHTML(u"<p>Hello</p>");
     auto* p1 = new CParseurHTMLWebKit(sHTML, CXYStringW());
@@ -478,10 +435,10 @@ TEST(ParseurHTML, PartageEtNettoyages) {
 }
 
 TEST(ParseurHTML, RechercheEtDecoupe) {
-    CEnvironnement env(qxweb::pMoteurScript());
+    qxtest::CEnvironnement env(qxweb::pMoteurScript());
     qxweb::vRazScript();
     qxweb::vFixeScript({texte(10, 20, u"aaa"), texte(10, 60, u"bcd"), texte(50, 60, u"ef")});
-    auto* d = new CDestTest;
+    auto* d = new qxtest::CDestTest;
     SIZE taille{600, 0};
     auto* p = new CParseurHTMLWebKit(CXYStringW(u"x"), CXYStringW());
     ASSERT_EQ(p->bParse(d, &taille), 1);
@@ -536,8 +493,8 @@ TEST(ParseurHTML, RechercheEtDecoupe) {
 // ---- The parser over litehtml
 
 TEST(ParseurHTML, Litehtml) {
-    CEnvironnement env(qxweb_MoteurLitehtml());
-    auto* d = new CDestTest;
+    qxtest::CEnvironnement env(qxweb_MoteurLitehtml());
+    auto* d = new qxtest::CDestTest;
     SIZE taille{600, 0};
     auto* p = new CParseurHTMLWebKit(
         CXYStringW(u"<p>Hello <b>world</b></p><table border=1><tr><td>x</td></tr></table>"), CXYStringW());
