@@ -490,6 +490,62 @@ TEST(ParseurHTML, RechercheEtDecoupe) {
     qxweb::vRazScript();
 }
 
+TEST(ParseurHTML, CadresDeSuite) {
+    qxtest::CEnvironnement env(qxweb::pMoteurScript());
+    qxweb::vRazScript();
+    std::vector<qxweb::stAPPEL> script{remplit(0, 0, 100, 300, 0xFF112233)};
+    for (int i = 0; i < 6; ++i) script.push_back(texte(10, float(40 + 40 * i), u"t" + std::u16string(1, char16_t(u'0' + i))));
+    qxweb::vFixeScript(script);
+    auto* d = new qxtest::CDestTest;
+    SIZE taille{600, 0};
+    auto* p = new CParseurHTMLWebKit(CXYStringW(u"x"), CXYStringW());
+    ASSERT_EQ(p->bParse(d, &taille), 1);
+    ASSERT_EQ(p->nGetNbElements(), 7);
+    IElementParseur* e = p->pGetElement(0);
+    EXPECT_NE(e->pGetCadre(), nullptr); // the frame before the text it holds
+    e->vRelease();
+    e = p->pGetElement(4);
+    const RECT rcT3 = rcDe(e);
+    e->vRelease();
+
+    // From the fourth element on: the frame that began before is carried at the head, cut at 0.
+    IParseur* s = p->pCreeSousParseur(4, -1);
+    ASSERT_EQ(s->bParse(d, &taille), 1);
+    ASSERT_EQ(s->nGetNbElements(), 4);
+    EXPECT_EQ(static_cast<CParseurHTMLWebKit*>(s)->nGetCadresSuite(), 1);
+    e = s->pGetElement(0);
+    ASSERT_NE(e->pGetCadre(), nullptr);
+    EXPECT_EQ(rcDe(e).top, 0);
+    EXPECT_EQ(rcDe(e).bottom, 300 - rcT3.top);
+    e->vRelease();
+    e = s->pGetElement(1);
+    EXPECT_EQ(rcDe(e).top, 0); // the slice's first content is at the top
+    e->vRelease();
+    SIZE grand{600, 100000};
+    EXPECT_EQ(s->vnGetNbCaractRTF(d, &grand), 3); // the carried frame is not counted
+    // A page shorter than the frame: the frame is cut at its height, the texts below it go.
+    SIZE court{600, 50};
+    ASSERT_EQ(s->bParse(d, &court), 1);
+    e = s->pGetElement(0);
+    EXPECT_EQ(rcDe(e).bottom, 50);
+    e->vRelease();
+    for (int i = 1; i < s->nGetNbElements(); ++i) {
+        e = s->pGetElement(i);
+        EXPECT_LT(rcDe(e).top, 50);
+        e->vRelease();
+    }
+    EXPECT_GE(s->vnGetNbCaractRTF(d, &court), 1);
+    s->vRelease();
+    // Slice to the second element only.
+    s = p->pCreeSousParseur(0, 1);
+    ASSERT_EQ(s->bParse(d, &taille), 1);
+    EXPECT_EQ(s->nGetNbElements(), 2);
+    s->vRelease();
+    p->vRelease();
+    d->vRelease();
+    qxweb::vRazScript();
+}
+
 // ---- The parser over litehtml
 
 TEST(ParseurHTML, Litehtml) {
