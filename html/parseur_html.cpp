@@ -146,6 +146,7 @@ int CParseurHTMLWebKit::bParse(IDestinationParseur* pDestination, SIZE* pTaille)
     m_sTexteRecherche.vVide();
     m_tabElements.vReleaseTout();
     m_nCadresSuite = 0;
+    m_nHauteurPremiereLigne = -1;
     const SIZE taille = pTaille ? *pTaille : SIZE{0, 0};
     // The width is taken before anything else, so that an empty or failed parse still knows
     // it: the questions asked at another width parse a sub-parser, which must answer at its own.

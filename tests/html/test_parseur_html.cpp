@@ -15,6 +15,7 @@
 #include "html/peintre_parse.h"
 #include "html/tvr_adaptateurs.h"
 #include "module/entry.h"
+#include "module/library.h"
 #include "module/load.h"
 #include "module/webkit_config.h"
 #include "platform/runtime/qxruntime.h"
@@ -325,6 +326,21 @@ TEST(CacheElements, ReferenceSurvitAuCache) {
     qxtest::CEnvironnement::CRTF_Term();
     r->vRelease(); // the record is gone: nothing happens
     EXPECT_EQ(d->vRelease(), 0);
+    gpCacheElements = pAvant;
+}
+
+TEST(CacheElements, TermineeParLaLibrairie) {
+    CElementParseurCache* pAvant = gpCacheElements;
+    gpCacheElements = new CElementParseurCache;
+    auto* d = new qxtest::CDestTest;
+    CTTableauPtr_vRelease<IElementParseur> tab(20);
+    auto* r = gpCacheElements->pAjoute(tab, -1, CXYStringW(u"a"), SIZE{1, 1}, d, CXYStringW(), nullptr);
+    CRTF clLibrairie;
+    clLibrairie.vTermLibrairie();
+    EXPECT_EQ(gpCacheElements, nullptr);
+    r->vRelease();
+    EXPECT_EQ(d->vRelease(), 0);
+    clLibrairie.vTermLibrairie(); // twice: nothing left to delete
     gpCacheElements = pAvant;
 }
 
