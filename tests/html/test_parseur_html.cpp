@@ -18,6 +18,7 @@
 #include "module/library.h"
 #include "module/load.h"
 #include "module/webkit_config.h"
+#include "platform/gdi/gdi.h"
 #include "platform/runtime/qxruntime.h"
 #include "platform/web/qxweb.h"
 #include "platform/win/muldiv.h"
@@ -191,6 +192,50 @@ TEST(PeintreParseHTML, LignesEtCoupes) {
     CBrosse br(&clr);
     t.peintre.vPolygone(&br, nullptr, &a, 0);
     EXPECT_EQ(t.tab.nGetNombre(), 3);
+}
+
+// On a destination of twice the screen's resolution: a 1-pixel line stays 1 unit wide, a
+// 3-pixel one is converted, and coordinates double.
+TEST(PeintreParseHTML, DestinationHauteResolution) {
+    HDC hdc = GetDC(nullptr);
+    const int nEcran = GetDeviceCaps(hdc, LOGPIXELSX);
+    auto* d = new CDestinationDC(hdc, 2 * nEcran, 2 * GetDeviceCaps(hdc, LOGPIXELSY), nullptr);
+    ReleaseDC(nullptr, hdc);
+    CTTableauPtr_vRelease<IElementParseur> tab(20);
+    {
+        CPeintreParseHTMLLocal peintre(&tab, d, 100000, 100000);
+        const DWORD clr = 0x00FF00;
+        stDESCTRAIT t1, t3;
+        t1.vInit(0, 1, &clr);
+        t3.vInit(0, 3, &clr);
+        POINT a{10, 10}, b{10, 50};
+        peintre.vTraceLigne(&t1, &a, &b);
+        peintre.vTraceLigne(&t3, &a, &b);
+        ASSERT_EQ(tab.nGetNombre(), 2);
+        EXPECT_EQ(tab[0]->pGetCadre()->nGetLargeurBordure(3), 1);
+        const int n3 = MulDiv(3, peintre.nGetDpiX(), 96);
+        EXPECT_EQ(tab[1]->pGetCadre()->nGetLargeurBordure(3), d->nEcranVersDC(n3, 1));
+        EXPECT_GT(tab[1]->pGetCadre()->nGetLargeurBordure(3), 3);
+        RECT rc;
+        tab[0]->vGetRect(&rc);
+        EXPECT_EQ(rc.bottom, d->nEcranVersDC(MulDiv(50, peintre.nGetDpiY(), 96), 0));
+    }
+    // The parser lays out for the view in pixels of 96 dpi.
+    {
+        qxtest::CEnvironnement env(qxweb::pMoteurScript());
+        qxweb::vRazScript();
+        qxweb::vFixeScript({texte(10, 20, u"x")});
+        auto* p = new CParseurHTMLWebKit(CXYStringW(u"y"), CXYStringW());
+        SIZE taille{1200, 0};
+        ASSERT_EQ(p->bParse(d, &taille), 1);
+        int nDpiX, nDpiY;
+        CPeintreParseHTML::vLitDpiEcran(&nDpiX, &nDpiY);
+        EXPECT_EQ(qxweb::journalScript().nLargeur, MulDiv(d->nDCVersEcran(1200, 1), 96, nDpiX));
+        EXPECT_EQ(p->nGetNbElements(), 1);
+        p->vRelease();
+        qxweb::vRazScript();
+    }
+    d->vRelease();
 }
 
 TEST(PeintreParseHTML, CouleursParLeMoteur) {
