@@ -2,7 +2,7 @@
 // the fit count, a search, the element list, and a slice parser that outlives its source.
 // The engine keeps its host interface and that interface's shared painter for the process; the
 // leak check at exit counts them once the painting stand-in's tables are gone, so run it with
-// ASAN_OPTIONS=detect_leaks=0 (per-input leak checks still run).
+// ASAN_OPTIONS=detect_leaks=0.
 #include <cstdint>
 #include <cstdlib>
 
