@@ -31,10 +31,12 @@ std::vector<std::string> tabEntreesDat(const std::string& sFichier) {
 }
 
 // Parses at the width, asks the height, a search and the fit count, and pages a few slices.
-void vParcourt(const std::string& sOctets, int nLargeur, bool bPages) {
+// Answers the element count of the parse at the width.
+int vParcourt(const std::string& sOctets, int nLargeur, bool bPages) {
     auto* d = new qxtest::CDestTest;
     auto* p = new CParseurHTMLWebKit(CXYStringW(sOctets.data(), int(sOctets.size())), CXYStringW());
     SIZE taille{nLargeur, 0};
+    int nElements = 0;
     if (p->bParse(d, &taille)) {
         const int nHauteur = p->nGetHauteur(d, nLargeur);
         EXPECT_GE(nHauteur, 0);
@@ -44,18 +46,20 @@ void vParcourt(const std::string& sOctets, int nLargeur, bool bPages) {
         p->bRechercheTexte(d, &taille, &r, &rects);
         SIZE page{nLargeur, 800};
         EXPECT_GE(p->vnGetNbCaractRTF(d, &page), 0);
-        const int nTotal = p->nGetNbElements();
+        const int nTotal = nElements = p->nGetNbElements();
         for (int nPremier = 0, nPages = 0; bPages && nPremier < nTotal && nPages < 5; ++nPages) {
             IParseur* s = p->pCreeSousParseur(nPremier, -1);
-            ASSERT_EQ(s->bParse(d, &page), 1);
+            EXPECT_EQ(s->bParse(d, &page), 1);
             const int n = s->vnGetNbCaractRTF(d, &page);
             s->vRelease();
-            ASSERT_GT(n, 0);
+            EXPECT_GT(n, 0);
+            if (n <= 0) break;
             nPremier += n;
         }
     }
     p->vRelease();
     d->vRelease();
+    return nElements;
 }
 
 std::vector<std::string> tabFichiersCorpus() {
@@ -81,7 +85,11 @@ TEST_P(CorpusParseurHTML, SansIncident) {
         for (const std::string& s : tabEntreesDat(sFichier)) vParcourt(s, 600, false);
     } else {
         const std::string s = qxtest::sLitFichier(sFichier);
-        vParcourt(s, 600, true);
+        const int n = vParcourt(s, 600, true);
+        // A real page shows something; the "invisible" pages hide everything on purpose.
+        if (sFichier.find("invisible") == std::string::npos) {
+            EXPECT_GT(n, 0) << sFichier;
+        }
         vParcourt(s, 37, false);
     }
 }
