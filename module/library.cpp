@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <mutex>
 #include <new>
 
 #include "foundation/texte.h"
 #include "foundation/xerror.h"
+#include "html/cache_elements.h"
+#include "module/load.h"
 #include "rtf/charset.h"
 
 DWORD dwThreadCourant() { return DWORD(gettid()); }
@@ -71,7 +74,17 @@ int CQSLibrary::nGetFlagContexte() const {
 
 // The display-element cache is deleted here once display parsers can make it; until then it
 // never exists.
-void CRTF::vTermLibrairie() {}
+void CRTF::vTermLibrairie() {
+    // The pointer is cleared under the cache lock, so that a late reference release finds no cache.
+    CElementParseurCache* p = nullptr;
+    {
+        std::unique_lock<std::recursive_mutex> verrou;
+        if (gpVerrouCacheElements) verrou = std::unique_lock<std::recursive_mutex>(*gpVerrouCacheElements);
+        p = gpCacheElements;
+        gpCacheElements = nullptr;
+    }
+    delete p;
+}
 
 int CRTF::nGetCodePageTexte(const stVALEURVM* pstValeur, int nCharset, int* pnCodePage, int* pnCodePage2) {
     int nJeu = nCharset == -1 ? nGetLangueCourante() : nCharset;

@@ -10,6 +10,7 @@
 stDESCRIPTEURCOMPOSANTE* gpTeteDescripteurs = nullptr;
 std::recursive_mutex* gpVerrouCacheElements = nullptr;
 std::recursive_mutex* gpVerrouMoteurWeb = nullptr;
+CElementParseurCache* gpCacheElements = nullptr;
 
 namespace {
 
