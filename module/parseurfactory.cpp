@@ -1,7 +1,12 @@
 #include "module/parseurfactory.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
+
+#include "html/cache_elements.h"
+#include "html/parseur_html.h"
+#include "module/load.h"
 
 IDestinationParseur* CParseurFactory::pCreeDestinationDC(HDC hdc, int nResolutionX, int nResolutionY,
                                                          const void* pDonnees) {
@@ -19,7 +24,20 @@ IParseur* CParseurFactory::pCreeParseurRTF(const char* pszRTF, int nPremier, int
     return p;
 }
 
-IParseur* CParseurFactory::pCreeParseurHTML(CXYString<char16_t>, CXYString<char16_t>, int, int) { return nullptr; }
+IParseur* CParseurFactory::pCreeParseurHTML(CXYString<char16_t> sHTML, CXYString<char16_t> sChemin, int nPremier,
+                                            int nDernier) {
+    {
+        // Made once however many threads make their first parser together; the parsers read
+        // the pointer under the same lock.
+        std::unique_lock<std::recursive_mutex> verrou;
+        if (gpVerrouCacheElements != nullptr) verrou = std::unique_lock<std::recursive_mutex>(*gpVerrouCacheElements);
+        if (gpCacheElements == nullptr) gpCacheElements = new (std::nothrow) CElementParseurCache;
+    }
+    auto* p = new (std::nothrow) CParseurHTMLWebKit(CXYStringW(), sChemin, nPremier, nDernier);
+    if (p == nullptr) return nullptr;
+    p->vSetTexte(sHTML);
+    return p;
+}
 
 IDestinationParseur* CParseurFactory::pCreeDestinationPeintre(IPeintre* pPeintre) {
     return new (std::nothrow) CDestinationDC(pPeintre);

@@ -35,13 +35,13 @@ public:
     // An RTF display parser over a copy of the NUL-terminated text, for characters nPremier to
     // nDernier (0, -1: the whole text).
     virtual IParseur* pCreeParseurRTF(const char* pszRTF, int nPremier, int nDernier) = 0;
-    // An HTML display parser over the text, its pictures and links read from the base path;
-    // null while the module has none.
+    // An HTML display parser over the text, its pictures and links read from the base path,
+    // for elements nPremier to nDernier; all of them share the process-wide element cache.
     virtual IParseur* pCreeParseurHTML(CXYString<char16_t> sHTML, CXYString<char16_t> sChemin, int nPremier,
                                        int nDernier) = 0;
     // A destination over a painter the caller keeps alive.
     virtual IDestinationParseur* pCreeDestinationPeintre(IPeintre* pPeintre) = 0;
-    // The RTF-to-document converter and parser; null while the module has none.
+    // The RTF-to-document converter and parser.
     virtual IConvertisseurRtf2DocTT* pCreeConvertisseurRtf2DocTT() = 0;
     virtual IParseurRtf2DocTT* pCreeParseurRtf2DocTT(const char* pszRTF) = 0;
 

@@ -1,14 +1,19 @@
 // The display-parser factory as sibling modules get it (pQueryProxy 2).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "module/entry.h"
 #include "module/parseurfactory.h"
 #include "platform/gdi/gdi.h"
 #include "platform/paint/qxpaint.h"
+#include "platform/web/qxweb.h"
 #include "tests/common/test_support.h"
+#include "tests/html/parseur_html_support.h"
 
 namespace {
 
@@ -82,4 +87,74 @@ TEST(ParseurFactory, ParseursRTFEtDestinations) {
     EXPECT_EQ(d->vRelease(), 0);
     pPeintre->vRelease();
     EXPECT_EQ(f->vRelease(), 0);
+}
+
+// The first HTML parser makes the process-wide element cache, which every later one shares:
+// the second parser of the same page takes the first one's elements without a rendering.
+TEST(ParseurFactory, ParseursHTMLPartagentLeCache) {
+    qxtest::CEnvironnement env(qxweb::pMoteurScript(), false);
+    ASSERT_EQ(gpCacheElements, nullptr);
+    qxweb::vRazScript();
+    qxweb::stAPPEL a;
+    a.eGenre = qxweb::stAPPEL::eTEXTE;
+    a.a[0] = 10;
+    a.a[1] = 40;
+    a.sTexte = u"Hello";
+    qxweb::vFixeScript({a});
+    IParseurFactory* f = pFabrique();
+    IParseur* p1 = f->pCreeParseurHTML(CXYStringW(u"<p>Hello</p>"), CXYStringW(), 0, -1);
+    ASSERT_NE(p1, nullptr);
+    CElementParseurCache* pCache = gpCacheElements;
+    ASSERT_NE(pCache, nullptr);
+    IParseur* p2 = f->pCreeParseurHTML(CXYStringW(u"<p>Hello</p>"), CXYStringW(), 0, -1);
+    EXPECT_EQ(gpCacheElements, pCache);
+    auto* d = new qxtest::CDestTest;
+    SIZE taille{600, 0};
+    ASSERT_EQ(p1->bParse(d, &taille), 1);
+    ASSERT_EQ(p2->bParse(d, &taille), 1);
+    EXPECT_EQ(qxweb::journalScript().nPeintures, 1);
+    ASSERT_EQ(p2->nGetNbElements(), 1);
+    IElementParseur* e = p2->pGetElement(0);
+    EXPECT_EQ(std::u16string(e->pGetTexte()->psGetTexte()), u"Hello");
+    e->vRelease();
+    EXPECT_EQ(p1->vRelease(), 0);
+    EXPECT_EQ(p2->vRelease(), 0);
+    // An empty text is a parser of nothing.
+    IParseur* p3 = f->pCreeParseurHTML(CXYStringW(), CXYStringW(), 0, -1);
+    ASSERT_NE(p3, nullptr);
+    EXPECT_EQ(p3->bParse(d, &taille), 1);
+    EXPECT_EQ(p3->nGetNbElements(), 0);
+    EXPECT_EQ(p3->vRelease(), 0);
+    d->vRelease();
+    EXPECT_EQ(f->vRelease(), 0);
+    qxweb::vRazScript();
+}
+
+// Threads that make their first parsers together make one cache between them (a second one
+// would be lost, which the leak check of the sanitizer build reports).
+TEST(ParseurFactory, CacheUniqueEntreThreads) {
+    for (int nEssai = 0; nEssai < 20; nEssai++) {
+        qxtest::CEnvironnement env(qxweb::pMoteurScript(), false);
+        ASSERT_EQ(gpCacheElements, nullptr);
+        IParseurFactory* f = pFabrique();
+        std::vector<std::thread> tab;
+        std::vector<CElementParseurCache*> tabVus(8, nullptr);
+        std::atomic<int> nPrets{0};
+        for (int i = 0; i < 8; i++)
+            tab.emplace_back([&, i] {
+                nPrets++;
+                while (nPrets.load() < 8) {
+                }
+                IParseur* p = f->pCreeParseurHTML(CXYStringW(u"<p>x</p>"), CXYStringW(), 0, -1);
+                {
+                    std::lock_guard<std::recursive_mutex> v(*gpVerrouCacheElements);
+                    tabVus[size_t(i)] = gpCacheElements;
+                }
+                p->vRelease();
+            });
+        for (std::thread& t : tab) t.join();
+        for (CElementParseurCache* p : tabVus) EXPECT_EQ(p, tabVus[0]);
+        EXPECT_NE(tabVus[0], nullptr);
+        f->vRelease();
+    }
 }
