@@ -134,12 +134,14 @@ static_assert(sizeof(PARAFORMAT2) == 188 && offsetof(PARAFORMAT2, wAlignment) ==
               offsetof(PARAFORMAT2, wBorders) == 186);
 
 constexpr DWORD PFM_STARTINDENT = 0x00000001;
+constexpr DWORD PFM_RIGHTINDENT = 0x00000002;
 constexpr DWORD PFM_OFFSET = 0x00000004;
 constexpr DWORD PFM_ALIGNMENT = 0x00000008;
 constexpr DWORD PFM_NUMBERING = 0x00000020;
 constexpr DWORD PFM_SPACEBEFORE = 0x00000040;
 constexpr DWORD PFM_SPACEAFTER = 0x00000080;
 constexpr DWORD PFM_LINESPACING = 0x00000100;
+constexpr DWORD PFM_OFFSETINDENT = 0x80000000;
 
 constexpr WORD PFA_LEFT = 1;
 constexpr WORD PFA_RIGHT = 2;
