@@ -7,6 +7,7 @@
 #include "html/cache_elements.h"
 #include "html/parseur_html.h"
 #include "module/load.h"
+#include "rtf/rtf2doctt.h"
 
 IDestinationParseur* CParseurFactory::pCreeDestinationDC(HDC hdc, int nResolutionX, int nResolutionY,
                                                          const void* pDonnees) {
@@ -43,8 +44,18 @@ IDestinationParseur* CParseurFactory::pCreeDestinationPeintre(IPeintre* pPeintre
     return new (std::nothrow) CDestinationDC(pPeintre);
 }
 
-IConvertisseurRtf2DocTT* CParseurFactory::pCreeConvertisseurRtf2DocTT() { return nullptr; }
+IConvertisseurRtf2DocTT* CParseurFactory::pCreeConvertisseurRtf2DocTT() {
+    return new (std::nothrow) CConvertisseurRtf2DocTT;
+}
 
-IParseurRtf2DocTT* CParseurFactory::pCreeParseurRtf2DocTT(const char*) { return nullptr; }
+IParseurRtf2DocTT* CParseurFactory::pCreeParseurRtf2DocTT(const char* pszRTF) {
+    const size_t nOctets = pszRTF != nullptr ? std::strlen(pszRTF) : 0;
+    if (nOctets >= size_t(CXYStringA::kMaxUnites)) return nullptr;
+    auto* p = new (std::nothrow) CParseurRtf2DocTT(pszRTF, int(nOctets));
+    if (p == nullptr) return nullptr;
+    IParseurRtf2DocTT* pCote = p;
+    pCote->vAddRef();
+    return pCote;
+}
 
 IParseurFactory* pCreeParseurFactory() { return new (std::nothrow) CParseurFactory; }

@@ -7,12 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/xerror.h"
 #include "module/entry.h"
 #include "module/parseurfactory.h"
+#include "platform/docmodel/docmemoire.h"
 #include "platform/gdi/gdi.h"
 #include "platform/paint/qxpaint.h"
 #include "platform/web/qxweb.h"
 #include "tests/common/test_support.h"
+#include "rtf/rtf2doctt.h"
 #include "tests/html/parseur_html_support.h"
 
 namespace {
@@ -157,4 +160,29 @@ TEST(ParseurFactory, CacheUniqueEntreThreads) {
         EXPECT_NE(tabVus[0], nullptr);
         f->vRelease();
     }
+}
+
+// Operations 7 and 8: a converter and a parser of one reference each, which pour RTF into a
+// document and come back to 0 with every reference the document handed out.
+TEST(ParseurFactory, ConversionVersDocument) {
+    IParseurFactory* f = pFabrique();
+    IConvertisseurRtf2DocTT* c = f->pCreeConvertisseurRtf2DocTT();
+    IParseurRtf2DocTT* p = f->pCreeParseurRtf2DocTT("{\\rtf1 un\\par deux\\par}");
+    ASSERT_TRUE(c != nullptr && p != nullptr);
+    EXPECT_EQ(c->nGetVersion(), 1);
+    EXPECT_EQ(p->nGetVersion(), 1);
+    auto* pDoc = new CDocTexteMemoire(true);
+    CXError clErreur;
+    EXPECT_TRUE(c->bConvertit(p, pDoc, &clErreur));
+    const std::string s = pDoc->sDump();
+    EXPECT_NE(s.find("texte \"un\""), std::string::npos) << s;
+    EXPECT_NE(s.find("texte \"deux\""), std::string::npos) << s;
+    EXPECT_EQ(c->vRelease(), 0);
+    EXPECT_EQ(p->vRelease(), 0);
+    EXPECT_EQ(pDoc->nReferencesDonnees(), 0);
+    pDoc->vRelease();
+    IParseurRtf2DocTT* q = f->pCreeParseurRtf2DocTT(nullptr);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->vRelease(), 0);
+    EXPECT_EQ(f->vRelease(), 0);
 }
