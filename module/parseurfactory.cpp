@@ -9,6 +9,12 @@
 #include "module/load.h"
 #include "rtf/rtf2doctt.h"
 
+CParseurFactory::CParseurFactory() { nAddRef(); }
+
+LONG CParseurFactory::vAddRef() { return nAddRef(); }
+
+LONG CParseurFactory::vRelease() { return CQXUnknown::dwRelease(); }
+
 IDestinationParseur* CParseurFactory::pCreeDestinationDC(HDC hdc, int nResolutionX, int nResolutionY,
                                                          const void* pDonnees) {
     return new (std::nothrow) CDestinationDC(hdc, nResolutionX, nResolutionY, pDonnees);

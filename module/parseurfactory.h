@@ -53,11 +53,12 @@ protected:
 // service makes one of its own for each rewrite).
 class CParseurFactory : public IParseurFactory, public CQXUnknown {
 public:
-    CParseurFactory() { nAddRef(); }
+    CParseurFactory();
 
     int nGetVersion() override { return 4; }
-    LONG vAddRef() override { return nAddRef(); }
-    LONG vRelease() override { return CQXUnknown::dwRelease(); }
+    LONG vAddRef() override;
+    // The last release deletes the factory through its CQXUnknown side.
+    LONG vRelease() override;
     IDestinationParseur* pCreeDestinationDC(HDC hdc, int nResolutionX, int nResolutionY,
                                             const void* pDonnees) override;
     IParseur* pCreeParseurRTF(const char* pszRTF, int nPremier, int nDernier) override;

@@ -350,3 +350,32 @@ TEST(ConvertisseurTextes, HTMLEtRTF) {
     p->vRTFVersTexte(u"", s);
     EXPECT_TRUE(s.bVide());
 }
+
+// The label is the picture group's own word: one in an inner group, an escaped one or one with
+// a parameter labels nothing; an escaped brace closes no group; a picture group behind deep
+// nesting is still found.
+TEST(ConvertisseurImages, MotDuGroupe) {
+    const std::string h = sHexa(sPNG(2, 2));
+    struct stCAS {
+        std::string sRTF;
+        bool bReecrit;
+    };
+    const std::vector<stCAS> tabCas = {
+        {"{\\rtf1{\\pict\\pngblip " + h + "}}", true},
+        {"{\\rtf1{\\pict{\\*\\x\\pngblip}" + h + "}}", false},
+        {"{\\rtf1{\\pict\\\\pngblip " + h + "}}", false},
+        {"{\\rtf1{\\pict\\pngblip1 " + h + "}}", false},
+        {"{\\rtf1{\\pict\\pngblipx " + h + "}}", false},
+        {"{\\rtf1{\\pict\\pngblip\\}x " + h + "}}", true},
+        {"{\\rtf1{\\pict\\pngblip{\\*\\blipuid 12}{\\*\\y{}}\r\n" + h + "\r\n}}", true},
+        {std::string(200, '{') + "\\rtf1{\\pict\\pngblip " + h + "}" + std::string(200, '}'), true},
+    };
+    for (const stCAS& c : tabCas) {
+        const std::string r = sImages(c.sRTF);
+        EXPECT_EQ(r != c.sRTF, c.bReecrit) << c.sRTF.substr(0, 60);
+        if (c.bReecrit) {
+            EXPECT_EQ(r.find("\\pngblip"), std::string::npos);
+            EXPECT_EQ(qxtest::sDefautStructure(r), qxtest::sDefautStructure(c.sRTF));
+        }
+    }
+}
