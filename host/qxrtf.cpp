@@ -19,13 +19,13 @@
 #include "host/texte_hote.h"
 #include "host/vm_player.h"
 #include "module/entry.h"
+#include "module/library.h"
 #include "module/parseurfactory.h"
 #include "platform/gdi/gdi.h"
 #include "platform/pagehtml/pagehtml.h"
 #include "platform/paint/peinture.h"
 #include "platform/vm/interface_vm.h"
 #include "platform/web/tvrwebkit.h"
-#include "rtf/police.h"
 
 namespace {
 
@@ -448,27 +448,22 @@ void vDessinePolygone(IPeintre* pPeintre, IElementParseurPolygone* p) {
     }
 }
 
-// A text element that gives no outline (the HTML ones): its font, read from its description,
-// and its text drawn at the rectangle's top-left corner.
-void vDessineTexteElement(IPeintre* pPeintre, IElementParseurTexte* t, const RECT& rc, int nDPI) {
+// A text element that gives no outline (the HTML ones): drawn at its rectangle in a font whose
+// cell is the rectangle's height. Its own font description is an object of the module's type,
+// which the host cannot make.
+void vDessineTexteElement(IPeintre* pPeintre, IElementParseurTexte* t, const RECT& rc) {
     const char16_t* psz = t->psGetTexte();
-    if (psz == nullptr || psz[0] == 0) return;
-    // The element only writes the description's fields: no object of the module is made.
-    alignas(CDescPolice) unsigned char abDesc[sizeof(CDescPolice)] = {};
-    auto* pDesc = reinterpret_cast<CDescPolice*>(abDesc);
-    t->vGetPolice(pDesc);
+    if (psz == nullptr || psz[0] == 0 || rc.bottom <= rc.top) return;
     LOGFONTW lf{};
-    for (int i = 0; i < LF_FACESIZE - 1 && pDesc->m_szNom[i] != 0; i++) lf.lfFaceName[i] = pDesc->m_szNom[i];
-    const int64_t nPoints = std::clamp<int64_t>(pDesc->m_nTaille, 1, 1000);
-    lf.lfHeight = -LONG((nPoints * nDPI + 36) / 72);
-    lf.lfWeight = (pDesc->m_dwStyle & POLICE_GRAS) != 0 ? 700 : 400;
-    lf.lfItalic = (pDesc->m_dwStyle & POLICE_ITALIQUE) != 0;
-    lf.lfUnderline = (pDesc->m_dwStyle & POLICE_SOULIGNE) != 0;
-    lf.lfStrikeOut = (pDesc->m_dwStyle & POLICE_BARRE) != 0;
-    lf.lfCharSet = BYTE(pDesc->m_nCharset);
+    lf.lfHeight = LONG(std::min<int64_t>(int64_t(rc.bottom) - rc.top, 1000));
+    lf.lfWeight = 400;
+    lf.lfCharSet = 1;
+    const char16_t szFace[] = u"Times New Roman";
+    std::memcpy(lf.lfFaceName, szFace, sizeof szFace);
     IPolice* pPolice = pPeintre->pCreePolice();
     if (pPolice == nullptr) return;
     pPolice->vSetLogFont(&lf);
+    // Only the colour and opacity of the record are read.
     alignas(stPARAMDESSIN) unsigned char abParam[sizeof(stPARAMDESSIN)] = {};
     auto* pParam = reinterpret_cast<stPARAMDESSIN*>(abParam);
     pParam->dwTaille = sizeof(stPARAMDESSIN);
@@ -479,7 +474,7 @@ void vDessineTexteElement(IPeintre* pPeintre, IElementParseurTexte* t, const REC
     pPolice->vRelease();
 }
 
-void vDessineElements(IParseur* pParseur, IDestinationParseur* pDestination, IPeintre* pPeintre, int nDPI) {
+void vDessineElements(IParseur* pParseur, IDestinationParseur* pDestination, IPeintre* pPeintre) {
     for (int nPasse = 0; nPasse < 3; nPasse++) {
         for (int i = 0; i < pParseur->nGetNbElements(); i++) {
             IElementParseur* e = pParseur->pGetElement(i);
@@ -508,7 +503,7 @@ void vDessineElements(IParseur* pParseur, IDestinationParseur* pDestination, IPe
                     pPeintre->vRemplitChemin(pChemin, &stBrosse, &pt);
                     pChemin->vRelease();
                 } else {
-                    vDessineTexteElement(pPeintre, t, rc, nDPI);
+                    vDessineTexteElement(pPeintre, t, rc);
                 }
             }
             e->vRelease();
@@ -609,6 +604,8 @@ int nRend(const stVERBE&, int argc, char** argv) {
         // Measured on a painter one pixel high, then drawn whole on one of the page's height.
         const SIZE stMesure{nLargeur, 1};
         IPeintre* pMesure = pParseur != nullptr ? pComposante->pCreePeintre(&stMesure, 0, 0) : nullptr;
+        IPeintre* pPeintre = nullptr;
+        IDestinationParseur* pDest = nullptr;
         IDestinationParseur* pDestMesure = pMesure != nullptr ? pFabrique->pCreeDestinationPeintre(pMesure) : nullptr;
         if (pDestMesure == nullptr) {
             std::fprintf(stderr, "qxrtf: cannot make the display parser or its painter\n");
@@ -625,8 +622,8 @@ int nRend(const stVERBE&, int argc, char** argv) {
                     nHauteur = nMax;
                 }
                 const SIZE stPage{nLargeur, LONG(nHauteur)};
-                IPeintre* pPeintre = pComposante->pCreePeintre(&stPage, 0, 0);
-                IDestinationParseur* pDest = pPeintre != nullptr ? pFabrique->pCreeDestinationPeintre(pPeintre) : nullptr;
+                pPeintre = pComposante->pCreePeintre(&stPage, 0, 0);
+                pDest = pPeintre != nullptr ? pFabrique->pCreeDestinationPeintre(pPeintre) : nullptr;
                 if (pDest != nullptr) {
                     // White paper under the drawing.
                     vRemplit(pPeintre, 0x00FFFFFF, {0, 0, nLargeur, LONG(nHauteur)});
@@ -634,21 +631,29 @@ int nRend(const stVERBE&, int argc, char** argv) {
                     pParseur->bParse(pDest, &stDessin);
                     RECT rc{0, 0, nLargeur, LONG(nHauteur)};
                     if (bRTF) pParseur->vDessine(pDest, &rc);
-                    else vDessineElements(pParseur, pDest, pPeintre, nDPI);
+                    else vDessineElements(pParseur, pDest, pPeintre);
                     if (pfnSauvePNG(pPeintre, tabChemins[1])) nCode = 0;
                     else std::fprintf(stderr, "qxrtf: cannot write %s\n", tabChemins[1]);
-                    pDest->vRelease();
                 } else {
                     std::fprintf(stderr, "qxrtf: cannot make a painter of %d x %lld pixels\n", nLargeur,
                                  (long long)nHauteur);
                 }
-                if (pPeintre != nullptr) pPeintre->vRelease();
             }
-            pDestMesure->vRelease();
         }
-        if (pMesure != nullptr) pMesure->vRelease();
+        // The parser's layouts hold its destinations, which draw with painters the host keeps:
+        // the parser goes first, the painters last.
         if (pParseur != nullptr) pParseur->vRelease();
+        for (IDestinationParseur* p : {pDest, pDestMesure})
+            if (p != nullptr) p->vRelease();
+        for (IPeintre* p : {pPeintre, pMesure})
+            if (p != nullptr) p->vRelease();
         pFabrique->vRelease();
+        // The element cache of the HTML parsers lives until a library object ends, as the VM
+        // ends its own when it stops.
+        if (auto* pLibrairie = static_cast<IQSLibrary*>(pfnQueryProxy(60))) {
+            pLibrairie->vTerm();
+            pLibrairie->vLibere();
+        }
     }
     vArrete(m);
     return nDecharge(m, nCode);
