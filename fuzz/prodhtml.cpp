@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/common/entrees.h"
 #include "fuzz/common/lien.h"
-#include "rtf/lecteurrtf.h"
 #include "rtf/prodhtml.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -14,10 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pby, size_t n) {
     if (n > (1u << 20)) return 0;
     CProdHTMLEx clProd;
-    CLecteurRTFEx clLecteur;
-    clLecteur.vAjouteTraiteRTF(&clProd);
-    clLecteur.bSetBuffer(pby, int(n));
-    clLecteur.bLit();
+    qxfuzz::vLitRTF(&clProd, pby, n);
     // The result is always a terminated text.
     const char16_t* psz = clProd.psGetResultat();
     if (psz == nullptr) std::abort();

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/common/entrees.h"
 #include "fuzz/common/lien.h"
 #include "rtf/gencss_rtf.h"
-#include "rtf/lecteurrtf.h"
 #include "rtf/prodrtf.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -20,12 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pby, size_t n) {
     clProd.vReinitialise();
     if (n > 0) clProd.vSetPlage(pby[0] & 15, (pby[0] & 16) != 0, pby[0] >> 5);
     clProd.vSetListeStyles(&lstStyles);
-    {
-        CLecteurRTFEx clLecteur;
-        clLecteur.vAjouteTraiteRTF(&clProd);
-        clLecteur.bSetBuffer(pby, int(n));
-        clLecteur.bLit();
-    }
+    qxfuzz::vLitRTF(&clProd, pby, n);
     // The output is ASCII whose groups balance.
     int nProfondeur = 0;
     for (const char16_t* p = clProd.psGetTexte(); *p != 0; p++) {

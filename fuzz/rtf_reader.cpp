@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/common/entrees.h"
 #include "fuzz/common/lien.h"
 #include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
@@ -139,23 +140,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pby, size_t n) {
     if (n > (1u << 20)) return 0;
-    // A copy of exactly the input's size, so that the sanitizer sees any read past it.
-    uint8_t* pCopie = static_cast<uint8_t*>(std::malloc(n > 0 ? n : 1));
-    if (n > 0) std::memcpy(pCopie, pby, n);
+    const qxfuzz::CCopieExacte clCopie(pby, n);
 
     CPilote clDirect(n);
     CLecteurRTFEx clLecteur;
     clLecteur.vAjouteTraiteRTF(&clDirect);
-    if (!clLecteur.bSetBuffer(pCopie, int(n))) std::abort();
+    if (!clLecteur.bSetBuffer(clCopie.pby(), int(n))) std::abort();
     int bOk = clLecteur.bLit();
 
     CPilote clBlocs(n);
     CLecteurParBlocs clParBlocs(n > 0 ? 1 + pby[0] % 13 : 1);
     clParBlocs.vAjouteTraiteRTF(&clBlocs);
-    if (!clParBlocs.bSetBuffer(pCopie, int(n))) std::abort();
+    if (!clParBlocs.bSetBuffer(clCopie.pby(), int(n))) std::abort();
     int bOkBlocs = clParBlocs.bLit();
 
     if (bOk != bOkBlocs || clDirect.m_nEmpreinte != clBlocs.m_nEmpreinte) std::abort();
-    std::free(pCopie);
     return 0;
 }

@@ -3,8 +3,8 @@
 // definition it is handed; picture data of the same input goes through the picture element.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
+#include "fuzz/common/entrees.h"
 #include "fuzz/common/lien.h"
 #include "rtf/documentrtf.h"
 #include "rtf/elemlogiquertf.h"
@@ -48,12 +48,12 @@ public:
     int nMotControle(const char*, int, int) override { return 1; }
     void vDonneesImage(const char* psz, int n, DWORD nBas, DWORD nHaut) override {
         auto* p = new CElemLogiqueRTF_Image(m_pDoc);
-        // Exactly the delivered bytes, no terminator: the length alone bounds the decoding.
-        char* pCopie = static_cast<char*>(std::malloc(n > 0 ? size_t(n) : 1));
-        if (n > 0) std::memcpy(pCopie, psz, size_t(n));
-        p->vSetImage(1440, 1440, pCopie, n, nBas, nHaut);
+        {
+            // Exactly the delivered bytes, no terminator: the length alone bounds the decoding.
+            const qxfuzz::CCopieExacte clCopie(psz, n > 0 ? size_t(n) : 0);
+            p->vSetImage(1440, 1440, clCopie.psz(), n, nBas, nHaut);
+        }
         if (p->clGetDonnees().nGetTaille() > n / 2) std::abort();
-        std::free(pCopie);
         m_pDoc->vAjouteElement(p);
     }
 };
@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pby, size_t n) {
     if (n > (1u << 20)) return 0;
-    uint8_t* pCopie = static_cast<uint8_t*>(std::malloc(n > 0 ? n : 1));
-    if (n > 0) std::memcpy(pCopie, pby, n);
+    const qxfuzz::CCopieExacte clCopie(pby, n);
     CDocumentRTF clDoc;
     CGenerateur clGen;
     CRTFTableHandler clTable;
@@ -77,8 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pby, size_t n) {
     CLecteurRTFEx clLecteur;
     clLecteur.vAjouteTraiteRTF(&clTable);
     clLecteur.vAjouteTraiteRTF(&clReste);
-    if (!clLecteur.bSetBuffer(pCopie, int(n))) std::abort();
+    if (!clLecteur.bSetBuffer(clCopie.pby(), int(n))) std::abort();
     clLecteur.bLit();
-    std::free(pCopie);
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/utf.h"
+
 namespace qxhote {
 
 // Widening 16 bytes, and narrowing 8 units: answers how many of them, from the first, are
@@ -43,42 +45,9 @@ inline bool bDepuisUTF8(const char* pOctets, size_t n, std::u16string& sSortie) 
             j += k;
             if (k > 0) continue;
         }
-        unsigned c = p[i];
-        int nSuite;
-        char32_t cp;
-        if (c < 0x80) {
-            q[j++] = char16_t(c);
-            i++;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            nSuite = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            nSuite = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            nSuite = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + size_t(nSuite) >= n) return false; // cut short
-        for (int k = 1; k <= nSuite; k++) {
-            unsigned d = p[i + size_t(k)];
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((nSuite == 2 && cp < 0x800) || (nSuite == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            q[j++] = char16_t(0xD800 + (cp >> 10));
-            q[j++] = char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            q[j++] = char16_t(cp);
-        }
-        i += size_t(nSuite) + 1;
+        char32_t c;
+        if (!qxutf::bLitUtf8(p, n, i, c)) return false;
+        j += qxutf::nEcritUtf16(c, q + j);
     }
     sSortie.resize(j);
     return true;
@@ -124,30 +93,8 @@ inline bool bVersUTF8(const char16_t* s, size_t n, stUTF8& r) {
             q += k;
             if (k > 0) continue;
         }
-        char32_t c = s[i++];
-        if (c < 0x80) {
-            *q++ = char(c);
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i < n && s[i] >= 0xDC00 && s[i] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i] - 0xDC00);
-            i++;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            *q++ = char(0xC0 | (c >> 6));
-            *q++ = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *q++ = char(0xE0 | (c >> 12));
-            *q++ = char(0x80 | ((c >> 6) & 0x3F));
-            *q++ = char(0x80 | (c & 0x3F));
-        } else {
-            *q++ = char(0xF0 | (c >> 18));
-            *q++ = char(0x80 | ((c >> 12) & 0x3F));
-            *q++ = char(0x80 | ((c >> 6) & 0x3F));
-            *q++ = char(0x80 | (c & 0x3F));
-        }
+        const char32_t c = qxutf::cLitUtf16(s, n, i);
+        q += qxutf::nEcritUtf8(qxutf::bSurrogate(c) ? qxutf::kRemplacement : c, q);
     }
     r.n = size_t(q - r.p);
     return true;

@@ -8,6 +8,7 @@
 #include "foundation/texte.h"
 #include "foundation/xerror.h"
 #include "html/analyseur.h"
+#include "html/exportrtfhtml.h"
 #include "html/texte_html.h"
 #include "module/library.h"
 #include "platform/win/codepage.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-// Raised while RTF to HTML5 (and so RTF to text) has no export behind it: an identifier
-// without a definition row, so the error object records a grave error and its detail line.
-constexpr DWORD kErreurExportHTML5Absent = 50099;
 
 bool bSurrogateHaut(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool bSurrogateBas(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -151,8 +149,11 @@ CXYStringW CRTF::sRTFVersHTML(const char16_t* pszRTF, int nOption) {
         nConvertitRTFEnHTMLAncien(pszRTF, sResultat, 0, nGetFlagContexte());
         return sResultat;
     }
-    // The HTML5 export is not there yet: the road fails as a failed export does.
-    vLeveErreurModule(m_pclErreur, &gstDescripteurModule, kErreurExportHTML5Absent);
+    CXYStringA sRTF;
+    if (sRTF.nAffecteAnsi(pszRTF) != 0 || sRTF.bVide()) return sResultat;
+    CParseurRTFVersHTML clParseur(sRTF.psz(), sRTF.nLongueur());
+    clParseur.vSetCodePage1252(nGetFlagContexte());
+    if (clParseur.bConvertit(m_pclErreur)) sResultat = *clParseur.psGetResultat();
     return sResultat;
 }
 

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/utf.h"
+
 namespace {
 
 std::atomic<int> gnObjetsVivants{0};
@@ -43,12 +45,8 @@ void vVers(CXYString<char16_t>* ps, const std::u16string& s) {
 void vAjouteCite(std::string& s, const std::u16string& w) {
     char a[16];
     s += '"';
-    for (size_t i = 0; i < w.size(); ++i) {
-        uint32_t c = w[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(w[i + 1]) - 0xDC00);
-            ++i;
-        }
+    for (size_t i = 0; i < w.size();) {
+        const char32_t c = qxutf::cLitUtf16(w.data(), w.size(), i);
         if (c == '"' || c == '\\') {
             s += '\\';
             s += char(c);
@@ -61,23 +59,11 @@ void vAjouteCite(std::string& s, const std::u16string& w) {
         } else if (c < 0x20 || c == 0x7F) {
             std::snprintf(a, sizeof a, "\\x%02X", unsigned(c));
             s += a;
-        } else if (c < 0x80) {
-            s += char(c);
-        } else if (c < 0x800) {
-            s += char(0xC0 | (c >> 6));
-            s += char(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c < 0xE000) { // lone surrogate
+        } else if (qxutf::bSurrogate(c)) { // lone surrogate
             std::snprintf(a, sizeof a, "\\u%04X", unsigned(c));
             s += a;
-        } else if (c < 0x10000) {
-            s += char(0xE0 | (c >> 12));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
         } else {
-            s += char(0xF0 | (c >> 18));
-            s += char(0x80 | ((c >> 12) & 0x3F));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
+            qxutf::vAjouteUtf8(s, c);
         }
     }
     s += '"';

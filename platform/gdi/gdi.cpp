@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/utf.h"
+
 // Every handle is a pointer to one of these; the registry says which are alive, so a stale or
 // foreign handle is refused instead of followed.
 struct HGDIOBJ__ {
@@ -118,47 +120,12 @@ std::u16string sFace(const LOGFONTW& lf) {
     return s.substr(i);
 }
 
-std::u16string sDepuisUtf8(const char* psz) {
-    std::u16string r;
-    const auto* p = reinterpret_cast<const unsigned char*>(psz);
-    while (*p) {
-        uint32_t c = *p++;
-        int nSuite = 0;
-        if (c >= 0xF0) { c &= 0x07; nSuite = 3; }
-        else if (c >= 0xE0) { c &= 0x0F; nSuite = 2; }
-        else if (c >= 0xC0) { c &= 0x1F; nSuite = 1; }
-        for (; nSuite > 0 && (*p & 0xC0) == 0x80; --nSuite) c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            r.push_back(char16_t(0xD800 + (c >> 10)));
-            r.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-        } else {
-            r.push_back(char16_t(c));
-        }
-    }
-    return r;
-}
+std::u16string sDepuisUtf8(const char* psz) { return qxutf::sDepuisUtf8(psz, std::strlen(psz)); }
 
+// A lone surrogate is written as it stands: no face is named by one.
 std::string sVersUtf8(const std::u16string& s) {
     std::string r;
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-        }
-        if (c < 0x80) r.push_back(char(c));
-        else if (c < 0x800) { r.push_back(char(0xC0 | (c >> 6))); r.push_back(char(0x80 | (c & 0x3F))); }
-        else if (c < 0x10000) {
-            r.push_back(char(0xE0 | (c >> 12)));
-            r.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            r.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            r.push_back(char(0xF0 | (c >> 18)));
-            r.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            r.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            r.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
+    for (size_t i = 0; i < s.size();) qxutf::vAjouteUtf8(r, qxutf::cLitUtf16(s.data(), s.size(), i));
     return r;
 }
 

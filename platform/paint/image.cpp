@@ -8,6 +8,7 @@
 
 #include "platform/paint/interne.h"
 #include "platform/paint/qxpaint.h"
+#include "platform/utf.h"
 
 namespace qxpnt {
 
@@ -67,32 +68,7 @@ int nLongueur(const WCHAR* psz, int n) {
 }
 
 std::string sUtf8(const WCHAR* psz, int n) {
-    std::string r;
-    n = nLongueur(psz, n);
-    for (int i = 0; i < n; ++i) {
-        uint32_t c = psz[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && psz[i + 1] >= 0xDC00 && psz[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (psz[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            r.push_back(char(c));
-        } else if (c < 0x800) {
-            r.push_back(char(0xC0 | (c >> 6)));
-            r.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            r.push_back(char(0xE0 | (c >> 12)));
-            r.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            r.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            r.push_back(char(0xF0 | (c >> 18)));
-            r.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            r.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            r.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return r;
+    return qxutf::sVersUtf8(psz, size_t(nLongueur(psz, n)));
 }
 
 void vInscrit(const void* p, eGENREOBJET eGenre) {

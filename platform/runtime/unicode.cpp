@@ -5,6 +5,7 @@
 
 #include "platform/runtime/caracteres.h"
 #include "platform/runtime/qxruntime.h"
+#include "platform/utf.h"
 
 namespace {
 
@@ -29,29 +30,11 @@ public:
             if (pszSortie != nullptr && k < nTaille) pszSortie[k] = char(c);
             ++k;
         };
-        for (int i = 0; i < n; ++i) {
-            uint32_t c = psz[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && psz[i + 1] >= 0xDC00 && psz[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(psz[i + 1]) - 0xDC00);
-                ++i;
-            } else if (c >= 0xD800 && c <= 0xDFFF) {
-                c = 0xFFFD;
-            }
-            if (c < 0x80) {
-                vEcrit(c);
-            } else if (c < 0x800) {
-                vEcrit(0xC0 | (c >> 6));
-                vEcrit(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                vEcrit(0xE0 | (c >> 12));
-                vEcrit(0x80 | ((c >> 6) & 0x3F));
-                vEcrit(0x80 | (c & 0x3F));
-            } else {
-                vEcrit(0xF0 | (c >> 18));
-                vEcrit(0x80 | ((c >> 12) & 0x3F));
-                vEcrit(0x80 | ((c >> 6) & 0x3F));
-                vEcrit(0x80 | (c & 0x3F));
-            }
+        char a[4];
+        for (size_t i = 0; i < size_t(n);) {
+            char32_t c = qxutf::cLitUtf16(psz, size_t(n), i);
+            const size_t nOctets = qxutf::nEcritUtf8(qxutf::bSurrogate(c) ? qxutf::kRemplacement : c, a);
+            for (size_t j = 0; j < nOctets; ++j) vEcrit(static_cast<unsigned char>(a[j]));
         }
         return k > 0x7FFFFFFF ? 0x7FFFFFFF : int(k);
     }
@@ -68,44 +51,15 @@ public:
             if (pszSortie != nullptr && k < nTaille) pszSortie[k] = WCHAR(c);
             ++k;
         };
-        int i = 0;
-        while (i < n) {
-            unsigned c = p[i];
-            int nSuite = c < 0x80                  ? 0
-                         : (c >= 0xC2 && c < 0xE0) ? 1
-                         : (c >= 0xE0 && c < 0xF0) ? 2
-                         : (c >= 0xF0 && c < 0xF5) ? 3
-                                                   : -1;
-            if (nSuite < 0 || i + nSuite >= n) {
-                vEcrit(0xFFFD);
+        char16_t a[2];
+        for (size_t i = 0; i < size_t(n);) {
+            char32_t c;
+            if (!qxutf::bLitUtf8(p, size_t(n), i, c)) {
+                c = qxutf::kRemplacement;
                 ++i;
-                continue;
             }
-            uint32_t v = nSuite == 0 ? c : nSuite == 1 ? (c & 0x1F) : nSuite == 2 ? (c & 0x0F) : (c & 0x07);
-            bool bBon = true;
-            for (int j = 1; j <= nSuite; ++j) {
-                if ((p[i + j] & 0xC0) != 0x80) {
-                    bBon = false;
-                    break;
-                }
-                v = (v << 6) | (p[i + j] & 0x3F);
-            }
-            if (bBon && ((nSuite == 2 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) ||
-                         (nSuite == 3 && (v < 0x10000 || v > 0x10FFFF))))
-                bBon = false;
-            if (!bBon) {
-                vEcrit(0xFFFD);
-                ++i;
-                continue;
-            }
-            if (v >= 0x10000) {
-                v -= 0x10000;
-                vEcrit(0xD800 + (v >> 10));
-                vEcrit(0xDC00 + (v & 0x3FF));
-            } else {
-                vEcrit(v);
-            }
-            i += nSuite + 1;
+            const size_t nUnites = qxutf::nEcritUtf16(c, a);
+            for (size_t j = 0; j < nUnites; ++j) vEcrit(a[j]);
         }
         return k > 0x7FFFFFFF ? 0x7FFFFFFF : int(k);
     }

@@ -2,38 +2,12 @@
 
 #include <cstdint>
 
+#include "platform/utf.h"
 #include "tests/common/test_support.h"
 
 namespace qxtest {
 
-std::u16string sDepuisUtf8(const std::string& s) {
-    std::u16string r;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        uint32_t v = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
-        bool bValide = n >= 0 && i + size_t(n) < s.size() + (n == 0 ? 1 : 0);
-        for (int k = 1; bValide && k <= n; k++) {
-            const unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((d >> 6) != 2) bValide = false;
-            v = (v << 6) | (d & 0x3F);
-        }
-        if (!bValide) {
-            r += char16_t(0xFFFD);
-            i++;
-            continue;
-        }
-        if (v >= 0x10000) {
-            v -= 0x10000;
-            r += char16_t(0xD800 + (v >> 10));
-            r += char16_t(0xDC00 + (v & 0x3FF));
-        } else {
-            r += char16_t(v);
-        }
-        i += size_t(n) + 1;
-    }
-    return r;
-}
+std::u16string sDepuisUtf8(const std::string& s) { return qxutf::sDepuisUtf8(s.data(), s.size()); }
 
 std::string sVersUtf8(const std::u16string& s) {
     std::string r;

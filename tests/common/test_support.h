@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
+
 namespace qxtest {
 
 // Folder of the test corpus (QX_CORPUS in the environment overrides the built-in path).
@@ -20,18 +22,12 @@ std::string sEcritSortie(const std::string& sNom, const std::string& sContenu);
 
 // One UTF-16 unit as UTF-8; a surrogate is written alone, as three bytes, so that a dump
 // shows every unit as it stands.
-inline void vAjouteUtf8(std::string& s, char16_t w) {
-    const uint32_t c = w;
-    if (c < 0x80) {
-        s += char(c);
-    } else if (c < 0x800) {
-        s += char(0xC0 | (c >> 6));
-        s += char(0x80 | (c & 0x3F));
-    } else {
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-    }
+inline void vAjouteUtf8(std::string& s, char16_t w) { qxutf::vAjouteUtf8(s, w); }
+// A NUL-terminated text (none for a null pointer) so, unit by unit.
+inline std::string sUtf8(const char16_t* psz) {
+    std::string s;
+    for (; psz != nullptr && *psz != 0; psz++) vAjouteUtf8(s, *psz);
+    return s;
 }
 
 // Each UTF-16 unit as four hex digits and a blank, for comparisons that show the units.

@@ -34,6 +34,17 @@ printf 'x  y' >"$tmp/in.txt"
 grep -q 'Caf&eacute; and cr&egrave;me' "$tmp/sample.html" || fail "rtf2html --option 1: $(cat "$tmp/sample.html")"
 grep -q '<b>module</b>' "$tmp/sample.html" || fail "rtf2html --option 1 lost the bold run"
 
+# RTF to HTML5 (the default road) and to text.
+"$q" rtf2html "$data/sample.rtf" "$tmp/sample5.html" || fail "rtf2html exited $?"
+grep -q '^<p style="margin:0;' "$tmp/sample5.html" || fail "rtf2html: $(head -c 300 "$tmp/sample5.html")"
+grep -q $'Caf\xc3\xa9 and cr\xc3\xa8me' "$tmp/sample5.html" || fail "rtf2html lost the accents: $(cat "$tmp/sample5.html")"
+grep -q 'font-weight:bold">module</span>' "$tmp/sample5.html" || fail "rtf2html lost the bold run"
+grep -q '<body' "$tmp/sample5.html" && fail "rtf2html wrote a whole page"
+"$q" rtf2txt "$data/sample.rtf" "$tmp/sample5.txt" || fail "rtf2txt exited $?"
+grep -q $'Caf\xc3\xa9 and cr\xc3\xa8me' "$tmp/sample5.txt" || fail "rtf2txt: $(cat "$tmp/sample5.txt")"
+grep -q '<' "$tmp/sample5.txt" && fail "rtf2txt left markup"
+[ "$(printf '{\\rtf1 a\\par b}' | "$q" rtf2txt | tr -d '\r' | tr -s '\n' ' ')" = 'a b' ] || fail "rtf2txt of two paragraphs"
+
 # HTML to text and to RTF, and that RTF back to HTML.
 "$q" html2txt "$data/sample.html" "$tmp/sample.txt" || fail "html2txt exited $?"
 grep -q $'^Quarterly note\r$' "$tmp/sample.txt" || fail "html2txt: $(cat "$tmp/sample.txt")"
@@ -42,6 +53,8 @@ grep -q 'Entities such as é, & and <tags> come through.' "$tmp/sample.txt" || f
 head -c 6 "$tmp/sample.rtf" | grep -q '^{\\rtf1$' || fail "html2rtf: $(head -c 200 "$tmp/sample.rtf")"
 "$q" rtf2html --option 1 <"$tmp/sample.rtf" | grep -q 'Entities such as &eacute;, &amp; and &lt;tags&gt;' ||
     fail "html2rtf then rtf2html lost the text"
+"$q" rtf2html <"$tmp/sample.rtf" | grep -q $'Entities such as \xc3\xa9, &amp; and <wbr>&lt;tags&gt;' ||
+    fail "html2rtf then rtf2html (HTML5) lost the text"
 [ "$(printf 'x &amp; y' | "$q" html2txt --charset 65001)" = 'x & y' ] || fail "html2txt --charset"
 
 # A module error: its text on standard error, a non-zero status, no output.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every file of the HTML corpus through html2txt and html2rtf, and every RTF file of the RTF
-# corpus through the older HTML producer, as a person runs them: no crash, no hang, no
+# corpus through the older HTML producer, the HTML5 export and RTF to text, as a person runs them: no crash, no hang, no
 # sanitizer report and no string block left live (the host exits 70 then). An HTML file
 # may fail to parse; that is the module's error, reported as such.
 set -u
@@ -38,6 +38,8 @@ while IFS= read -r -d '' f; do
 done < <(find "$corpus/html" -type f -print0 | sort -z)
 while IFS= read -r -d '' f; do
     run '' rtf2html --option 1 "$f"
+    run '' rtf2html "$f"
+    run '' rtf2txt "$f"
     n=$((n + 1))
 done < <(find "$corpus/rtf" -type f -name '*.rtf' -print0 | sort -z)
 [ $n -gt 0 ] || { echo "no corpus files under $corpus"; exit 1; }

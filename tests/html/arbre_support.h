@@ -10,12 +10,6 @@
 
 namespace qxtest {
 
-inline std::string sUtf8(const char16_t* psz) {
-    std::string s;
-    for (; psz != nullptr && *psz != 0; psz++) vAjouteUtf8(s, *psz);
-    return s;
-}
-
 // An HTML text through the parser object to text (as UTF-8) and to RTF.
 inline std::string sHtmlVersTexte(const std::string& sHTML, int nMode = 0, DWORD dwOptions = 0, int nCodePage = -1) {
     CAnalyseurHTML cl(nullptr, dwOptions);

@@ -9,29 +9,12 @@
 
 #include "foundation/xystring.h"
 #include "html/analyseur.h"
+#include "tests/common/corpus_support.h"
 #include "tests/common/mots_support.h"
 #include "tests/common/test_support.h"
 #include "tests/html/arbre_support.h"
 
 namespace {
-
-// The #data sections of an html5lib .dat file.
-std::vector<std::string> tabDonneesDat(const std::string& sFichier) {
-    std::vector<std::string> tab;
-    const std::string s = qxtest::sLitFichier(sFichier);
-    for (size_t i = 0; (i = s.find("#data\n", i)) != std::string::npos;) {
-        if (i > 0 && s[i - 1] != '\n') {
-            i += 6;
-            continue;
-        }
-        i += 6;
-        const size_t j = s.find("\n#errors\n", i - 1);
-        if (j == std::string::npos) break;
-        tab.push_back(j > i ? s.substr(i, j - i) : std::string());
-        i = j + 1;
-    }
-    return tab;
-}
 
 // "" when the RTF is not empty, its groups balance and the outermost one closes at the last byte.
 std::string sDefautStructure(const std::string& s) { return s.empty() ? "empty" : qxtest::sDefautStructure(s); }
@@ -60,20 +43,14 @@ std::vector<std::string> tabFichiers() {
 
 class CorpusEcrivains : public testing::TestWithParam<std::string> {};
 
-std::string sNomCas(const testing::TestParamInfo<std::string>& info) {
-    std::string s = std::filesystem::path(info.param).stem().string();
-    for (char& c : s)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return s + "_" + std::to_string(info.index);
-}
 
 } // namespace
 
 TEST_P(CorpusEcrivains, TexteEtRTF) {
     const std::string& sFichier = GetParam();
     const std::string sNom = std::filesystem::path(sFichier).stem().string();
-    if (sFichier.size() > 4 && sFichier.compare(sFichier.size() - 4, 4, ".dat") == 0) {
-        const std::vector<std::string> tab = tabDonneesDat(sFichier);
+    if (qxtest::bFichierDat(sFichier)) {
+        const std::vector<std::string> tab = qxtest::tabEntreesDat(sFichier);
         EXPECT_FALSE(tab.empty());
         for (size_t i = 0; i < tab.size(); i++) vConvertit(tab[i], sNom + "_" + std::to_string(i));
     } else {
@@ -81,7 +58,7 @@ TEST_P(CorpusEcrivains, TexteEtRTF) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fichiers, CorpusEcrivains, testing::ValuesIn(tabFichiers()), sNomCas);
+INSTANTIATE_TEST_SUITE_P(Fichiers, CorpusEcrivains, testing::ValuesIn(tabFichiers()), qxtest::sNomCasIndexe);
 
 TEST(CorpusEcrivains, Present) { EXPECT_GE(tabFichiers().size(), 58u + 40u); }
 
@@ -172,6 +149,6 @@ TEST_P(CorpusTexte, MotsDansLOrdre) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, CorpusTexte, testing::ValuesIn(tabPagesRendues()), sNomCas);
+INSTANTIATE_TEST_SUITE_P(Pages, CorpusTexte, testing::ValuesIn(tabPagesRendues()), qxtest::sNomCasIndexe);
 
 TEST(CorpusTexte, Present) { EXPECT_GE(tabPagesRendues().size(), 39u); }

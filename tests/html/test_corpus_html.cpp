@@ -7,29 +7,11 @@
 #include <vector>
 
 #include "html/analyseur.h"
+#include "tests/common/corpus_support.h"
 #include "tests/common/test_support.h"
 #include "tests/html/arbre_support.h"
 
 namespace {
-
-// The #data inputs of one .dat file (the lines up to #errors).
-std::vector<std::string> tabEntrees(const std::string& sFichier) {
-    std::vector<std::string> tab;
-    const std::string s = qxtest::sLitFichier(sFichier);
-    size_t i = 0;
-    while ((i = s.find("#data\n", i)) != std::string::npos) {
-        if (i > 0 && s[i - 1] != '\n') {
-            i += 6;
-            continue;
-        }
-        i += 6;
-        size_t j = s.find("\n#errors\n", i - 1);
-        if (j == std::string::npos) break;
-        tab.push_back(j > i ? s.substr(i, j - i) : std::string());
-        i = j + 1;
-    }
-    return tab;
-}
 
 void vAnalyse(const std::string& s) {
     for (int nCodePage : {-1, 65001}) {
@@ -59,19 +41,17 @@ std::vector<std::string> tabFichiersCorpus() {
 class CorpusHTML : public testing::TestWithParam<std::string> {};
 
 std::string sNomCas(const testing::TestParamInfo<std::string>& info) {
-    std::string s = std::filesystem::path(info.param).parent_path().filename().string() + "_" +
-                    std::filesystem::path(info.param).stem().string();
-    for (char& c : s)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return s + "_" + std::to_string(info.index);
+    return qxtest::sIdentifiant(std::filesystem::path(info.param).parent_path().filename().string() + "_" +
+                                std::filesystem::path(info.param).stem().string()) +
+           "_" + std::to_string(info.index);
 }
 
 } // namespace
 
 TEST_P(CorpusHTML, AnalyseSansIncident) {
     const std::string& sFichier = GetParam();
-    if (sFichier.size() > 4 && sFichier.compare(sFichier.size() - 4, 4, ".dat") == 0) {
-        std::vector<std::string> tab = tabEntrees(sFichier);
+    if (qxtest::bFichierDat(sFichier)) {
+        std::vector<std::string> tab = qxtest::tabEntreesDat(sFichier);
         EXPECT_FALSE(tab.empty());
         for (const std::string& s : tab) vAnalyse(s);
     } else {

@@ -13,6 +13,7 @@
 #include "foundation/xerror.h"
 #include "foundation/xfile.h"
 #include "html/exporthtml.h"
+#include "html/exportrtfhtml.h"
 #include "module/any.h"
 #include "platform/docmodel/docmemoire.h"
 #include "platform/pagehtml/qxpagehtml.h"
@@ -851,3 +852,34 @@ TEST(ExportHtml, ATablesBordersDoNotOutliveIt) {
     EXPECT_EQ(b.sTexte(), "<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n"
                           "</tbody>\r\n</table>\r\n<p style=\"margin:0;\">&nbsp;</p>\r\n");
 }
+
+namespace {
+
+// A PNG picture of the RTF road: goal size in twips, data address of the picture's own bytes.
+TEST(ExportRTFVersHTMLImage, PngGoalSize) {
+    const std::vector<uint8_t> tabRGBA = {255, 0, 0, 255, 0, 0, 255, 255, 0, 255, 0, 255, 10, 20, 30, 255};
+    const std::string sPng = sPNG(2, 2, tabRGBA);
+    std::string sHexa;
+    for (unsigned char c : sPng) {
+        char a[3];
+        std::snprintf(a, sizeof a, "%02x", c);
+        sHexa += a;
+    }
+    const std::string sRTF = "{\\rtf1 {\\pict\\pngblip\\picw2\\pich2\\picwgoal1440\\pichgoal720 " + sHexa + "}}";
+    _CXErrorModule5 clErreur;
+    CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
+    ASSERT_TRUE(cl.bConvertit(&clErreur));
+    EXPECT_FALSE(clErreur.bErreur());
+    std::string s;
+    for (int i = 0; i < cl.psGetResultat()->nLongueur(); i++) s += char(cl.psGetResultat()->psz()[i]);
+    const std::regex re("<img width=96 height=48 id=\"Image1\" src=\"data:image/png;base64,([A-Za-z0-9+/=\r\n]+)\" "
+                        "alt=\"Image1\" style=\"max-width:100%;\">");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(s, m, re)) << s;
+    int nLargeur = 0, nHauteur = 0;
+    EXPECT_EQ(tabPixels(sDecodeBase64(m[1].str()), &nLargeur, &nHauteur), tabRGBA);
+    EXPECT_EQ(nLargeur, 2);
+    EXPECT_EQ(nHauteur, 2);
+}
+
+} // namespace

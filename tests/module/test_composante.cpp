@@ -103,7 +103,7 @@ TEST(Composante, EntriesHandTheirResultToTheVM) {
         int nType;
         LONG nEtat;
     } const tab[] = {
-        {2, {A::texteW(u"{\\rtf1 x}")}, 121, kEtatErreurGrave}, // the HTML5 export is not there yet
+        {2, {A::texteW(u"{\\rtf1 x}")}, 121, kEtatSansErreur},
         {2, {A::texteW(u"{\\rtf1 x}"), A::entier(1)}, 121, kEtatSansErreur},
         {3, {A::texteNul()}, 130, kEtatSansErreur},
         {3, {A::texteW(u"a"), A::entier(204)}, 130, kEtatSansErreur},
@@ -112,7 +112,7 @@ TEST(Composante, EntriesHandTheirResultToTheVM) {
         {5, {A::valeur(19, "<p>x</p>")}, 19, kEtatSansErreur},
         {5, {A::valeurSansDonnees(8), A::entier(-1)}, 19, kEtatSansErreur},
         {13, {A::texteW(u"plain")}, 19, kEtatSansErreur},
-        {14, {A::texteW(u"{\\rtf1 x}")}, 31, kEtatErreurGrave},
+        {14, {A::texteW(u"{\\rtf1 x}")}, 31, kEtatSansErreur},
     };
     for (const auto& c : tab) {
         clJoueur.pLibrairie()->pGetErreur()->vReinitialise();

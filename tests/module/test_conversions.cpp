@@ -225,22 +225,34 @@ TEST_F(Conversions, RTFToOlderHTML) {
     }
 }
 
-// Until the HTML5 export exists, its roads answer empty with a grave error and its line.
-TEST_F(Conversions, HTML5RoadsFailAsAFailedExport) {
-    const std::vector<std::vector<A>> tab = {
-        {A::texteW(u"{\\rtf1 x}")}, {A::texteW(u"{\\rtf1 x}"), A::entier(0)}, {A::texteW(u"{\\rtf1 x}"), A::entier(2)}};
-    for (const auto& tabArguments : tab) {
+// The default road is the HTML5 export; option 2 (no older-HTML bit) takes it too. RTF to
+// text runs through it and the HTML text writer.
+TEST_F(Conversions, HTML5RoadsAndRTFToText) {
+    const char16_t* pszRTF = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 caf\\'e9 {\\b fort}\\par "
+                             u"\\trowd\\cellx1440\\cellx2880\\pard\\intbl A\\cell B\\cell\\row\\pard fin\\par}";
+    for (const auto& tabArguments : std::vector<std::vector<A>>{
+             {A::texteW(pszRTF)}, {A::texteW(pszRTF), A::entier(0)}, {A::texteW(pszRTF), A::entier(2)}}) {
         qxvm::stRESULTAT st = appelle(2, tabArguments);
-        EXPECT_TRUE(st.sTexteW.empty());
-        EXPECT_EQ(st.nEtat, kEtatErreurGrave);
-        EXPECT_TRUE(st.sMessage.empty());
-        EXPECT_NE(sUtf8(st.sDetail).find("gstErrorDef"), std::string::npos) << sUtf8(st.sDetail);
+        EXPECT_EQ(st.nEtat, kEtatSansErreur);
+        const std::string s = sUtf8(st.sTexteW);
+        EXPECT_NE(s.find("<p style=\"margin:0;\"><span style=\"font-family:Arial;font-size:12pt\">caf\xc3\xa9 </span>"),
+                  std::string::npos)
+            << s;
+        EXPECT_NE(s.find("font-weight:bold\">fort</span></p>\r\n<table"), std::string::npos) << s;
+        EXPECT_NE(s.find("<tr style=\"height:auto\">\r\n<td"), std::string::npos) << s;
+        EXPECT_EQ(s.find("<body"), std::string::npos) << s;
     }
-    qxvm::stRESULTAT st = appelle(14, {A::texteW(u"{\\rtf1 x}")});
+    qxvm::stRESULTAT st = appelle(14, {A::texteW(pszRTF)});
     EXPECT_EQ(st.nType, 31);
     EXPECT_EQ(st.nTypeMot, 16);
-    EXPECT_TRUE(st.sTexteW.empty());
-    EXPECT_EQ(st.nEtat, kEtatErreurGrave);
+    EXPECT_EQ(st.nEtat, kEtatSansErreur);
+    const std::string s = sUtf8(st.sTexteW);
+    // Paragraphs and cells in order, the cells apart.
+    const size_t a = s.find("caf\xc3\xa9 fort"), b = s.find('A'), c = s.find('B'), d = s.find("fin");
+    ASSERT_NE(a, std::string::npos) << s;
+    ASSERT_NE(d, std::string::npos) << s;
+    EXPECT_TRUE(a < b && b < c && c < d) << s;
+    EXPECT_EQ(s.find("AB"), std::string::npos) << s;
     // Nothing to convert: nothing fails.
     st = appelle(14, {A::texteW(u"")});
     EXPECT_EQ(st.nTypeMot, 16);

@@ -38,11 +38,12 @@ struct stROUTE {
     const char* pszSuffixe; // files it reads ("": every file)
 };
 
-// The roads that exist; RTF to HTML5 and RTF to text join when they are built.
+// Every road: "rtf2html" is the older producer (option 1), "rtf2html5" the default road.
 constexpr stROUTE gastRoutes[] = {
     {"rtf2html", 2, kTexte, 1, true, ".rtf"},   {"html2txt", 4, kHTML, -1, true, ".html"},
     {"html2rtf", 5, kHTML, -1, false, ".html"}, {"txt2html", 3, kTexte, -1, true, ""},
-    {"txt2rtf", 13, kTexte, -1, false, ""},
+    {"txt2rtf", 13, kTexte, -1, false, ""},     {"rtf2html5", 2, kTexte, -1, true, ".rtf"},
+    {"rtf2txt", 14, kTexte, -1, true, ".rtf"},
 };
 
 uint64_t nFNV1a(const void* p, size_t n) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/qxbuffer.h"
+#include "tests/common/corpus_support.h"
 #include "tests/page/pilote_page.h"
 
 namespace {
@@ -42,16 +43,9 @@ TEST_P(CorpusPageRTF, EcritLaPage) {
     }
 }
 
-std::vector<std::string> tabFichiersRTF() { return qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf"); }
+using qxtest::tabFichiersRTF;
 
-std::string sNomCas(const testing::TestParamInfo<std::string>& info) {
-    std::string s = info.param.substr(qxtest::sCorpus().size());
-    for (char& c : s)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPageRTF, testing::ValuesIn(tabFichiersRTF()), sNomCas);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPageRTF, testing::ValuesIn(tabFichiersRTF()), qxtest::sNomCasChemin);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusPageRTF);
 
 } // namespace

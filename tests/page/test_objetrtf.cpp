@@ -49,11 +49,7 @@ std::unique_ptr<CObjetRTF> pObjet(stBOITE b, LONG nType = kTypeObjetTexte, bool 
     return pObjet(src);
 }
 
-std::string sUtf8(const char16_t* psz) {
-    std::string s;
-    for (; *psz != 0; psz++) qxtest::vAjouteUtf8(s, *psz);
-    return s;
-}
+using qxtest::sUtf8;
 
 std::string sOctets(const CQXBuffer* p) {
     if (p == nullptr || p->nGetTaille() == 0) return {};

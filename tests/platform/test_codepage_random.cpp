@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf.h"
 #include "platform/win/codepage.h"
 #include "tests/common/test_support.h"
 
@@ -95,29 +96,13 @@ std::u16string wRefUtf8(const std::string& s, bool& bInvalide) {
 std::string sRefUtf8(const std::u16string& w, bool& bInvalide) {
     std::string s;
     bInvalide = false;
-    for (size_t i = 0; i < w.size(); ++i) {
-        uint32_t c = w[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00u);
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
+    for (size_t i = 0; i < w.size();) {
+        char32_t c = qxutf::cLitUtf16(w.data(), w.size(), i);
+        if (qxutf::bSurrogate(c)) {
+            c = qxutf::kRemplacement;
             bInvalide = true;
         }
-        if (c < 0x80) {
-            s += char(c);
-        } else if (c < 0x800) {
-            s += char(0xC0 | (c >> 6));
-            s += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            s += char(0xE0 | (c >> 12));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
-        } else {
-            s += char(0xF0 | (c >> 18));
-            s += char(0x80 | ((c >> 12) & 0x3F));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
-        }
+        qxutf::vAjouteUtf8(s, c);
     }
     return s;
 }

@@ -9,6 +9,7 @@
 #include "platform/runtime/qxruntime.h"
 #include "platform/runtime/unicode.h"
 #include "platform/web/qxweb.h"
+#include "tests/common/corpus_support.h"
 #include "tests/common/test_support.h"
 #include "tests/platform/painter_enregistreur.h"
 
@@ -19,21 +20,6 @@ std::u16string sUtf16(const std::string& s) {
     std::u16string w(size_t(pU->nDepuisUtf8(s.data(), int(s.size()), nullptr, 0)), u'\0');
     pU->nDepuisUtf8(s.data(), int(s.size()), w.data(), int(w.size()));
     return w;
-}
-
-// The #data inputs of one .dat file (the lines up to #errors).
-std::vector<std::string> tabEntrees(const std::string& sFichier) {
-    std::vector<std::string> tab;
-    const std::string s = qxtest::sLitFichier(sFichier);
-    size_t i = 0;
-    while ((i = s.find("#data\n", i)) != std::string::npos) {
-        i += 6;
-        size_t j = s.find("\n#errors\n", i - 1);
-        if (j == std::string::npos) break;
-        tab.push_back(j > i ? s.substr(i, j - i) : std::string());
-        i = j + 1;
-    }
-    return tab;
 }
 
 void vPeint(const std::string& sHTML, int nLargeur) {
@@ -55,19 +41,13 @@ std::vector<std::string> tabFichiersCorpus() {
 
 class CorpusMoteur : public testing::TestWithParam<std::string> {};
 
-std::string sNomCas(const testing::TestParamInfo<std::string>& info) {
-    std::string s = std::filesystem::path(info.param).stem().string();
-    for (char& c : s)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return s + "_" + std::to_string(info.index);
-}
 
 } // namespace
 
 TEST_P(CorpusMoteur, PeintSansIncident) {
     const std::string& sFichier = GetParam();
-    if (sFichier.size() > 4 && sFichier.compare(sFichier.size() - 4, 4, ".dat") == 0) {
-        for (const std::string& s : tabEntrees(sFichier)) vPeint(s, 600);
+    if (qxtest::bFichierDat(sFichier)) {
+        for (const std::string& s : qxtest::tabEntreesDat(sFichier)) vPeint(s, 600);
     } else {
         std::string s = qxtest::sLitFichier(sFichier);
         vPeint(s, 600);
@@ -75,6 +55,6 @@ TEST_P(CorpusMoteur, PeintSansIncident) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fichiers, CorpusMoteur, testing::ValuesIn(tabFichiersCorpus()), sNomCas);
+INSTANTIATE_TEST_SUITE_P(Fichiers, CorpusMoteur, testing::ValuesIn(tabFichiersCorpus()), qxtest::sNomCasIndexe);
 
 TEST(CorpusMoteur, Present) { EXPECT_GE(tabFichiersCorpus().size(), 47u + 60u); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rtf/lecteurrtf.h"
+#include "tests/common/corpus_support.h"
 #include "tests/common/test_support.h"
 #include "tests/rtf/enregistreur_rtf.h"
 
@@ -36,16 +37,9 @@ TEST_P(CorpusLecteurRTF, LitJusquAuBout) {
     }
 }
 
-std::vector<std::string> tabFichiersRTF() { return qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf"); }
+using qxtest::tabFichiersRTF;
 
-std::string sNomCas(const testing::TestParamInfo<std::string>& info) {
-    std::string s = info.param.substr(qxtest::sCorpus().size());
-    for (char& c : s)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusLecteurRTF, testing::ValuesIn(tabFichiersRTF()), sNomCas);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusLecteurRTF, testing::ValuesIn(tabFichiersRTF()), qxtest::sNomCasChemin);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusLecteurRTF);
 
 } // namespace

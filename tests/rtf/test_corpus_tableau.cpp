@@ -9,6 +9,7 @@
 #include "rtf/elemlogiquertf.h"
 #include "rtf/lecteurrtf.h"
 #include "rtf/tablertf.h"
+#include "tests/common/corpus_support.h"
 #include "tests/common/test_support.h"
 #include "tests/rtf/enregistreur_rtf.h"
 #include "tests/rtf/generateur_tableau.h"
@@ -78,16 +79,9 @@ TEST_P(CorpusTableRTF, LitJusquAuBout) {
     }
 }
 
-std::vector<std::string> tabFichiersRTF() { return qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf"); }
+using qxtest::tabFichiersRTF;
 
-std::string sNomCas(const testing::TestParamInfo<std::string>& info) {
-    std::string s = info.param.substr(qxtest::sCorpus().size());
-    for (char& c : s)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return s;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTableRTF, testing::ValuesIn(tabFichiersRTF()), sNomCas);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusTableRTF, testing::ValuesIn(tabFichiersRTF()), qxtest::sNomCasChemin);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusTableRTF);
 
 // The rows of a real table document reach the generator.

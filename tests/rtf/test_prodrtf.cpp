@@ -25,11 +25,7 @@ struct stPLAGE {
     LONG nLongueur = 0;
 };
 
-std::string sUtf8(const char16_t* psz) {
-    std::string s;
-    for (; *psz != 0; psz++) qxtest::vAjouteUtf8(s, *psz);
-    return s;
-}
+using qxtest::sUtf8;
 
 // Re-emits the RTF as a page object's content is re-emitted.
 std::string sReemet(const std::string& sRTF, CListeStylesRTF* pListe, stPLAGE stPlage = {}, int* pbLu = nullptr) {

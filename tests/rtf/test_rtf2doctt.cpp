@@ -136,7 +136,9 @@ TEST(Rtf2DocTT, FormatsDeParagraphe) {
         {"{\\rtf1\\qc a\\par}", "alignement=2"},
         {"{\\rtf1\\qj a\\par}", "alignement=3"},
         {"{\\rtf1\\qr a\\par}", "alignement=1"},
+        // The space after belongs to the paragraph's mark.
         {"{\\rtf1\\sb240\\sa120 a\\par}", "espace-avant=4232 espace-apres=2116"},
+        {"{\\rtf1\\li720\\fi-360 a\\par}", "retrait-gauche=12698 retrait-premiere=-6349"},
     };
     for (const stCas& c : tab) {
         CConversion cv;

@@ -1,0 +1,457 @@
+#include "html/exportrtfhtml.h"
+
+#include <memory>
+#include <new>
+
+#include "foundation/memstream.h"
+#include "foundation/xfile.h"
+
+namespace {
+
+constexpr DWORD kPFMRetraitDroit = 0x00000002;
+constexpr DWORD kPFMRetraitRelatif = 0x80000000; // the start indent adds to the previous one's
+
+// Cells inside cells: the walk goes no deeper (the model builder bounds it too).
+constexpr int kProfondeurMaxCellules = 64;
+
+CElemLogiqueRTF_Texte* pRunDe(CElemLogiqueRTF* p) { return p != nullptr ? p->pGetTexte() : nullptr; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Paragraph format.
+
+CExportRTFVersHTML::CDocFormatParagraphe::CDocFormatParagraphe(CElemLogiqueRTF_Paragraphe* pMarque,
+                                                               CElemLogiqueRTF_Paragraphe* pPrecedente,
+                                                               CElemLogiqueRTF_Texte* pRun)
+    : m_pRun(pRun) {
+    if (pMarque != nullptr) m_pPF = &pMarque->stGetFormatParagraphe();
+    if (pPrecedente != nullptr) m_pPFPrecedent = &pPrecedente->stGetFormatParagraphe();
+    if (m_pPF != nullptr && (m_pPF->dwMask & PFM_LINESPACING) != 0) {
+        m_nRegle = m_pPF->bLineSpacingRule;
+        if (m_pPF->dyLineSpacing < 0 || (m_pPF->dyLineSpacing == 0 && m_nRegle >= 3 && m_nRegle <= 5)) m_nRegle = 0;
+    }
+}
+
+LONG CExportRTFVersHTML::CDocFormatParagraphe::nChamp(DWORD dwBit, LONG nTwips) const {
+    if (m_pPF == nullptr || (m_pPF->dwMask & dwBit) == 0) return 0;
+    return nTwipsVersMicrometresRTF(nTwips);
+}
+
+LONG CExportRTFVersHTML::CDocFormatParagraphe::nGetAlignement() {
+    WORD w = PFA_LEFT;
+    if (m_pPF != nullptr)
+        w = (m_pPF->dwMask & PFM_ALIGNMENT) != 0 ? m_pPF->wAlignment : PFA_LEFT;
+    else if (m_pRun != nullptr)
+        w = WORD(m_pRun->nGetAlignement() & 0xFFFF);
+    switch (w) {
+    case 0: // never set
+    case PFA_LEFT: return ALIGNEMENT_GAUCHE_DOC;
+    case PFA_RIGHT: return ALIGNEMENT_DROITE_DOC;
+    case PFA_CENTER: return ALIGNEMENT_CENTRE_DOC;
+    default: return ALIGNEMENT_JUSTIFIE_DOC;
+    }
+}
+
+LONG CExportRTFVersHTML::CDocFormatParagraphe::nGetRetraitGauche() {
+    return m_pPF != nullptr ? nChamp(PFM_OFFSET, m_pPF->dxOffset) : 0;
+}
+
+LONG CExportRTFVersHTML::CDocFormatParagraphe::nGetRetraitPremiereLigne() {
+    if (m_pPF == nullptr) return 0;
+    if ((m_pPF->dwMask & kPFMRetraitRelatif) != 0 && m_pPFPrecedent != nullptr)
+        return nTwipsVersMicrometres(double(m_pPF->dxStartIndent) + double(m_pPFPrecedent->dxStartIndent));
+    return nChamp(PFM_STARTINDENT, m_pPF->dxStartIndent);
+}
+
+LONG CExportRTFVersHTML::CDocFormatParagraphe::nGetRetraitDroit() {
+    return m_pPF != nullptr ? nChamp(kPFMRetraitDroit, m_pPF->dxRightIndent) : 0;
+}
+LONG CExportRTFVersHTML::CDocFormatParagraphe::nGetEspaceAvant() {
+    return m_pPF != nullptr ? nChamp(PFM_SPACEBEFORE, m_pPF->dySpaceBefore) : 0;
+}
+LONG CExportRTFVersHTML::CDocFormatParagraphe::nGetEspaceApres() {
+    return m_pPF != nullptr ? nChamp(PFM_SPACEAFTER, m_pPF->dySpaceAfter) : 0;
+}
+
+LONG CExportRTFVersHTML::CDocFormatParagraphe::nGetTypeInterligne() {
+    switch (m_nRegle) {
+    case 0:
+    case 1:
+    case 2:
+    case 5: return INTERLIGNE_MULTIPLE_DOC;
+    case 3: return INTERLIGNE_AU_MOINS_DOC;
+    case 4: return INTERLIGNE_EXACT_DOC;
+    default: return INTERLIGNE_AUCUN_DOC;
+    }
+}
+
+LONG CExportRTFVersHTML::CDocFormatParagraphe::nGetInterligne() {
+    if (m_pPF == nullptr || (m_nRegle != 3 && m_nRegle != 4)) return 0;
+    return nTwipsVersMicrometresRTF(m_pPF->dyLineSpacing);
+}
+
+float CExportRTFVersHTML::CDocFormatParagraphe::dGetInterligneMultiple() {
+    if (m_pPF == nullptr) return 0.0f;
+    switch (m_nRegle) {
+    case 0: return 1.0f;
+    case 1: return 1.5f;
+    case 2: return 2.0f;
+    case 5: return float(double(m_pPF->dyLineSpacing) / 20.0);
+    default: return 0.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs.
+
+CExportRTFVersHTML::CDocFormatTexte::CDocFormatTexte(CElemLogiqueRTF_Texte* pRun) : m_pRun(pRun) {
+    m_stCF = pRun != nullptr ? pRun->stGetFormatCaractere() : CHARFORMAT2W{};
+    if (pRun != nullptr) pRun->vGetPolice(&m_clPolice);
+}
+
+void CExportRTFVersHTML::CDocFormatTexte::sGetNomPolice(CXYString<char16_t>* ps) {
+    if (ps == nullptr) return;
+    char16_t sz[33];
+    for (int i = 0; i < 32; i++) sz[i] = m_clPolice.m_szNom[i];
+    sz[32] = 0;
+    ps->nAffecte(sz);
+}
+
+double CExportRTFVersHTML::CDocFormatTexte::dGetTaille() {
+    const double d = double(m_stCF.yHeight) / 20.0;
+    return d > 0.0 ? d : 10.0;
+}
+
+void CExportRTFVersHTML::CDocFormatTexte::dwGetCouleur(DWORD* pdw) {
+    if (pdw != nullptr) *pdw = m_pRun != nullptr ? DWORD(m_pRun->dwGetCouleurTexte()) : DWORD(-1);
+}
+
+void CExportRTFVersHTML::CDocFormatTexte::dwGetCouleurOuAuto(DWORD* pdw) {
+    if (pdw == nullptr) return;
+    if ((m_stCF.dwMask & CFM_COLOR) == 0)
+        *pdw = COULEUR_AUTO_DOC;
+    else
+        dwGetCouleur(pdw);
+}
+
+void CExportRTFVersHTML::CDocFormatTexte::dwGetCouleurFond(DWORD* pdw) {
+    if (pdw != nullptr) *pdw = m_pRun != nullptr ? DWORD(m_pRun->dwGetCouleurFond()) : DWORD(-1);
+}
+
+CExportRTFVersHTML::CDocElementFluxTexte::CDocElementFluxTexte(CElemLogiqueRTF_Texte* pRun)
+    : m_pRun(pRun), m_clFormat(pRun), m_nType(TYPE_TEXTE_RUN) {
+    if (pRun != nullptr && pRun->sTexte().bEgal(u"\n")) m_nType = TYPE_TEXTE_SAUT_LIGNE;
+}
+
+void CExportRTFVersHTML::CDocElementFluxTexte::sGetTexte(CXYString<char16_t>* ps) {
+    if (ps == nullptr) return;
+    ps->vVide();
+    if (m_pRun == nullptr) return;
+    CTString s;
+    ps->nAffecte(m_pRun->sGetTexteBrut(&s));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cells.
+
+CExportRTFVersHTML::CDocBordure::CDocBordure(const CRTFCell& clCellule, int nCote)
+    : m_pBordure(clCellule.pGetBordure(nCote)) {
+    int bSansTrait = 0;
+    const LONG clr = clCellule.nGetCouleurBordure(nCote, &bSansTrait);
+    m_dwCouleur = DWORD(clr);
+    m_bPresent = clr != -1 ? 1 : 0;
+}
+
+LONG CExportRTFVersHTML::CDocBordure::nGetStyle() {
+    if (!m_bPresent) return 0;
+    switch (m_pBordure != nullptr ? m_pBordure->nStyle : 2) {
+    case 3: return 5;
+    case 4: return 7;
+    default: return 2;
+    }
+}
+
+void CExportRTFVersHTML::CDocBordure::dwGetCouleur(DWORD* pdw) {
+    if (pdw != nullptr) *pdw = m_bPresent ? m_dwCouleur : COULEUR_AUCUNE_DOC;
+}
+
+CExportRTFVersHTML::CDocFormatCelluleTableau::CDocFormatCelluleTableau(CCellLogiqueRTF* pCellule)
+    : m_pCellule(pCellule), m_pRecord(&pCellule->m_clCellule),
+      m_tabBordures{{pCellule->m_clCellule, kCoteHautRTF},
+                    {pCellule->m_clCellule, kCoteBasRTF},
+                    {pCellule->m_clCellule, kCoteGaucheRTF},
+                    {pCellule->m_clCellule, kCoteDroitRTF}},
+      m_clFond(pCellule->m_clCellule.nGetCouleurFond()) {}
+
+IDocBordureMDL* CExportRTFVersHTML::CDocFormatCelluleTableau::pGetBordure(LONG nCote) {
+    if (nCote < COTE_HAUT_DOC || nCote > COTE_DROIT_DOC) return nullptr;
+    return &m_tabBordures[nCote];
+}
+
+LONG CExportRTFVersHTML::CDocFormatCelluleTableau::nMarge(int nCoteRTF) const {
+    const stBORDURERTF* p = m_pRecord->pGetBordure(nCoteRTF);
+    if (p == nullptr || p->nEspacement < 0) return 0;
+    return nTwipsVersMicrometresRTF(p->nEspacement);
+}
+
+LONG CExportRTFVersHTML::CDocFormatCelluleTableau::nGetAlignementVertical() {
+    switch (m_pRecord->nAlignementVertical) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 3;
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures.
+
+void CExportRTFVersHTML::CDocImage::vGetDonnees(CXYBuffer* pDonnees) {
+    if (pDonnees == nullptr) return;
+    CSimpleBuffer cl;
+    m_pImage->vGetDonnees(&cl);
+    if (pDonnees->nAffecte(cl.pGetDonnees(), cl.nGetTaille()) != 0) pDonnees->vVide();
+}
+
+LONG CExportRTFVersHTML::CDocDessin::nAccepteVisiteurDessin(IVisiteurDessinMDL* pVisiteur) {
+    if (pVisiteur == nullptr) return 0;
+    CDocImage cl(m_pImage);
+    return pVisiteur->nVisiteImage(&cl);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The writer.
+
+CExportRTFVersHTML::CExportRTFVersHTML(CXFile* pSortie, CXError* pErreur) : CExportHtml(0, 0, pSortie, pErreur) {
+    vSetNiveauTitre(-1);
+}
+
+CExportHtml::CImplRecupFormatTexteExportHtml* CExportRTFVersHTML::pCreeRecupFormatTexte(IDocFormatTexteMDL* pFormat) {
+    return new (std::nothrow) CImplRecupFormatTexteRTFVersHTML(pFormat);
+}
+
+const char* CExportRTFVersHTML::psGetStyleImage(CXYString<char>* psSortie) {
+    psSortie->nFormate(" style=\"max-width:100%%;\"");
+    return psSortie->psz();
+}
+
+void CExportRTFVersHTML::vEcritTabulation() { vEcritBrut("<span style=\"padding-left: 1em;\"></span>", 40); }
+
+void CExportRTFVersHTML::vEcritDessin(CElemLogiqueRTF_Image* pImage) {
+    if (pImage == nullptr) return;
+    CDocDessin cl(pImage);
+    bDessin(&cl);
+}
+
+void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
+    if (pRun == nullptr) return;
+    CTString sTravail;
+    const char16_t* psz = pRun->sGetTexteBrut(&sTravail);
+    // One copy carries each piece in turn, with the run's format: the run's own sub-element
+    // answers nothing for a run that is only a line end.
+    auto* pCopie = new (std::nothrow) CElemLogiqueRTF_Texte(pRun->pGetDocument());
+    if (pCopie == nullptr) return;
+    pCopie->vCopieFormats(*pRun);
+    CXYString<char16_t> sPiece;
+    const auto vEcrit = [&](const char16_t* p, int n, LONG nType) {
+        if (sPiece.nAffecteN(p, n) != 0) sPiece.vVide();
+        pCopie->vSetTexte(sPiece.psz());
+        CDocElementFluxTexte cl(pCopie, nType);
+        vElementTexte(&cl);
+    };
+    const char16_t* pDebut = psz;
+    const char16_t* p = psz;
+    for (;; p++) {
+        if (*p == u'\n' || *p == 0) {
+            vEcrit(pDebut, int(p - pDebut), TYPE_TEXTE_RUN);
+            if (*p == 0) break;
+            vEcrit(u"\n", 1, TYPE_TEXTE_SAUT_LIGNE);
+            pDebut = p + 1;
+        }
+    }
+    pCopie->dwRelease();
+}
+
+CExportRTFVersHTML::CDocParagraphe* CExportRTFVersHTML::pParagrapheSuivant(int nMarque,
+                                                                          const CTTableauPtr<CElemLogiqueRTF>& E,
+                                                                          const CMarques& M, BOOL bVide) {
+    if (nMarque < 0 || size_t(nMarque) >= M.size()) return nullptr;
+    const STMarque& m = M[size_t(nMarque)];
+    const int nElements = E.nGetNombre();
+    const STMarque* pSuivante = size_t(nMarque) + 1 < M.size() ? &M[size_t(nMarque) + 1] : nullptr;
+    if (pSuivante == nullptr) {
+        CElemLogiqueRTF* pDernier = nElements > 0 ? E.pElement(nElements - 1) : nullptr;
+        if (pDernier != nullptr && pDernier->pGetParagraphe() != nullptr) return nullptr;
+        pSuivante = &m;
+    }
+    {
+        CDocParagraphe cl(m.pMarque, nMarque > 0 ? M[size_t(nMarque) - 1].pMarque : nullptr, nullptr);
+        vFinParagraphe(&cl, 0, bVide);
+    }
+    const int nAvant = pSuivante->nElement - 1;
+    auto* pN = new (std::nothrow)
+        CDocParagraphe(pSuivante->pMarque, m.pMarque, nAvant >= 0 ? pRunDe(E.pElement(nAvant)) : nullptr);
+    if (pN == nullptr) return nullptr;
+    CElemLogiqueRTF* pApres = m.nElement + 1 < nElements ? E.pElement(m.nElement + 1) : nullptr;
+    if (pApres != nullptr && pApres->pGetTable() != nullptr) return pN;
+    vDebutParagraphe(pN);
+    delete pN;
+    return nullptr;
+}
+
+void CExportRTFVersHTML::vEcritLigneTableau(CElemLogiqueRTF_Table* pLigne) {
+    if (pLigne == nullptr) return;
+    const int nCellules = pLigne->nGetNbCellules();
+    if (nCellules <= 0) return;
+    bool bContenu = false;
+    for (int i = 0; i < nCellules && !bContenu; i++) {
+        CCellLogiqueRTF* p = pLigne->pGetCellule(i);
+        if (p != nullptr && p->m_tabContenu.nGetNombre() > 0) bContenu = true;
+    }
+    if (!bContenu) return;
+    CDocFormatLigneTableau clFormat;
+    CDocLigneTableau clLigne(&clFormat);
+    vDebutLigne(&clLigne);
+    for (int i = 0; i < nCellules; i++) {
+        CCellLogiqueRTF* p = pLigne->pGetCellule(i);
+        if (p == nullptr) continue;
+        CDocCelluleTableau clCellule(p);
+        vDebutCellule(&clCellule);
+        if (m_nProfondeur < kProfondeurMaxCellules) {
+            m_nProfondeur++;
+            bExporteDocument(&p->m_tabContenu);
+            m_nProfondeur--;
+        }
+        vFinCellule(&clCellule);
+    }
+    vFinLigne(&clLigne);
+}
+
+BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* pElements) {
+    if (pElements == nullptr) return FALSE;
+    const CTTableauPtr<CElemLogiqueRTF>& E = *pElements;
+    const int nElements = E.nGetNombre();
+    CMarques M;
+    for (int i = 0; i < nElements; i++) {
+        CElemLogiqueRTF* e = E.pElement(i);
+        CElemLogiqueRTF_Paragraphe* p = e != nullptr ? e->pGetParagraphe() : nullptr;
+        if (p != nullptr) M.push_back({p, i});
+    }
+
+    CElemLogiqueRTF* pPremier = nElements > 0 ? E.pElement(0) : nullptr;
+    std::unique_ptr<CDocParagraphe> pP0(new (std::nothrow) CDocParagraphe(
+        M.empty() ? nullptr : M[0].pMarque, nullptr, pRunDe(pPremier)));
+    std::unique_ptr<CDocParagraphe> pEnAttente;
+    if (pPremier != nullptr && pPremier->pGetTable() != nullptr)
+        pEnAttente = std::move(pP0);
+    else
+        vDebutParagraphe(pP0.get());
+
+    std::unique_ptr<CDocTableau> pT;
+    BOOL bVide = TRUE;
+    size_t nMarque = 0; // the next mark of M
+    // A table followed at once by another keeps the pending paragraph for after the last one:
+    // opened between them, it would hold the next table.
+    const auto vFermeTableau = [&](bool bOuvreEnAttente) {
+        vFinTableau(pT.get());
+        if (bOuvreEnAttente && pEnAttente != nullptr) {
+            vDebutParagraphe(pEnAttente.get());
+            pEnAttente.reset();
+        }
+    };
+    for (int i = 0; i < nElements; i++) {
+        CElemLogiqueRTF* e = E.pElement(i);
+        if (e == nullptr) continue;
+        CElemLogiqueRTF_Table* r = e->pGetTable();
+        const bool bNouvelle = r != nullptr && (pT == nullptr || r->nGetNbCellules() != pT->nGetNbColonnes());
+        if (pT != nullptr && (r == nullptr || bNouvelle)) vFermeTableau(r == nullptr);
+        if (bNouvelle) {
+            pT.reset(new (std::nothrow) CDocTableau(r));
+            vDebutTableau(pT.get());
+        }
+        if (r != nullptr) {
+            vEcritLigneTableau(r);
+            bVide = FALSE;
+        } else {
+            pT.reset();
+        }
+        if (e->pGetTabulation() != nullptr) {
+            vEcritTabulation();
+            bVide = FALSE;
+        } else if (CElemLogiqueRTF_Texte* t = e->pGetTexte(); t != nullptr) {
+            vEcritTexteElement(t);
+            bVide = FALSE;
+        }
+        if (e->pGetParagraphe() != nullptr) {
+            // The marks are in element order: this one is the next of M.
+            CDocParagraphe* p = pParagrapheSuivant(int(nMarque), E, M, bVide);
+            nMarque++;
+            pEnAttente.reset(p);
+            bVide = TRUE;
+        }
+        if (CElemLogiqueRTF_Image* pImage = e->pGetImage(); pImage != nullptr) {
+            vEcritDessin(pImage);
+            bVide = FALSE;
+        }
+    }
+    if (pT != nullptr) vFermeTableau(true);
+    {
+        const size_t n = M.size();
+        CDocParagraphe cl(n > 0 ? M[n - 1].pMarque : nullptr, n > 1 ? M[n - 2].pMarque : nullptr, nullptr);
+        vFinParagraphe(&cl, 0, FALSE);
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parse and the conversion.
+
+void CParseurRTFVersHTMLVisiteur::vOnFinParagraphe() {
+    vCreeElementTexte();
+    auto* p = new (std::nothrow) CElemLogiqueRTF_Paragraphe(pGetDocument(), int(m_nParagraphes));
+    if (p == nullptr) return;
+    if (m_nParagraphes < 0x7FFFFFFF) m_nParagraphes++;
+    // No paragraph list here: only the model's reference stays.
+    p->dwRelease();
+    vAppliqueFormatParagraphe(p);
+    vAjouteElement(p);
+}
+
+CParseurRTFVersHTML::~CParseurRTFVersHTML() {
+    m_sResultat.vVide();
+    delete m_pExport;
+}
+
+CParseurRtfVisteur* CParseurRTFVersHTML::CreeVisiteur(CDocumentRTF* pDocument) {
+    return new (std::nothrow) CParseurRTFVersHTMLVisiteur(pDocument);
+}
+
+BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur) {
+    // A second conversion reads into an empty model, not after the first one's elements.
+    clGetModele().vVideElements();
+    if (!bParseDocument(&clGetModele())) return FALSE;
+    m_sResultat.vVide();
+    auto* pFlux = new (std::nothrow) CMemoryStream;
+    if (pFlux == nullptr) return FALSE;
+    CXFile clFichier(pFlux);
+    if (!clFichier.bOuvre(u"html", 0xC0000000, 3, 2, 0x10000000, nullptr)) return FALSE;
+    delete m_pExport;
+    m_pExport = new (std::nothrow) CExportRTFVersHTML(&clFichier, pErreur);
+    if (m_pExport == nullptr) return FALSE;
+    m_pExport->vSetNiveauTitre(-1);
+    m_pExport->bExporteDocument(&clGetModele());
+    // The writer holds the file: it must not outlive it.
+    delete m_pExport;
+    m_pExport = nullptr;
+    const BYTE* p = pFlux->pGetBloc();
+    const int64_t n = pFlux->nGetTaille();
+    if (p == nullptr || n <= 0) return TRUE;
+    // A page too long for a string, or no memory for it, is a failure, not an empty page.
+    if (n >= 0x7FFFFFFF ||
+        m_sResultat.nAffecteCodePage(reinterpret_cast<const char*>(p), int(n), 0, 65001) != 0) {
+        m_sResultat.vVide();
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,308 @@
+// RTF to HTML5: the adapters over the logical model, the walk, and the corpus.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "foundation/xerror.h"
+#include "html/analyseur.h"
+#include "html/exportrtfhtml.h"
+#include "tests/common/mots_support.h"
+#include "tests/common/test_support.h"
+
+namespace {
+
+using CE = CExportRTFVersHTML;
+
+std::string sHTML(const std::string& sRTF, CXError* pErreur = nullptr) {
+    _CXErrorModule5 clErreur;
+    CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
+    EXPECT_TRUE(cl.bConvertit(pErreur != nullptr ? pErreur : &clErreur));
+    EXPECT_FALSE(clErreur.bErreur());
+    return qxtest::sVersUtf8(std::u16string(cl.psGetResultat()->psz(), size_t(cl.psGetResultat()->nLongueur())));
+}
+
+// The page's text as RTF to text makes it: the HTML text writer in mode 2.
+std::u16string sTexte(const CXYString<char16_t>& sPage) {
+    const std::string s = qxtest::sVersUtf8(std::u16string(sPage.psz(), size_t(sPage.nLongueur())));
+    CAnalyseurHTML cl(nullptr, 0);
+    if (!cl.bAnalyse(s.data(), int(s.size()), 65001)) return u"(parse failed)";
+    CXYString<char16_t> sSortie;
+    cl.vGenereTexte(&sSortie, 2);
+    return std::u16string(sSortie.psz(), size_t(sSortie.nLongueur()));
+}
+
+size_t nOccurrences(const std::string& s, const std::string& sMotif) {
+    size_t n = 0;
+    for (size_t i = s.find(sMotif); i != std::string::npos; i = s.find(sMotif, i + 1)) n++;
+    return n;
+}
+
+TEST(ExportRTFVersHTML, TwipsToMicrometres) {
+    const struct {
+        LONG nTwips, nMicrometres;
+    } tab[] = {{1440, 25396}, {4814, 84903}, {0, 0}, {-1440, -25396}, {0x7FFFFFFF, 0x7FFFFFFF}};
+    for (const auto& c : tab) EXPECT_EQ(nTwipsVersMicrometresRTF(c.nTwips), c.nMicrometres) << c.nTwips;
+}
+
+TEST(ExportRTFVersHTML, ParagraphFormat) {
+    CDocumentRTF clDoc;
+    // No mark: the fallback run's alignment; without a run, left and no indents.
+    CElemLogiqueRTF_Texte clRun(&clDoc);
+    clRun.vSetAlignement(3); // centred
+    EXPECT_EQ(CE::CDocParagraphe(nullptr, nullptr, &clRun).pGetFormat()->nGetAlignement(), ALIGNEMENT_CENTRE_DOC);
+    CE::CDocFormatParagraphe clVide(nullptr, nullptr, nullptr);
+    EXPECT_EQ(clVide.nGetAlignement(), ALIGNEMENT_GAUCHE_DOC);
+    EXPECT_EQ(clVide.nGetRetraitPremiereLigne() + clVide.nGetRetraitGauche() + clVide.nGetEspaceAvant(), 0);
+    EXPECT_EQ(clVide.nGetTypeInterligne(), INTERLIGNE_AUCUN_DOC);
+    EXPECT_EQ(clVide.dGetInterligneMultiple(), 0.0f);
+    EXPECT_EQ(clVide.nGetTypeFormat(), TYPE_FORMAT_PARAGRAPHE_DOC);
+
+    // Alignment words: 0 (never set) is left, not justified.
+    const struct {
+        WORD w;
+        DWORD dwMasque;
+        LONG nAttendu;
+    } tabAlignements[] = {{0, PFM_ALIGNMENT, ALIGNEMENT_GAUCHE_DOC},  {PFA_LEFT, PFM_ALIGNMENT, ALIGNEMENT_GAUCHE_DOC},
+                          {PFA_RIGHT, PFM_ALIGNMENT, ALIGNEMENT_DROITE_DOC}, {PFA_CENTER, PFM_ALIGNMENT, ALIGNEMENT_CENTRE_DOC},
+                          {PFA_JUSTIFY, PFM_ALIGNMENT, ALIGNEMENT_JUSTIFIE_DOC}, {PFA_RIGHT, 0, ALIGNEMENT_GAUCHE_DOC}};
+    for (const auto& c : tabAlignements) {
+        auto* pMarque = new CElemLogiqueRTF_Paragraphe(&clDoc, 0);
+        pMarque->stGetFormatParagraphe().wAlignment = c.w;
+        pMarque->stGetFormatParagraphe().dwMask = c.dwMasque;
+        EXPECT_EQ(CE::CDocFormatParagraphe(pMarque, nullptr, &clRun).nGetAlignement(), c.nAttendu) << c.w;
+        pMarque->dwRelease();
+        pMarque->dwRelease();
+    }
+
+    auto* pPrec = new CElemLogiqueRTF_Paragraphe(&clDoc, 0);
+    auto* pMarque = new CElemLogiqueRTF_Paragraphe(&clDoc, 1);
+    pPrec->vSetRetraitPremiereLigne(720);
+    pMarque->vSetRetraitPremiereLigne(1440);
+    pMarque->vSetRetraitGauche(-360);
+    pMarque->stGetFormatParagraphe().dxOffset = 1440;
+    pMarque->stGetFormatParagraphe().dwMask |= PFM_OFFSET | 0x80000000;
+    // At least 0 twips reads as single spacing.
+    pMarque->vSetEspacement(0, 0, 240, 120);
+    CE::CDocFormatParagraphe cl(pMarque, pPrec, nullptr);
+    EXPECT_EQ(cl.nGetRetraitGauche(), 25396);
+    EXPECT_EQ(cl.nGetRetraitPremiereLigne(), nTwipsVersMicrometresRTF(2160));
+    EXPECT_EQ(CE::CDocFormatParagraphe(pMarque, nullptr, nullptr).nGetRetraitPremiereLigne(), 25396);
+    EXPECT_EQ(cl.nGetEspaceAvant(), nTwipsVersMicrometresRTF(240));
+    EXPECT_EQ(cl.nGetEspaceApres(), nTwipsVersMicrometresRTF(120));
+    EXPECT_EQ(cl.nGetTypeInterligne(), INTERLIGNE_MULTIPLE_DOC);
+    EXPECT_EQ(cl.dGetInterligneMultiple(), 1.0f);
+    EXPECT_EQ(cl.nGetInterligne(), 0);
+    pMarque->vSetEspacement(300, 0, 0, 0); // at least 300 twips
+    CE::CDocFormatParagraphe clAuMoins(pMarque, pPrec, nullptr);
+    EXPECT_EQ(clAuMoins.nGetTypeInterligne(), INTERLIGNE_AU_MOINS_DOC);
+    EXPECT_EQ(clAuMoins.nGetInterligne(), nTwipsVersMicrometresRTF(300));
+    pMarque->vSetEspacement(360, 1, 0, 0); // 1.5 lines
+    EXPECT_FLOAT_EQ(CE::CDocFormatParagraphe(pMarque, pPrec, nullptr).dGetInterligneMultiple(), 1.5f);
+    for (auto* p : {pPrec, pMarque}) {
+        p->dwRelease();
+        p->dwRelease();
+    }
+}
+
+TEST(ExportRTFVersHTML, RunFormatAndKind) {
+    CDocumentRTF clDoc;
+    CElemLogiqueRTF_Texte clRun(&clDoc);
+    clRun.vSetTexte(u"x");
+    {
+        CE::CDocElementFluxTexte cl(&clRun);
+        IDocFormatTexteMDL* f = cl.pGetFormat();
+        EXPECT_EQ(cl.nGetTypeTexte(), TYPE_TEXTE_RUN);
+        EXPECT_EQ(f->dGetTaille(), 10.0);
+        DWORD dw = 0;
+        f->dwGetCouleurOuAuto(&dw);
+        EXPECT_EQ(dw, COULEUR_AUTO_DOC);
+        f->dwGetCouleur(&dw);
+        EXPECT_EQ(dw, 0xFFFFFFFFu);
+        f->dwGetCouleurFond(&dw);
+        EXPECT_EQ(dw, 0xFFFFFFFFu);
+        EXPECT_EQ(f->nGetSoulignement(), SOULIGNEMENT_AUCUN_DOC);
+        EXPECT_EQ(f->bGetGras(), 0);
+    }
+    clRun.vSetPolice(u"Courier New");
+    clRun.vSetTaille(480);
+    clRun.vSetGras(1);
+    clRun.vSetItalique(1);
+    clRun.vSetSouligne(1);
+    clRun.vSetBarre(1);
+    clRun.vSetCouleurTexte(0x0000FF);
+    clRun.vSetCouleurFond(0x00FF00);
+    CE::CDocFormatTexte f(&clRun);
+    CXYString<char16_t> s;
+    f.sGetNomPolice(&s);
+    EXPECT_TRUE(s == CXYString<char16_t>(u"Courier New"));
+    EXPECT_EQ(f.bAvecNomPolice(), 1);
+    EXPECT_EQ(f.dGetTaille(), 24.0);
+    EXPECT_EQ(f.bGetGras(), 8);
+    EXPECT_EQ(f.bGetItalique(), 4);
+    EXPECT_EQ(f.bGetBarre(), 0x10);
+    EXPECT_EQ(f.nGetSoulignement(), SOULIGNEMENT_SIMPLE_DOC);
+    DWORD dw = 0;
+    f.dwGetCouleurOuAuto(&dw);
+    EXPECT_EQ(dw, 0x0000FFu);
+    f.dwGetCouleurFond(&dw);
+    EXPECT_EQ(dw, 0x00FF00u);
+    clRun.vSetTexte(u"\n");
+    EXPECT_EQ(CE::CDocElementFluxTexte(&clRun).nGetTypeTexte(), TYPE_TEXTE_SAUT_LIGNE);
+}
+
+TEST(ExportRTFVersHTML, CellFormatBordersAndFill) {
+    CCellLogiqueRTF clCellule;
+    clCellule.m_nLargeur = 1440;
+    CRTFCell& r = clCellule.m_clCellule;
+    r.nAlignementVertical = 1;
+    r.clrMotif = -1; // resolved: no pattern colour, no background
+    r.nFond = -1;
+    r.tabBordures[CRTFCell::kBordureHaut].nLargeur = 15;
+    r.tabBordures[CRTFCell::kBordureHaut].nStyle = 3;
+    r.tabBordures[CRTFCell::kBordureHaut].nEspacement = 1440;
+    r.tabBordures[CRTFCell::kBordureGauche].nEspacement = -5;
+    CE::CDocFormatCelluleTableau f(&clCellule);
+    EXPECT_EQ(f.nGetVersion(), 3);
+    EXPECT_EQ(f.nGetLargeur(), 25396);
+    EXPECT_EQ(f.nGetTypeLargeur(), LARGEUR_ABSOLUE_DOC);
+    EXPECT_EQ(f.nGetMargeHaut(), 25396);
+    EXPECT_EQ(f.nGetMargeGauche(), 0);
+    EXPECT_EQ(f.nGetAlignementVertical(), 2);
+    IDocBordureMDL* pHaut = f.pGetBordure(COTE_HAUT_DOC);
+    ASSERT_NE(pHaut, nullptr);
+    EXPECT_EQ(pHaut->nGetStyle(), 5);
+    EXPECT_EQ(pHaut->nGetEpaisseur(), 35);
+    DWORD dw = 1;
+    pHaut->dwGetCouleur(&dw);
+    EXPECT_EQ(dw, 0u);
+    // A side without a line: no style, no width, no colour.
+    IDocBordureMDL* pBas = f.pGetBordure(COTE_BAS_DOC);
+    EXPECT_EQ(pBas->nGetStyle(), 0);
+    EXPECT_EQ(pBas->nGetEpaisseur(), 0);
+    pBas->dwGetCouleur(&dw);
+    EXPECT_EQ(dw, COULEUR_AUCUNE_DOC);
+    EXPECT_EQ(f.pGetBordure(4), nullptr);
+    EXPECT_EQ(f.pGetBordure(-1), nullptr);
+    f.pGetRemplissage()->dwGetCouleur(&dw);
+    EXPECT_EQ(dw, 0xFFFFFFFFu);
+    EXPECT_EQ(f.pGetRemplissage()->nGetType(), 1);
+}
+
+TEST(ExportRTFVersHTML, Paragraphs) {
+    const struct {
+        const char* pszRTF;
+        const char* pszAttendu;
+    } tab[] = {
+        // No paragraph end at all: one paragraph.
+        {"{\\rtf1 x}", "<p style=\"margin:0;\"><span style=\"font-family:Arial;font-size:10pt\">x</span></p>\r\n"},
+        // The last element is a mark: no empty paragraph after it.
+        {"{\\rtf1 x\\par}", "<p style=\"margin:0;\"><span style=\"font-family:Arial;font-size:10pt\">x</span></p>\r\n"},
+        // An empty paragraph between two.
+        {"{\\rtf1 a\\par\\par b}",
+         "<p style=\"margin:0;\"><span style=\"font-family:Arial;font-size:10pt\">a</span></p>\r\n"
+         "<p style=\"margin:0;\">&nbsp;</p>\r\n"
+         "<p style=\"margin:0;\"><span style=\"font-family:Arial;font-size:10pt\">b</span></p>\r\n"},
+        // A line end inside a run, and a tabulation.
+        {"{\\rtf1 a\\line b\\tab c}",
+         "<p style=\"margin:0;\"><span style=\"font-family:Arial;font-size:10pt\">a<br />b"
+         "<span style=\"padding-left: 1em;\"></span>c</span></p>\r\n"},
+        {"{\\rtf1 \\qc c\\par}", "<p style=\"margin:0;text-align:center\"><span style=\"font-family:Arial;font-size:10pt\">c</span></p>\r\n"},
+    };
+    for (const auto& c : tab) EXPECT_EQ(sHTML(c.pszRTF), c.pszAttendu) << c.pszRTF;
+    // Runs made only of line ends (a \line alone in its group, a page break) are no null runs.
+    const std::string s = sHTML("{\\rtf1 x{\\b\\line}{\\i\\page}y\\par\\line\\par}");
+    EXPECT_EQ(nOccurrences(s, "<br />"), 3u) << s;
+    EXPECT_NE(s.find(">x<"), std::string::npos) << s;
+    EXPECT_NE(s.find(">y<"), std::string::npos) << s;
+    // Markup characters stay text.
+    EXPECT_NE(sHTML("{\\rtf1 a & <b> \"q\"}").find(">a &amp; <wbr>&lt;b&gt; \"q\"<"), std::string::npos);
+}
+
+TEST(ExportRTFVersHTML, Tables) {
+    const std::string sLigne2 = "\\trowd\\cellx1440\\cellx2880\\pard\\intbl A\\cell B\\cell\\row";
+    const std::string sLigne1 = "\\trowd\\cellx2880\\pard\\intbl C\\cell\\row";
+    // Equal cell counts: one table; a different count: another; the paragraph after them once.
+    const std::string s = sHTML("{\\rtf1 avant\\par" + sLigne2 + sLigne2 + sLigne1 + "\\pard apr\\'e8s\\par}");
+    EXPECT_EQ(nOccurrences(s, "<table"), 2u) << s;
+    EXPECT_EQ(nOccurrences(s, "</tbody>\r\n</table>\r\n"), 2u) << s;
+    EXPECT_EQ(nOccurrences(s, "<tr style=\"height:auto\">\r\n"), 3u) << s;
+    EXPECT_EQ(nOccurrences(s, "<td"), 5u) << s;
+    EXPECT_EQ(nOccurrences(s, "avant"), 1u) << s;
+    EXPECT_EQ(nOccurrences(s, "apr\xc3\xa8s"), 1u) << s;
+    const std::regex re("^<p[^>]*><span[^>]*>avant</span></p>\r\n<table[^]*</table>\r\n<table[^]*</table>\r\n"
+                        "<p[^>]*><span[^>]*>apr\xc3\xa8s</span></p>\r\n$");
+    EXPECT_TRUE(std::regex_search(s, re)) << s;
+    EXPECT_EQ(s.find("<p style=\"margin:0;\"><table"), std::string::npos) << s;
+    // A cell's paragraphs are inside its cell; the width comes from the cell.
+    EXPECT_NE(s.find("width:72.0pt\">\r\n<p style=\"margin:0;\"><span style=\"font-family:Arial;font-size:10pt\">A</span></p>\r\n</td>"),
+              std::string::npos)
+        << s;
+    // A document that starts and ends with a row; a row whose cells are all empty is dropped.
+    const std::string t = sHTML("{\\rtf1 " + sLigne2 + "\\trowd\\cellx1440\\cellx2880\\pard\\intbl\\cell\\cell\\row}");
+    EXPECT_EQ(nOccurrences(t, "<tr"), 1u) << t;
+    EXPECT_EQ(t.substr(0, 6), "<table") << t;
+    const std::string sFin = "</tbody>\r\n</table>\r\n<p style=\"margin:0;\"></p>\r\n";
+    EXPECT_EQ(t.substr(t.size() - sFin.size()), sFin) << t;
+    EXPECT_NE(t.substr(t.size() - 37), "</tbody>\r\n</table>\r\n<p style=\"margin:0;\"></p>\r\n") << t;
+}
+
+TEST(ExportRTFVersHTML, AFailedParseLeavesTheResult) {
+    CParseurRTFVersHTML cl("", 0);
+    _CXErrorModule5 clErreur;
+    cl.bConvertit(&clErreur);
+    EXPECT_FALSE(clErreur.bErreur());
+    // Two conversions by one parser give the same page.
+    const std::string s = "{\\rtf1 a\\par b}";
+    CParseurRTFVersHTML cl2(s.data(), int(s.size()));
+    ASSERT_TRUE(cl2.bConvertit(&clErreur));
+    const CXYString<char16_t> sPremier = *cl2.psGetResultat();
+    ASSERT_TRUE(cl2.bConvertit(&clErreur));
+    EXPECT_TRUE(sPremier == *cl2.psGetResultat());
+}
+
+// RTF to text through HTML5 and the text writer, for the striprtf files: their words in order.
+TEST(ExportRTFVersHTML, CorpusStriprtfWords) {
+    const std::string sDossier = qxtest::sCorpus() + "/rtf/striprtf";
+    constexpr const char* kBarre = "striprtf ends every cell with a bar; here cells are table cells";
+    constexpr const char* kLien = "striprtf adds a link's target after its text; links here get no markup";
+    const std::vector<qxtest::stECART> tabEcarts = {
+        {"BVWGT_20241227_W258_2227269_1_00_01", "|", kBarre},
+        {"Speiseplan_KW_32-33_Eybl", "|", kBarre},
+        {"TX_RTF32_18.0.541.501", "|", kBarre},
+        {"calcium_score", "|", kBarre},
+        {"issue_29_bad", "|", kBarre},
+        {"issue_29_good", "|", kBarre},
+        {"issue_38", "|", kBarre},
+        {"nested_table", "|", kBarre},
+        {"simple_table", "|", kBarre},
+        {"hyperlink", "(\"https://google.com\")", kLien},
+        {"hyperlinks", "(\"https://www.wikipedia.org\")", kLien},
+        {"hyperlinks", "(\"duckduckgo.com/\")", kLien},
+        {"mac_textedit_hyperlink", "(\"striprtf.dev\")", kLien},
+        {"mac_textedit_hyperlink", "(\"http://github.com/joshy/striprtf\")", kLien},
+        {"encoding", "*Text2:*", "the file holds a second RTF document after the first one's closing brace; the reader stops there", true},
+        {"specialchars", "Optional hyphen\u00adfoo. Non breaking hyphen\u2011foo.", "the model builder writes the optional hyphen as \"-\" and the non-breaking one as \"_\""},
+    };
+    int nFichiers = 0;
+    std::string sDefauts;
+    for (const std::string& sChemin : qxtest::tabFichiers(sDossier + "/rtf", ".rtf")) {
+        const std::string sNom = sChemin.substr(sChemin.rfind('/') + 1, sChemin.size() - sChemin.rfind('/') - 5);
+        const std::string sAttendu = qxtest::sLitFichier(sDossier + "/text/" + sNom + ".txt");
+        const std::string sRTF = qxtest::sLitFichier(sChemin);
+        CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
+        _CXErrorModule5 clErreur;
+        if (!cl.bConvertit(&clErreur)) {
+            sDefauts += sNom + ": conversion failed\n";
+            continue;
+        }
+        nFichiers++;
+        const std::u16string sObtenu = sTexte(*cl.psGetResultat());
+        const std::string d = qxtest::sCompareMots(sNom, qxtest::sDepuisUtf8(sAttendu), sObtenu, tabEcarts);
+        if (!d.empty()) sDefauts += sNom + ": " + d + "\n";
+    }
+    EXPECT_GT(nFichiers, 20);
+    EXPECT_EQ(sDefauts, "");
+}
+
+} // namespace
