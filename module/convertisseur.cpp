@@ -161,7 +161,8 @@ std::vector<stIMAGEPNG> tabImagesPNG(const char* pszRTF, size_t nOctets) {
     CParseurFactory clFabrique;
     HDC hdc = GetDC(nullptr);
     IDestinationParseur* pDestination = clFabrique.pCreeDestinationDC(hdc, -1, -1, nullptr);
-    SIZE stTaille{1000, 1000};
+    // No height: a limit would leave the pictures below it out of the element list.
+    SIZE stTaille{1000, 0};
     if (pDestination != nullptr && pParseur->bParse(pDestination, &stTaille) != 0) {
         const int n = pParseur->nGetNbElements();
         for (int i = 0; i < n; i++) {

@@ -379,3 +379,15 @@ TEST(ConvertisseurImages, MotDuGroupe) {
         }
     }
 }
+
+// Pictures in table cells and far down the page are rewritten too.
+TEST(ConvertisseurImages, ImagesDansUnTableauEtPlusBas) {
+    const std::string h = sHexa(sPNG(2, 2));
+    std::string s = "{\\rtf1\\trowd\\cellx2000\\cellx4000 a\\cell{\\pict\\pngblip " + h + "}\\cell\\row ";
+    for (int i = 0; i < 200; i++) s += "ligne\\par ";
+    s += "{\\pict\\pngblip " + h + "}}";
+    const std::string r = sImages(s);
+    EXPECT_EQ(r.find("\\pngblip"), std::string::npos);
+    EXPECT_EQ(tabDonneesPict(r).size(), 2u);
+    for (const std::string& sPict : tabDonneesPict(r)) EXPECT_EQ(sErreurLibwmf(sOctetsHexa(sPict)), "");
+}
