@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -14,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "host/chaine_hote.h"
 #include "host/texte_hote.h"
 #include "host/vm_player.h"
 #include "module/entry.h"
+#include "module/library.h"
+#include "module/parseurfactory.h"
+#include "platform/gdi/gdi.h"
 #include "platform/pagehtml/pagehtml.h"
 #include "platform/paint/peinture.h"
 #include "platform/vm/interface_vm.h"
@@ -163,6 +168,7 @@ void vUsage(FILE* f) {
                  "       qxrtf rtf2html [--option N] [IN [OUT]]   qxrtf rtf2txt  [IN [OUT]]\n"
                  "       qxrtf txt2html [--charset N] [IN [OUT]]  qxrtf txt2rtf  [IN [OUT]]\n"
                  "       qxrtf html2txt [--charset N] [IN [OUT]]  qxrtf html2rtf [--charset N] [IN [OUT]]\n"
+                 "       qxrtf render IN OUT.png [--width PX] [--dpi N]   (IN: .rtf, .html or .htm)\n"
                  "IN and OUT default to standard input and output (or \"-\"). RTF and text are read as\n"
                  "UTF-8, or Windows-1252 when not valid UTF-8; HTML is handed over as its bytes, read in\n"
                  "the character set's code page (--charset 65001 for UTF-8 HTML); without --charset, a\n"
@@ -179,12 +185,21 @@ struct stVERBE {
     enum eENTREE { kTexte, kHTML } nEntree;
     const char* pszOption; // null: none
     bool bResultatLarge;
+    int (*pfnExecute)(const stVERBE& v, int argc, char** argv);
 };
 
+int nConvertit(const stVERBE& v, int argc, char** argv);
+// Lays out through the module's display parsers and saves the drawing as PNG.
+int nRend(const stVERBE& v, int argc, char** argv);
+
 constexpr stVERBE gastVerbes[] = {
-    {"rtf2html", 2, stVERBE::kTexte, "--option", true},  {"rtf2txt", 14, stVERBE::kTexte, nullptr, true},
-    {"txt2html", 3, stVERBE::kTexte, "--charset", true}, {"txt2rtf", 13, stVERBE::kTexte, nullptr, false},
-    {"html2txt", 4, stVERBE::kHTML, "--charset", true},  {"html2rtf", 5, stVERBE::kHTML, "--charset", false},
+    {"rtf2html", 2, stVERBE::kTexte, "--option", true, nConvertit},
+    {"rtf2txt", 14, stVERBE::kTexte, nullptr, true, nConvertit},
+    {"txt2html", 3, stVERBE::kTexte, "--charset", true, nConvertit},
+    {"txt2rtf", 13, stVERBE::kTexte, nullptr, false, nConvertit},
+    {"html2txt", 4, stVERBE::kHTML, "--charset", true, nConvertit},
+    {"html2rtf", 5, stVERBE::kHTML, "--charset", false, nConvertit},
+    {"render", 0, stVERBE::kTexte, nullptr, false, nRend},
 };
 
 const stVERBE* pVerbe(const std::string& s) {
@@ -368,6 +383,282 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     return nCode;
 }
 
+// ---- Rendering
+
+// The HTML display parser draws nothing itself: the host, as its consumer, paints each element
+// (backgrounds and frames first, then pictures and shapes, then text) with the painter.
+struct stBROSSE : stDESCBROSSESOLIDE {
+    explicit stBROSSE(DWORD clr) {
+        dwTaille = kTailleBrosseSolide;
+        dwMot = 0;
+        nStyle = 6;
+        clrCouleur = clr;
+        byOpacite = 255;
+    }
+};
+
+bool bCouleur(DWORD clr) { return clr != 0xFFFFFFFF && (clr >> 24) == 0; }
+
+stRECTANGLE stRect(const RECT& rc) {
+    return {rc.left, rc.top, LONG(int64_t(rc.right) - rc.left), LONG(int64_t(rc.bottom) - rc.top)};
+}
+
+void vRemplit(IPeintre* pPeintre, DWORD clr, const stRECTANGLE& r) {
+    if (!bCouleur(clr) || r.nLargeur <= 0 || r.nHauteur <= 0) return;
+    const stBROSSE stBrosse(clr);
+    pPeintre->vRectanglePlein(&stBrosse, nullptr, &r);
+}
+
+void vDessineCadre(IPeintre* pPeintre, IElementParseurCadre* pCadre, const RECT& rc) {
+    const stRECTANGLE r = stRect(rc);
+    vRemplit(pPeintre, pCadre->dwGetCouleurFond(), r);
+    // Sides 0 top, 1 right, 2 bottom, 3 left, as strips inside the rectangle.
+    for (int nCote = 0; nCote < 4; nCote++) {
+        const LONG e = std::min<LONG>(pCadre->nGetLargeurBordure(nCote), 1000);
+        if (e <= 0) continue;
+        stRECTANGLE s = r;
+        if (nCote == 0) s.nHauteur = e;
+        if (nCote == 2) s = {r.x, LONG(int64_t(r.y) + r.nHauteur - e), r.nLargeur, e};
+        if (nCote == 1) s = {LONG(int64_t(r.x) + r.nLargeur - e), r.y, e, r.nHauteur};
+        if (nCote == 3) s.nLargeur = e;
+        vRemplit(pPeintre, pCadre->dwGetCouleurBordure(nCote), s);
+    }
+}
+
+void vDessinePolygone(IPeintre* pPeintre, IElementParseurPolygone* p) {
+    const POINT* pPoints = p->pGetPoints();
+    const int n = p->nGetNbPoints();
+    if (pPoints == nullptr || n < 2) return;
+    if (p->bEstFerme() != 0 && bCouleur(p->dwGetCouleurFond())) {
+        const stBROSSE stBrosse(p->dwGetCouleurFond());
+        pPeintre->vPolygone(&stBrosse, nullptr, pPoints, n);
+    }
+    if (p->bAvecTrait() != 0 && bCouleur(p->dwGetCouleurTrait())) {
+        stDESCTRAIT st;
+        std::memset(static_cast<void*>(&st), 0, sizeof st);
+        st.dwTaille = sizeof st;
+        st.nStyle = 0;
+        st.nEpaisseur = 1;
+        st.clrCouleur = p->dwGetCouleurTrait();
+        st.byOpacite = 255;
+        st.dwMot = 2;
+        st.dMot = 10.0;
+        st.dEpaisseur = 1.0;
+        pPeintre->vPolyligne(&st, pPoints, n);
+    }
+}
+
+// A text element that gives no outline (the HTML ones): drawn at its rectangle in a font whose
+// cell is the rectangle's height. Its own font description is an object of the module's type,
+// which the host cannot make.
+void vDessineTexteElement(IPeintre* pPeintre, IElementParseurTexte* t, const RECT& rc) {
+    const char16_t* psz = t->psGetTexte();
+    if (psz == nullptr || psz[0] == 0 || rc.bottom <= rc.top) return;
+    LOGFONTW lf{};
+    lf.lfHeight = LONG(std::min<int64_t>(int64_t(rc.bottom) - rc.top, 1000));
+    lf.lfWeight = 400;
+    lf.lfCharSet = 1;
+    const char16_t szFace[] = u"Times New Roman";
+    std::memcpy(lf.lfFaceName, szFace, sizeof szFace);
+    IPolice* pPolice = pPeintre->pCreePolice();
+    if (pPolice == nullptr) return;
+    pPolice->vSetLogFont(&lf);
+    // Only the colour and opacity of the record are read.
+    alignas(stPARAMDESSIN) unsigned char abParam[sizeof(stPARAMDESSIN)] = {};
+    auto* pParam = reinterpret_cast<stPARAMDESSIN*>(abParam);
+    pParam->dwTaille = sizeof(stPARAMDESSIN);
+    pParam->clrTexte = bCouleur(t->dwGetCouleurTexte()) ? t->dwGetCouleurTexte() : 0;
+    pParam->byOpacite = 255;
+    const stRECTANGLE r = stRect(rc);
+    pPeintre->vDessineChaine(pPolice, pParam, psz, -1, &r);
+    pPolice->vRelease();
+}
+
+void vDessineElements(IParseur* pParseur, IDestinationParseur* pDestination, IPeintre* pPeintre) {
+    for (int nPasse = 0; nPasse < 3; nPasse++) {
+        for (int i = 0; i < pParseur->nGetNbElements(); i++) {
+            IElementParseur* e = pParseur->pGetElement(i);
+            if (e == nullptr) continue;
+            RECT rc{};
+            e->vGetRect(&rc);
+            if (nPasse == 0) {
+                if (IElementParseurCadre* c = e->pGetCadre()) vDessineCadre(pPeintre, c, rc);
+                if (IElementParseurTab* t = e->pGetTab()) vRemplit(pPeintre, t->dwGetCouleurFond(), stRect(rc));
+                if (IElementParseurTexte* t = e->pGetTexte()) vRemplit(pPeintre, t->dwGetCouleurFond(), stRect(rc));
+            } else if (nPasse == 1) {
+                if (IElementParseurImage* im = e->pGetImage()) {
+                    if (IImage* pImage = im->pGetImage()) {
+                        const stRECTANGLE r = stRect(rc);
+                        pPeintre->vDessineImageRect(pImage, &r);
+                        pImage->vRelease();
+                    }
+                }
+                if (IElementParseurPolygone* p = e->pGetPolygone()) vDessinePolygone(pPeintre, p);
+            } else if (IElementParseurTexte* t = e->pGetTexte()) {
+                int nAscendante = 0;
+                if (IObjet* pChemin = t->vDessineTexte(pDestination, &nAscendante)) {
+                    const DWORD clr = bCouleur(t->dwGetCouleurTexte()) ? t->dwGetCouleurTexte() : 0;
+                    const stBROSSE stBrosse(clr);
+                    const stPOINTD pt{double(rc.left), double(rc.top) + nAscendante};
+                    pPeintre->vRemplitChemin(pChemin, &stBrosse, &pt);
+                    pChemin->vRelease();
+                } else {
+                    vDessineTexteElement(pPeintre, t, rc);
+                }
+            }
+            e->vRelease();
+        }
+    }
+}
+
+bool bFinit(const std::string& s, const char* pszFin) {
+    const size_t n = std::strlen(pszFin);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; i++)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != pszFin[i]) return false;
+    return true;
+}
+
+// The painter's bounds on a drawing: its sides and its area.
+constexpr int64_t kCoteRendu = 32767;
+constexpr int64_t kAireRendu = int64_t(16) * 1024 * 1024;
+
+int nRend(const stVERBE&, int argc, char** argv) {
+    std::vector<const char*> tabChemins;
+    int32_t nLargeur = 800, nDPI = 96;
+    for (int i = 2; i < argc; i++) {
+        std::string a = argv[i];
+        if (a == "--width" || a == "--dpi") {
+            int32_t& n = a == "--width" ? nLargeur : nDPI;
+            if (i + 1 >= argc || !bEntier(argv[i + 1], n)) {
+                std::fprintf(stderr, "qxrtf: %s takes a number\n", a.c_str());
+                return 2;
+            }
+            i++;
+        } else if (a.size() > 1 && a[0] == '-') {
+            vUsage(stderr);
+            return 2;
+        } else {
+            tabChemins.push_back(argv[i]);
+        }
+    }
+    if (tabChemins.size() != 2) {
+        vUsage(stderr);
+        return 2;
+    }
+    if (nLargeur < 1 || nLargeur > kCoteRendu || nDPI < 1 || nDPI > 2400) {
+        std::fprintf(stderr, "qxrtf: --width takes 1 to %lld pixels, --dpi 1 to 2400\n", (long long)kCoteRendu);
+        return 2;
+    }
+    const std::string sEntree = tabChemins[0];
+    const bool bRTF = bFinit(sEntree, ".rtf");
+    if (!bRTF && !bFinit(sEntree, ".html") && !bFinit(sEntree, ".htm")) {
+        std::fprintf(stderr, "qxrtf: render reads .rtf, .html or .htm files\n");
+        return 2;
+    }
+    std::string sOctets;
+    if (!bLitTout(sEntree.c_str(), sOctets)) return 1;
+    if (sOctets.size() > size_t(INT32_MAX / 4)) {
+        std::fprintf(stderr, "qxrtf: the input is too large\n");
+        return 1;
+    }
+
+    stMODULE m;
+    if (!bCharge(m)) return nDecharge(m, 1);
+    // The drawing's resolution is the screen's, which every painter and destination reads.
+    void* (*pfnQueryProxy)(int) = nullptr;
+    void* (*pfnAllocateur)() = nullptr;
+    BOOL (*pfnSauvePNG)(IPeintre*, const char*) = nullptr;
+    IComposantePeinture* (*pfnComposante)() = nullptr;
+    void* hPeinture = dlopen((sDossierExecutable() + "/libqxpaint.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (hPeinture == nullptr ||
+        !bSymbole(m.hModule, "pQueryProxy", pfnQueryProxy) ||
+        !bSymbole(m.hRuntime, "qxrt_AllocateurChaine", pfnAllocateur) ||
+        !bSymbole(hPeinture, "qxpnt_SauvePNG", pfnSauvePNG) ||
+        !bSymbole(hPeinture, "qxpnt_ComposanteReelle", pfnComposante))
+        return nDecharge(m, 1);
+    vFixeResolutionEcran(nDPI, nDPI);
+    gpAllocateurHote = static_cast<IAllocateurChaine*>(pfnAllocateur());
+    if (!bDemarre(m)) return nDecharge(m, 1);
+
+    int nCode = 1;
+    auto* pFabrique = static_cast<IParseurFactory*>(pfnQueryProxy(2));
+    IComposantePeinture* pComposante = pfnComposante();
+    if (pFabrique == nullptr) {
+        std::fprintf(stderr, "qxrtf: the module gives no display-parser factory\n");
+    } else {
+        IParseur* pParseur = nullptr;
+        if (bRTF) {
+            pParseur = pFabrique->pCreeParseurRTF(sOctets.c_str(), 0, -1);
+        } else {
+            // Pictures and style sheets are read beside the page.
+            const size_t nBarre = sEntree.rfind('/');
+            const std::string sDossier = nBarre == std::string::npos ? "." : sEntree.substr(0, nBarre + 1);
+            std::u16string sHTML;
+            if (!bDepuisUTF8(sOctets.data(), sOctets.size(), sHTML)) sHTML = sDepuis1252(sOctets.data(), sOctets.size());
+            std::u16string sBase;
+            bDepuisUTF8(sDossier.data(), sDossier.size(), sBase);
+            pParseur = pFabrique->pCreeParseurHTML(sChaineRuntime(sHTML), sChaineRuntime(sBase), 0, -1);
+        }
+        std::string().swap(sOctets);
+        // Measured on a painter one pixel high, then drawn whole on one of the page's height.
+        const SIZE stMesure{nLargeur, 1};
+        IPeintre* pMesure = pParseur != nullptr ? pComposante->pCreePeintre(&stMesure, 0, 0) : nullptr;
+        IPeintre* pPeintre = nullptr;
+        IDestinationParseur* pDest = nullptr;
+        IDestinationParseur* pDestMesure = pMesure != nullptr ? pFabrique->pCreeDestinationPeintre(pMesure) : nullptr;
+        if (pDestMesure == nullptr) {
+            std::fprintf(stderr, "qxrtf: cannot make the display parser or its painter\n");
+        } else {
+            SIZE stTaille{nLargeur, 0};
+            if (pParseur->bParse(pDestMesure, &stTaille) == 0) {
+                std::fprintf(stderr, "qxrtf: the document cannot be laid out\n");
+            } else {
+                int64_t nHauteur = std::max(1, pParseur->nGetHauteur(pDestMesure, nLargeur));
+                const int64_t nMax = std::min<int64_t>(kCoteRendu, kAireRendu / nLargeur);
+                if (nHauteur > nMax) {
+                    std::fprintf(stderr, "qxrtf: the drawing is cut at %lld of its %lld pixels\n", (long long)nMax,
+                                 (long long)nHauteur);
+                    nHauteur = nMax;
+                }
+                const SIZE stPage{nLargeur, LONG(nHauteur)};
+                pPeintre = pComposante->pCreePeintre(&stPage, 0, 0);
+                pDest = pPeintre != nullptr ? pFabrique->pCreeDestinationPeintre(pPeintre) : nullptr;
+                if (pDest != nullptr) {
+                    // White paper under the drawing.
+                    vRemplit(pPeintre, 0x00FFFFFF, {0, 0, nLargeur, LONG(nHauteur)});
+                    SIZE stDessin = stPage;
+                    pParseur->bParse(pDest, &stDessin);
+                    RECT rc{0, 0, nLargeur, LONG(nHauteur)};
+                    if (bRTF) pParseur->vDessine(pDest, &rc);
+                    else vDessineElements(pParseur, pDest, pPeintre);
+                    if (pfnSauvePNG(pPeintre, tabChemins[1])) nCode = 0;
+                    else std::fprintf(stderr, "qxrtf: cannot write %s\n", tabChemins[1]);
+                } else {
+                    std::fprintf(stderr, "qxrtf: cannot make a painter of %d x %lld pixels\n", nLargeur,
+                                 (long long)nHauteur);
+                }
+            }
+        }
+        // The parser's layouts hold its destinations, which draw with painters the host keeps:
+        // the parser goes first, the painters last.
+        if (pParseur != nullptr) pParseur->vRelease();
+        for (IDestinationParseur* p : {pDest, pDestMesure})
+            if (p != nullptr) p->vRelease();
+        for (IPeintre* p : {pPeintre, pMesure})
+            if (p != nullptr) p->vRelease();
+        pFabrique->vRelease();
+        // The element cache of the HTML parsers lives until a library object ends, as the VM
+        // ends its own when it stops.
+        if (auto* pLibrairie = static_cast<IQSLibrary*>(pfnQueryProxy(60))) {
+            pLibrairie->vTerm();
+            pLibrairie->vLibere();
+        }
+    }
+    vArrete(m);
+    return nDecharge(m, nCode);
+}
+
 } // namespace
 
 // A conversion touches a few times its input's size in fresh memory, once: in a process that
@@ -395,7 +686,7 @@ int main(int argc, char** argv) {
         vUsage(stdout);
         return 0;
     }
-    if (const stVERBE* pv = pVerbe(sVerbe)) return nConvertit(*pv, argc, argv);
+    if (const stVERBE* pv = pVerbe(sVerbe)) return pv->pfnExecute(*pv, argc, argv);
     if (sVerbe != "version" && sVerbe != "--version") {
         vUsage(stderr);
         return 2;

@@ -7,7 +7,9 @@
 
 #include "foundation/messages.h"
 #include "foundation/services.h"
+#include "module/convertisseur.h"
 #include "module/library.h"
+#include "module/parseurfactory.h"
 #include "module/webkit_config.h"
 #include "page/pagertf.h"
 
@@ -119,6 +121,10 @@ QX_EXPORT void* pQueryProxy(int nType) {
     switch (nType) {
     case 0:
         return pCreePageRTF();
+    case 1:
+        return pCreeConvertisseurHtmlRtf();
+    case 2:
+        return pCreeParseurFactory();
     case 42:
         if (gpConfigurationWebKit == nullptr) return nullptr;
         gpConfigurationWebKit->vAjouteReference();

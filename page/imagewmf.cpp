@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "page/octetswmf.h"
 #include "page/pagertf.h"
 #include "platform/gdi/gdi.h"
 #include "platform/paint/peinture.h"
@@ -18,27 +19,14 @@ namespace {
 constexpr int64_t kCoteMax = 32767;
 constexpr int64_t kAireMax = int64_t(16) * 1024 * 1024;
 
-// Little-endian words, byte by byte.
-class COctetsWMF {
-public:
-    void vMot(uint32_t n) {
-        m_tab.push_back(BYTE(n));
-        m_tab.push_back(BYTE(n >> 8));
-    }
-    void vDouble(uint32_t n) {
-        vMot(n & 0xFFFF);
-        vMot(n >> 16);
-    }
-    void vEcrit(CXFile& clFichier) const {
-        if (!m_tab.empty()) clFichier.bEcrit(m_tab.data(), DWORD(m_tab.size()), nullptr);
-    }
-    std::vector<BYTE> m_tab;
-};
+void vEcrit(const COctetsWMF& o, CXFile& clFichier) {
+    if (!o.m_tab.empty()) clFichier.bEcrit(o.m_tab.data(), DWORD(o.m_tab.size()), nullptr);
+}
 
 void vEcritDouble(CXFile& clFichier, int64_t nPosition, uint32_t n) {
     COctetsWMF o;
     o.vDouble(n);
-    if (clFichier.bPositionne(nPosition, FILE_BEGIN)) o.vEcrit(clFichier);
+    if (clFichier.bPositionne(nPosition, FILE_BEGIN)) vEcrit(o, clFichier);
 }
 
 // The bitmap's size, its ratio kept, within the metafile's sides and the bounded area.
@@ -143,21 +131,9 @@ void CPageRTF::vEcritImage(CObjetRTF* pObjet) {
     const int64_t nP2 = m_clFichier.nGetPosition();
 
     COctetsWMF o;
-    o.vMot(1); // header
-    o.vMot(9);
-    o.vMot(0x0300);
-    o.vDouble(0);
-    o.vMot(0);
-    o.vDouble(0);
-    o.vMot(0);
-    o.vDouble(5); // window origin
-    o.vMot(0x020B);
-    o.vMot(0);
-    o.vMot(0);
-    o.vDouble(5); // window extent
-    o.vMot(0x020C);
-    o.vMot(nHauteur);
-    o.vMot(nLargeur);
+    o.vEnTete(0, 0); // sizes written once known
+    o.vOrigineFenetre();
+    o.vEtendueFenetre(nHauteur, nLargeur);
     o.vDouble(5); // text colour
     o.vMot(0x0209);
     o.vDouble(0x00000000);
@@ -167,23 +143,12 @@ void CPageRTF::vEcritImage(CObjetRTF* pObjet) {
     o.vDouble(4); // stretch mode
     o.vMot(0x0107);
     o.vMot(3);
-    o.vEcrit(m_clFichier);
+    vEcrit(o, m_clFichier);
 
     const int64_t nP3 = m_clFichier.nGetPosition();
     COctetsWMF r;
-    r.vDouble(0);
-    r.vMot(0x0F43);
-    r.vDouble(0x00CC0020);
-    r.vMot(0); // colour use
-    r.vMot(nHauteur);
-    r.vMot(nLargeur);
-    r.vMot(0);
-    r.vMot(0);
-    r.vMot(nHauteur);
-    r.vMot(nLargeur);
-    r.vMot(0);
-    r.vMot(0);
-    r.vEcrit(m_clFichier);
+    r.vStretchDIB(0, nHauteur, nLargeur);
+    vEcrit(r, m_clFichier);
 
     std::vector<BYTE> tabPixels;
     try {
@@ -209,7 +174,7 @@ void CPageRTF::vEcritImage(CObjetRTF* pObjet) {
                 i.vDouble(bih.biClrImportant);
                 const BYTE* pTable = tabInfo.data() + sizeof(BITMAPINFOHEADER);
                 i.m_tab.insert(i.m_tab.end(), pTable, pTable + 4 * size_t(nCouleurs));
-                i.vEcrit(m_clFichier);
+                vEcrit(i, m_clFichier);
                 m_clFichier.bEcrit(tabPixels.data(), DWORD(tabPixels.size()), nullptr);
             }
             ReleaseDC(nullptr, hdc);
@@ -219,9 +184,8 @@ void CPageRTF::vEcritImage(CObjetRTF* pObjet) {
 
     const int64_t nP4 = m_clFichier.nGetPosition();
     COctetsWMF f;
-    f.vDouble(3);
-    f.vMot(0);
-    f.vEcrit(m_clFichier);
+    f.vFin();
+    vEcrit(f, m_clFichier);
     const int64_t nP5 = m_clFichier.nGetPosition();
 
     if (nP1 >= 0 && nP2 >= 0 && nP3 >= 0 && nP4 >= 0 && nP5 >= 0) {

@@ -1,6 +1,7 @@
 // Picture objects of the painting stand-in, and the helpers every part of it shares.
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -158,8 +159,14 @@ BOOL CImagePnt::bChargeFichier(const WCHAR* pszChemin, int, int, CXError*) {
 
 int CImagePnt::nGetFormatSauvegarde(int, int) { return stPARAMIMAGE::FORMAT_PNG; }
 
+namespace {
+std::atomic<int> gnEchecsSauvegarde{0};
+} // namespace
+
 BOOL CImagePnt::bSauve(CSimpleBufferBase* pBuffer, stPARAMIMAGE* pParam, CXError*) {
     if (!pBuffer || !pParam || m_px.pixels.empty()) return FALSE;
+    for (int n = gnEchecsSauvegarde.load(); n > 0;)
+        if (gnEchecsSauvegarde.compare_exchange_weak(n, n - 1)) return FALSE;
     std::vector<uint8_t> octets;
     bool bOk = false;
     if (pParam->nFormat == stPARAMIMAGE::FORMAT_BMP)
@@ -181,6 +188,8 @@ BOOL CImagePnt::bCharge(const CSimpleConstBufferBase* pBuffer, int, CXError*) {
 } // namespace qxpnt
 
 using namespace qxpnt;
+
+QXPNT_API void qxpnt_FixeEchecsSauvegarde(int nEchecs) { gnEchecsSauvegarde.store(nEchecs > 0 ? nEchecs : 0); }
 
 QXPNT_API int qxpnt_LitJournal(char* psz, int nTaille) {
     stJOURNAL& j = journal();

@@ -33,6 +33,10 @@ QXPNT_API BOOL qxpnt_SauvePNG(IPeintre* pPeintre, const char* pszFichier);
 // The painter's surface pixel at (x, y) as 0x00RRGGBB (alpha dropped); 0xFFFFFFFF outside.
 QXPNT_API DWORD qxpnt_Pixel(IPeintre* pPeintre, int x, int y);
 
+// Tests: the next n picture saves (either component) fail, as a full disk or a refused
+// format would; 0 ends it.
+QXPNT_API void qxpnt_FixeEchecsSauvegarde(int nEchecs);
+
 // The picture decoders on raw bytes, for the fuzz target: answers 1 and the size when the bytes
 // decode, 0 when they are refused.
 QXPNT_API int qxpnt_DecodeImage(const uint8_t* p, size_t n, int* pnLargeur, int* pnHauteur);

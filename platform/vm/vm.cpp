@@ -362,9 +362,11 @@ struct stRESSOURCES {
     std::mutex mutex;
     std::map<std::u16string, std::string> table;
 };
+// An object of the library, not of the heap: the host unloads the VM, and a table on the heap
+// would then be lost with the only pointer to it.
 stRESSOURCES& ressources() {
-    static auto* p = new stRESSOURCES; // for the process
-    return *p;
+    static stRESSOURCES s;
+    return s;
 }
 
 class CComposanteVM final : public IComposanteVM {

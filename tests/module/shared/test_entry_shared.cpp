@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "module/convertisseur.h"
 #include "module/entry.h"
+#include "module/parseurfactory.h"
 #include "html/webkit_vue.h"
 #include "page/pagertf.h"
 #include "platform/runtime/qxruntime.h"
@@ -148,7 +150,16 @@ TEST_F(ModuleShared, OtherCodes) {
     EXPECT_EQ(pfnExecution(EXEC_4879, 0), 1);
     EXPECT_EQ(pfnExecution(EXEC_5684, 0), 1);
     EXPECT_EQ(pfnExecution(EXEC_5864, 0), 1);
-    for (int n : {1, 2, 3, 42, 61, -1}) EXPECT_EQ(pfnQueryProxy(n), nullptr) << n;
+    for (int n : {3, 42, 61, -1}) EXPECT_EQ(pfnQueryProxy(n), nullptr) << n;
+    // Request 1: a conversion service, deleted through its interface; 2: a display-parser
+    // factory of version 4, deleted by its first release.
+    auto* pConvertisseur = static_cast<IConvertisseurHtmlRtf*>(pfnQueryProxy(1));
+    ASSERT_NE(pConvertisseur, nullptr);
+    delete pConvertisseur;
+    auto* pFabrique = static_cast<IParseurFactory*>(pfnQueryProxy(2));
+    ASSERT_NE(pFabrique, nullptr);
+    EXPECT_EQ(pFabrique->nGetVersion(), 4);
+    EXPECT_EQ(pFabrique->vRelease(), 0);
     // Request 0: a page generator, destroyed through its own operation.
     auto* pPage = static_cast<IPageHTML*>(pfnQueryProxy(0));
     ASSERT_NE(pPage, nullptr);
