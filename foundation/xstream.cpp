@@ -24,25 +24,26 @@ void vLibereErreurFlux(CXError* p) {
 // One formatted text in one write; the formatter sizes it exactly, so nothing is cut.
 template <class T> BOOL bEcritFormate(IXStream& clFlux, const T* pszFormat, va_list args) {
     if (pszFormat == nullptr) return FALSE;
+    // One pass into the local buffer, which holds nearly every line; a second only when it is too short.
+    T tabLocal[1024];
+    T* p = tabLocal;
     va_list ap;
     va_copy(ap, args);
     int64_t n;
-    if constexpr (sizeof(T) == 1) n = nLongueurFormatA(pszFormat, ap);
-    else n = nLongueurFormatW(pszFormat, ap);
+    if constexpr (sizeof(T) == 1) n = nFormateA(p, std::size(tabLocal), pszFormat, ap);
+    else n = nFormateW(p, std::size(tabLocal), pszFormat, ap);
     va_end(ap);
     if (n < 0 || (n + 1) * int64_t(sizeof(T)) > int64_t(0x7FFFFFFF)) return FALSE;
-    T tabLocal[1024];
-    T* p = tabLocal;
     std::unique_ptr<void, void (*)(void*)> pTas(nullptr, vLibereTas);
     if (n + 1 > int64_t(std::size(tabLocal))) {
         pTas.reset(pAlloueTas(size_t(n + 1) * sizeof(T)));
         if (pTas == nullptr) return FALSE;
         p = static_cast<T*>(pTas.get());
+        va_copy(ap, args);
+        if constexpr (sizeof(T) == 1) nFormateA(p, size_t(n + 1), pszFormat, ap);
+        else nFormateW(p, size_t(n + 1), pszFormat, ap);
+        va_end(ap);
     }
-    va_copy(ap, args);
-    if constexpr (sizeof(T) == 1) nFormateA(p, size_t(n + 1), pszFormat, ap);
-    else nFormateW(p, size_t(n + 1), pszFormat, ap);
-    va_end(ap);
     // The text up to its first terminator (a %c of 0 ends it).
     int64_t nUnites = 0;
     while (nUnites < n && p[nUnites] != 0) nUnites++;

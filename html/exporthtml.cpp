@@ -398,7 +398,7 @@ void CExportHtml::vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSort
 }
 
 void CExportHtml::vFermeBloc() {
-    if (!m_sStyleBloc.bVide() && m_pSortie != nullptr) m_pSortie->nPrintfA("</div>\r\n");
+    if (!m_sStyleBloc.bVide() && m_pSortie != nullptr) vEcritBrut("</div>\r\n", 8);
     m_sStyleBloc.vVide();
 }
 
@@ -670,10 +670,10 @@ void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
 }
 
 void CExportHtml::vFinParagraphe(IDocParagrapheMDL*, intptr_t, BOOL bVide) {
-    if (bVide) m_pSortie->nPrintfA("&nbsp;");
+    if (bVide) vEcritBrut("&nbsp;", 6);
     vFermeSpan();
     if (m_nNiveauTitre <= 0)
-        m_pSortie->nPrintfA("</p>\r\n");
+        vEcritBrut("</p>\r\n", 6);
     else
         m_pSortie->nPrintfA("</h%d>\r\n", int(m_nNiveauTitre));
     m_nNiveauTitre = -1;
@@ -694,9 +694,9 @@ void CExportHtml::vEcritLibelleEnAttente() {
         vEcritTexte(p->m_sTexte, nullptr);
     }
     if (p->m_nA == 0 || p->m_nA == 1)
-        m_pSortie->nPrintfA("<span class=\"xtab\"></span>");
+        vEcritBrut("<span class=\"xtab\"></span>", 26);
     else if (p->m_nA == 2)
-        m_pSortie->nPrintfA("&nbsp;");
+        vEcritBrut("&nbsp;", 6);
 }
 
 void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
@@ -732,7 +732,7 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
             if (n > 0) m_nEcrits += int(n);
             ++m_nIndexTabulation;
         } else {
-            m_pSortie->nPrintfA("<span class=\"xtab\"></span>");
+            vEcritBrut("<span class=\"xtab\"></span>", 26);
         }
         break;
     }
@@ -821,7 +821,7 @@ void CExportHtml::vDebutLien(IDocObjetLienMDL* pLien) {
     if (!s.bVide()) m_pSortie->nPrintfA("<a href=\"%s\">", s.psz());
 }
 void CExportHtml::vFinLien(IDocObjetLienMDL* pLien) {
-    if (!sTexteLien(pLien).bVide()) m_pSortie->nPrintfA("</a>");
+    if (!sTexteLien(pLien).bVide()) vEcritBrut("</a>", 4);
 }
 void CExportHtml::vSignet(IDocObjetLienMDL* pSignet) {
     const CXYString<char> s = sTexteLien(pSignet);
@@ -846,7 +846,7 @@ void CExportHtml::vDebutTableau(IDocTableauMDL* pTableau) {
     m_sStyleBordureTableau = sBloc;
     const CXYString<char> sC = sAttribut(sClasse), sS = sAttribut(sStyle);
     if (!bClasse && sStyle.bVide())
-        m_pSortie->nPrintfA("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n");
+        vEcritBrut("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n", 61);
     else if (!bClasse)
         m_pSortie->nPrintfA("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\" style=\"%s\">\r\n<tbody>\r\n",
                             sS.psz());
@@ -860,7 +860,7 @@ void CExportHtml::vDebutTableau(IDocTableauMDL* pTableau) {
 }
 
 void CExportHtml::vFinTableau(IDocTableauMDL*) {
-    m_pSortie->nPrintfA("</tbody>\r\n</table>\r\n");
+    vEcritBrut("</tbody>\r\n</table>\r\n", 20);
     m_bDansTableau = FALSE;
     // The table's borders belong to its cells: a paragraph after it whose format gives no
     // border objects would otherwise wear them as a block.
@@ -881,7 +881,7 @@ void CExportHtml::vDebutLigne(IDocLigneTableauMDL* pLigne) {
     }
 }
 
-void CExportHtml::vFinLigne(IDocLigneTableauMDL*) { m_pSortie->nPrintfA("</tr>\r\n"); }
+void CExportHtml::vFinLigne(IDocLigneTableauMDL*) { vEcritBrut("</tr>\r\n", 7); }
 
 void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     m_bDansCellule = TRUE;
@@ -929,7 +929,7 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
 }
 
 void CExportHtml::vFinCellule(IDocCelluleTableauMDL*) {
-    m_pSortie->nPrintfA("</td>\r\n");
+    vEcritBrut("</td>\r\n", 7);
     m_bDansCellule = FALSE;
 }
 
@@ -1005,7 +1005,7 @@ BOOL CExportHtml::bDessin(IDocDessinMDL* pDessin) {
 
 void CExportHtml::vDebutDocument(IDocumentPage* pDocument) {
     m_pDocument = pDocument;
-    m_pSortie->nPrintfA("<!DOCTYPE html>\r\n<html lang=\"fr\">\r\n\r\n");
+    vEcritBrut("<!DOCTYPE html>\r\n<html lang=\"fr\">\r\n\r\n", 37);
     CXYString<char> sTitre;
     if (!m_sTitre.bVide()) {
         int nDebut = 0;
@@ -1031,14 +1031,14 @@ void CExportHtml::vDebutDocument(IDocumentPage* pDocument) {
                         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n\r\n",
                         sTitreEchappe.psz());
     vFeuilleDeStyle();
-    m_pSortie->nPrintfA("</head>\r\n\r\n");
-    m_pSortie->nPrintfA("<body>\r\n");
+    vEcritBrut("</head>\r\n\r\n", 11);
+    vEcritBrut("<body>\r\n", 8);
 }
 
 void CExportHtml::vFinDocument() {
     vFermeBloc();
-    m_pSortie->nPrintfA("</body>\r\n\r\n");
-    m_pSortie->nPrintfA("</html>\r\n\r\n");
+    vEcritBrut("</body>\r\n\r\n", 11);
+    vEcritBrut("</html>\r\n\r\n", 11);
     m_pDocument = nullptr;
 }
 
@@ -1143,13 +1143,13 @@ void CExportHtml::vFeuilleDeStyle() {
     sFeuille.vRemplaceTout(u";", u";\r\n\t");
     sFeuille.vRemplaceTout(u"\t}", u"}\r\n\r\n");
 
-    m_pSortie->nPrintfA("<style type=\"text/css\">\r\n");
+    vEcritBrut("<style type=\"text/css\">\r\n", 25);
     m_pSortie->nPrintfA("img{max-width:100%%;;height:auto;}\r\n\r\n");
     vEcritBrut(sUTF8(sFeuille));
-    m_pSortie->nPrintfA(".xtab {padding-left: 1em;}\r\n");
-    m_pSortie->nPrintfA(".xcenter {margin:0 auto; display:block;}\r\n");
-    m_pSortie->nPrintfA(".xleft {display:block;}\r\n");
-    m_pSortie->nPrintfA(".xright {margin:0px auto; margin-right:0; display:block;}\r\n");
-    m_pSortie->nPrintfA("</style>\r\n\r\n");
+    vEcritBrut(".xtab {padding-left: 1em;}\r\n", 28);
+    vEcritBrut(".xcenter {margin:0 auto; display:block;}\r\n", 42);
+    vEcritBrut(".xleft {display:block;}\r\n", 25);
+    vEcritBrut(".xright {margin:0px auto; margin-right:0; display:block;}\r\n", 59);
+    vEcritBrut("</style>\r\n\r\n", 12);
     m_nNiveauTitre = -1;
 }
