@@ -13,8 +13,14 @@ std::atomic<int> gnGenerations{0};
 
 using Texte = std::u16string;
 
+// One growth for the whole piece: these are the hottest appends of every generated style.
 void vAjouteAscii(Texte& s, const char* psz) {
-    while (*psz != 0) s += char16_t(static_cast<unsigned char>(*psz++));
+    size_t n = 0;
+    while (psz[n] != 0) ++n;
+    const size_t nDebut = s.size();
+    s.resize(nDebut + n);
+    char16_t* p = s.data() + nDebut;
+    for (size_t i = 0; i < n; ++i) p[i] = char16_t(static_cast<unsigned char>(psz[i]));
 }
 
 // At most two decimals, "C" form, no exponent; false for values that have no such form.
@@ -182,6 +188,7 @@ Texte sTrait(IStyleTrait* p) {
 Texte sCSS(IPseudoElementCSS* p) {
     CDeclarations d;
     if (p == nullptr) return {};
+    d.s().reserve(128);
     d.vAjoute("font-family", sNettoie(p->psGetFontFamily(), true));
     {
         Texte s;
