@@ -84,14 +84,15 @@ bool bInterdit(char16_t c) {
     return c < 0x20 || c == 0x7F || c == u'"' || c == u'\'' || c == u'<' || c == u'>' || c == u'&' || c == u'{' ||
            c == u'}';
 }
-Texte sNettoie(const char16_t* psz, bool bSansPointVirgule) {
-    Texte s;
-    if (psz == nullptr) return s;
+// Appends the characters that may leave, answers whether any did.
+bool bAjouteNettoye(Texte& s, const char16_t* psz, bool bSansPointVirgule) {
+    const size_t nAvant = s.size();
+    if (psz == nullptr) return false;
     for (; *psz != 0; ++psz) {
         if (bInterdit(*psz) || (bSansPointVirgule && *psz == u';')) continue;
         s += *psz;
     }
-    return s;
+    return s.size() != nAvant;
 }
 
 const char* pszPoids(LONG n) {
@@ -145,6 +146,7 @@ const char* pszStyleTrait(int n) {
 
 class CDeclarations {
 public:
+    CDeclarations() { m_s.reserve(128); }
     // Opens "prop:" and answers the text to append the value to.
     Texte& sPropriete(const char* pszNom) {
         if (!m_s.empty()) m_s += u';';
@@ -152,9 +154,14 @@ public:
         m_s += u':';
         return m_s;
     }
-    // A value built apart, added only when it is not empty.
-    void vAjoute(const char* pszNom, const Texte& sValeur) {
-        if (!sValeur.empty()) sPropriete(pszNom) += sValeur;
+    // A value written in place by f(text, start of the value); the property is taken back
+    // when f wrote nothing.
+    template <class F> void vAjouteSi(const char* pszNom, F&& f) {
+        const size_t nAvant = m_s.size();
+        sPropriete(pszNom);
+        const size_t nValeur = m_s.size();
+        f(m_s, nValeur);
+        if (m_s.size() == nValeur) m_s.resize(nAvant);
     }
     void vAjoute(const char* pszNom, const char* pszValeur) {
         if (pszValeur != nullptr) vAjouteAscii(sPropriete(pszNom), pszValeur);
@@ -166,32 +173,26 @@ private:
 };
 
 // A border line: width, style and colour, each only when set.
-Texte sTrait(IStyleTrait* p) {
-    Texte s;
-    if (p == nullptr) return s;
+void vTrait(Texte& s, size_t nDebut, IStyleTrait* p) {
+    if (p == nullptr) return;
     if (const CValeurUniteCSS* pE = p->pGetEpaisseur()) bLongueur(s, pE->m_eUnite, pE->m_dValeur);
     const int nStyle = p->nGetStyle();
     if (nStyle > 0) {
-        if (!s.empty()) s += u' ';
+        if (s.size() != nDebut) s += u' ';
         vAjouteAscii(s, pszStyleTrait(nStyle));
     }
-    if (const stCOULEUR* pC = p->pGetCouleur(); pC != nullptr && pC->bEstSimple()) {
-        Texte c;
-        if (bCouleur(c, pC->dwValeur)) {
-            if (!s.empty()) s += u' ';
-            s += c;
-        }
+    if (const stCOULEUR* pC = p->pGetCouleur();
+        pC != nullptr && pC->bEstSimple() && (pC->dwValeur & 0xFF000000u) == 0) {
+        if (s.size() != nDebut) s += u' ';
+        bCouleur(s, pC->dwValeur);
     }
-    return s;
 }
 
 Texte sCSS(IPseudoElementCSS* p) {
     CDeclarations d;
     if (p == nullptr) return {};
-    d.s().reserve(128);
-    d.vAjoute("font-family", sNettoie(p->psGetFontFamily(), true));
-    {
-        Texte s;
+    d.vAjouteSi("font-family", [&](Texte& s, size_t) { bAjouteNettoye(s, p->psGetFontFamily(), true); });
+    d.vAjouteSi("font-size", [&](Texte& s, size_t) {
         const eUNITCSS e = p->eGetFontSizeUnit();
         static const char* const kMots[] = {"xx-small", "x-small", "small", "medium", "large", "x-large",
                                             "xx-large", "larger",   "smaller"};
@@ -199,42 +200,34 @@ Texte sCSS(IPseudoElementCSS* p) {
             vAjouteAscii(s, kMots[e - eUNITCSS_XXSMALL]);
         else
             bLongueur(s, e, p->dGetFontSize());
-        d.vAjoute("font-size", s);
-    }
+    });
     const LONG nStyle = p->nGetFontStyle();
     if (nStyle > 0) d.vAjoute("font-style", nStyle == 1 ? "normal" : "italic");
     d.vAjoute("font-weight", pszPoids(p->nGetFontWeight()));
-    {
+    d.vAjouteSi("text-decoration", [&](Texte& s, size_t nDebut) {
         const LONG n = p->nGetTextDecoration();
-        Texte s;
         if (n > 0) {
             if (n & 2) vAjouteAscii(s, "underline");
             if (n & (4 | 8)) {
-                if (!s.empty()) s += u' ';
+                if (s.size() != nDebut) s += u' ';
                 vAjouteAscii(s, "line-through");
             }
-            if (s.empty() && (n & 1)) vAjouteAscii(s, "none");
+            if (s.size() == nDebut && (n & 1)) vAjouteAscii(s, "none");
         }
-        d.vAjoute("text-decoration", s);
-    }
-    {
-        Texte s;
-        bCouleur(s, p->dwGetColor());
-        d.vAjoute("color", s);
-        s.clear();
-        bCouleur(s, p->dwGetBackgroundColor());
-        d.vAjoute("background-color", s);
-    }
+    });
+    d.vAjouteSi("color", [&](Texte& s, size_t) { bCouleur(s, p->dwGetColor()); });
+    d.vAjouteSi("background-color", [&](Texte& s, size_t) { bCouleur(s, p->dwGetBackgroundColor()); });
     d.vAjoute("text-align", pszAlignement(p->nGetTextAlign()));
     d.vAjoute("vertical-align", pszAlignementVertical(p->nGetVerticalAlign()));
-    d.vAjoute("border-left", sTrait(p->pGetBordure1()));
-    d.vAjoute("border-top", sTrait(p->pGetBordure2()));
-    d.vAjoute("border-right", sTrait(p->pGetBordure3()));
-    d.vAjoute("border-bottom", sTrait(p->pGetBordure4()));
-    const Texte sLibre = sNettoie(p->psGetStyleLibre(), false);
-    if (!sLibre.empty()) {
-        if (!d.s().empty()) d.s() += u';';
-        d.s() += sLibre;
+    d.vAjouteSi("border-left", [&](Texte& s, size_t nDebut) { vTrait(s, nDebut, p->pGetBordure1()); });
+    d.vAjouteSi("border-top", [&](Texte& s, size_t nDebut) { vTrait(s, nDebut, p->pGetBordure2()); });
+    d.vAjouteSi("border-right", [&](Texte& s, size_t nDebut) { vTrait(s, nDebut, p->pGetBordure3()); });
+    d.vAjouteSi("border-bottom", [&](Texte& s, size_t nDebut) { vTrait(s, nDebut, p->pGetBordure4()); });
+    {
+        Texte& s = d.s();
+        const size_t nAvant = s.size();
+        if (!s.empty()) s += u';';
+        if (!bAjouteNettoye(s, p->psGetStyleLibre(), false)) s.resize(nAvant);
     }
     return d.s();
 }
