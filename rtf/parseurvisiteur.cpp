@@ -153,7 +153,11 @@ int CParseurRtfVisteur::nCaractereSpecial(int nId) {
 
 bool CParseurRtfVisteur::bFormatChange() const {
     const stETATCARACTEREHTML& e = m_stCar;
-    return !bEgalW(e.szFace, e.szFaceEmise) || e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis ||
+    // Asked before every character: the faces are most often the very same bytes, since the
+    // emitted one is copied whole from the current one.
+    const bool bMemeFace =
+        std::memcmp(e.szFace, e.szFaceEmise, sizeof(e.szFace)) == 0 || bEgalW(e.szFace, e.szFaceEmise);
+    return !bMemeFace || e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis ||
            e.clrFond != e.clrFondEmis || e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis ||
            e.bGras != e.bGrasEmis || e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise ||
            e.nInterligne != e.nInterligneEmis || e.bInterligneMultiple != e.bInterligneMultipleEmis ||
