@@ -107,21 +107,8 @@ int CParseurRtfVisteur::bCaractereW(char16_t c) {
 void CParseurRtfVisteur::vFinDocument() { vCreeElementTexte(); }
 
 int CParseurRtfVisteur::bSymboleControle(char c) {
+    if (const int n = nSymboleLecteur(c); n != -1) return n;
     switch (c) {
-    case '\'':
-        if (m_pEtat != nullptr) {
-            m_pEtat->nMode = kModeCollecteRTF;
-            m_pEtat->nDestination = kDestinationHexaRTF;
-        }
-        return 1;
-    case '*':
-        if (m_pEtat != nullptr) m_pEtat->bIgnorable = 1;
-        return 1;
-    case '\r':
-    case '\n':
-        // A backslash before a line end is a paragraph mark.
-        if (!bModeTexte()) return 1;
-        return nMotControle("par", 0, 0) != kMotEchecRTF ? 1 : 0;
     case '\\':
     case '{':
     case '}':

@@ -90,7 +90,6 @@ protected:
     // The element to the open row's (or else the last row's) current cell; false without a row.
     bool bAjouteCellule(CElemLogiqueRTF* pElement);
     void vFondCellule(LONG nIndex);
-    bool bModeTexte() const { return !bDansTablePolices() && (m_pEtat == nullptr || m_pEtat->nMode == kModeNormalRTF); }
 
     std::u16string m_sTexte;  // the run being read
     std::string m_sOctets;    // its bytes not yet decoded

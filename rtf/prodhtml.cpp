@@ -919,9 +919,7 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
     return kMotTraiteRTF;
 }
 
-int CProdHTML::bSymboleControle(char c) {
-    m_nBlancs = 0;
-    const char16_t* psz = nullptr;
+int CProdHTML::nSymboleLecteur(char c) {
     switch (c) {
     case '\'':
         if (m_pEtat != nullptr) {
@@ -935,8 +933,17 @@ int CProdHTML::bSymboleControle(char c) {
     case '\r':
     case '\n':
         // A backslash before a line end is a paragraph mark.
-        if (bDansTablePolices() || (m_pEtat != nullptr && m_pEtat->nMode != kModeNormalRTF)) return 1;
+        if (!bModeTexte()) return 1;
         return nMotControle("par", 0, 0) != kMotEchecRTF ? 1 : 0;
+    default: return -1;
+    }
+}
+
+int CProdHTML::bSymboleControle(char c) {
+    m_nBlancs = 0;
+    if (const int n = nSymboleLecteur(c); n != -1) return n;
+    const char16_t* psz = nullptr;
+    switch (c) {
     case '_': psz = u"-"; break;
     case '-': psz = u"<wbr />"; break;
     case '~': psz = u"&nbsp;"; break;
@@ -946,7 +953,7 @@ int CProdHTML::bSymboleControle(char c) {
     default: return 1;
     }
     // Text symbols belong to the body only; a pending \u fallback takes them first.
-    if (bDansTablePolices() || (m_pEtat != nullptr && m_pEtat->nMode != kModeNormalRTF)) return 1;
+    if (!bModeTexte()) return 1;
     if (m_nSautUnicode > 0) {
         m_nSautUnicode--;
         return 1;

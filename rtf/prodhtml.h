@@ -161,6 +161,12 @@ public:
     static CTString sEchappeAttribut(const char16_t* psz);
 
 protected:
+    // Body text is read here: outside the font table, in a group read normally.
+    bool bModeTexte() const { return !bDansTablePolices() && (m_pEtat == nullptr || m_pEtat->nMode == kModeNormalRTF); }
+    // The control symbols that steer the reader (\', \*, a backslash before a line end): their
+    // answer, or -1 for any other symbol.
+    int nSymboleLecteur(char c);
+
     // Character state.
     void vMetAJourEtat();
     void vOuvrePolice();
