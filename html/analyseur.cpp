@@ -70,7 +70,7 @@ void CAnalyseurHTML::vReinitialise() {
     m_nCodePage = -1;
     m_pCourant = nullptr;
     vFinModeScript();
-    delete m_pRacine;
+    if (m_pRacine != nullptr && CHtmlElement::nTasStandardDansPrive() != m_nTasStandard) delete m_pRacine;
     m_pRacine = nullptr;
     vLibereArene();
     m_sErreur.vVide();
@@ -90,6 +90,7 @@ bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
     }
     CCasseNomsHTML clCasse;
     CTasHTMLCourant clTas(this);
+    m_nTasStandard = CHtmlElement::nTasStandardDansPrive();
     try {
         vNouveauBloc();
         m_pRacine = new CHtmlRacine;

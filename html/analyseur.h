@@ -182,4 +182,9 @@ private:
     CComptesNomsHTML m_clOuverts;
     // The TD, TR and TABLE elements of that chain, outermost first.
     std::vector<CHtmlBaliseOuvrante*> m_tabStructure;
+    // The attributes of the tag being read.
+    std::vector<stATTRIBUTBRUT> m_tabAttributs;
+    // The count of standard-heap blocks held in private heaps when the parse began: while it
+    // stays, the tree holds none and goes with the private heap, without a walk.
+    uint64_t m_nTasStandard = 0;
 };

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include <iterator>
+#include <new>
 
 #include "foundation/types.h"
 
@@ -101,26 +102,31 @@ struct CHtmlAttribut {
     CHtmlAttribut& operator=(const CHtmlAttribut&) = delete;
     const char16_t* pszNom;
     const char16_t* pszValeur;
-    CHtmlAttribut* pSuivant = nullptr; // the next one of its list
-
-    static void* operator new(size_t n);
-    static void operator delete(void* p) noexcept;
 };
 
-// The attributes of a tag in document order, linked through their records; owns the records
-// (not their texts).
+// An attribute as the parser hands it over: the name not upper-cased yet.
+struct stATTRIBUTBRUT {
+    char16_t* pszNom;
+    const char16_t* pszValeur;
+    bool bNomFait; // the name is upper case already (shared by every tag that has it)
+};
+
+// The attributes of a tag in document order, side by side (not their texts, which belong to
+// the arena). A parsed list holds its records in its own block.
 class CHtmlListeAttributs {
 public:
     CHtmlListeAttributs() = default;
     CHtmlListeAttributs(const CHtmlListeAttributs&) = delete;
     CHtmlListeAttributs& operator=(const CHtmlListeAttributs&) = delete;
     ~CHtmlListeAttributs();
-    // Appends a record and takes it over.
+    // Appends a copy of the record, then deletes it (the list takes it over).
     void vAjoute(CHtmlAttribut* pAttribut);
-    // New list with new records sharing the same texts.
+    // New list with the same texts.
     CHtmlListeAttributs* pCopie() const;
-    int nGetNombre() const { return m_nNombre; }
+    int nGetNombre() const { return int(m_nNombre); }
     bool bVide() const { return m_nNombre == 0; }
+    // A list of n records in one block, names upper-cased unless already done.
+    static CHtmlListeAttributs* pCree(const stATTRIBUTBRUT* pTab, int n);
 
     // First to last: for (CHtmlAttribut* p : *pListe).
     class iterator {
@@ -134,12 +140,12 @@ public:
         explicit iterator(CHtmlAttribut* p) : m_p(p) {}
         CHtmlAttribut* operator*() const { return m_p; }
         iterator& operator++() {
-            m_p = m_p->pSuivant;
+            ++m_p;
             return *this;
         }
         iterator operator++(int) {
             iterator t = *this;
-            m_p = m_p->pSuivant;
+            ++m_p;
             return t;
         }
         bool operator==(const iterator&) const = default;
@@ -147,16 +153,22 @@ public:
     private:
         CHtmlAttribut* m_p = nullptr;
     };
-    iterator begin() const { return iterator(m_pPremier); }
-    iterator end() const { return iterator(); }
+    iterator begin() const { return iterator(m_pTab); }
+    iterator end() const { return iterator(m_pTab + m_nNombre); }
 
     static void* operator new(size_t n);
+    static void operator delete(CHtmlListeAttributs* p, std::destroying_delete_t) noexcept;
+    // Only for a constructor that throws.
     static void operator delete(void* p) noexcept;
+    bool bTasPrive() const { return m_bTasPrive; }
 
 private:
-    CHtmlAttribut* m_pPremier = nullptr;
-    CHtmlAttribut* m_pDernier = nullptr;
-    int m_nNombre = 0;
+    bool bGrandit();
+    CHtmlAttribut* m_pTab = nullptr;
+    uint32_t m_nNombre = 0;
+    uint32_t m_nCapacite : 30 = 0;
+    uint32_t m_bTabPropre : 1 = 0; // m_pTab is a block of the standard heap of its own
+    uint32_t m_bTasPrive : 1 = 0;  // the list lives in a private heap
 };
 
 class CHtmlElement {
@@ -192,11 +204,18 @@ public:
     CHtmlRacine* pGetRacine() const;
 
     static void* operator new(size_t n);
+    static void operator delete(CHtmlElement* p, std::destroying_delete_t) noexcept;
+    // Only for a constructor that throws.
     static void operator delete(void* p) noexcept;
+
+    // Objects of a private heap are freed with it, unless they hold blocks of the standard
+    // heap: the count goes up whenever one is made to (a tree is then destroyed node by node).
+    static uint64_t nTasStandardDansPrive();
 
 protected:
     friend class CHtmlBaliseOuvrante;
-    CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType) : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nType(uint8_t(nType)) {}
+    friend class CHtmlListeAttributs;
+    CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType);
     void vDetache(bool bSignale = true);
 
     char16_t* m_pszNom;
@@ -204,10 +223,12 @@ protected:
     CHtmlElement* m_pPrecedent = nullptr;
     CHtmlElement* m_pSuivant = nullptr;
     uint8_t m_nType;
+    uint8_t m_bTasPrive; // made in a private heap
 
     CHtmlBaliseOuvrante* pTrouveRacine() const;
     // The root's change count goes up with every attach and detach in its tree.
     void vSignaleChangement() const;
+    static void vSignaleTasStandard();
 
 private:
     static char16_t m_szVide[1];
@@ -237,6 +258,9 @@ protected:
     bool bDiffereVoisin(eCODEBALISE nNom) const;
 
     uint8_t m_nCode;
+    // The parser's number for the name of an opening tag, while it is open (0: none yet).
+    friend class CAnalyseurHTML;
+    uint32_t m_nNumeroNom = 0;
     CHtmlListeAttributs* m_pAttributs;
 };
 
@@ -266,7 +290,7 @@ public:
     BOOL bEstControle() const { return m_nCode >= CODE_BUTTON && m_nCode <= CODE_TEXTAREA; }
 
     // Changes of the tree below this root (roots only): memos of the tree are kept with it.
-    uint32_t nGetVersion() const { return m_nVersion; }
+    uint32_t nGetVersion() const;
 
 protected:
     friend class CHtmlElement;
@@ -278,10 +302,6 @@ protected:
     CHtmlElement* m_pPremier = nullptr;
     CHtmlElement* m_pDernier = nullptr;
     mutable CHtmlBaliseOuvrante* m_pRacine = nullptr;
-    uint32_t m_nVersion = 0;
-    // The parser's number for the name, while it is open (0: none yet).
-    friend class CAnalyseurHTML;
-    uint32_t m_nNumeroNom = 0;
 };
 
 class CHtmlBaliseFermante : public CHtmlBalise {
@@ -333,8 +353,15 @@ public:
     int vGetTypeSaut(BOOL*, int) override { return 0; }
 
 private:
+    friend class CHtmlElement;
+    friend class CHtmlBaliseOuvrante;
+    uint32_t m_nVersion = 0;
     int m_nTailleHTML = 3;
 };
+
+inline uint32_t CHtmlBaliseOuvrante::nGetVersion() const {
+    return m_nType == HTML_RACINE ? static_cast<const CHtmlRacine*>(this)->m_nVersion : 0;
+}
 
 // A whole comment, its delimiters included.
 class CHtmlCommentaire : public CHtmlElement {
@@ -367,6 +394,7 @@ private:
     struct stFUSION {
         int nLongueur;
         int nCapacite;
+        bool bPropre; // a block of the standard heap (else of the node's private heap)
         char16_t sz[1];
     };
     stFUSION* m_pFusion = nullptr;

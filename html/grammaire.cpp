@@ -32,7 +32,6 @@
 // at most 8 entries deep (its stacks' limit of 10,000 is never reached), so it needs no
 // stack of its own: the values of an unfinished tag are locals, freed when the parse ends.
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "foundation/tstring.h"
@@ -130,7 +129,7 @@ int CAnalyseurHTML::yyparse() {
         }
         if (s != S_TEXT) return nErreur(kAcceptesEtat2);
         char16_t* pszNom = psz;
-        std::unique_ptr<CHtmlListeAttributs> pListe;
+        m_tabAttributs.clear();
 
         // States 11 and 17: the attributes.
         s = nLit();
@@ -150,23 +149,16 @@ int CAnalyseurHTML::yyparse() {
                     bSuivantLu = true; // rule 15
                 }
             }
-            auto* pAttribut = new CHtmlAttribut(pszAttribut, pszValeur);
-            if (!pListe) { // rule 13
-                try {
-                    pListe.reset(new CHtmlListeAttributs);
-                } catch (...) {
-                    delete pAttribut;
-                    throw;
-                }
-            }
-            pListe->vAjoute(pAttribut); // rules 13 and 14
+            m_tabAttributs.push_back({pszAttribut, pszValeur, false}); // rules 13 and 14
             if (!bSuivantLu) s = nLit();
         }
 
         // Rules 11 and 12, then state 16.
         if (s != S_ENDTAG) return nErreur(kAcceptesEtat16);
         // Rules 9, 6, then 3 or 4.
-        vInsereNoeud(pCreeBaliseHTML(pszNom, pListe.release()));
+        CHtmlListeAttributs* pListe =
+            m_tabAttributs.empty() ? nullptr : CHtmlListeAttributs::pCree(m_tabAttributs.data(), int(m_tabAttributs.size()));
+        vInsereNoeud(pCreeBaliseHTML(pszNom, pListe));
         bListe = true;
     }
 }
