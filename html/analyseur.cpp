@@ -92,6 +92,7 @@ bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
     CTasHTMLCourant clTas(this);
     m_nTasStandard = CHtmlElement::nTasStandardDansPrive();
     try {
+        vPrepareCaches(nOctets);
         vNouveauBloc();
         m_pRacine = new CHtmlRacine;
         m_pCourant = m_pRacine;
@@ -199,15 +200,10 @@ void CAnalyseurHTML::vPrepareConversion() {
     }
 }
 
-char16_t* CAnalyseurHTML::pszTexteJeton(int nJeton) {
-    const size_t nLongueur = YYLeng();
+char16_t* CAnalyseurHTML::pszConvertit(const unsigned char* pby, size_t nLongueur) {
     auto* psz = static_cast<char16_t*>(pAlloue((nLongueur + 1) * sizeof(char16_t)));
-    const auto* pby = reinterpret_cast<const unsigned char*>(YYText());
     size_t n = 0;
-    // Line ends can only stand in comments and in content text: a tag's words, values and
-    // quoted values never hold one.
-    const bool bLignes = nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU);
-    if (m_bPageSimple && !bLignes) {
+    if (m_bPageSimple) {
         size_t i = 0;
 #if defined(__SSE2__)
         const __m128i vZero = _mm_setzero_si128();
@@ -230,39 +226,112 @@ char16_t* CAnalyseurHTML::pszTexteJeton(int nJeton) {
 #endif
         for (; i < nLongueur; i++) psz[i] = m_awPageAnsi[pby[i]];
         n = nLongueur;
-    } else if (m_bPageSimple) {
-        // Byte by byte through the table, 16 ASCII bytes at a time, counting line ends.
-        int64_t nLignes = 0;
-        size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i vZero = _mm_setzero_si128(), vLF = _mm_set1_epi8('\n');
-        for (; i + 16 <= nLongueur; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
-            nLignes += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF))));
-            if (_mm_movemask_epi8(v) != 0) {
-                for (size_t j = i; j < i + 16; j++) psz[j] = m_awPageAnsi[pby[j]];
-            } else {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i), _mm_unpacklo_epi8(v, vZero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i + 8), _mm_unpackhi_epi8(v, vZero));
-            }
-        }
-#endif
-        for (; i < nLongueur; i++) {
-            nLignes += pby[i] == '\n';
-            psz[i] = m_awPageAnsi[pby[i]];
-        }
-        n = nLongueur;
-        if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
-    } else {
-        if (nLongueur > 0) {
-            int nFaits = MultiByteToWideChar(UINT(m_nCodePageAnsi), 0, YYText(), int(nLongueur), psz, int(nLongueur));
-            n = nFaits > 0 ? size_t(nFaits) : 0;
-        }
-        if (bLignes) vCompteLignes();
+    } else if (nLongueur > 0) {
+        int nFaits = MultiByteToWideChar(UINT(m_nCodePageAnsi), 0, reinterpret_cast<const char*>(pby), int(nLongueur), psz,
+                                         int(nLongueur));
+        n = nFaits > 0 ? size_t(nFaits) : 0;
     }
     // Only the characters made count (a multi-byte code page makes fewer than the bytes).
     psz[n] = 0;
     return psz;
+}
+
+namespace {
+
+constexpr size_t kMaxPartage[] = {32, 32, 32, 64}; // by role: content, tag, attribute, value
+
+inline uint32_t nHache(const unsigned char* p, size_t n) {
+    uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    for (size_t k = 0; i < n; i++, k += 8) w |= uint64_t(p[i]) << k;
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return uint32_t(h >> 32);
+}
+
+} // namespace
+
+bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton) {
+    std::vector<stCASE>& tab = m_atabCaches[nRole];
+    stCASE& c = tab[nHache(pby, n) & m_nMasqueCache];
+    if (c.nGeneration == m_nGeneration && c.nUnites == n) {
+        size_t i = 0;
+        while (i < n && m_awPageAnsi[pby[i]] == c.pszCle[i]) i++;
+        if (i == n) {
+            *pJeton = c.stForme;
+            return true;
+        }
+    }
+    char16_t* pszCle = pszConvertit(pby, n);
+    stJETON stForme;
+    if (nRole == ROLE_BALISE || nRole == ROLE_ATTRIBUT) {
+        // The names are normalised in place: on a copy, so that the key stays as read.
+        auto* psz = static_cast<char16_t*>(pAlloue((n + 1) * sizeof(char16_t)));
+        std::memcpy(psz, pszCle, (n + 1) * sizeof(char16_t));
+        stForme.bFait = true;
+        if (nRole == ROLE_BALISE) {
+            stForme.cPremier = psz[0];
+            stForme.stNom = stNormaliseNomBalise(psz, &stForme.bAutre);
+            stForme.psz = stForme.stNom.psz;
+        } else {
+            vMajusculesNomHTML(psz);
+            stForme.psz = psz;
+        }
+    } else {
+        stForme.psz = pszCle;
+    }
+    c.pszCle = pszCle;
+    c.nUnites = uint32_t(n);
+    c.nGeneration = m_nGeneration;
+    c.stForme = stForme;
+    *pJeton = stForme;
+    return true;
+}
+
+void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
+    const size_t nLongueur = YYLeng();
+    const auto* pby = reinterpret_cast<const unsigned char*>(YYText());
+    // Line ends can only stand in comments and in content text: a tag's words, values and
+    // quoted values never hold one.
+    if (nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU)) {
+        int64_t nLignes = 0;
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i vLF = _mm_set1_epi8('\n');
+        for (; i + 16 <= nLongueur; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
+            nLignes += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF))));
+        }
+#endif
+        for (; i < nLongueur; i++) nLignes += pby[i] == '\n';
+        if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
+    }
+    if (m_bPageSimple && m_bPartage && nJeton != TOK_COMMENTAIRES && nLongueur <= kMaxPartage[nRole] &&
+        bPartage(nRole, pby, nLongueur, pJeton))
+        return;
+    *pJeton = stJETON{};
+    pJeton->psz = pszConvertit(pby, nLongueur);
+}
+
+// The caches: about one place per 256 bytes of input, from 64 to 8,192 per role.
+void CAnalyseurHTML::vPrepareCaches(int nOctets) {
+    size_t nPlaces = 64;
+    while (nPlaces < 8192 && nPlaces * 256 < size_t(nOctets > 0 ? nOctets : 0)) nPlaces *= 2;
+    if (++m_nGeneration == 0) {
+        // After a wrap the old marks could look current.
+        for (auto& tab : m_atabCaches) tab.assign(tab.size(), stCASE{});
+        m_nGeneration = 1;
+    }
+    if (nPlaces > m_nMasqueCache + 1 || m_atabCaches[0].empty()) {
+        for (auto& tab : m_atabCaches) tab.resize(nPlaces);
+        m_nMasqueCache = nPlaces - 1;
+    }
 }
 
 // --- tree repair ---

@@ -654,10 +654,14 @@ CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs) 
     static char16_t szVide[1] = {0};
     if (pszNom == nullptr) pszNom = szVide;
     const char16_t cPremier = pszNom[0];
-    // The void names are tested with only the '/' around them removed: when nothing else
-    // was removed, that is the normalised name (so "</br>" is a BR, "<!br>" is not).
     bool bAutre = false;
     const stNOMBALISE stNom = stNormaliseNomBalise(pszNom, &bAutre);
+    return pCreeBaliseHTML(stNom, bAutre, cPremier, pAttributs);
+}
+
+CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPremier, CHtmlListeAttributs* pAttributs) {
+    // The void names are tested with only the '/' around them removed: when nothing else
+    // was removed, that is the normalised name (so "</br>" is a BR, "<!br>" is not).
     bool bSolitaire = false;
     if (!bAutre) {
         switch (stNom.nCode) {

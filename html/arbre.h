@@ -421,6 +421,9 @@ private:
 // void tag; otherwise a leading '/' gives a closing tag, a leading '!' a declaration, and
 // anything else an opening tag. The node takes over the list.
 CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
+// The same from a name normalised already: stNom and bAutre as stNormaliseNomBalise gave them,
+// cPremier the name's first character before.
+CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPremier, CHtmlListeAttributs* pAttributs);
 
 // The visitor of the writers. nVisiteBaliseOuvrante receives the opening tags and the root
 // and walks their children itself (CHtmlVisiteurParcours does it without recursion); the
