@@ -240,30 +240,33 @@ namespace {
 
 constexpr size_t kMaxPartage[] = {32, 32, 32, 64}; // by role: content, tag, attribute, value
 
-inline uint32_t nHache(const unsigned char* p, size_t n) {
-    uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15ull;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
-    }
-    uint64_t w = 0;
-    for (size_t k = 0; i < n; i++, k += 8) w |= uint64_t(p[i]) << k;
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    return uint32_t(h >> 32);
+// The 8 bytes at p, those from nReste on as zeros (the scanner's margin makes the read safe).
+inline uint64_t nMot(const unsigned char* p, size_t nReste) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return nReste >= 8 ? w : w & ((uint64_t(1) << (8 * nReste)) - 1);
+}
+
+inline uint32_t nHache(uint64_t a, uint64_t b, const unsigned char* p, size_t n) {
+    uint64_t h = (a ^ (uint64_t(n) << 56)) * 0x9E3779B97F4A7C15ull;
+    h ^= (b + (h >> 31)) * 0xFF51AFD7ED558CCDull;
+    for (size_t i = 16; i < n; i += 8) h = (h ^ nMot(p + i, n - i)) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return uint32_t(h >> 32) ^ uint32_t(h);
 }
 
 } // namespace
 
 bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton) {
-    std::vector<stCASE>& tab = m_atabCaches[nRole];
-    stCASE& c = tab[nHache(pby, n) & m_nMasqueCache];
-    if (c.nGeneration == m_nGeneration && c.nUnites == n) {
-        size_t i = 0;
+    const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
+    const uint32_t nHash = nHache(a, b, pby, n);
+    stCASE& c = m_atabCaches[nRole][nHash & m_anMasquesCache[nRole]];
+    const uint32_t nMarque = nHash >> 13;
+    if (c.nGeneration == m_nGeneration && c.nUnites == n && c.anDebut[0] == a && c.anDebut[1] == b && c.nMarque == nMarque) {
+        // Equal bytes give equal texts: only the bytes past the first 16 are left to compare.
+        size_t i = 16;
         while (i < n && m_awPageAnsi[pby[i]] == c.pszCle[i]) i++;
-        if (i == n) {
+        if (i >= n) {
             *pJeton = c.stForme;
             return true;
         }
@@ -277,8 +280,9 @@ bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, s
         stForme.bFait = true;
         if (nRole == ROLE_BALISE) {
             stForme.cPremier = psz[0];
-            stForme.stNom = stNormaliseNomBalise(psz, &stForme.bAutre);
-            stForme.psz = stForme.stNom.psz;
+            const stNOMBALISE stNom = stNormaliseNomBalise(psz, &stForme.bAutre);
+            stForme.psz = stNom.psz;
+            stForme.nCode = stNom.nCode;
         } else {
             vMajusculesNomHTML(psz);
             stForme.psz = psz;
@@ -287,7 +291,10 @@ bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, s
         stForme.psz = pszCle;
     }
     c.pszCle = pszCle;
-    c.nUnites = uint32_t(n);
+    c.anDebut[0] = a;
+    c.anDebut[1] = b;
+    c.nMarque = nMarque;
+    c.nUnites = uint16_t(n);
     c.nGeneration = m_nGeneration;
     c.stForme = stForme;
     *pJeton = stForme;
@@ -301,15 +308,18 @@ void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
     // quoted values never hold one.
     if (nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU)) {
         int64_t nLignes = 0;
-        size_t i = 0;
 #if defined(__SSE2__)
+        // 16 bytes at a time, the last ones within the scanner's margin.
         const __m128i vLF = _mm_set1_epi8('\n');
-        for (; i + 16 <= nLongueur; i += 16) {
+        for (size_t i = 0; i < nLongueur; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
-            nLignes += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF))));
+            unsigned nMasque = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF)));
+            if (nLongueur - i < 16) nMasque &= (1u << (nLongueur - i)) - 1;
+            for (; nMasque != 0; nMasque &= nMasque - 1) nLignes++; // few line ends: no popcount call
         }
+#else
+        for (size_t i = 0; i < nLongueur; i++) nLignes += pby[i] == '\n';
 #endif
-        for (; i < nLongueur; i++) nLignes += pby[i] == '\n';
         if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
     }
     if (m_bPageSimple && m_bPartage && nJeton != TOK_COMMENTAIRES && nLongueur <= kMaxPartage[nRole] &&
@@ -319,18 +329,22 @@ void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
     pJeton->psz = pszConvertit(pby, nLongueur);
 }
 
-// The caches: about one place per 256 bytes of input, from 64 to 8,192 per role.
+// The caches: about one place per 256 bytes of input, from 64 places up to 512 for names,
+// 2,048 for texts and 8,192 for values (a page has few names and many values).
 void CAnalyseurHTML::vPrepareCaches(int nOctets) {
-    size_t nPlaces = 64;
-    while (nPlaces < 8192 && nPlaces * 256 < size_t(nOctets > 0 ? nOctets : 0)) nPlaces *= 2;
     if (++m_nGeneration == 0) {
         // After a wrap the old marks could look current.
         for (auto& tab : m_atabCaches) tab.assign(tab.size(), stCASE{});
         m_nGeneration = 1;
     }
-    if (nPlaces > m_nMasqueCache + 1 || m_atabCaches[0].empty()) {
-        for (auto& tab : m_atabCaches) tab.resize(nPlaces);
-        m_nMasqueCache = nPlaces - 1;
+    static constexpr size_t kMaxPlaces[NB_ROLES] = {2048, 512, 512, 8192};
+    for (int r = 0; r < NB_ROLES; r++) {
+        size_t nPlaces = 64;
+        while (nPlaces < kMaxPlaces[r] && nPlaces * 256 < size_t(nOctets > 0 ? nOctets : 0)) nPlaces *= 2;
+        if (nPlaces > m_atabCaches[r].size()) {
+            m_atabCaches[r].resize(nPlaces);
+            m_anMasquesCache[r] = nPlaces - 1;
+        }
     }
 }
 

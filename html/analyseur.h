@@ -113,11 +113,11 @@ public:
     // equal tokens of the same role), with, for a tag or attribute name the parse has met
     // before, its normalised form (bFait).
     struct stJETON {
-        char16_t* psz = nullptr;
+        char16_t* psz = nullptr; // tags with bFait: the normalised name
+        uint8_t nCode = 0;       // tags with bFait: the name's code
         bool bFait = false;
-        bool bAutre = false;   // tags: stNormaliseNomBalise's answers
-        stNOMBALISE stNom{};
-        char16_t cPremier = 0; // tags: the first character before
+        bool bAutre = false;     // tags: stNormaliseNomBalise's answer
+        char16_t cPremier = 0;   // tags: the first character before
     };
     // Next token, its text into *pJeton (the other tokens hold no text the grammar reads),
     // line ends counted.
@@ -161,17 +161,19 @@ private:
     // Equal short tokens of a role share one text: a cache of the last one met for each
     // hash value, only for the single-byte code pages (the bytes then map one to one).
     struct stCASE {
-        const char16_t* pszCle = nullptr; // the token's text (null: empty place)
-        uint32_t nUnites = 0;
-        uint32_t nGeneration = 0;
+        const char16_t* pszCle = nullptr; // the token's text
+        uint64_t anDebut[2] = {};         // its first 16 bytes, zeros past its end
+        uint32_t nMarque = 0;             // hash bits the place's index does not use
+        uint16_t nGeneration = 0;         // 0: empty
+        uint16_t nUnites = 0;
         stJETON stForme;                  // what the grammar gets
     };
     bool bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton);
     void vPrepareCaches(int nOctets);
     std::vector<stCASE> m_atabCaches[NB_ROLES];
-    uint32_t m_nGeneration = 0; // places of an earlier parse are empty
+    uint16_t m_nGeneration = 0; // places of an earlier parse are empty
     bool m_bPartage = true;
-    size_t m_nMasqueCache = 0;
+    size_t m_anMasquesCache[NB_ROLES] = {};
     void vPrepareConversion();
     void vLibereArene();
 

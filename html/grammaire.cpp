@@ -158,7 +158,7 @@ int CAnalyseurHTML::yyparse() {
         // Rules 9, 6, then 3 or 4.
         CHtmlListeAttributs* pListe =
             m_tabAttributs.empty() ? nullptr : CHtmlListeAttributs::pCree(m_tabAttributs.data(), int(m_tabAttributs.size()));
-        vInsereNoeud(jNom.bFait ? pCreeBaliseHTML(jNom.stNom, jNom.bAutre, jNom.cPremier, pListe) : pCreeBaliseHTML(jNom.psz, pListe));
+        vInsereNoeud(jNom.bFait ? pCreeBaliseHTML(stNOMBALISE{jNom.psz, eCODEBALISE(jNom.nCode)}, jNom.bAutre, jNom.cPremier, pListe) : pCreeBaliseHTML(jNom.psz, pListe));
         bListe = true;
     }
 }
