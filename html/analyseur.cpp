@@ -296,9 +296,38 @@ bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, s
     c.nMarque = nMarque;
     c.nUnites = uint16_t(n);
     c.nGeneration = m_nGeneration;
+    stForme.bPartage = true;
     c.stForme = stForme;
     *pJeton = stForme;
     return true;
+}
+
+CHtmlListeAttributs* CAnalyseurHTML::pListeAttributs(bool bPartageable) {
+    const stATTRIBUTBRUT* pTab = m_tabAttributs.data();
+    const size_t n = m_tabAttributs.size();
+    if (!bPartageable || m_tabListes.empty()) return CHtmlListeAttributs::pCree(pTab, int(n));
+    uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < n; i++) {
+        h = (h ^ reinterpret_cast<uintptr_t>(pTab[i].pszNom)) * 0xFF51AFD7ED558CCDull;
+        h = (h ^ reinterpret_cast<uintptr_t>(pTab[i].pszValeur)) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 29;
+    }
+    const uint32_t nHash = uint32_t(h >> 32);
+    stLISTE& c = m_tabListes[nHash & (m_tabListes.size() - 1)];
+    if (c.nGeneration == m_nGeneration && c.nHash == nHash && size_t(c.pListe->nGetNombre()) == n) {
+        size_t i = 0;
+        for (const CHtmlAttribut* a : *c.pListe) {
+            if (a->pszNom != pTab[i].pszNom || a->pszValeur != pTab[i].pszValeur) break;
+            i++;
+        }
+        if (i == n) return c.pListe;
+    }
+    CHtmlListeAttributs* pListe = CHtmlListeAttributs::pCree(pTab, int(n));
+    pListe->vMarquePartagee();
+    c.pListe = pListe;
+    c.nHash = nHash;
+    c.nGeneration = m_nGeneration;
+    return pListe;
 }
 
 void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
@@ -335,8 +364,12 @@ void CAnalyseurHTML::vPrepareCaches(int nOctets) {
     if (++m_nGeneration == 0) {
         // After a wrap the old marks could look current.
         for (auto& tab : m_atabCaches) tab.assign(tab.size(), stCASE{});
+        m_tabListes.assign(m_tabListes.size(), stLISTE{});
         m_nGeneration = 1;
     }
+    size_t nListes = 64;
+    while (nListes < 4096 && nListes * 256 < size_t(nOctets > 0 ? nOctets : 0)) nListes *= 2;
+    if (nListes > m_tabListes.size()) m_tabListes.resize(nListes);
     static constexpr size_t kMaxPlaces[NB_ROLES] = {2048, 512, 512, 8192};
     for (int r = 0; r < NB_ROLES; r++) {
         size_t nPlaces = 64;

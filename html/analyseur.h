@@ -116,6 +116,7 @@ public:
         char16_t* psz = nullptr; // tags with bFait: the normalised name
         uint8_t nCode = 0;       // tags with bFait: the name's code
         bool bFait = false;
+        bool bPartage = false;   // the text is shared (its pointer stands for it)
         bool bAutre = false;     // tags: stNormaliseNomBalise's answer
         char16_t cPremier = 0;   // tags: the first character before
     };
@@ -170,6 +171,15 @@ private:
     };
     bool bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton);
     void vPrepareCaches(int nOctets);
+    // The list of the tag's attributes (m_tabAttributs); when every text of it is shared, the
+    // list of the last tag met with the same texts, if its hash place still holds it.
+    CHtmlListeAttributs* pListeAttributs(bool bPartageable);
+    struct stLISTE {
+        CHtmlListeAttributs* pListe = nullptr;
+        uint32_t nHash = 0;
+        uint16_t nGeneration = 0;
+    };
+    std::vector<stLISTE> m_tabListes;
     std::vector<stCASE> m_atabCaches[NB_ROLES];
     uint16_t m_nGeneration = 0; // places of an earlier parse are empty
     bool m_bPartage = true;

@@ -208,7 +208,7 @@ CHtmlListeAttributs::~CHtmlListeAttributs() {
 
 bool CHtmlListeAttributs::bGrandit() {
     const uint32_t nCapacite = m_nCapacite < 4 ? 4 : m_nCapacite * 2;
-    if (nCapacite >= (1u << 30)) throw std::bad_alloc();
+    if (nCapacite >= (1u << 29)) throw std::bad_alloc();
     bool bPropre = false;
     auto* pTab = static_cast<CHtmlAttribut*>(pAlloueBloc(nCapacite * sizeof(CHtmlAttribut), &bPropre));
     if (m_nNombre > 0) std::memcpy(static_cast<void*>(pTab), m_pTab, m_nNombre * sizeof(CHtmlAttribut));
@@ -236,7 +236,7 @@ void CHtmlListeAttributs::vAjoute(CHtmlAttribut* pAttribut) {
 }
 
 CHtmlListeAttributs* CHtmlListeAttributs::pCree(const stATTRIBUTBRUT* pTab, int n) {
-    if (n < 0 || n >= (1 << 30)) throw std::bad_alloc();
+    if (n < 0 || n >= (1 << 29)) throw std::bad_alloc();
     void* p = pAlloueNoeud(sizeof(CHtmlListeAttributs) + size_t(n) * sizeof(CHtmlAttribut));
     auto* pListe = ::new (p) CHtmlListeAttributs;
     pListe->m_bTasPrive = bVientDuTasPrive(p);
@@ -431,7 +431,9 @@ CHtmlBalise::CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttribu
     if (m_bTasPrive && pAttributs != nullptr && !pAttributs->bTasPrive()) vSignaleTasStandard();
 }
 
-CHtmlBalise::~CHtmlBalise() { delete m_pAttributs; }
+CHtmlBalise::~CHtmlBalise() {
+    if (m_pAttributs != nullptr && !m_pAttributs->bPartagee()) delete m_pAttributs;
+}
 
 CHtmlAttribut* CHtmlBalise::pGetAttribut(const char16_t* pszNom) const {
     if (m_pAttributs == nullptr || pszNom == nullptr) return nullptr;
@@ -681,7 +683,7 @@ CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPr
         if (cPremier == u'!') return new CHtmlBaliseDoctype(stNom, pAttributs);
         return new CHtmlBaliseOuvrante(stNom, pAttributs);
     } catch (...) {
-        delete pAttributs;
+        if (pAttributs != nullptr && !pAttributs->bPartagee()) delete pAttributs;
         throw;
     }
 }

@@ -127,6 +127,10 @@ public:
     bool bVide() const { return m_nNombre == 0; }
     // A list of n records in one block, names upper-cased unless already done.
     static CHtmlListeAttributs* pCree(const stATTRIBUTBRUT* pTab, int n);
+    // The parser's lists of equal attributes are shared by their tags, which never delete them
+    // (they go with the parser's private heap); such a list is not to be added to.
+    void vMarquePartagee() { m_bPartagee = 1; }
+    bool bPartagee() const { return m_bPartagee; }
 
     // First to last: for (CHtmlAttribut* p : *pListe).
     class iterator {
@@ -166,9 +170,10 @@ private:
     bool bGrandit();
     CHtmlAttribut* m_pTab = nullptr;
     uint32_t m_nNombre = 0;
-    uint32_t m_nCapacite : 30 = 0;
+    uint32_t m_nCapacite : 29 = 0;
     uint32_t m_bTabPropre : 1 = 0; // m_pTab is a block of the standard heap of its own
     uint32_t m_bTasPrive : 1 = 0;  // the list lives in a private heap
+    uint32_t m_bPartagee : 1 = 0;  // several tags of a parse hold it: it goes with that heap
 };
 
 class CHtmlElement {

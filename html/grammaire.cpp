@@ -130,20 +130,23 @@ int CAnalyseurHTML::yyparse() {
         if (s != S_TEXT) return nErreur(kAcceptesEtat2);
         const stJETON jNom = j;
         m_tabAttributs.clear();
+        bool bPartageable = true; // every text of the list is shared
 
         // States 11 and 17: the attributes.
         s = nLit(ROLE_ATTRIBUT);
         while (s == S_TEXT || s == S_GUILLEMETS) {
             const stJETON jAttribut = j;
             const char16_t* pszValeur = nullptr;
+            bPartageable = bPartageable && jAttribut.bPartage;
             bool bSuivantLu = false; // rules 15 and 17 reduce on their lookahead, 16, 18, 19 before reading
             if (s == S_TEXT) {
                 s = nLit(ROLE_ATTRIBUT); // state 14
                 if (s == S_EGAL) {
                     s = nLit(ROLE_VALEUR); // state 19
-                    if (s == S_TEXT || s == S_GUILLEMETS)
+                    if (s == S_TEXT || s == S_GUILLEMETS) {
                         pszValeur = j.psz; // rules 18 and 19
-                    else
+                        bPartageable = bPartageable && j.bPartage;
+                    } else
                         bSuivantLu = true; // rule 17
                 } else {
                     bSuivantLu = true; // rule 15
@@ -156,8 +159,7 @@ int CAnalyseurHTML::yyparse() {
         // Rules 11 and 12, then state 16.
         if (s != S_ENDTAG) return nErreur(kAcceptesEtat16);
         // Rules 9, 6, then 3 or 4.
-        CHtmlListeAttributs* pListe =
-            m_tabAttributs.empty() ? nullptr : CHtmlListeAttributs::pCree(m_tabAttributs.data(), int(m_tabAttributs.size()));
+        CHtmlListeAttributs* pListe = m_tabAttributs.empty() ? nullptr : pListeAttributs(bPartageable);
         vInsereNoeud(jNom.bFait ? pCreeBaliseHTML(stNOMBALISE{jNom.psz, eCODEBALISE(jNom.nCode)}, jNom.bAutre, jNom.cPremier, pListe) : pCreeBaliseHTML(jNom.psz, pListe));
         bListe = true;
     }
