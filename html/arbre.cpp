@@ -575,20 +575,25 @@ BOOL CHtmlBaliseSolitaire::bSautRedondant() const {
 
 // --- texts ---
 
+CHtmlTexte::stFUSION* CHtmlTexte::pFusion() const {
+    return m_bFusion ? reinterpret_cast<stFUSION*>(reinterpret_cast<char*>(m_pszNom) - offsetof(stFUSION, sz)) : nullptr;
+}
+
 CHtmlTexte::~CHtmlTexte() {
-    if (m_pFusion != nullptr && m_pFusion->bPropre) vLibereTas(m_pFusion);
+    if (stFUSION* p = pFusion(); p != nullptr && p->bPropre) vLibereTas(p);
 }
 
 void CHtmlTexte::vFusionne(const char16_t* psz) {
-    const int nDeja = m_pFusion != nullptr ? m_pFusion->nLongueur : 0;
-    const char16_t* pszPremier = nDeja == 0 ? m_pszNom : u"";
+    stFUSION* pF = pFusion();
+    const int nDeja = pF != nullptr ? pF->nLongueur : 0;
+    const char16_t* pszPremier = pF == nullptr ? m_pszNom : u"";
     const int64_t nPremier = nLongueurW(pszPremier);
     const int64_t nAjout = nLongueurW(psz);
     const int64_t nTotal = nDeja + nPremier + nAjout;
     if (nTotal == 0) return;
     if (nTotal > 0x3FFFFFFF) throw std::bad_alloc();
-    if (m_pFusion == nullptr || nTotal + 1 > m_pFusion->nCapacite) {
-        int64_t nCapacite = m_pFusion == nullptr || m_pFusion->nCapacite < 16 ? 16 : m_pFusion->nCapacite;
+    if (pF == nullptr || nTotal + 1 > pF->nCapacite) {
+        int64_t nCapacite = pF == nullptr || pF->nCapacite < 16 ? 16 : pF->nCapacite;
         while (nCapacite < nTotal + 1) nCapacite *= 2;
         // A node of a private heap takes the new block from there while it is current.
         bool bPropre = true;
@@ -597,19 +602,21 @@ void CHtmlTexte::vFusionne(const char16_t* psz) {
         if (p == nullptr) throw std::bad_alloc();
         if (bPropre && m_bTasPrive) vSignaleTasStandard();
         p->nLongueur = nDeja;
-        if (m_pFusion != nullptr) {
-            std::memcpy(p->sz, m_pFusion->sz, size_t(nDeja) * sizeof(char16_t));
-            if (m_pFusion->bPropre) vLibereTas(m_pFusion);
+        if (pF != nullptr) {
+            std::memcpy(p->sz, pF->sz, size_t(nDeja) * sizeof(char16_t));
+            if (pF->bPropre) vLibereTas(pF);
         }
         p->bPropre = bPropre;
         p->nCapacite = int(nCapacite);
-        m_pFusion = p;
+        pF = p;
     }
-    char16_t* pDest = m_pFusion->sz + nDeja;
+    char16_t* pDest = pF->sz + nDeja;
     std::memcpy(pDest, pszPremier, size_t(nPremier) * sizeof(char16_t));
     std::memcpy(pDest + nPremier, psz, size_t(nAjout) * sizeof(char16_t));
-    m_pFusion->nLongueur = int(nTotal);
-    m_pFusion->sz[nTotal] = 0;
+    pF->nLongueur = int(nTotal);
+    pF->sz[nTotal] = 0;
+    m_pszNom = pF->sz;
+    m_bFusion = 1;
 }
 
 void CHtmlTexte::vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const {

@@ -263,9 +263,15 @@ protected:
     bool bDiffereVoisin(eCODEBALISE nNom) const;
 
     uint8_t m_nCode;
-    // The parser's number for the name of an opening tag, while it is open (0: none yet).
+    // Closing tags: the answer of bFinDeBloc kept (-1: none).
+    mutable int8_t m_nMemo = -1;
     friend class CAnalyseurHTML;
-    uint32_t m_nNumeroNom = 0;
+    union {
+        // Opening tags: the parser's number for the name, while it is open (0: none yet).
+        uint32_t m_nNumeroNom = 0;
+        // Closing tags: the root's change count when the answer was kept.
+        mutable uint32_t m_nVersionMemo;
+    };
     CHtmlListeAttributs* m_pAttributs;
 };
 
@@ -320,11 +326,8 @@ public:
     // that sibling's answer; else 0. A loop, not a recursion.
     BOOL bFinDeBloc() const override;
 
-private:
-    // The answer, kept with the root's change count at the time (a chain of closing tags is
+    // The answer is kept with the root's change count at the time (a chain of closing tags is
     // then walked once, however many of its tags are asked).
-    mutable uint32_t m_nVersionMemo = 0;
-    mutable int8_t m_nMemo = -1;
 };
 
 class CHtmlBaliseSolitaire : public CHtmlBalise {
@@ -383,7 +386,7 @@ public:
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_TEXTE; }
     // The merged text when another text was merged in, else the node's own text.
-    const char16_t* psGetNom() const override { return m_pFusion != nullptr && m_pFusion->nLongueur > 0 ? m_pFusion->sz : m_pszNom; }
+    const char16_t* psGetNom() const override { return m_pszNom; }
 
     // Appends a text to the merged text (which first takes the node's own text). Grows
     // geometrically, so merging many runs stays linear; throws std::bad_alloc when refused.
@@ -395,14 +398,16 @@ public:
     void vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const;
 
 private:
-    // The merged text: its length and room, then the text (standard heap).
+    // The merged text: its length and room, then the text, which the node's name then points
+    // to (m_bFusion).
     struct stFUSION {
         int nLongueur;
         int nCapacite;
         bool bPropre; // a block of the standard heap (else of the node's private heap)
         char16_t sz[1];
     };
-    stFUSION* m_pFusion = nullptr;
+    stFUSION* pFusion() const;
+    uint8_t m_bFusion = 0;
 };
 
 // Upper-cases a tag or attribute name in place through the character service, one character
