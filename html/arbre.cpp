@@ -1,5 +1,9 @@
 #include "html/arbre.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstddef>
 #include <atomic>
 #include <cstring>
@@ -619,26 +623,59 @@ void CHtmlTexte::vFusionne(const char16_t* psz) {
     m_bFusion = 1;
 }
 
+namespace {
+
+// The text with TAB, LF and CR as blanks and each run of blanks as one, from p (n units) to
+// pSortie; answers the units written.
+size_t nNormaliseBlancs(const char16_t* p, size_t n, char16_t* pSortie) {
+    size_t r = 0, w = 0;
+    bool bBlanc = false;
+    auto vUn = [&](char16_t c) {
+        if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+        if (c == u' ') {
+            if (bBlanc) return;
+            bBlanc = true;
+        } else {
+            bBlanc = false;
+        }
+        pSortie[w++] = c;
+    };
+#if defined(__SSE2__)
+    // Eight units at a time while nothing changes: no TAB, LF or CR, no blank after a blank.
+    const __m128i vTab = _mm_set1_epi16(u'\t'), vLF = _mm_set1_epi16(u'\n'), vCR = _mm_set1_epi16(u'\r');
+    const __m128i vBlanc = _mm_set1_epi16(u' ');
+    for (; r + 8 <= n; r += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + r));
+        const __m128i vCtl = _mm_or_si128(_mm_cmpeq_epi16(v, vTab), _mm_or_si128(_mm_cmpeq_epi16(v, vLF), _mm_cmpeq_epi16(v, vCR)));
+        const unsigned nBlancs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, vBlanc))) & 0x5555u;
+        if (_mm_movemask_epi8(vCtl) != 0 || (nBlancs & (nBlancs >> 2)) != 0 || ((nBlancs & 1u) != 0 && bBlanc)) {
+            for (size_t k = r; k < r + 8; k++) vUn(p[k]);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pSortie + w), v);
+        w += 8;
+        bBlanc = (nBlancs & 0x4000u) != 0;
+    }
+#endif
+    for (; r < n; r++) vUn(p[r]);
+    return w;
+}
+
+} // namespace
+
 void CHtmlTexte::vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const {
+    const char16_t* pszSource = psGetNom();
+    const size_t n = size_t(nLongueurW(pszSource));
     clSortie.vVide();
-    clSortie.vAffecte(psGetNom());
+    if (n == 0) return;
+    // One block of the text's size: the normalised text is never longer.
+    clSortie.vReserve(int(n));
     char16_t* p = clSortie.pszBuffer();
     if (p == nullptr) return;
     if (bNormalise) {
-        size_t w = 0;
-        bool bBlanc = false;
-        for (size_t r = 0; p[r] != 0; r++) {
-            char16_t c = p[r];
-            if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-            if (c == u' ') {
-                if (bBlanc) continue;
-                bBlanc = true;
-            } else {
-                bBlanc = false;
-            }
-            p[w++] = c;
-        }
-        p[w] = 0;
+        p[nNormaliseBlancs(pszSource, n, p)] = 0;
+    } else {
+        std::memcpy(p, pszSource, (n + 1) * sizeof(char16_t));
     }
     const int nSource = nCodePageReel(nCodePageSource);
     if (nSource != nCodePageReel(nCodePageCible)) {
