@@ -238,7 +238,7 @@ char16_t* CAnalyseurHTML::pszConvertit(const unsigned char* pby, size_t nLongueu
 
 namespace {
 
-constexpr size_t kMaxPartage[] = {32, 32, 32, 64}; // by role: content, tag, attribute, value
+constexpr size_t kMaxPartage[] = {256, 32, 32, 256}; // by role: content, tag, attribute, value
 
 // The 8 bytes at p, those from nReste on as zeros (the scanner's margin makes the read safe).
 inline uint64_t nMot(const unsigned char* p, size_t nReste) {
@@ -257,6 +257,23 @@ inline uint32_t nHache(uint64_t a, uint64_t b, const unsigned char* p, size_t n)
 
 } // namespace
 
+// Bytes 16 to n convert to the key's units (ASCII bytes eight at a time).
+bool CAnalyseurHTML::bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const {
+    size_t i = 16;
+#if defined(__SSE2__)
+    const __m128i vZero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pby + i));
+        if ((_mm_movemask_epi8(v) & 0xFF) != 0) break;
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pszCle + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_unpacklo_epi8(v, vZero), k)) != 0xFFFF) return false;
+    }
+#endif
+    for (; i < n; i++)
+        if (m_awPageAnsi[pby[i]] != pszCle[i]) return false;
+    return true;
+}
+
 bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton) {
     const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
     const uint32_t nHash = nHache(a, b, pby, n);
@@ -264,9 +281,7 @@ bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, s
     const uint32_t nMarque = nHash >> 13;
     if (c.nGeneration == m_nGeneration && c.nUnites == n && c.anDebut[0] == a && c.anDebut[1] == b && c.nMarque == nMarque) {
         // Equal bytes give equal texts: only the bytes past the first 16 are left to compare.
-        size_t i = 16;
-        while (i < n && m_awPageAnsi[pby[i]] == c.pszCle[i]) i++;
-        if (i >= n) {
+        if (n <= 16 || bMemeTexte(pby, n, c.pszCle)) {
             *pJeton = c.stForme;
             return true;
         }

@@ -170,6 +170,7 @@ private:
         stJETON stForme;                  // what the grammar gets
     };
     bool bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton);
+    bool bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const;
     void vPrepareCaches(int nOctets);
     // The list of the tag's attributes (m_tabAttributs); when every text of it is shared, the
     // list of the last tag met with the same texts, if its hash place still holds it.

@@ -270,13 +270,15 @@ TEST(AnalyseurHTML, TextesPartagesCommeCopies) {
         "<a href=\"#x\" name=\"\xE9t\xE9\">", "</a>", "<div \"q\" x=\"v\">", "<//b\\\\>", "<b>", "</b>", "\r\n",
         " ", "caf\xE9 ", "&eacute;t&eacute;", "<!-- c -->", "<meta charset=windows-1252>", "<i title='a b'>",
         "<img src=x.png alt=\"\">", "<x-y z=1/>", "</x-y>", "<h1>", "</h1>", "<script>a<b</script>", "<ul>",
-        "<li>", "</li>", "</ul>", "</div>", "<style>p{}</style>", "texte plus long que le cache ne garde pas, bien plus",
+        "<li>", "</li>", "</ul>", "</div>", "<style>p{}</style>", "un texte un peu long, au-del\xE0 de seize octets",
     };
+    // Longer than any shared token.
+    const std::string sLong = std::string(300, 'L') + " <b title=" + std::string(300, 'v') + ">";
     std::mt19937 gen(27);
     for (int nCas = 0; nCas < 400; nCas++) {
         std::string s;
         const int n = int(gen() % 120) + 1;
-        for (int i = 0; i < n; i++) s += tabMorceaux[gen() % std::size(tabMorceaux)];
+        for (int i = 0; i < n; i++) s += gen() % 50 == 0 ? sLong.c_str() : tabMorceaux[gen() % std::size(tabMorceaux)];
         std::string asArbre[2], asTexte[2], asRTF[2];
         for (int k = 0; k < 2; k++) {
             CAnalyseurHTML cl(nullptr, 0);
