@@ -70,7 +70,7 @@ void CAnalyseurHTML::vReinitialise() {
     m_nCodePage = -1;
     m_pCourant = nullptr;
     vFinModeScript();
-    delete m_pRacine;
+    if (m_pRacine != nullptr && CHtmlElement::nTasStandardDansPrive() != m_nTasStandard) delete m_pRacine;
     m_pRacine = nullptr;
     vLibereArene();
     m_sErreur.vVide();
@@ -90,7 +90,9 @@ bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
     }
     CCasseNomsHTML clCasse;
     CTasHTMLCourant clTas(this);
+    m_nTasStandard = CHtmlElement::nTasStandardDansPrive();
     try {
+        vPrepareCaches(nOctets);
         vNouveauBloc();
         m_pRacine = new CHtmlRacine;
         m_pCourant = m_pRacine;
@@ -198,15 +200,10 @@ void CAnalyseurHTML::vPrepareConversion() {
     }
 }
 
-char16_t* CAnalyseurHTML::pszTexteJeton(int nJeton) {
-    const size_t nLongueur = YYLeng();
+char16_t* CAnalyseurHTML::pszConvertit(const unsigned char* pby, size_t nLongueur) {
     auto* psz = static_cast<char16_t*>(pAlloue((nLongueur + 1) * sizeof(char16_t)));
-    const auto* pby = reinterpret_cast<const unsigned char*>(YYText());
     size_t n = 0;
-    // Line ends can only stand in comments and in content text: a tag's words, values and
-    // quoted values never hold one.
-    const bool bLignes = nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU);
-    if (m_bPageSimple && !bLignes) {
+    if (m_bPageSimple) {
         size_t i = 0;
 #if defined(__SSE2__)
         const __m128i vZero = _mm_setzero_si128();
@@ -229,39 +226,174 @@ char16_t* CAnalyseurHTML::pszTexteJeton(int nJeton) {
 #endif
         for (; i < nLongueur; i++) psz[i] = m_awPageAnsi[pby[i]];
         n = nLongueur;
-    } else if (m_bPageSimple) {
-        // Byte by byte through the table, 16 ASCII bytes at a time, counting line ends.
-        int64_t nLignes = 0;
-        size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i vZero = _mm_setzero_si128(), vLF = _mm_set1_epi8('\n');
-        for (; i + 16 <= nLongueur; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
-            nLignes += __builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF))));
-            if (_mm_movemask_epi8(v) != 0) {
-                for (size_t j = i; j < i + 16; j++) psz[j] = m_awPageAnsi[pby[j]];
-            } else {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i), _mm_unpacklo_epi8(v, vZero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + i + 8), _mm_unpackhi_epi8(v, vZero));
-            }
-        }
-#endif
-        for (; i < nLongueur; i++) {
-            nLignes += pby[i] == '\n';
-            psz[i] = m_awPageAnsi[pby[i]];
-        }
-        n = nLongueur;
-        if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
-    } else {
-        if (nLongueur > 0) {
-            int nFaits = MultiByteToWideChar(UINT(m_nCodePageAnsi), 0, YYText(), int(nLongueur), psz, int(nLongueur));
-            n = nFaits > 0 ? size_t(nFaits) : 0;
-        }
-        if (bLignes) vCompteLignes();
+    } else if (nLongueur > 0) {
+        int nFaits = MultiByteToWideChar(UINT(m_nCodePageAnsi), 0, reinterpret_cast<const char*>(pby), int(nLongueur), psz,
+                                         int(nLongueur));
+        n = nFaits > 0 ? size_t(nFaits) : 0;
     }
     // Only the characters made count (a multi-byte code page makes fewer than the bytes).
     psz[n] = 0;
     return psz;
+}
+
+namespace {
+
+constexpr size_t kMaxPartage[] = {256, 32, 32, 256}; // by role: content, tag, attribute, value
+
+// The 8 bytes at p, those from nReste on as zeros (the scanner's margin makes the read safe).
+inline uint64_t nMot(const unsigned char* p, size_t nReste) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return nReste >= 8 ? w : w & ((uint64_t(1) << (8 * nReste)) - 1);
+}
+
+inline uint32_t nHache(uint64_t a, uint64_t b, const unsigned char* p, size_t n) {
+    uint64_t h = (a ^ (uint64_t(n) << 56)) * 0x9E3779B97F4A7C15ull;
+    h ^= (b + (h >> 31)) * 0xFF51AFD7ED558CCDull;
+    for (size_t i = 16; i < n; i += 8) h = (h ^ nMot(p + i, n - i)) * 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 29;
+    return uint32_t(h >> 32) ^ uint32_t(h);
+}
+
+} // namespace
+
+// Bytes 16 to n convert to the key's units (ASCII bytes eight at a time).
+bool CAnalyseurHTML::bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const {
+    size_t i = 16;
+#if defined(__SSE2__)
+    const __m128i vZero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pby + i));
+        if ((_mm_movemask_epi8(v) & 0xFF) != 0) break;
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pszCle + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_unpacklo_epi8(v, vZero), k)) != 0xFFFF) return false;
+    }
+#endif
+    for (; i < n; i++)
+        if (m_awPageAnsi[pby[i]] != pszCle[i]) return false;
+    return true;
+}
+
+bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton) {
+    const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
+    const uint32_t nHash = nHache(a, b, pby, n);
+    stCASE& c = m_atabCaches[nRole][nHash & m_anMasquesCache[nRole]];
+    const uint32_t nMarque = nHash >> 13;
+    if (c.nGeneration == m_nGeneration && c.nUnites == n && c.anDebut[0] == a && c.anDebut[1] == b && c.nMarque == nMarque) {
+        // Equal bytes give equal texts: only the bytes past the first 16 are left to compare.
+        if (n <= 16 || bMemeTexte(pby, n, c.pszCle)) {
+            *pJeton = c.stForme;
+            return true;
+        }
+    }
+    char16_t* pszCle = pszConvertit(pby, n);
+    stJETON stForme;
+    if (nRole == ROLE_BALISE || nRole == ROLE_ATTRIBUT) {
+        // The names are normalised in place: on a copy, so that the key stays as read.
+        auto* psz = static_cast<char16_t*>(pAlloue((n + 1) * sizeof(char16_t)));
+        std::memcpy(psz, pszCle, (n + 1) * sizeof(char16_t));
+        stForme.bFait = true;
+        if (nRole == ROLE_BALISE) {
+            stForme.cPremier = psz[0];
+            const stNOMBALISE stNom = stNormaliseNomBalise(psz, &stForme.bAutre);
+            stForme.psz = stNom.psz;
+            stForme.nCode = stNom.nCode;
+        } else {
+            vMajusculesNomHTML(psz);
+            stForme.psz = psz;
+        }
+    } else {
+        stForme.psz = pszCle;
+    }
+    c.pszCle = pszCle;
+    c.anDebut[0] = a;
+    c.anDebut[1] = b;
+    c.nMarque = nMarque;
+    c.nUnites = uint16_t(n);
+    c.nGeneration = m_nGeneration;
+    stForme.bPartage = true;
+    c.stForme = stForme;
+    *pJeton = stForme;
+    return true;
+}
+
+CHtmlListeAttributs* CAnalyseurHTML::pListeAttributs(bool bPartageable) {
+    const stATTRIBUTBRUT* pTab = m_tabAttributs.data();
+    const size_t n = m_tabAttributs.size();
+    if (!bPartageable || m_tabListes.empty()) return CHtmlListeAttributs::pCree(pTab, int(n));
+    uint64_t h = uint64_t(n) * 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < n; i++) {
+        h = (h ^ reinterpret_cast<uintptr_t>(pTab[i].pszNom)) * 0xFF51AFD7ED558CCDull;
+        h = (h ^ reinterpret_cast<uintptr_t>(pTab[i].pszValeur)) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 29;
+    }
+    const uint32_t nHash = uint32_t(h >> 32);
+    stLISTE& c = m_tabListes[nHash & (m_tabListes.size() - 1)];
+    if (c.nGeneration == m_nGeneration && c.nHash == nHash && size_t(c.pListe->nGetNombre()) == n) {
+        size_t i = 0;
+        for (const CHtmlAttribut* a : *c.pListe) {
+            if (a->pszNom != pTab[i].pszNom || a->pszValeur != pTab[i].pszValeur) break;
+            i++;
+        }
+        if (i == n) return c.pListe;
+    }
+    CHtmlListeAttributs* pListe = CHtmlListeAttributs::pCree(pTab, int(n));
+    pListe->vMarquePartagee();
+    c.pListe = pListe;
+    c.nHash = nHash;
+    c.nGeneration = m_nGeneration;
+    return pListe;
+}
+
+void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
+    const size_t nLongueur = YYLeng();
+    const auto* pby = reinterpret_cast<const unsigned char*>(YYText());
+    // Line ends can only stand in comments and in content text: a tag's words, values and
+    // quoted values never hold one.
+    if (nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU)) {
+        int64_t nLignes = 0;
+#if defined(__SSE2__)
+        // 16 bytes at a time, the last ones within the scanner's margin.
+        const __m128i vLF = _mm_set1_epi8('\n');
+        for (size_t i = 0; i < nLongueur; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
+            unsigned nMasque = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF)));
+            if (nLongueur - i < 16) nMasque &= (1u << (nLongueur - i)) - 1;
+            for (; nMasque != 0; nMasque &= nMasque - 1) nLignes++; // few line ends: no popcount call
+        }
+#else
+        for (size_t i = 0; i < nLongueur; i++) nLignes += pby[i] == '\n';
+#endif
+        if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
+    }
+    if (m_bPageSimple && m_bPartage && nJeton != TOK_COMMENTAIRES && nLongueur <= kMaxPartage[nRole] &&
+        bPartage(nRole, pby, nLongueur, pJeton))
+        return;
+    *pJeton = stJETON{};
+    pJeton->psz = pszConvertit(pby, nLongueur);
+}
+
+// The caches: about one place per 256 bytes of input, from 64 places up to 512 for names,
+// 2,048 for texts and 8,192 for values (a page has few names and many values).
+void CAnalyseurHTML::vPrepareCaches(int nOctets) {
+    if (++m_nGeneration == 0) {
+        // After a wrap the old marks could look current.
+        for (auto& tab : m_atabCaches) tab.assign(tab.size(), stCASE{});
+        m_tabListes.assign(m_tabListes.size(), stLISTE{});
+        m_nGeneration = 1;
+    }
+    size_t nListes = 64;
+    while (nListes < 4096 && nListes * 256 < size_t(nOctets > 0 ? nOctets : 0)) nListes *= 2;
+    if (nListes > m_tabListes.size()) m_tabListes.resize(nListes);
+    static constexpr size_t kMaxPlaces[NB_ROLES] = {2048, 512, 512, 8192};
+    for (int r = 0; r < NB_ROLES; r++) {
+        size_t nPlaces = 64;
+        while (nPlaces < kMaxPlaces[r] && nPlaces * 256 < size_t(nOctets > 0 ? nOctets : 0)) nPlaces *= 2;
+        if (nPlaces > m_atabCaches[r].size()) {
+            m_atabCaches[r].resize(nPlaces);
+            m_anMasquesCache[r] = nPlaces - 1;
+        }
+    }
 }
 
 // --- tree repair ---

@@ -99,19 +99,33 @@ public:
     int nGetCodePage() const { return m_nCodePage; }
     DWORD dwGetOptions() const { return m_dwOptions; }
     CHtmlRacine* pGetRacine() const { return m_pRacine; }
+    // Equal short tokens share one text (the default); off, each token gets its own copy.
+    void vPartageTextes(bool b) { m_bPartage = b; }
 
     // The grammar: 0 accepted, 1 abandoned after a syntax error (2, its stacks' limit, cannot
     // be reached: the grammar never stands more than 8 entries deep).
     int yyparse();
 
     // Used by the grammar.
-    // Next token; *ppszValeur gets its text in UTF-16, in the arena.
-    int nJetonSuivant(char16_t** ppszValeur) {
+    // What the grammar makes of a text token where it reads it.
+    enum eROLE : uint8_t { ROLE_CONTENU, ROLE_BALISE, ROLE_ATTRIBUT, ROLE_VALEUR, NB_ROLES };
+    // A token's text as the grammar gets it: in UTF-16 (in the arena, or shared with the
+    // equal tokens of the same role), with, for a tag or attribute name the parse has met
+    // before, its normalised form (bFait).
+    struct stJETON {
+        char16_t* psz = nullptr; // tags with bFait: the normalised name
+        uint8_t nCode = 0;       // tags with bFait: the name's code
+        bool bFait = false;
+        bool bPartage = false;   // the text is shared (its pointer stands for it)
+        bool bAutre = false;     // tags: stNormaliseNomBalise's answer
+        char16_t cPremier = 0;   // tags: the first character before
+    };
+    // Next token, its text into *pJeton (the other tokens hold no text the grammar reads),
+    // line ends counted.
+    int nJetonSuivant(stJETON* pJeton, eROLE nRole) {
         const int nJeton = QXRTFFlexLexer::yylex();
         if (nJeton == TOK_TEXT || nJeton == TOK_TEXT_ENTRE_GUILLEMETS || nJeton == TOK_COMMENTAIRES)
-            *ppszValeur = pszTexteJeton(nJeton);
-        else
-            *ppszValeur = pszJetonSansTexte(nJeton);
+            vTexteJeton(nJeton, nRole, pJeton);
         return nJeton;
     }
     // Keeps the French form of a parser message as the error text, with the line.
@@ -140,13 +154,37 @@ private:
     void* pAlloueSegment(size_t nOctets) override;
     void vNouveauBloc();
     void* pAlloueLent(size_t nOctets);
-    // The current token's text in the arena, line ends counted.
-    char16_t* pszTexteJeton(int nJeton);
-    // The grammar never reads the text of the other tokens (which hold no line end): no copy.
-    static char16_t* pszJetonSansTexte(int nJeton) {
-        static char16_t szVide[1] = {0}, szDebut[2] = {u'<', 0}, szFin[2] = {u'>', 0}, szEgal[2] = {u'=', 0};
-        return nJeton == TOK_STARTTAG ? szDebut : nJeton == TOK_ENDTAG ? szFin : nJeton == '=' ? szEgal : szVide;
-    }
+    // The current token's text, line ends counted.
+    void vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton);
+    // n bytes in UTF-16 into the arena, NUL-terminated.
+    char16_t* pszConvertit(const unsigned char* pby, size_t n);
+
+    // Equal short tokens of a role share one text: a cache of the last one met for each
+    // hash value, only for the single-byte code pages (the bytes then map one to one).
+    struct stCASE {
+        const char16_t* pszCle = nullptr; // the token's text
+        uint64_t anDebut[2] = {};         // its first 16 bytes, zeros past its end
+        uint32_t nMarque = 0;             // hash bits the place's index does not use
+        uint16_t nGeneration = 0;         // 0: empty
+        uint16_t nUnites = 0;
+        stJETON stForme;                  // what the grammar gets
+    };
+    bool bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton);
+    bool bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const;
+    void vPrepareCaches(int nOctets);
+    // The list of the tag's attributes (m_tabAttributs); when every text of it is shared, the
+    // list of the last tag met with the same texts, if its hash place still holds it.
+    CHtmlListeAttributs* pListeAttributs(bool bPartageable);
+    struct stLISTE {
+        CHtmlListeAttributs* pListe = nullptr;
+        uint32_t nHash = 0;
+        uint16_t nGeneration = 0;
+    };
+    std::vector<stLISTE> m_tabListes;
+    std::vector<stCASE> m_atabCaches[NB_ROLES];
+    uint16_t m_nGeneration = 0; // places of an earlier parse are empty
+    bool m_bPartage = true;
+    size_t m_anMasquesCache[NB_ROLES] = {};
     void vPrepareConversion();
     void vLibereArene();
 
@@ -182,4 +220,9 @@ private:
     CComptesNomsHTML m_clOuverts;
     // The TD, TR and TABLE elements of that chain, outermost first.
     std::vector<CHtmlBaliseOuvrante*> m_tabStructure;
+    // The attributes of the tag being read.
+    std::vector<stATTRIBUTBRUT> m_tabAttributs;
+    // The count of standard-heap blocks held in private heaps when the parse began: while it
+    // stays, the tree holds none and goes with the private heap, without a walk.
+    uint64_t m_nTasStandard = 0;
 };

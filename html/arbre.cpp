@@ -1,6 +1,11 @@
 #include "html/arbre.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstddef>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -14,28 +19,47 @@
 namespace {
 
 thread_local ITasHTML* gtlpTas = nullptr;
-
-// Every node, record and list starts with one word saying where it came from.
-constexpr size_t kEntete = sizeof(void*);
-constexpr uintptr_t kDuTasStandard = 0, kDuTasPrive = 1;
+// The last block served from a private heap: a constructor that finds itself there knows
+// where it lives (an object on the stack or in the standard heap never does).
+thread_local void* gtlpDernierPrive = nullptr;
+std::atomic<uint64_t> gnTasStandardDansPrive{0};
 
 inline void* pAlloueNoeud(size_t n) {
-    uintptr_t* p;
+    void* p;
     if (ITasHTML* pTas = gtlpTas) {
-        p = static_cast<uintptr_t*>(pTas->pAlloueNoeud(n + kEntete));
-        p[0] = kDuTasPrive;
+        p = pTas->pAlloueNoeud(n);
+        gtlpDernierPrive = p;
     } else {
-        p = static_cast<uintptr_t*>(pAlloueTas(n + kEntete));
+        p = pAlloueTas(n);
         if (p == nullptr) throw std::bad_alloc();
-        p[0] = kDuTasStandard;
+        gtlpDernierPrive = nullptr;
     }
-    return reinterpret_cast<char*>(p) + kEntete;
+    return p;
 }
 
-void vLibereNoeud(void* pNoeud) {
-    if (pNoeud == nullptr) return;
-    auto* p = reinterpret_cast<uintptr_t*>(static_cast<char*>(pNoeud) - kEntete);
-    if (p[0] == kDuTasStandard) vLibereTas(p);
+// A constructor threw right after operator new: the block came from the private heap when one
+// is current (it then goes with it).
+inline void vLibereSansObjet(void* p) {
+    if (gtlpTas == nullptr) vLibereTas(p);
+}
+
+inline bool bVientDuTasPrive(const void* p) {
+    if (p != gtlpDernierPrive) return false;
+    gtlpDernierPrive = nullptr;
+    return true;
+}
+
+// A block for an object of a private heap: from the current private heap, else (the
+// object then holds a block of its own) from the standard heap.
+void* pAlloueBloc(size_t n, bool* pbPropre) {
+    if (ITasHTML* pTas = gtlpTas) {
+        *pbPropre = false;
+        return pTas->pAlloueNoeud(n);
+    }
+    void* p = pAlloueTas(n);
+    if (p == nullptr) throw std::bad_alloc();
+    *pbPropre = true;
+    return p;
 }
 
 // Equal to an ASCII lower-case name without regard to ASCII case.
@@ -182,52 +206,101 @@ CHtmlAttribut::CHtmlAttribut(char16_t* psz, const char16_t* pszVal) : pszNom(psz
     if (psz != nullptr) vMajusculesNomHTML(psz);
 }
 
-void* CHtmlAttribut::operator new(size_t n) { return pAlloueNoeud(n); }
-void CHtmlAttribut::operator delete(void* p) noexcept { vLibereNoeud(p); }
-
 CHtmlListeAttributs::~CHtmlListeAttributs() {
-    for (CHtmlAttribut* p = m_pPremier; p != nullptr;) {
-        CHtmlAttribut* pSuivant = p->pSuivant;
-        delete p;
-        p = pSuivant;
-    }
+    if (m_bTabPropre) vLibereTas(m_pTab);
+}
+
+bool CHtmlListeAttributs::bGrandit() {
+    const uint32_t nCapacite = m_nCapacite < 4 ? 4 : m_nCapacite * 2;
+    if (nCapacite >= (1u << 29)) throw std::bad_alloc();
+    bool bPropre = false;
+    auto* pTab = static_cast<CHtmlAttribut*>(pAlloueBloc(nCapacite * sizeof(CHtmlAttribut), &bPropre));
+    if (m_nNombre > 0) std::memcpy(static_cast<void*>(pTab), m_pTab, m_nNombre * sizeof(CHtmlAttribut));
+    if (m_bTabPropre) vLibereTas(m_pTab);
+    if (bPropre && m_bTasPrive) CHtmlElement::vSignaleTasStandard();
+    m_pTab = pTab;
+    m_nCapacite = nCapacite;
+    m_bTabPropre = bPropre;
+    return true;
 }
 
 void CHtmlListeAttributs::vAjoute(CHtmlAttribut* pAttribut) {
-    pAttribut->pSuivant = nullptr;
-    if (m_pDernier != nullptr)
-        m_pDernier->pSuivant = pAttribut;
-    else
-        m_pPremier = pAttribut;
-    m_pDernier = pAttribut;
-    m_nNombre++;
+    if (m_nNombre == m_nCapacite) {
+        try {
+            bGrandit();
+        } catch (...) {
+            delete pAttribut;
+            throw;
+        }
+    }
+    CHtmlAttribut& a = m_pTab[m_nNombre++];
+    a.pszNom = pAttribut->pszNom;
+    a.pszValeur = pAttribut->pszValeur;
+    delete pAttribut;
 }
+
+CHtmlListeAttributs* CHtmlListeAttributs::pCree(const stATTRIBUTBRUT* pTab, int n) {
+    if (n < 0 || n >= (1 << 29)) throw std::bad_alloc();
+    void* p = pAlloueNoeud(sizeof(CHtmlListeAttributs) + size_t(n) * sizeof(CHtmlAttribut));
+    auto* pListe = ::new (p) CHtmlListeAttributs;
+    pListe->m_bTasPrive = bVientDuTasPrive(p);
+    auto* pRecords = reinterpret_cast<CHtmlAttribut*>(pListe + 1);
+    for (int i = 0; i < n; i++) {
+        if (!pTab[i].bNomFait && pTab[i].pszNom != nullptr) vMajusculesNomHTML(pTab[i].pszNom);
+        pRecords[i].pszNom = pTab[i].pszNom;
+        pRecords[i].pszValeur = pTab[i].pszValeur;
+    }
+    pListe->m_pTab = pRecords;
+    pListe->m_nNombre = pListe->m_nCapacite = uint32_t(n);
+    return pListe;
+}
+static_assert(sizeof(CHtmlListeAttributs) % alignof(CHtmlAttribut) == 0 && sizeof(CHtmlAttribut) == 2 * sizeof(void*));
 
 CHtmlListeAttributs* CHtmlListeAttributs::pCopie() const {
-    auto* pCopie = new CHtmlListeAttributs;
-    try {
-        for (const CHtmlAttribut* p : *this) {
-            // The texts are shared as they are (the name is upper case already).
-            auto* pNouveau = new CHtmlAttribut(nullptr, p->pszValeur);
-            pNouveau->pszNom = p->pszNom;
-            pCopie->vAjoute(pNouveau);
-        }
-    } catch (...) {
-        delete pCopie;
-        throw;
-    }
-    return pCopie;
+    // The texts are shared as they are (the names are upper case already).
+    static_assert(sizeof(stATTRIBUTBRUT) >= sizeof(CHtmlAttribut));
+    void* p = pAlloueNoeud(sizeof(CHtmlListeAttributs) + size_t(m_nNombre) * sizeof(CHtmlAttribut));
+    auto* pListe = ::new (p) CHtmlListeAttributs;
+    pListe->m_bTasPrive = bVientDuTasPrive(p);
+    auto* pRecords = reinterpret_cast<CHtmlAttribut*>(pListe + 1);
+    if (m_nNombre > 0) std::memcpy(static_cast<void*>(pRecords), m_pTab, m_nNombre * sizeof(CHtmlAttribut));
+    pListe->m_pTab = pRecords;
+    pListe->m_nNombre = pListe->m_nCapacite = m_nNombre;
+    return pListe;
 }
 
-void* CHtmlListeAttributs::operator new(size_t n) { return pAlloueNoeud(n); }
-void CHtmlListeAttributs::operator delete(void* p) noexcept { vLibereNoeud(p); }
+void* CHtmlListeAttributs::operator new(size_t n) {
+    // The object is made right after: it finds its heap through the marker.
+    return pAlloueNoeud(n);
+}
+
+void CHtmlListeAttributs::operator delete(void* p) noexcept { vLibereSansObjet(p); }
+
+void CHtmlListeAttributs::operator delete(CHtmlListeAttributs* p, std::destroying_delete_t) noexcept {
+    const bool bPrive = p->m_bTasPrive;
+    p->~CHtmlListeAttributs();
+    if (!bPrive) vLibereTas(p);
+}
 
 // --- CHtmlElement ---
 
 char16_t CHtmlElement::m_szVide[1] = {0};
 
+CHtmlElement::CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType)
+    : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nType(uint8_t(nType)), m_bTasPrive(bVientDuTasPrive(this)) {}
+
 void* CHtmlElement::operator new(size_t n) { return pAlloueNoeud(n); }
-void CHtmlElement::operator delete(void* p) noexcept { vLibereNoeud(p); }
+
+void CHtmlElement::operator delete(CHtmlElement* p, std::destroying_delete_t) noexcept {
+    const bool bPrive = p->m_bTasPrive;
+    p->~CHtmlElement();
+    if (!bPrive) vLibereTas(p);
+}
+
+void CHtmlElement::operator delete(void* p) noexcept { vLibereSansObjet(p); }
+
+uint64_t CHtmlElement::nTasStandardDansPrive() { return gnTasStandardDansPrive.load(std::memory_order_relaxed); }
+void CHtmlElement::vSignaleTasStandard() { gnTasStandardDansPrive.fetch_add(1, std::memory_order_relaxed); }
 
 CHtmlElement::~CHtmlElement() { vDetache(); }
 
@@ -262,7 +335,7 @@ void CHtmlElement::vSignaleChangement() const {
     if (m_pParent == nullptr) return;
     // A root being destroyed answers as a plain tag here, so the climb never casts it.
     CHtmlBaliseOuvrante* pRacine = m_pParent->m_pRacine != nullptr ? m_pParent->m_pRacine : CHtmlBaliseOuvrante::pRacineDe(m_pParent);
-    if (pRacine != nullptr) pRacine->m_nVersion++;
+    if (pRacine != nullptr && pRacine->m_nType == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
 }
 
 int CHtmlElement::nGetTailleHTML() const {
@@ -312,6 +385,7 @@ void CHtmlElement::vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant) 
         pParent->m_pDernier = this;
     }
     if (m_nType == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(this)->m_pRacine = CHtmlBaliseOuvrante::pRacineDe(pParent);
+    if (!m_bTasPrive && pParent->m_bTasPrive) vSignaleTasStandard();
     vSignaleChangement();
 }
 
@@ -357,9 +431,13 @@ stNOMBALISE stNormaliseNomBalise(char16_t* pszNom, bool* pbAutre) {
 }
 
 CHtmlBalise::CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
-    : CHtmlElement(stNom.psz, nType), m_nCode(stNom.nCode), m_pAttributs(pAttributs) {}
+    : CHtmlElement(stNom.psz, nType), m_nCode(stNom.nCode), m_pAttributs(pAttributs) {
+    if (m_bTasPrive && pAttributs != nullptr && !pAttributs->bTasPrive()) vSignaleTasStandard();
+}
 
-CHtmlBalise::~CHtmlBalise() { delete m_pAttributs; }
+CHtmlBalise::~CHtmlBalise() {
+    if (m_pAttributs != nullptr && !m_pAttributs->bPartagee()) delete m_pAttributs;
+}
 
 CHtmlAttribut* CHtmlBalise::pGetAttribut(const char16_t* pszNom) const {
     if (m_pAttributs == nullptr || pszNom == nullptr) return nullptr;
@@ -501,53 +579,103 @@ BOOL CHtmlBaliseSolitaire::bSautRedondant() const {
 
 // --- texts ---
 
-CHtmlTexte::~CHtmlTexte() { vLibereTas(m_pFusion); }
+CHtmlTexte::stFUSION* CHtmlTexte::pFusion() const {
+    return m_bFusion ? reinterpret_cast<stFUSION*>(reinterpret_cast<char*>(m_pszNom) - offsetof(stFUSION, sz)) : nullptr;
+}
+
+CHtmlTexte::~CHtmlTexte() {
+    if (stFUSION* p = pFusion(); p != nullptr && p->bPropre) vLibereTas(p);
+}
 
 void CHtmlTexte::vFusionne(const char16_t* psz) {
-    const int nDeja = m_pFusion != nullptr ? m_pFusion->nLongueur : 0;
-    const char16_t* pszPremier = nDeja == 0 ? m_pszNom : u"";
+    stFUSION* pF = pFusion();
+    const int nDeja = pF != nullptr ? pF->nLongueur : 0;
+    const char16_t* pszPremier = pF == nullptr ? m_pszNom : u"";
     const int64_t nPremier = nLongueurW(pszPremier);
     const int64_t nAjout = nLongueurW(psz);
     const int64_t nTotal = nDeja + nPremier + nAjout;
     if (nTotal == 0) return;
     if (nTotal > 0x3FFFFFFF) throw std::bad_alloc();
-    if (m_pFusion == nullptr || nTotal + 1 > m_pFusion->nCapacite) {
-        int64_t nCapacite = m_pFusion == nullptr || m_pFusion->nCapacite < 16 ? 16 : m_pFusion->nCapacite;
+    if (pF == nullptr || nTotal + 1 > pF->nCapacite) {
+        int64_t nCapacite = pF == nullptr || pF->nCapacite < 16 ? 16 : pF->nCapacite;
         while (nCapacite < nTotal + 1) nCapacite *= 2;
-        void* p = pRealloueTas(m_pFusion, offsetof(stFUSION, sz) + size_t(nCapacite) * sizeof(char16_t));
+        // A node of a private heap takes the new block from there while it is current.
+        bool bPropre = true;
+        const size_t nOctets = offsetof(stFUSION, sz) + size_t(nCapacite) * sizeof(char16_t);
+        auto* p = static_cast<stFUSION*>(m_bTasPrive ? pAlloueBloc(nOctets, &bPropre) : pAlloueTas(nOctets));
         if (p == nullptr) throw std::bad_alloc();
-        const bool bNouveau = m_pFusion == nullptr;
-        m_pFusion = static_cast<stFUSION*>(p);
-        if (bNouveau) m_pFusion->nLongueur = 0;
-        m_pFusion->nCapacite = int(nCapacite);
+        if (bPropre && m_bTasPrive) vSignaleTasStandard();
+        p->nLongueur = nDeja;
+        if (pF != nullptr) {
+            std::memcpy(p->sz, pF->sz, size_t(nDeja) * sizeof(char16_t));
+            if (pF->bPropre) vLibereTas(pF);
+        }
+        p->bPropre = bPropre;
+        p->nCapacite = int(nCapacite);
+        pF = p;
     }
-    char16_t* pDest = m_pFusion->sz + nDeja;
+    char16_t* pDest = pF->sz + nDeja;
     std::memcpy(pDest, pszPremier, size_t(nPremier) * sizeof(char16_t));
     std::memcpy(pDest + nPremier, psz, size_t(nAjout) * sizeof(char16_t));
-    m_pFusion->nLongueur = int(nTotal);
-    m_pFusion->sz[nTotal] = 0;
+    pF->nLongueur = int(nTotal);
+    pF->sz[nTotal] = 0;
+    m_pszNom = pF->sz;
+    m_bFusion = 1;
 }
 
+namespace {
+
+// The text with TAB, LF and CR as blanks and each run of blanks as one, from p (n units) to
+// pSortie; answers the units written.
+size_t nNormaliseBlancs(const char16_t* p, size_t n, char16_t* pSortie) {
+    size_t r = 0, w = 0;
+    bool bBlanc = false;
+    auto vUn = [&](char16_t c) {
+        if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+        if (c == u' ') {
+            if (bBlanc) return;
+            bBlanc = true;
+        } else {
+            bBlanc = false;
+        }
+        pSortie[w++] = c;
+    };
+#if defined(__SSE2__)
+    // Eight units at a time while nothing changes: no TAB, LF or CR, no blank after a blank.
+    const __m128i vTab = _mm_set1_epi16(u'\t'), vLF = _mm_set1_epi16(u'\n'), vCR = _mm_set1_epi16(u'\r');
+    const __m128i vBlanc = _mm_set1_epi16(u' ');
+    for (; r + 8 <= n; r += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + r));
+        const __m128i vCtl = _mm_or_si128(_mm_cmpeq_epi16(v, vTab), _mm_or_si128(_mm_cmpeq_epi16(v, vLF), _mm_cmpeq_epi16(v, vCR)));
+        const unsigned nBlancs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, vBlanc))) & 0x5555u;
+        if (_mm_movemask_epi8(vCtl) != 0 || (nBlancs & (nBlancs >> 2)) != 0 || ((nBlancs & 1u) != 0 && bBlanc)) {
+            for (size_t k = r; k < r + 8; k++) vUn(p[k]);
+            continue;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pSortie + w), v);
+        w += 8;
+        bBlanc = (nBlancs & 0x4000u) != 0;
+    }
+#endif
+    for (; r < n; r++) vUn(p[r]);
+    return w;
+}
+
+} // namespace
+
 void CHtmlTexte::vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const {
+    const char16_t* pszSource = psGetNom();
+    const size_t n = size_t(nLongueurW(pszSource));
     clSortie.vVide();
-    clSortie.vAffecte(psGetNom());
+    if (n == 0) return;
+    // One block of the text's size: the normalised text is never longer.
+    clSortie.vReserve(int(n));
     char16_t* p = clSortie.pszBuffer();
     if (p == nullptr) return;
     if (bNormalise) {
-        size_t w = 0;
-        bool bBlanc = false;
-        for (size_t r = 0; p[r] != 0; r++) {
-            char16_t c = p[r];
-            if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
-            if (c == u' ') {
-                if (bBlanc) continue;
-                bBlanc = true;
-            } else {
-                bBlanc = false;
-            }
-            p[w++] = c;
-        }
-        p[w] = 0;
+        p[nNormaliseBlancs(pszSource, n, p)] = 0;
+    } else {
+        std::memcpy(p, pszSource, (n + 1) * sizeof(char16_t));
     }
     const int nSource = nCodePageReel(nCodePageSource);
     if (nSource != nCodePageReel(nCodePageCible)) {
@@ -572,10 +700,14 @@ CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs) 
     static char16_t szVide[1] = {0};
     if (pszNom == nullptr) pszNom = szVide;
     const char16_t cPremier = pszNom[0];
-    // The void names are tested with only the '/' around them removed: when nothing else
-    // was removed, that is the normalised name (so "</br>" is a BR, "<!br>" is not).
     bool bAutre = false;
     const stNOMBALISE stNom = stNormaliseNomBalise(pszNom, &bAutre);
+    return pCreeBaliseHTML(stNom, bAutre, cPremier, pAttributs);
+}
+
+CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPremier, CHtmlListeAttributs* pAttributs) {
+    // The void names are tested with only the '/' around them removed: when nothing else
+    // was removed, that is the normalised name (so "</br>" is a BR, "<!br>" is not).
     bool bSolitaire = false;
     if (!bAutre) {
         switch (stNom.nCode) {
@@ -595,7 +727,7 @@ CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs) 
         if (cPremier == u'!') return new CHtmlBaliseDoctype(stNom, pAttributs);
         return new CHtmlBaliseOuvrante(stNom, pAttributs);
     } catch (...) {
-        delete pAttributs;
+        if (pAttributs != nullptr && !pAttributs->bPartagee()) delete pAttributs;
         throw;
     }
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include <iterator>
+#include <new>
 
 #include "foundation/types.h"
 
@@ -101,26 +102,35 @@ struct CHtmlAttribut {
     CHtmlAttribut& operator=(const CHtmlAttribut&) = delete;
     const char16_t* pszNom;
     const char16_t* pszValeur;
-    CHtmlAttribut* pSuivant = nullptr; // the next one of its list
-
-    static void* operator new(size_t n);
-    static void operator delete(void* p) noexcept;
 };
 
-// The attributes of a tag in document order, linked through their records; owns the records
-// (not their texts).
+// An attribute as the parser hands it over: the name not upper-cased yet.
+struct stATTRIBUTBRUT {
+    char16_t* pszNom;
+    const char16_t* pszValeur;
+    bool bNomFait; // the name is upper case already (shared by every tag that has it)
+};
+
+// The attributes of a tag in document order, side by side (not their texts, which belong to
+// the arena). A parsed list holds its records in its own block.
 class CHtmlListeAttributs {
 public:
     CHtmlListeAttributs() = default;
     CHtmlListeAttributs(const CHtmlListeAttributs&) = delete;
     CHtmlListeAttributs& operator=(const CHtmlListeAttributs&) = delete;
     ~CHtmlListeAttributs();
-    // Appends a record and takes it over.
+    // Appends a copy of the record, then deletes it (the list takes it over).
     void vAjoute(CHtmlAttribut* pAttribut);
-    // New list with new records sharing the same texts.
+    // New list with the same texts.
     CHtmlListeAttributs* pCopie() const;
-    int nGetNombre() const { return m_nNombre; }
+    int nGetNombre() const { return int(m_nNombre); }
     bool bVide() const { return m_nNombre == 0; }
+    // A list of n records in one block, names upper-cased unless already done.
+    static CHtmlListeAttributs* pCree(const stATTRIBUTBRUT* pTab, int n);
+    // The parser's lists of equal attributes are shared by their tags, which never delete them
+    // (they go with the parser's private heap); such a list is not to be added to.
+    void vMarquePartagee() { m_bPartagee = 1; }
+    bool bPartagee() const { return m_bPartagee; }
 
     // First to last: for (CHtmlAttribut* p : *pListe).
     class iterator {
@@ -134,12 +144,12 @@ public:
         explicit iterator(CHtmlAttribut* p) : m_p(p) {}
         CHtmlAttribut* operator*() const { return m_p; }
         iterator& operator++() {
-            m_p = m_p->pSuivant;
+            ++m_p;
             return *this;
         }
         iterator operator++(int) {
             iterator t = *this;
-            m_p = m_p->pSuivant;
+            ++m_p;
             return t;
         }
         bool operator==(const iterator&) const = default;
@@ -147,16 +157,23 @@ public:
     private:
         CHtmlAttribut* m_p = nullptr;
     };
-    iterator begin() const { return iterator(m_pPremier); }
-    iterator end() const { return iterator(); }
+    iterator begin() const { return iterator(m_pTab); }
+    iterator end() const { return iterator(m_pTab + m_nNombre); }
 
     static void* operator new(size_t n);
+    static void operator delete(CHtmlListeAttributs* p, std::destroying_delete_t) noexcept;
+    // Only for a constructor that throws.
     static void operator delete(void* p) noexcept;
+    bool bTasPrive() const { return m_bTasPrive; }
 
 private:
-    CHtmlAttribut* m_pPremier = nullptr;
-    CHtmlAttribut* m_pDernier = nullptr;
-    int m_nNombre = 0;
+    bool bGrandit();
+    CHtmlAttribut* m_pTab = nullptr;
+    uint32_t m_nNombre = 0;
+    uint32_t m_nCapacite : 29 = 0;
+    uint32_t m_bTabPropre : 1 = 0; // m_pTab is a block of the standard heap of its own
+    uint32_t m_bTasPrive : 1 = 0;  // the list lives in a private heap
+    uint32_t m_bPartagee : 1 = 0;  // several tags of a parse hold it: it goes with that heap
 };
 
 class CHtmlElement {
@@ -192,11 +209,18 @@ public:
     CHtmlRacine* pGetRacine() const;
 
     static void* operator new(size_t n);
+    static void operator delete(CHtmlElement* p, std::destroying_delete_t) noexcept;
+    // Only for a constructor that throws.
     static void operator delete(void* p) noexcept;
+
+    // Objects of a private heap are freed with it, unless they hold blocks of the standard
+    // heap: the count goes up whenever one is made to (a tree is then destroyed node by node).
+    static uint64_t nTasStandardDansPrive();
 
 protected:
     friend class CHtmlBaliseOuvrante;
-    CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType) : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nType(uint8_t(nType)) {}
+    friend class CHtmlListeAttributs;
+    CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType);
     void vDetache(bool bSignale = true);
 
     char16_t* m_pszNom;
@@ -204,10 +228,12 @@ protected:
     CHtmlElement* m_pPrecedent = nullptr;
     CHtmlElement* m_pSuivant = nullptr;
     uint8_t m_nType;
+    uint8_t m_bTasPrive; // made in a private heap
 
     CHtmlBaliseOuvrante* pTrouveRacine() const;
     // The root's change count goes up with every attach and detach in its tree.
     void vSignaleChangement() const;
+    static void vSignaleTasStandard();
 
 private:
     static char16_t m_szVide[1];
@@ -237,6 +263,15 @@ protected:
     bool bDiffereVoisin(eCODEBALISE nNom) const;
 
     uint8_t m_nCode;
+    // Closing tags: the answer of bFinDeBloc kept (-1: none).
+    mutable int8_t m_nMemo = -1;
+    friend class CAnalyseurHTML;
+    union {
+        // Opening tags: the parser's number for the name, while it is open (0: none yet).
+        uint32_t m_nNumeroNom = 0;
+        // Closing tags: the root's change count when the answer was kept.
+        mutable uint32_t m_nVersionMemo;
+    };
     CHtmlListeAttributs* m_pAttributs;
 };
 
@@ -266,7 +301,7 @@ public:
     BOOL bEstControle() const { return m_nCode >= CODE_BUTTON && m_nCode <= CODE_TEXTAREA; }
 
     // Changes of the tree below this root (roots only): memos of the tree are kept with it.
-    uint32_t nGetVersion() const { return m_nVersion; }
+    uint32_t nGetVersion() const;
 
 protected:
     friend class CHtmlElement;
@@ -278,10 +313,6 @@ protected:
     CHtmlElement* m_pPremier = nullptr;
     CHtmlElement* m_pDernier = nullptr;
     mutable CHtmlBaliseOuvrante* m_pRacine = nullptr;
-    uint32_t m_nVersion = 0;
-    // The parser's number for the name, while it is open (0: none yet).
-    friend class CAnalyseurHTML;
-    uint32_t m_nNumeroNom = 0;
 };
 
 class CHtmlBaliseFermante : public CHtmlBalise {
@@ -295,11 +326,8 @@ public:
     // that sibling's answer; else 0. A loop, not a recursion.
     BOOL bFinDeBloc() const override;
 
-private:
-    // The answer, kept with the root's change count at the time (a chain of closing tags is
+    // The answer is kept with the root's change count at the time (a chain of closing tags is
     // then walked once, however many of its tags are asked).
-    mutable uint32_t m_nVersionMemo = 0;
-    mutable int8_t m_nMemo = -1;
 };
 
 class CHtmlBaliseSolitaire : public CHtmlBalise {
@@ -333,8 +361,15 @@ public:
     int vGetTypeSaut(BOOL*, int) override { return 0; }
 
 private:
+    friend class CHtmlElement;
+    friend class CHtmlBaliseOuvrante;
+    uint32_t m_nVersion = 0;
     int m_nTailleHTML = 3;
 };
+
+inline uint32_t CHtmlBaliseOuvrante::nGetVersion() const {
+    return m_nType == HTML_RACINE ? static_cast<const CHtmlRacine*>(this)->m_nVersion : 0;
+}
 
 // A whole comment, its delimiters included.
 class CHtmlCommentaire : public CHtmlElement {
@@ -351,7 +386,7 @@ public:
     int nAccepte(IHtmlVisiteur* pVisiteur) override;
     int nGetType() const override { return HTML_TEXTE; }
     // The merged text when another text was merged in, else the node's own text.
-    const char16_t* psGetNom() const override { return m_pFusion != nullptr && m_pFusion->nLongueur > 0 ? m_pFusion->sz : m_pszNom; }
+    const char16_t* psGetNom() const override { return m_pszNom; }
 
     // Appends a text to the merged text (which first takes the node's own text). Grows
     // geometrically, so merging many runs stays linear; throws std::bad_alloc when refused.
@@ -363,13 +398,16 @@ public:
     void vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const;
 
 private:
-    // The merged text: its length and room, then the text (standard heap).
+    // The merged text: its length and room, then the text, which the node's name then points
+    // to (m_bFusion).
     struct stFUSION {
         int nLongueur;
         int nCapacite;
+        bool bPropre; // a block of the standard heap (else of the node's private heap)
         char16_t sz[1];
     };
-    stFUSION* m_pFusion = nullptr;
+    stFUSION* pFusion() const;
+    uint8_t m_bFusion = 0;
 };
 
 // Upper-cases a tag or attribute name in place through the character service, one character
@@ -393,6 +431,9 @@ private:
 // void tag; otherwise a leading '/' gives a closing tag, a leading '!' a declaration, and
 // anything else an opening tag. The node takes over the list.
 CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
+// The same from a name normalised already: stNom and bAutre as stNormaliseNomBalise gave them,
+// cPremier the name's first character before.
+CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPremier, CHtmlListeAttributs* pAttributs);
 
 // The visitor of the writers. nVisiteBaliseOuvrante receives the opening tags and the root
 // and walks their children itself (CHtmlVisiteurParcours does it without recursion); the

@@ -1,7 +1,12 @@
 #include "html/entites.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/texte.h"
 
@@ -286,6 +291,24 @@ inline int nEcritValeur(char16_t* p, char16_t wValeur, bool bCibleUTF8) {
     return n;
 }
 
+// The first '&' (or, with bBruts, raw row character) in [i, n) of p, else n.
+size_t nProchain(const char16_t* p, size_t i, size_t n, bool bBruts) {
+    const char16_t cBrut1 = gstEntiteHTML[kPremierBrut].szNom[0], cBrut2 = gstEntiteHTML[kPremierBrut + 1].szNom[0];
+#if defined(__SSE2__)
+    const __m128i vEt = _mm_set1_epi16(short(u'&'));
+    const __m128i vB1 = _mm_set1_epi16(short(bBruts ? cBrut1 : u'&'));
+    const __m128i vB2 = _mm_set1_epi16(short(bBruts ? cBrut2 : u'&'));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i m = _mm_or_si128(_mm_cmpeq_epi16(v, vEt), _mm_or_si128(_mm_cmpeq_epi16(v, vB1), _mm_cmpeq_epi16(v, vB2)));
+        if (const unsigned nMasque = unsigned(_mm_movemask_epi8(m)); nMasque != 0) return i + __builtin_ctz(nMasque) / 2;
+    }
+#endif
+    for (; i < n; i++)
+        if (p[i] == u'&' || (bBruts && (p[i] == cBrut1 || p[i] == cBrut2))) return i;
+    return n;
+}
+
 // The decimal number after "&#": leading blanks and one sign, digits up to the first other
 // character, kept to its low 16 bits (so that no length of digits overflows).
 char16_t wNombre(const char16_t* p) {
@@ -304,14 +327,14 @@ char16_t wNombre(const char16_t* p) {
 // rewritten in place.
 int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible) {
     if (psz == nullptr) return 1;
-    const char16_t* pEt = psz;
-    while (*pEt != 0 && *pEt != u'&') pEt++;
-    if (*pEt == 0) return 1;
+    const size_t n = size_t(nLongueurW(psz));
+    if (nProchain(psz, 0, n, false) == n) return 1;
 
     const bool bSansBruts = nCodePageReel(nCodePageSource) == kCodePageUTF8;
     const bool bCibleUTF8 = nCodePageReel(nCodePageCible) == kCodePageUTF8;
-    size_t r = 0, w = 0;
-    while (psz[r] != 0) {
+    // Up to the first character that may change, nothing moves.
+    size_t r = nProchain(psz, 0, n, !bSansBruts), w = r;
+    while (r < n) {
         const char16_t c = psz[r];
         if (c == u'&') {
             // Only the rows whose name goes on with the same character, in table order.
@@ -354,8 +377,11 @@ int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible) {
             r++;
             continue;
         }
-        psz[w++] = c;
-        r++;
+        // This character and the run after it stay as they are.
+        const size_t nFin = nProchain(psz, r + 1, n, !bSansBruts);
+        if (w != r) std::memmove(psz + w, psz + r, (nFin - r) * sizeof(char16_t));
+        w += nFin - r;
+        r = nFin;
     }
     psz[w] = 0;
     return 1;

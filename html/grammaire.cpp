@@ -32,7 +32,6 @@
 // at most 8 entries deep (its stacks' limit of 10,000 is never reached), so it needs no
 // stack of its own: the values of an unfinished tag are locals, freed when the parse ends.
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "foundation/tstring.h"
@@ -89,8 +88,8 @@ void vMessageErreur(const int* pAcceptes, char* pszMessage, size_t nTaille) {
 } // namespace
 
 int CAnalyseurHTML::yyparse() {
-    char16_t* psz = nullptr;
-    auto nLit = [&] { return nSymboleDuJeton(nJetonSuivant(&psz)); };
+    stJETON j;
+    auto nLit = [&](eROLE nRole) { return nSymboleDuJeton(nJetonSuivant(&j, nRole)); };
     auto nErreur = [&](const int* pAcceptes) {
         char szMessage[256];
         vMessageErreur(pAcceptes, szMessage, sizeof(szMessage));
@@ -103,14 +102,14 @@ int CAnalyseurHTML::yyparse() {
 
     bool bListe = false; // state 6 (listeElements) rather than state 0
     for (;;) {
-        int s = nLit();
+        int s = nLit(ROLE_CONTENU);
         switch (s) {
         case S_TEXT: // rules 8, 5, then 3 or 4
-            vInsereNoeud(new CHtmlTexte(psz));
+            vInsereNoeud(new CHtmlTexte(j.psz));
             bListe = true;
             continue;
         case S_COMMENTAIRES: // rules 7, then 3 or 4
-            vInsereNoeud(new CHtmlCommentaire(psz));
+            vInsereNoeud(new CHtmlCommentaire(j.psz));
             bListe = true;
             continue;
         case S_STARTTAG:
@@ -123,50 +122,45 @@ int CAnalyseurHTML::yyparse() {
         }
 
         // State 2.
-        s = nLit();
+        s = nLit(ROLE_BALISE);
         if (s == S_ENDTAG) { // rule 10: no element; rules 6 and 3 or 4 insert nothing
             bListe = true;
             continue;
         }
         if (s != S_TEXT) return nErreur(kAcceptesEtat2);
-        char16_t* pszNom = psz;
-        std::unique_ptr<CHtmlListeAttributs> pListe;
+        const stJETON jNom = j;
+        m_tabAttributs.clear();
+        bool bPartageable = true; // every text of the list is shared
 
         // States 11 and 17: the attributes.
-        s = nLit();
+        s = nLit(ROLE_ATTRIBUT);
         while (s == S_TEXT || s == S_GUILLEMETS) {
-            char16_t* pszAttribut = psz;
+            const stJETON jAttribut = j;
             const char16_t* pszValeur = nullptr;
+            bPartageable = bPartageable && jAttribut.bPartage;
             bool bSuivantLu = false; // rules 15 and 17 reduce on their lookahead, 16, 18, 19 before reading
             if (s == S_TEXT) {
-                s = nLit(); // state 14
+                s = nLit(ROLE_ATTRIBUT); // state 14
                 if (s == S_EGAL) {
-                    s = nLit(); // state 19
-                    if (s == S_TEXT || s == S_GUILLEMETS)
-                        pszValeur = psz; // rules 18 and 19
-                    else
+                    s = nLit(ROLE_VALEUR); // state 19
+                    if (s == S_TEXT || s == S_GUILLEMETS) {
+                        pszValeur = j.psz; // rules 18 and 19
+                        bPartageable = bPartageable && j.bPartage;
+                    } else
                         bSuivantLu = true; // rule 17
                 } else {
                     bSuivantLu = true; // rule 15
                 }
             }
-            auto* pAttribut = new CHtmlAttribut(pszAttribut, pszValeur);
-            if (!pListe) { // rule 13
-                try {
-                    pListe.reset(new CHtmlListeAttributs);
-                } catch (...) {
-                    delete pAttribut;
-                    throw;
-                }
-            }
-            pListe->vAjoute(pAttribut); // rules 13 and 14
-            if (!bSuivantLu) s = nLit();
+            m_tabAttributs.push_back({jAttribut.psz, pszValeur, jAttribut.bFait}); // rules 13 and 14
+            if (!bSuivantLu) s = nLit(ROLE_ATTRIBUT);
         }
 
         // Rules 11 and 12, then state 16.
         if (s != S_ENDTAG) return nErreur(kAcceptesEtat16);
         // Rules 9, 6, then 3 or 4.
-        vInsereNoeud(pCreeBaliseHTML(pszNom, pListe.release()));
+        CHtmlListeAttributs* pListe = m_tabAttributs.empty() ? nullptr : pListeAttributs(bPartageable);
+        vInsereNoeud(jNom.bFait ? pCreeBaliseHTML(stNOMBALISE{jNom.psz, eCODEBALISE(jNom.nCode)}, jNom.bAutre, jNom.cPremier, pListe) : pCreeBaliseHTML(jNom.psz, pListe));
         bListe = true;
     }
 }

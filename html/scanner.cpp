@@ -96,8 +96,8 @@ yy_buffer_state* QXRTFFlexLexer::yy_create_buffer(CLecteurOctets* pLecteur, size
     nTaille = std::max<size_t>(nTaille, 1);
     auto* p = new yy_buffer_state;
     p->pLecteur = pLecteur;
-    p->pBloc = new char[nTaille + 2];
-    p->pBloc[0] = 0;
+    p->pBloc = new char[nTaille + 2 + MARGE_LECTURE];
+    std::memset(p->pBloc, 0, nTaille + 2 + MARGE_LECTURE);
     p->nTaille = nTaille;
     return p;
 }
@@ -179,8 +179,9 @@ void QXRTFFlexLexer::vRestaureJeton() {
 
 void QXRTFFlexLexer::vAgrandit() {
     size_t nTaille = m_nTaille > SIZE_MAX / 2 - 2 ? m_nTaille + m_nTaille / 8 : m_nTaille * 2;
-    char* pBloc = new char[nTaille + 2];
+    char* pBloc = new char[nTaille + 2 + MARGE_LECTURE];
     std::memcpy(pBloc, m_pBloc, m_nOctets + 1);
+    std::memset(pBloc + m_nOctets + 1, 0, nTaille + 1 + MARGE_LECTURE - m_nOctets);
     delete[] m_pBloc;
     m_pBloc = m_pTampon->pBloc = pBloc;
     m_nTaille = m_pTampon->nTaille = nTaille;

@@ -118,6 +118,9 @@ public:
     eCONDITIONHTML nCondition() const { return m_nCondition; }
 
     static constexpr size_t TAILLE_TAMPON = 16384;
+    // A token's bytes may be read this many bytes past their end: the blocks have that much
+    // more room, never left unset.
+    static constexpr size_t MARGE_LECTURE = 16;
     static constexpr LONG TAILLE_LECTURE = 8192;
 
 private:

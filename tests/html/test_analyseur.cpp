@@ -260,3 +260,40 @@ TEST(AnalyseurHTML, GrandsJetons) {
         EXPECT_EQ(pP->pGetDernier()->psGetNom()[0], u'>');
     }
 }
+
+// Equal short tokens share their text: the trees and both writers' outputs are those of a
+// parse that copies every token, on random documents of repeated names, values and texts.
+TEST(AnalyseurHTML, TextesPartagesCommeCopies) {
+    const char* const tabMorceaux[] = {
+        "<p class=MsoNormal>", "<P CLASS=msonormal>", "</p>", "<span lang=FR>", "</SPAN>", "<!DOCTYPE html>",
+        "<br>", "</br>", "<!br>", "<td width=205 valign=top>", "</td>", "<tr>", "<table border=1>", "</table>",
+        "<a href=\"#x\" name=\"\xE9t\xE9\">", "</a>", "<div \"q\" x=\"v\">", "<//b\\\\>", "<b>", "</b>", "\r\n",
+        " ", "caf\xE9 ", "&eacute;t&eacute;", "<!-- c -->", "<meta charset=windows-1252>", "<i title='a b'>",
+        "<img src=x.png alt=\"\">", "<x-y z=1/>", "</x-y>", "<h1>", "</h1>", "<script>a<b</script>", "<ul>",
+        "<li>", "</li>", "</ul>", "</div>", "<style>p{}</style>", "un texte un peu long, au-del\xE0 de seize octets",
+    };
+    // Longer than any shared token.
+    const std::string sLong = std::string(300, 'L') + " <b title=" + std::string(300, 'v') + ">";
+    std::mt19937 gen(27);
+    for (int nCas = 0; nCas < 400; nCas++) {
+        std::string s;
+        const int n = int(gen() % 120) + 1;
+        for (int i = 0; i < n; i++) s += gen() % 50 == 0 ? sLong.c_str() : tabMorceaux[gen() % std::size(tabMorceaux)];
+        std::string asArbre[2], asTexte[2], asRTF[2];
+        for (int k = 0; k < 2; k++) {
+            CAnalyseurHTML cl(nullptr, 0);
+            cl.vPartageTextes(k == 0);
+            cl.bAnalyse(s.data(), int(s.size()), -1);
+            asArbre[k] = CVidageHTML::sVide(cl.pGetRacine());
+            CXYStringW sTexte;
+            cl.vGenereTexte(&sTexte, 0);
+            asTexte[k] = sUtf8(sTexte.psz());
+            CXYStringA sRTF;
+            cl.vGenereRTF(&sRTF, -1);
+            asRTF[k] = std::string(sRTF.psz(), size_t(sRTF.nLongueur()));
+        }
+        ASSERT_EQ(asArbre[0], asArbre[1]) << s;
+        ASSERT_EQ(asTexte[0], asTexte[1]) << s;
+        ASSERT_EQ(asRTF[0], asRTF[1]) << s;
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -397,4 +398,39 @@ TEST(ArbreHTML, Parcours) {
     j.s.clear();
     a.pRacine()->pGetDernier()->pGetPrecedent()->nAccepte(&j);
     EXPECT_EQ(j.s, "<P a BR/ c b /P >P ");
+}
+
+// Long texts go through the runs eight units at a time: they come out as their short pieces
+// would one by one (each piece decoded on its own, as no entity crosses two; every text starts
+// with "& " so that none is left alone) and as a plain loop collapses their blanks.
+TEST(ArbreHTML, TexteLongCommeSesMorceaux) {
+    const char16_t* const tabMorceaux[] = {
+        u"a", u"mot ", u" ", u"  ", u"\t", u"\r\n", u"\n\n", u"&amp;", u"&eacute;", u"&#8364;", u"& ", u"\u00A0",
+        u"\u0097", u"&nbsp;", u"x&zz; ", u"&rarr;", u"caf\u00E9", u"abcdefghij", u"\u4E2D\u6587",
+    };
+    std::mt19937 gen(5);
+    for (int nCas = 0; nCas < 2000; nCas++) {
+        const int nPage = gen() % 3 == 0 ? 65001 : 1252;
+        std::u16string s = u"& ", sParMorceaux = u"& ";
+        for (int i = int(gen() % 40); i >= 0; i--) {
+            const char16_t* p = tabMorceaux[gen() % std::size(tabMorceaux)];
+            s += p;
+            sParMorceaux += sDecode(u"& " + std::u16string(p), nPage, nPage).substr(2);
+        }
+        ASSERT_EQ(sDecode(s, nPage, nPage), sParMorceaux) << sUtf8(s.c_str());
+        std::u16string sNormalise;
+        bool bBlanc = false;
+        for (char16_t c : s) {
+            if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
+            if (c == u' ' && bBlanc) continue;
+            bBlanc = c == u' ';
+            sNormalise += c;
+        }
+        CHtmlTexte cl(s.data());
+        CTString sSortie;
+        cl.vConvertitTexte(sSortie, TRUE, nPage, nPage);
+        ASSERT_EQ(std::u16string(sSortie.pszGet()), sDecode(sNormalise, nPage, nPage)) << sUtf8(s.c_str());
+        cl.vConvertitTexte(sSortie, FALSE, nPage, nPage);
+        ASSERT_EQ(std::u16string(sSortie.pszGet()), sParMorceaux) << sUtf8(s.c_str());
+    }
 }
