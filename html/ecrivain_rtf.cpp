@@ -542,25 +542,19 @@ void CHtmlVersRTFVisiteur::vEcritSauts(int nSauts, BOOL bFinDeBloc) {
 
 // --- the document ---
 
-void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
-    if (psSortie == nullptr) return;
-    const char16_t* pCorps = m_clSortie.pDonnees();
-    size_t nDebut = 0, nFin = m_clSortie.nLongueur();
-    while (nDebut < nFin && pCorps[nDebut] == u' ') nDebut++;
-    while (nFin > nDebut && pCorps[nFin - 1] == u' ') nFin--;
-
-    CTamponW clEntete;
+void CHtmlVersRTFVisiteur::vAjouteEntete(CTamponW& clEntete, int nCodePageCible, const CTListeDe<char16_t*>& lstPolices,
+                                         const CTListeDe<COLORREF>& lstCouleurs) {
     clEntete.vAjouteLitteral("{\\rtf1\\ansi\\ansicpg");
-    clEntete.vAjouteEntier(m_nCodePageCible);
+    clEntete.vAjouteEntier(nCodePageCible);
     clEntete.vAjouteLitteral("\\deff0{\\fonttbl");
-    const int nCharset = nCharsetCodePage(m_nCodePageCible);
-    if (m_lstPolices.bVide()) {
+    const int nCharset = nCharsetCodePage(nCodePageCible);
+    if (lstPolices.bVide()) {
         clEntete.vAjouteLitteral("{\\f0\\froman\\fcharset");
         clEntete.vAjouteEntier(nCharset);
         clEntete.vAjouteLitteral(" Times New Roman;}");
     } else {
         int i = 0;
-        for (const char16_t* pszFace : m_lstPolices) {
+        for (const char16_t* pszFace : lstPolices) {
             clEntete.vAjouteLitteral("{\\f");
             clEntete.vAjouteEntier(i++);
             clEntete.vAjouteLitteral("\\fcharset");
@@ -571,9 +565,9 @@ void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
         }
     }
     clEntete.vAjouteLitteral("}");
-    if (!m_lstCouleurs.bVide()) {
+    if (!lstCouleurs.bVide()) {
         clEntete.vAjouteLitteral("{\\colortbl;");
-        for (COLORREF clr : m_lstCouleurs) {
+        for (COLORREF clr : lstCouleurs) {
             clEntete.vAjouteLitteral("\\red");
             clEntete.vAjouteEntier(clr & 0xFF);
             clEntete.vAjouteLitteral("\\green");
@@ -587,6 +581,17 @@ void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
     clEntete.vAjouteLitteral("{\\*\\generator Quorix ");
     clEntete.vAjouteAscii(kVersionGenerateur);
     clEntete.vAjouteLitteral(";}");
+}
+
+void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
+    if (psSortie == nullptr) return;
+    const char16_t* pCorps = m_clSortie.pDonnees();
+    size_t nDebut = 0, nFin = m_clSortie.nLongueur();
+    while (nDebut < nFin && pCorps[nDebut] == u' ') nDebut++;
+    while (nFin > nDebut && pCorps[nFin - 1] == u' ') nFin--;
+
+    CTamponW clEntete;
+    vAjouteEntete(clEntete, m_nCodePageCible, m_lstPolices, m_lstCouleurs);
 
     const COctetsRTF clOctets(nCodePageReel(kCodePageAnsi));
     CSortieOctetsXY clSortie(*psSortie);

@@ -43,6 +43,11 @@ public:
     void vPrepareTexte(CTString& clTexte) override;
     void vEcritSauts(int nSauts, BOOL bFinDeBloc) override;
 
+    // The header up to the body: the font table (Times New Roman when no face was met), the
+    // colour table when colours were met, the generator group.
+    static void vAjouteEntete(CTamponW& clEntete, int nCodePageCible, const CTListeDe<char16_t*>& lstPolices,
+                              const CTListeDe<COLORREF>& lstCouleurs);
+
     // The \fcharset number of a code page.
     static int nCharsetCodePage(int nCodePage);
 
