@@ -1,5 +1,9 @@
 #include "html/texte_rtf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -49,7 +53,15 @@ public:
         m_tabClasse['\n'] = K_FIN;
         m_tabClasse['\v'] = K_FIN;
         vCalcule(0xA0, "&nbsp;", 6, m_stInsecable);
+        for (int c = 0x21; c < 0x7F; c++)
+            if (!bMarquage(char16_t(c)) && m_tabClasse[c] != K_SIMPLE) m_bVecteur = false;
     }
+    // The characters that HTML or RTF write otherwise.
+    static bool bMarquage(char16_t c) {
+        return c == u'"' || c == u'&' || c == u'<' || c == u'>' || c == u'\\' || c == u'{' || c == u'}';
+    }
+    // Every printable ASCII character but the markup ones is its own form.
+    bool bVecteur() const { return m_bVecteur; }
     bool bUnOctet() const { return m_clOctets.bUnOctet(); }
     eCLASSE nClasse(char16_t c) const { return eCLASSE(m_tabClasse[c]); }
     const stFORME& formeAscii(char16_t c) const { return m_tabAscii[c]; }
@@ -100,6 +112,7 @@ private:
     uint8_t m_tabClasse[0x80] = {};
     stFORME m_tabAscii[0x80];
     stFORME m_stInsecable;
+    bool m_bVecteur = true;
     std::unique_ptr<stFORME[]> m_pCache{new stFORME[kCache]};
 };
 
@@ -132,6 +145,7 @@ bool bEcrit(const char16_t* p, size_t n, int nCodePageSource, int nCodePageCible
     int nBlancs = 0;       // blanks so far in a run of blanks
     int64_t nHTML = 0;     // the HTML form's length past one unit a unit
     int64_t nCorps = 1;    // body bytes
+    const bool bVecteur = clFormes.bVecteur();
     constexpr size_t kTranche = 4096;
     size_t i = 0;
     while (i < n) {
@@ -147,6 +161,41 @@ bool bEcrit(const char16_t* p, size_t n, int nCodePageSource, int nCodePageCible
             bDebut = false;
         };
         for (; i < nFin; i++) {
+#if defined(__SSE2__)
+            // Sixteen units at a time while they are printable ASCII that writes itself, with
+            // blanks only alone between two such characters.
+            while (bVecteur && i + 16 <= nFin) {
+                const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+                // Units from U+0100 up saturate to 0xFF, from U+8000 up to 0: both fail below.
+                const __m128i b = _mm_packus_epi16(v0, v1);
+                auto egal = [&b](char c) { return _mm_cmpeq_epi8(b, _mm_set1_epi8(c)); };
+                const __m128i vAutre = _mm_or_si128(
+                    _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpgt_epi8(b, _mm_set1_epi8(0x7E))),
+                                 _mm_or_si128(egal('"'), egal('&'))),
+                    _mm_or_si128(_mm_or_si128(egal('<'), egal('>')), _mm_or_si128(egal('\\'), _mm_or_si128(egal('{'), egal('}')))));
+                if (_mm_movemask_epi8(vAutre) != 0) break;
+                const unsigned nBlanc = unsigned(_mm_movemask_epi8(egal(' ')));
+                if (nBlanc != 0) {
+                    if ((nBlanc & (nBlanc >> 1)) != 0) break;                 // a run of blanks
+                    if ((nBlanc & 1u) != 0 && (bDebut || nBlancs > 0)) break; // dropped, or a run goes on
+                    if ((nBlanc & 0x8000u) != 0) {
+                        // The last blank is alone only before a character that writes itself.
+                        if (i + 16 >= n) break;
+                        const char16_t cSuivant = p[i + 16];
+                        if (cSuivant < 0x80 && clFormes.nClasse(cSuivant) != K_SIMPLE) break;
+                    }
+                }
+                if (bAttente && (nBlanc & 1u) == 0) *q++ = ' ';
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), b);
+                q += 16;
+                i += 16;
+                bAttente = false;
+                bDebut = false;
+                nBlancs = 0;
+            }
+            if (i >= nFin) break;
+#endif
             const char16_t c = p[i];
             if (c < 0x80) {
                 switch (clFormes.nClasse(c)) {

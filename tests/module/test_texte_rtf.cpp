@@ -35,7 +35,7 @@ constexpr stREGLAGE kReglages[] = {
 // surrogates paired and alone, controls.
 const std::vector<std::u16string>& tabMorceaux() {
     static const std::vector<std::u16string> tab = {
-        u"a", u"Bonjour", u"x1;", u" ", u"  ", u"   ", u"    ", u"\t", u" \t ", u"\r\n", u"\r", u"\n", u"\v",
+        u"a", u"Bonjour", u"x1;", u"Lorem ipsum dolor sit amet, consectetur", u"abcdefghijklmnopq", u"b c d e f g h i j", u" ", u"  ", u"   ", u"    ", u"\t", u" \t ", u"\r\n", u"\r", u"\n", u"\v",
         u"\r\r\n", u"\n\r", u"&", u"<", u">", u"\"", u"'", u"&amp;", u"&#65;", u"&nbsp;", u"\\", u"{", u"}",
         u"\u00e9", u"\u00e0", u"\u00e7", u"\u00a0", u"\u00b0", u"\u00ff", u"\u0080", u"\u0081", u"\u0097",
         u"\u009f", u"\u20ac", u"\u2019", u"\u201c", u"\u2122", u"\u00ab", u"\u0416", u"\u03a9", u"\u05d0",
