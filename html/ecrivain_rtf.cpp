@@ -1,5 +1,9 @@
 #include "html/ecrivain_rtf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <new>
 
 #include "foundation/texte.h"
@@ -531,6 +535,22 @@ void CHtmlVersRTFVisiteur::vPrepareTexte(CTString& clTexte) {
         }
     }
     clTexte.vCopieN(m_sTravail.data(), int(m_sTravail.size()));
+}
+
+bool CHtmlVersRTFVisiteur::bSansPreparation(const char16_t* p, size_t n) const {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto egal = [&v](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+        const __m128i vEchappe = _mm_or_si128(_mm_or_si128(egal(u'\\'), egal(u'{')),
+                                              _mm_or_si128(egal(u'}'), _mm_or_si128(egal(u'\r'), egal(u'\n'))));
+        if (_mm_movemask_epi8(vEchappe) != 0) return false;
+    }
+#endif
+    for (; i < n; i++)
+        if (p[i] == u'\\' || p[i] == u'{' || p[i] == u'}' || p[i] == u'\r' || p[i] == u'\n') return false;
+    return true;
 }
 
 void CHtmlVersRTFVisiteur::vEcritSauts(int nSauts, BOOL bFinDeBloc) {

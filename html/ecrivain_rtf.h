@@ -41,6 +41,7 @@ public:
     static bool bValeurCSS(const char16_t* pszStyle, const char16_t* pszPropriete, CTString& clValeur);
 
     void vPrepareTexte(CTString& clTexte) override;
+    bool bSansPreparation(const char16_t* p, size_t n) const override;
     void vEcritSauts(int nSauts, BOOL bFinDeBloc) override;
 
     // The header up to the body: the font table (Times New Roman when no face was met), the

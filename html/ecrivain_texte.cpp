@@ -4,6 +4,7 @@
 
 #include "foundation/heap.h"
 #include "foundation/texte.h"
+#include "html/entites.h"
 
 namespace {
 
@@ -288,10 +289,85 @@ int CHtmlVersTexteVisiteur::nVisiteDoctype(CHtmlBaliseDoctype* pNoeud) {
     return 0;
 }
 
+bool CHtmlVersTexteVisiteur::bSansPreparation(const char16_t* p, size_t n) const {
+    if (m_nNiveauListe <= 0) return true;
+    for (size_t i = 0; i + 1 < n; i++)
+        if (p[i] == u'\r' && p[i + 1] == u'\n') return false;
+    return true;
+}
+
+void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise) {
+    // As vConvertitTexte, vPrepareTexte and vEcritTexte, one after the other: the text is
+    // copied (blanks collapsed) to the end of the output, decoded there, then the held blank
+    // and the line start act on it in place.
+    const size_t n = size_t(nLongueurW(pszTexte));
+    // Room for the blank before the text and the terminator.
+    char16_t* const d = m_clSortie.pPlace(n + 2);
+    size_t m = 0;
+    bool bEt = false;
+    if (bNormalise) {
+        bool bBlanc = false;
+        for (size_t r = 0; r < n; r++) {
+            char16_t c = pszTexte[r];
+            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+                if (bBlanc) continue;
+                bBlanc = true;
+                c = u' ';
+            } else {
+                bBlanc = false;
+                bEt |= c == u'&';
+            }
+            d[m++] = c;
+        }
+    } else {
+        std::memcpy(d, pszTexte, n * sizeof(char16_t));
+        m = n;
+        bEt = true;
+    }
+    d[m] = 0;
+    if (bEt) {
+        vDecodeEntitesHTML(d, m_nCodePageSource, m_nCodePageCible);
+        m = size_t(nLongueurW(d));
+    }
+    if (m == 0) return;
+    if (!bSansPreparation(d, m)) {
+        m_sTexte.vCopieN(d, int(m));
+        vPrepareTexte(m_sTexte);
+        vEcritTexte(m_sTexte.pszGet(), size_t(m_sTexte.nLongueur()), bNormalise);
+        return;
+    }
+    if (!bNormalise) {
+        m_clSortie.vAvance(m);
+        m_dwEtat &= ~kEtatDebutLigne;
+        return;
+    }
+    char16_t* t = d;
+    if ((m_dwEtat & kEtatBlancEnAttente) != 0 && t[0] != u' ') {
+        std::memmove(t + 1, t, m * sizeof(char16_t));
+        *t++ = u' ';
+    } else if ((m_dwEtat & kEtatDebutLigne) != 0 && (m_nMode & kModeTexteBlancsDebut) == 0 && t[0] == u' ') {
+        if (--m == 0) return;
+        std::memmove(t, t + 1, m * sizeof(char16_t));
+    }
+    if (t[m - 1] == u' ') {
+        m--;
+        m_dwEtat |= kEtatBlancEnAttente;
+    } else {
+        m_dwEtat &= ~kEtatBlancEnAttente;
+    }
+    m_clSortie.vAvance(size_t(t - d) + m);
+    m_dwEtat &= ~kEtatDebutLigne;
+}
+
 int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
     CHtmlBaliseOuvrante* pParent = pNoeud->pGetParent();
     if (pParent != nullptr && (pParent->bEstControle() || pParent->nGetCode() == CODE_SCRIPT)) return 0;
     const BOOL bNormalise = m_pElementBrut == nullptr;
+    if (m_bTexteEnPlace && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE) &&
+        nCodePageReel(m_nCodePageSource) == nCodePageReel(m_nCodePageCible)) {
+        vEcritTexteNoeud(pNoeud->psGetNom(), bNormalise);
+        return 0;
+    }
     pNoeud->vConvertitTexte(m_sTexte, bNormalise, m_nCodePageSource, m_nCodePageCible);
     if (m_sTexte.bVide()) return 0;
     // The parent's frame holds the text-transform of all the ancestors.

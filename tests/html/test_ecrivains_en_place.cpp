@@ -1,0 +1,80 @@
+// The writers' texts converted in place at the end of the output against the road through a
+// separate string: the same text and the same RTF over generated pages and the corpus.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/texte.h"
+#include "foundation/xystring.h"
+#include "html/analyseur.h"
+#include "html/ecrivain_rtf.h"
+#include "html/ecrivain_texte.h"
+#include "platform/runtime/qxruntime.h"
+#include "tests/common/test_support.h"
+
+namespace {
+
+std::u16string sTexte(CAnalyseurHTML& cl, int nMode, bool bEnPlace) {
+    CHtmlVersTexteVisiteur v(nCodePageReel(cl.nGetCodePage()), nCodePageReel(kCodePageAnsi), nMode, cl.dwGetOptions());
+    v.vFixeTexteEnPlace(bEnPlace);
+    cl.pGetRacine()->nAccepte(&v);
+    CXYStringW s;
+    v.vGetResultat(&s);
+    return std::u16string(s.psz(), size_t(s.nLongueur()));
+}
+
+std::string sRTF(CAnalyseurHTML& cl, int nCible, bool bEnPlace) {
+    CHtmlVersRTFVisiteur v(nCodePageReel(cl.nGetCodePage()), nCodePageReel(nCible), cl.dwGetOptions());
+    v.vFixeTexteEnPlace(bEnPlace);
+    cl.pGetRacine()->nAccepte(&v);
+    CXYStringA s;
+    v.vGetResultat(&s);
+    return std::string(s.psz(), size_t(s.nLongueur()));
+}
+
+void vCompare(const std::string& sHTML, int nCodePage, DWORD dwOptions) {
+    CAnalyseurHTML cl(nullptr, dwOptions);
+    if (!cl.bAnalyse(sHTML.data(), int(sHTML.size()), nCodePage) || cl.pGetRacine() == nullptr) return;
+    for (int nMode = 0; nMode < 4; nMode++)
+        EXPECT_EQ(sTexte(cl, nMode, true), sTexte(cl, nMode, false)) << "mode " << nMode << ": " << sHTML;
+    for (int nCible : {-1, 65001})
+        EXPECT_EQ(sRTF(cl, nCible, true), sRTF(cl, nCible, false)) << "target " << nCible << ": " << sHTML;
+}
+
+// Pieces of pages: tags that change the blank and break rules, raw elements, list levels,
+// text-transform, a META charset, and texts with every kind of blank, references that read
+// back as blanks, line ends, RTF characters or the end of the text, and bytes past ASCII.
+const std::vector<std::string>& tabMorceaux() {
+    static const std::vector<std::string> tab = {
+        "<p>", "</p>", "<b>", "</b>", "<i>", "</i>", "<br>", "<div>", "</div>", "<pre>", "</pre>", "<ul><li>",
+        "</li></ul>", "<ol><li>", "<dd>", "<td>", "<td>", "<table><tr><td>", "</td></tr></table>",
+        "<span style=\"text-transform:uppercase\">", "<span style=\"color:red\">", "</span>", "<a href=\"x\">",
+        "</a>", "<textarea>", "</textarea>", "<h1>", "</h1>", "<font face=\"Arial\">", "</font>", "<img>",
+        "<meta charset=\"utf-8\">", "<script>s</script>", "<style>x</style>",
+        "a", "mot", " ", "  ", "\t", "\r\n", "\n", " \r\n ", "&amp;", "&nbsp;", "&#32;", "&#13;&#10;", "&#92;",
+        "&#123;", "&#125;", "&#0;", "&#9;", "&eacute;", "&lt;x&gt;", "&", "&#", "\\", "{", "}", "\xE9", "\xC3\xA9",
+        "\x97", "\xA0", "\xE2\x82\xAC", "caf\xC3\xA9 cr\xC3\xA8me",
+    };
+    return tab;
+}
+
+TEST(EcrivainsEnPlace, GeneratedPagesMatchTheSeparateRoad) {
+    std::mt19937 g(31);
+    const auto& tab = tabMorceaux();
+    for (int k = 0; k < 600; k++) {
+        std::string s;
+        const size_t n = 1 + g() % 30;
+        for (size_t i = 0; i < n; i++) s += tab[g() % tab.size()];
+        vCompare(s, k % 3 == 0 ? -1 : k % 3 == 1 ? 65001 : 1251, k % 2 == 0 ? 0 : 1);
+    }
+}
+
+TEST(EcrivainsEnPlace, CorpusPagesMatchTheSeparateRoad) {
+    const std::vector<std::string> tab = qxtest::tabFichiers(qxtest::sCorpus() + "/html", ".html");
+    ASSERT_GT(tab.size(), 20u);
+    for (const std::string& sFichier : tab) vCompare(qxtest::sLitFichier(sFichier), -1, 1);
+}
+
+} // namespace
