@@ -615,6 +615,8 @@ void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
 
     const COctetsRTF clOctets(nCodePageReel(kCodePageAnsi));
     CSortieOctetsXY clSortie(*psSortie);
+    // Most of the body is ASCII: one block of about its size.
+    clSortie.pPlace(clEntete.nLongueur() + (nFin - nDebut) + (nFin - nDebut) / 64 + 64);
     clOctets.vAjoute(clEntete.pDonnees(), clEntete.nLongueur(), clSortie);
     clOctets.vAjoute(pCorps + nDebut, nFin - nDebut, clSortie);
     *clSortie.pPlace(1) = '}';

@@ -1,5 +1,10 @@
 #include "html/ecrivain_texte.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstdint>
 #include <new>
 
 #include "foundation/heap.h"
@@ -303,34 +308,79 @@ void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
     const size_t n = size_t(nLongueurW(pszTexte));
     // Room for the blank before the text and the terminator.
     char16_t* const d = m_clSortie.pPlace(n + 2);
+    // The raw characters the decoding reads without a '&' before them.
+    const char16_t cBrut1 = gstEntiteHTML[kNombreEntitesHTML - 2].szNom[0];
+    const char16_t cBrut2 = gstEntiteHTML[kNombreEntitesHTML - 1].szNom[0];
     size_t m = 0;
-    bool bEt = false;
+    size_t nEt = SIZE_MAX; // where the first '&' went
+    bool bBrut = false;    // a raw character the decoding reads
+    bool bEchappe = false; // a character the RTF writer escapes
     if (bNormalise) {
         bool bBlanc = false;
-        for (size_t r = 0; r < n; r++) {
-            char16_t c = pszTexte[r];
-            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-                if (bBlanc) continue;
-                bBlanc = true;
-                c = u' ';
-            } else {
-                bBlanc = false;
-                bEt |= c == u'&';
+        size_t r = 0;
+        while (r < n) {
+#if defined(__SSE2__)
+            // Eight units at a time while no two blanks meet: TAB, LF and CR become blanks.
+            if (r + 8 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pszTexte + r));
+                auto egal = [&v](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+                const __m128i vBlanc = _mm_or_si128(_mm_or_si128(egal(u' '), egal(u'\t')), _mm_or_si128(egal(u'\n'), egal(u'\r')));
+                const unsigned nBlanc = unsigned(_mm_movemask_epi8(vBlanc));
+                if ((nBlanc & (nBlanc >> 2) & 0x5555u) == 0 && !((nBlanc & 1u) != 0 && bBlanc)) {
+                    const __m128i vSortie = _mm_or_si128(_mm_andnot_si128(vBlanc, v), _mm_and_si128(vBlanc, _mm_set1_epi16(short(u' '))));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + m), vSortie);
+                    const unsigned nEtBloc = unsigned(_mm_movemask_epi8(egal(u'&')));
+                    if (nEtBloc != 0 && nEt == SIZE_MAX) nEt = m + size_t(__builtin_ctz(nEtBloc)) / 2;
+                    const __m128i vAutres = _mm_or_si128(_mm_or_si128(egal(cBrut1), egal(cBrut2)),
+                                                         _mm_or_si128(egal(u'\\'), _mm_or_si128(egal(u'{'), egal(u'}'))));
+                    if (_mm_movemask_epi8(vAutres) != 0) {
+                        for (int k = 0; k < 8; k++) {
+                            const char16_t c = pszTexte[r + size_t(k)];
+                            bBrut |= c == cBrut1 || c == cBrut2;
+                            bEchappe |= c == u'\\' || c == u'{' || c == u'}';
+                        }
+                    }
+                    bBlanc = (nBlanc & 0x8000u) != 0;
+                    m += 8;
+                    r += 8;
+                    continue;
+                }
             }
-            d[m++] = c;
+#endif
+            // One unit at a time up to the next group of eight.
+            const size_t nFin = r + 8 < n ? r + 8 : n;
+            for (; r < nFin; r++) {
+                char16_t c = pszTexte[r];
+                if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+                    if (bBlanc) continue;
+                    bBlanc = true;
+                    c = u' ';
+                } else {
+                    bBlanc = false;
+                    if (c == u'&' && nEt == SIZE_MAX) nEt = m;
+                    bBrut |= c == cBrut1 || c == cBrut2;
+                    bEchappe |= c == u'\\' || c == u'{' || c == u'}';
+                }
+                d[m++] = c;
+            }
         }
     } else {
         std::memcpy(d, pszTexte, n * sizeof(char16_t));
         m = n;
-        bEt = true;
+        nEt = 0;
+        bEchappe = true;
     }
     d[m] = 0;
-    if (bEt) {
-        vDecodeEntitesHTML(d, m_nCodePageSource, m_nCodePageCible);
-        m = size_t(nLongueurW(d));
+    if (nEt != SIZE_MAX) {
+        // What comes before the first '&' is left as it is, unless a raw character is read.
+        const size_t k = bBrut ? 0 : nEt;
+        vDecodeEntitesHTML(d + k, m_nCodePageSource, m_nCodePageCible);
+        m = k + size_t(nLongueurW(d + k));
+        bEchappe = true;
     }
     if (m == 0) return;
-    if (!bSansPreparation(d, m)) {
+    // Without references, a collapsed text keeps no line end; only the RTF escapes remain.
+    if ((bEchappe || !bNormalise) && !bSansPreparation(d, m)) {
         m_sTexte.vCopieN(d, int(m));
         vPrepareTexte(m_sTexte);
         vEcritTexte(m_sTexte.pszGet(), size_t(m_sTexte.nLongueur()), bNormalise);

@@ -47,11 +47,11 @@ public:
             m_tabClasse[c] = f.bSuivi && f.nOctets == 1 && f.ab[0] == char(c) ? K_SIMPLE : K_FORME;
         }
         m_tabClasse[0] = K_FORME; // never followed: the text ends there
-        m_tabClasse[' '] = K_BLANC;
-        m_tabClasse['\t'] = K_TAB;
-        m_tabClasse['\r'] = K_CR;
-        m_tabClasse['\n'] = K_FIN;
-        m_tabClasse['\v'] = K_FIN;
+        m_tabClasse[u' '] = K_BLANC;
+        m_tabClasse[u'\t'] = K_TAB;
+        m_tabClasse[u'\r'] = K_CR;
+        m_tabClasse[u'\n'] = K_FIN;
+        m_tabClasse[u'\v'] = K_FIN;
         vCalcule(0xA0, "&nbsp;", 6, m_stInsecable);
         for (int c = 0x21; c < 0x7F; c++)
             if (!bMarquage(char16_t(c)) && m_tabClasse[c] != K_SIMPLE) m_bVecteur = false;

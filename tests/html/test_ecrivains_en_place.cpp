@@ -2,6 +2,7 @@
 // separate string: the same text and the same RTF over generated pages and the corpus.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "html/analyseur.h"
 #include "html/ecrivain_rtf.h"
 #include "html/ecrivain_texte.h"
+#include "html/octets_rtf.h"
 #include "platform/runtime/qxruntime.h"
 #include "tests/common/test_support.h"
 
@@ -55,7 +57,8 @@ const std::vector<std::string>& tabMorceaux() {
         "<meta charset=\"utf-8\">", "<script>s</script>", "<style>x</style>",
         "a", "mot", " ", "  ", "\t", "\r\n", "\n", " \r\n ", "&amp;", "&nbsp;", "&#32;", "&#13;&#10;", "&#92;",
         "&#123;", "&#125;", "&#0;", "&#9;", "&eacute;", "&lt;x&gt;", "&", "&#", "\\", "{", "}", "\xE9", "\xC3\xA9",
-        "\x97", "\xA0", "\xE2\x82\xAC", "caf\xC3\xA9 cr\xC3\xA8me",
+        "\x97", "\xA0", "\xE2\x82\xAC", "caf\xC3\xA9 cr\xC3\xA8me", "un texte \\ avec {des} accolades",
+        "longue\tligne\r\nsur deux", "mot\xA0suivi d'un &amp; puis", "abcdefghijklmnopqrstuvwxyz",
     };
     return tab;
 }
@@ -75,6 +78,30 @@ TEST(EcrivainsEnPlace, CorpusPagesMatchTheSeparateRoad) {
     const std::vector<std::string> tab = qxtest::tabFichiers(qxtest::sCorpus() + "/html", ".html");
     ASSERT_GT(tab.size(), 20u);
     for (const std::string& sFichier : tab) vCompare(qxtest::sLitFichier(sFichier), -1, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A page of one byte a character writes each unit on its own: the whole text gives what its
+// units give one by one, across the runs of ASCII copied many at a time.
+TEST(OctetsRTF, RunsMatchUnitByUnit) {
+    std::mt19937 g(7);
+    const char16_t kAutres[] = {u'\u00e9', u'\u20ac', u'\u0416', u'\xD800', u'\u0080', u'\u00ff', u'\x7f'};
+    for (int nCodePage : {1252, 1251}) {
+        const COctetsRTF cl(nCodePage);
+        for (int k = 0; k < 200; k++) {
+            std::u16string s;
+            const size_t n = g() % 9000;
+            for (size_t i = 0; i < n; i++)
+                s += g() % 40 == 0 ? kAutres[g() % std::size(kAutres)] : char16_t(u' ' + g() % 95);
+            std::string sTout, sParUnite;
+            cl.vAjoute(s.data(), s.size(), sTout);
+            for (char16_t c : s) cl.vAjoute(&c, 1, sParUnite);
+            ASSERT_EQ(sTout, sParUnite);
+        }
+    }
 }
 
 } // namespace
