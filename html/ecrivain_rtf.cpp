@@ -4,7 +4,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstring>
 #include <new>
+#include <string_view>
 
 #include "foundation/texte.h"
 #include "html/couleurs.h"
@@ -102,6 +104,11 @@ int CHtmlVersRTFVisiteur::nCharsetCodePage(int nCodePage) {
 
 void CHtmlVersRTFVisiteur::vEcritFormat() {
     const stFORMAT& f = m_stFormat;
+    if (m_bFormatEcrit && std::memcmp(&f, &m_stFormatEcrit, sizeof(stFORMAT)) == 0) {
+        m_clSortie.vAjoute(m_sFormatEcrit.data(), m_sFormatEcrit.size());
+        return;
+    }
+    const size_t nAvant = m_clSortie.nLongueur();
     if ((f.nStyle & (kGras | kGrasTitre)) != 0) vEcritA("\\b");
     if ((f.nStyle & kItalique) != 0) vEcritA("\\i");
     if ((f.nStyle & kSouligne) != 0) vEcritA("\\ul");
@@ -127,6 +134,9 @@ void CHtmlVersRTFVisiteur::vEcritFormat() {
         vEcritA("\\f");
         m_clSortie.vAjouteEntier(f.nPolice);
     }
+    m_sFormatEcrit.assign(m_clSortie.pDonnees() + nAvant, m_clSortie.nLongueur() - nAvant);
+    m_stFormatEcrit = f;
+    m_bFormatEcrit = true;
 }
 
 void CHtmlVersRTFVisiteur::vFinGroupe() {
@@ -296,13 +306,59 @@ void CHtmlVersRTFVisiteur::vAppliqueTaille(CHtmlBalise* pBalise, const char16_t*
     m_stFormat.nTaille = kPoints[n - 1] * 2;
 }
 
+void CHtmlVersRTFVisiteur::vValeursStyle(const char16_t* pszStyle, const char16_t* apDebut[kProprietesStyle],
+                                         const char16_t* apFin[kProprietesStyle]) {
+    const char16_t* apNom[kProprietesStyle] = {};
+    for (int k = 0; k < kProprietesStyle; k++) apDebut[k] = apFin[k] = nullptr;
+    if (pszStyle == nullptr) return;
+    // The first place of each name that starts the text or follows ';' or a blank.
+    int nReste = kProprietesStyle;
+    for (const char16_t* p = pszStyle; *p != 0 && nReste > 0; p++) {
+        if (p != pszStyle && p[-1] != u';' && p[-1] != u' ') continue;
+        if (*p != u'c' && *p != u'F' && *p != u'f' && *p != u'b') continue;
+        for (int k = 0; k < kProprietesStyle; k++) {
+            if (apNom[k] != nullptr) continue;
+            const char16_t* pszNom = kapszProprietesStyle[k];
+            size_t i = 0;
+            while (pszNom[i] != 0 && p[i] == pszNom[i]) i++;
+            if (pszNom[i] != 0) continue;
+            apNom[k] = p;
+            nReste--;
+        }
+    }
+    for (int k = 0; k < kProprietesStyle; k++) {
+        if (apNom[k] == nullptr) continue;
+        const char16_t* p = apNom[k];
+        while (*p != 0 && *p == kapszProprietesStyle[k][p - apNom[k]]) p++;
+        while (*p == u' ') p++;
+        if (*p != u':') continue;
+        p++;
+        const char16_t* q = p;
+        while (*q != 0 && *q != u';') q++;
+        while (p < q && bEstEspaceW(*p)) p++;
+        while (q > p && bEstEspaceW(q[-1])) q--;
+        apDebut[k] = p;
+        apFin[k] = q;
+    }
+}
+
 void CHtmlVersRTFVisiteur::vAppliqueStyle(const char16_t* pszStyle) {
     if (pszStyle == nullptr || *pszStyle == 0) return;
-    CTString v;
-    if (bValeurCSS(pszStyle, u"color", v)) vAppliqueCouleur(v.pszGet(), 0);
+    const char16_t* apDebut[kProprietesStyle];
+    const char16_t* apFin[kProprietesStyle];
+    vValeursStyle(pszStyle, apDebut, apFin);
+    // Each value as a text of its own, in a buffer kept from call to call.
+    auto pszValeur = [&](int k) {
+        m_sValeurStyle.assign(apDebut[k], size_t(apFin[k] - apDebut[k]));
+        return m_sValeurStyle.c_str();
+    };
+    auto bValeurEgale = [&](int k, const char16_t* psz) {
+        return apDebut[k] != nullptr && std::u16string_view(apDebut[k], size_t(apFin[k] - apDebut[k])) == psz;
+    };
+    if (apDebut[0] != nullptr) vAppliqueCouleur(pszValeur(0), 0);
     // "Font" as written: a lower-case "font" property is not this one.
-    if (bValeurCSS(pszStyle, u"Font", v)) {
-        const char16_t* pv = v.pszGet();
+    if (apDebut[1] != nullptr) {
+        const char16_t* pv = pszValeur(1);
         const char16_t* pPx = pv[0] != 0 ? pwszCherche(pv + 1, u"px ") : nullptr;
         if (pPx != nullptr) {
             // The number starts just before the digits that end at "px ".
@@ -317,18 +373,19 @@ void CHtmlVersRTFVisiteur::vAppliqueStyle(const char16_t* pszStyle) {
             vAppliqueFace(pv);
         }
     }
-    if (bValeurCSS(pszStyle, u"font-family", v)) {
-        const int nVirgule = v.nChercheCaractere(u',');
-        if (nVirgule >= 0) v.vTronque(nVirgule);
-        v.vSupprimeBlancsFin();
-        vAppliqueFace(v.pszGet());
+    if (apDebut[2] != nullptr) {
+        pszValeur(2);
+        const size_t nVirgule = m_sValeurStyle.find(u',');
+        if (nVirgule != std::u16string::npos) m_sValeurStyle.resize(nVirgule);
+        while (!m_sValeurStyle.empty() && m_sValeurStyle.back() == u' ') m_sValeurStyle.pop_back();
+        vAppliqueFace(m_sValeurStyle.c_str());
     }
-    if (bValeurCSS(pszStyle, u"background-color", v)) vAppliqueCouleur(v.pszGet(), 1);
-    if (bValeurCSS(pszStyle, u"font-weight", v) && v.bEgal(u"bold")) {
+    if (apDebut[3] != nullptr) vAppliqueCouleur(pszValeur(3), 1);
+    if (bValeurEgale(4, u"bold")) {
         m_stFormat.nStyle |= kGras;
         vNouveauGroupe();
     }
-    if (bValeurCSS(pszStyle, u"font-style", v) && v.bEgal(u"italic")) {
+    if (bValeurEgale(5, u"italic")) {
         m_stFormat.nStyle |= kItalique;
         vNouveauGroupe();
     }

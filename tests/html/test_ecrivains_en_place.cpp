@@ -105,3 +105,31 @@ TEST(OctetsRTF, RunsMatchUnitByUnit) {
 }
 
 } // namespace
+
+namespace {
+
+// The STYLE properties found in one pass are those found one by one.
+TEST(StyleRTF, OnePassMatchesEachProperty) {
+    std::mt19937 g(11);
+    const char16_t* kMorceaux[] = {u"color", u"Color", u"background-color", u"Font", u"font", u"font-family",
+                                   u"font-weight", u"font-style", u":", u" ", u";", u"red", u"bold", u"italic",
+                                   u"Arial, sans", u"12px ", u"\t", u"-", u"x", u"#00ff00"};
+    for (int k = 0; k < 3000; k++) {
+        std::u16string s;
+        const size_t n = g() % 14;
+        for (size_t i = 0; i < n; i++) s += kMorceaux[g() % std::size(kMorceaux)];
+        const char16_t* apDebut[CHtmlVersRTFVisiteur::kProprietesStyle];
+        const char16_t* apFin[CHtmlVersRTFVisiteur::kProprietesStyle];
+        CHtmlVersRTFVisiteur::vValeursStyle(s.c_str(), apDebut, apFin);
+        for (int j = 0; j < CHtmlVersRTFVisiteur::kProprietesStyle; j++) {
+            CTString v;
+            const bool b = CHtmlVersRTFVisiteur::bValeurCSS(s.c_str(), CHtmlVersRTFVisiteur::kapszProprietesStyle[j], v);
+            ASSERT_EQ(b, apDebut[j] != nullptr) << j << " in " << testing::PrintToString(s);
+            if (b) {
+                ASSERT_EQ(std::u16string(v.pszGet()), std::u16string(apDebut[j], apFin[j])) << testing::PrintToString(s);
+            }
+        }
+    }
+}
+
+} // namespace
