@@ -145,10 +145,14 @@ void CHtmlVersRTFVisiteur::vFinGroupe() {
 }
 
 void CHtmlVersRTFVisiteur::vSauveFormat() {
-    if (m_pileFormats.pEmpile(m_stFormat) == nullptr) throw std::bad_alloc();
+    m_tabFormats.push_back(m_stFormat);
 }
 
-void CHtmlVersRTFVisiteur::vRestaureFormat() { m_pileFormats.bDepile(m_stFormat); }
+void CHtmlVersRTFVisiteur::vRestaureFormat() {
+    if (m_tabFormats.empty()) return;
+    m_stFormat = m_tabFormats.back();
+    m_tabFormats.pop_back();
+}
 
 void CHtmlVersRTFVisiteur::vRestaureEtRouvre() {
     vEcritA("}");

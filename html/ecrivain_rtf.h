@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/liste.h"
 #include "html/ecrivain_texte.h"
@@ -102,7 +103,7 @@ private:
     void vEcritLien(const char16_t* pszURL);
 
     stFORMAT m_stFormat = kFormatInitial;
-    CTPileDe<stFORMAT> m_pileFormats;
+    std::vector<stFORMAT> m_tabFormats; // saved formats, the last saved at the back
     CTListeDe<char16_t*> m_lstPolices; // cleaned faces, owned
     CTListeDe<COLORREF> m_lstCouleurs;
     // Positions in the two lists, so that no lookup walks them.

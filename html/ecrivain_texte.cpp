@@ -570,11 +570,29 @@ CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformePropre(co
 CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformeStyle(const char16_t* psz) {
     // "uppercase" anywhere wins over "lowercase", which wins over "capitalize": one pass.
     bool bMinuscules = false, bCapitales = false;
-    for (const char16_t* p = psz; *p != 0; p++) {
-        if (*p == u'u' && bCommenceParW(p, u"uppercase")) return T_MAJUSCULES;
+    // False when "uppercase" starts at p.
+    auto bRegarde = [&](const char16_t* p) {
+        if (*p == u'u' && bCommenceParW(p, u"uppercase")) return false;
         if (*p == u'l' && !bMinuscules && bCommenceParW(p, u"lowercase")) bMinuscules = true;
         if (*p == u'c' && !bCapitales && bCommenceParW(p, u"capitalize")) bCapitales = true;
+        return true;
+    };
+    const size_t n = size_t(nLongueurW(psz));
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Only the places of the three first letters are looked at.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(psz + i));
+        auto egal = [&v](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+        unsigned nMasque = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(egal(u'u'), egal(u'l')), egal(u'c')))) & 0x5555u;
+        while (nMasque != 0) {
+            if (!bRegarde(psz + i + size_t(__builtin_ctz(nMasque)) / 2)) return T_MAJUSCULES;
+            nMasque &= nMasque - 1;
+        }
     }
+#endif
+    for (; i < n; i++)
+        if (!bRegarde(psz + i)) return T_MAJUSCULES;
     return bMinuscules ? T_MINUSCULES : bCapitales ? T_CAPITALES : T_AUCUNE;
 }
 

@@ -133,3 +133,27 @@ TEST(StyleRTF, OnePassMatchesEachProperty) {
 }
 
 } // namespace
+
+namespace {
+
+// text-transform from a STYLE: "uppercase" anywhere wins, then "lowercase", then "capitalize".
+TEST(TransformeStyle, WordsAnywhereInTheStyle) {
+    std::mt19937 g(5);
+    const char* kMorceaux[] = {"uppercase", "lowercase", "capitalize", "upper", "lower", "capital", "case", "x",
+                               ";", ":", "text-transform", "mso-bidi-font", "l", "c", "u", " "};
+    for (int k = 0; k < 2000; k++) {
+        std::string sStyle;
+        const size_t n = g() % 12;
+        for (size_t i = 0; i < n; i++) sStyle += kMorceaux[g() % std::size(kMorceaux)];
+        CAnalyseurHTML cl(nullptr, 0);
+        const std::string sHTML = "<span style=\"" + sStyle + "\">aB cd</span>";
+        ASSERT_TRUE(cl.bAnalyse(sHTML.data(), int(sHTML.size()), -1));
+        const std::u16string sAttendu = sStyle.find("uppercase") != std::string::npos   ? u"AB CD"
+                                        : sStyle.find("lowercase") != std::string::npos  ? u"ab cd"
+                                        : sStyle.find("capitalize") != std::string::npos ? u"AB Cd"
+                                                                                         : u"aB cd";
+        ASSERT_EQ(sTexte(cl, 0, true), sAttendu) << sStyle;
+    }
+}
+
+} // namespace
