@@ -298,11 +298,15 @@ void vSupprimeEspacesW(char16_t* psz) {
 
 const char16_t* pwszCherche(const char16_t* psz, const char16_t* pszCherche) {
     if (psz == nullptr) return nullptr;
-    int nCherche = nLongueurW(pszCherche);
-    if (nCherche == 0) return psz;
-    for (const char16_t* p = psz; *p != 0; p++)
-        if (*p == pszCherche[0] && nLongueurMaxW(p, nCherche) == nCherche && bEgaleN(p, pszCherche, nCherche))
-            return p;
+    const char16_t c0 = pszCherche[0];
+    if (c0 == 0) return psz;
+    // A text that ends first differs at its terminator.
+    for (const char16_t* p = psz; *p != 0; p++) {
+        if (*p != c0) continue;
+        size_t i = 1;
+        while (pszCherche[i] != 0 && p[i] == pszCherche[i]) i++;
+        if (pszCherche[i] == 0) return p;
+    }
     return nullptr;
 }
 

@@ -1,6 +1,12 @@
 #include "html/ecrivain_rtf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
 #include <new>
+#include <string_view>
 
 #include "foundation/texte.h"
 #include "html/couleurs.h"
@@ -98,6 +104,11 @@ int CHtmlVersRTFVisiteur::nCharsetCodePage(int nCodePage) {
 
 void CHtmlVersRTFVisiteur::vEcritFormat() {
     const stFORMAT& f = m_stFormat;
+    if (m_bFormatEcrit && std::memcmp(&f, &m_stFormatEcrit, sizeof(stFORMAT)) == 0) {
+        m_clSortie.vAjoute(m_sFormatEcrit.data(), m_sFormatEcrit.size());
+        return;
+    }
+    const size_t nAvant = m_clSortie.nLongueur();
     if ((f.nStyle & (kGras | kGrasTitre)) != 0) vEcritA("\\b");
     if ((f.nStyle & kItalique) != 0) vEcritA("\\i");
     if ((f.nStyle & kSouligne) != 0) vEcritA("\\ul");
@@ -123,6 +134,9 @@ void CHtmlVersRTFVisiteur::vEcritFormat() {
         vEcritA("\\f");
         m_clSortie.vAjouteEntier(f.nPolice);
     }
+    m_sFormatEcrit.assign(m_clSortie.pDonnees() + nAvant, m_clSortie.nLongueur() - nAvant);
+    m_stFormatEcrit = f;
+    m_bFormatEcrit = true;
 }
 
 void CHtmlVersRTFVisiteur::vFinGroupe() {
@@ -131,10 +145,14 @@ void CHtmlVersRTFVisiteur::vFinGroupe() {
 }
 
 void CHtmlVersRTFVisiteur::vSauveFormat() {
-    if (m_pileFormats.pEmpile(m_stFormat) == nullptr) throw std::bad_alloc();
+    m_tabFormats.push_back(m_stFormat);
 }
 
-void CHtmlVersRTFVisiteur::vRestaureFormat() { m_pileFormats.bDepile(m_stFormat); }
+void CHtmlVersRTFVisiteur::vRestaureFormat() {
+    if (m_tabFormats.empty()) return;
+    m_stFormat = m_tabFormats.back();
+    m_tabFormats.pop_back();
+}
 
 void CHtmlVersRTFVisiteur::vRestaureEtRouvre() {
     vEcritA("}");
@@ -292,13 +310,59 @@ void CHtmlVersRTFVisiteur::vAppliqueTaille(CHtmlBalise* pBalise, const char16_t*
     m_stFormat.nTaille = kPoints[n - 1] * 2;
 }
 
+void CHtmlVersRTFVisiteur::vValeursStyle(const char16_t* pszStyle, const char16_t* apDebut[kProprietesStyle],
+                                         const char16_t* apFin[kProprietesStyle]) {
+    const char16_t* apNom[kProprietesStyle] = {};
+    for (int k = 0; k < kProprietesStyle; k++) apDebut[k] = apFin[k] = nullptr;
+    if (pszStyle == nullptr) return;
+    // The first place of each name that starts the text or follows ';' or a blank.
+    int nReste = kProprietesStyle;
+    for (const char16_t* p = pszStyle; *p != 0 && nReste > 0; p++) {
+        if (p != pszStyle && p[-1] != u';' && p[-1] != u' ') continue;
+        if (*p != u'c' && *p != u'F' && *p != u'f' && *p != u'b') continue;
+        for (int k = 0; k < kProprietesStyle; k++) {
+            if (apNom[k] != nullptr) continue;
+            const char16_t* pszNom = kapszProprietesStyle[k];
+            size_t i = 0;
+            while (pszNom[i] != 0 && p[i] == pszNom[i]) i++;
+            if (pszNom[i] != 0) continue;
+            apNom[k] = p;
+            nReste--;
+        }
+    }
+    for (int k = 0; k < kProprietesStyle; k++) {
+        if (apNom[k] == nullptr) continue;
+        const char16_t* p = apNom[k];
+        while (*p != 0 && *p == kapszProprietesStyle[k][p - apNom[k]]) p++;
+        while (*p == u' ') p++;
+        if (*p != u':') continue;
+        p++;
+        const char16_t* q = p;
+        while (*q != 0 && *q != u';') q++;
+        while (p < q && bEstEspaceW(*p)) p++;
+        while (q > p && bEstEspaceW(q[-1])) q--;
+        apDebut[k] = p;
+        apFin[k] = q;
+    }
+}
+
 void CHtmlVersRTFVisiteur::vAppliqueStyle(const char16_t* pszStyle) {
     if (pszStyle == nullptr || *pszStyle == 0) return;
-    CTString v;
-    if (bValeurCSS(pszStyle, u"color", v)) vAppliqueCouleur(v.pszGet(), 0);
+    const char16_t* apDebut[kProprietesStyle];
+    const char16_t* apFin[kProprietesStyle];
+    vValeursStyle(pszStyle, apDebut, apFin);
+    // Each value as a text of its own, in a buffer kept from call to call.
+    auto pszValeur = [&](int k) {
+        m_sValeurStyle.assign(apDebut[k], size_t(apFin[k] - apDebut[k]));
+        return m_sValeurStyle.c_str();
+    };
+    auto bValeurEgale = [&](int k, const char16_t* psz) {
+        return apDebut[k] != nullptr && std::u16string_view(apDebut[k], size_t(apFin[k] - apDebut[k])) == psz;
+    };
+    if (apDebut[0] != nullptr) vAppliqueCouleur(pszValeur(0), 0);
     // "Font" as written: a lower-case "font" property is not this one.
-    if (bValeurCSS(pszStyle, u"Font", v)) {
-        const char16_t* pv = v.pszGet();
+    if (apDebut[1] != nullptr) {
+        const char16_t* pv = pszValeur(1);
         const char16_t* pPx = pv[0] != 0 ? pwszCherche(pv + 1, u"px ") : nullptr;
         if (pPx != nullptr) {
             // The number starts just before the digits that end at "px ".
@@ -313,18 +377,19 @@ void CHtmlVersRTFVisiteur::vAppliqueStyle(const char16_t* pszStyle) {
             vAppliqueFace(pv);
         }
     }
-    if (bValeurCSS(pszStyle, u"font-family", v)) {
-        const int nVirgule = v.nChercheCaractere(u',');
-        if (nVirgule >= 0) v.vTronque(nVirgule);
-        v.vSupprimeBlancsFin();
-        vAppliqueFace(v.pszGet());
+    if (apDebut[2] != nullptr) {
+        pszValeur(2);
+        const size_t nVirgule = m_sValeurStyle.find(u',');
+        if (nVirgule != std::u16string::npos) m_sValeurStyle.resize(nVirgule);
+        while (!m_sValeurStyle.empty() && m_sValeurStyle.back() == u' ') m_sValeurStyle.pop_back();
+        vAppliqueFace(m_sValeurStyle.c_str());
     }
-    if (bValeurCSS(pszStyle, u"background-color", v)) vAppliqueCouleur(v.pszGet(), 1);
-    if (bValeurCSS(pszStyle, u"font-weight", v) && v.bEgal(u"bold")) {
+    if (apDebut[3] != nullptr) vAppliqueCouleur(pszValeur(3), 1);
+    if (bValeurEgale(4, u"bold")) {
         m_stFormat.nStyle |= kGras;
         vNouveauGroupe();
     }
-    if (bValeurCSS(pszStyle, u"font-style", v) && v.bEgal(u"italic")) {
+    if (bValeurEgale(5, u"italic")) {
         m_stFormat.nStyle |= kItalique;
         vNouveauGroupe();
     }
@@ -533,6 +598,22 @@ void CHtmlVersRTFVisiteur::vPrepareTexte(CTString& clTexte) {
     clTexte.vCopieN(m_sTravail.data(), int(m_sTravail.size()));
 }
 
+bool CHtmlVersRTFVisiteur::bSansPreparation(const char16_t* p, size_t n) const {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        auto egal = [&v](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+        const __m128i vEchappe = _mm_or_si128(_mm_or_si128(egal(u'\\'), egal(u'{')),
+                                              _mm_or_si128(egal(u'}'), _mm_or_si128(egal(u'\r'), egal(u'\n'))));
+        if (_mm_movemask_epi8(vEchappe) != 0) return false;
+    }
+#endif
+    for (; i < n; i++)
+        if (p[i] == u'\\' || p[i] == u'{' || p[i] == u'}' || p[i] == u'\r' || p[i] == u'\n') return false;
+    return true;
+}
+
 void CHtmlVersRTFVisiteur::vEcritSauts(int nSauts, BOOL bFinDeBloc) {
     if (nSauts <= 0) return;
     vAppliqueDD();
@@ -542,25 +623,19 @@ void CHtmlVersRTFVisiteur::vEcritSauts(int nSauts, BOOL bFinDeBloc) {
 
 // --- the document ---
 
-void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
-    if (psSortie == nullptr) return;
-    const char16_t* pCorps = m_clSortie.pDonnees();
-    size_t nDebut = 0, nFin = m_clSortie.nLongueur();
-    while (nDebut < nFin && pCorps[nDebut] == u' ') nDebut++;
-    while (nFin > nDebut && pCorps[nFin - 1] == u' ') nFin--;
-
-    CTamponW clEntete;
+void CHtmlVersRTFVisiteur::vAjouteEntete(CTamponW& clEntete, int nCodePageCible, const CTListeDe<char16_t*>& lstPolices,
+                                         const CTListeDe<COLORREF>& lstCouleurs) {
     clEntete.vAjouteLitteral("{\\rtf1\\ansi\\ansicpg");
-    clEntete.vAjouteEntier(m_nCodePageCible);
+    clEntete.vAjouteEntier(nCodePageCible);
     clEntete.vAjouteLitteral("\\deff0{\\fonttbl");
-    const int nCharset = nCharsetCodePage(m_nCodePageCible);
-    if (m_lstPolices.bVide()) {
+    const int nCharset = nCharsetCodePage(nCodePageCible);
+    if (lstPolices.bVide()) {
         clEntete.vAjouteLitteral("{\\f0\\froman\\fcharset");
         clEntete.vAjouteEntier(nCharset);
         clEntete.vAjouteLitteral(" Times New Roman;}");
     } else {
         int i = 0;
-        for (const char16_t* pszFace : m_lstPolices) {
+        for (const char16_t* pszFace : lstPolices) {
             clEntete.vAjouteLitteral("{\\f");
             clEntete.vAjouteEntier(i++);
             clEntete.vAjouteLitteral("\\fcharset");
@@ -571,9 +646,9 @@ void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
         }
     }
     clEntete.vAjouteLitteral("}");
-    if (!m_lstCouleurs.bVide()) {
+    if (!lstCouleurs.bVide()) {
         clEntete.vAjouteLitteral("{\\colortbl;");
-        for (COLORREF clr : m_lstCouleurs) {
+        for (COLORREF clr : lstCouleurs) {
             clEntete.vAjouteLitteral("\\red");
             clEntete.vAjouteEntier(clr & 0xFF);
             clEntete.vAjouteLitteral("\\green");
@@ -587,9 +662,22 @@ void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
     clEntete.vAjouteLitteral("{\\*\\generator Quorix ");
     clEntete.vAjouteAscii(kVersionGenerateur);
     clEntete.vAjouteLitteral(";}");
+}
+
+void CHtmlVersRTFVisiteur::vGetResultat(CXYStringA* psSortie) {
+    if (psSortie == nullptr) return;
+    const char16_t* pCorps = m_clSortie.pDonnees();
+    size_t nDebut = 0, nFin = m_clSortie.nLongueur();
+    while (nDebut < nFin && pCorps[nDebut] == u' ') nDebut++;
+    while (nFin > nDebut && pCorps[nFin - 1] == u' ') nFin--;
+
+    CTamponW clEntete;
+    vAjouteEntete(clEntete, m_nCodePageCible, m_lstPolices, m_lstCouleurs);
 
     const COctetsRTF clOctets(nCodePageReel(kCodePageAnsi));
     CSortieOctetsXY clSortie(*psSortie);
+    // Most of the body is ASCII: one block of about its size.
+    clSortie.pPlace(clEntete.nLongueur() + (nFin - nDebut) + (nFin - nDebut) / 64 + 64);
     clOctets.vAjoute(clEntete.pDonnees(), clEntete.nLongueur(), clSortie);
     clOctets.vAjoute(pCorps + nDebut, nFin - nDebut, clSortie);
     *clSortie.pPlace(1) = '}';

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/liste.h"
 #include "html/ecrivain_texte.h"
@@ -39,9 +40,23 @@ public:
     void vAppliqueCouleur(const char16_t* pszCouleur, int nCible);
     // One property of a STYLE text, its value trimmed; false when absent.
     static bool bValeurCSS(const char16_t* pszStyle, const char16_t* pszPropriete, CTString& clValeur);
+    // The properties a STYLE text sets, in the order they apply.
+    static constexpr int kProprietesStyle = 6;
+    static constexpr const char16_t* kapszProprietesStyle[kProprietesStyle] = {
+        u"color", u"Font", u"font-family", u"background-color", u"font-weight", u"font-style"};
+    // The values bValeurCSS gives for those properties, from one pass over the text: each as
+    // [apDebut[k], apFin[k]), or apDebut[k] null when absent.
+    static void vValeursStyle(const char16_t* pszStyle, const char16_t* apDebut[kProprietesStyle],
+                              const char16_t* apFin[kProprietesStyle]);
 
     void vPrepareTexte(CTString& clTexte) override;
+    bool bSansPreparation(const char16_t* p, size_t n) const override;
     void vEcritSauts(int nSauts, BOOL bFinDeBloc) override;
+
+    // The header up to the body: the font table (Times New Roman when no face was met), the
+    // colour table when colours were met, the generator group.
+    static void vAjouteEntete(CTamponW& clEntete, int nCodePageCible, const CTListeDe<char16_t*>& lstPolices,
+                              const CTListeDe<COLORREF>& lstCouleurs);
 
     // The \fcharset number of a code page.
     static int nCharsetCodePage(int nCodePage);
@@ -88,7 +103,7 @@ private:
     void vEcritLien(const char16_t* pszURL);
 
     stFORMAT m_stFormat = kFormatInitial;
-    CTPileDe<stFORMAT> m_pileFormats;
+    std::vector<stFORMAT> m_tabFormats; // saved formats, the last saved at the back
     CTListeDe<char16_t*> m_lstPolices; // cleaned faces, owned
     CTListeDe<COLORREF> m_lstCouleurs;
     // Positions in the two lists, so that no lookup walks them.
@@ -96,4 +111,9 @@ private:
     std::unordered_map<COLORREF, int> m_mapCouleurs;
     std::unordered_map<std::u16string, COLORREF> m_mapNomsCouleurs; // names met, ASCII folded
     std::u16string m_sTravail;
+    std::u16string m_sValeurStyle;
+    // The control words of the last format written, for the many groups that repeat it.
+    stFORMAT m_stFormatEcrit{};
+    bool m_bFormatEcrit = false;
+    std::u16string m_sFormatEcrit;
 };

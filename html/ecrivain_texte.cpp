@@ -1,9 +1,15 @@
 #include "html/ecrivain_texte.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstdint>
 #include <new>
 
 #include "foundation/heap.h"
 #include "foundation/texte.h"
+#include "html/entites.h"
 
 namespace {
 
@@ -288,10 +294,130 @@ int CHtmlVersTexteVisiteur::nVisiteDoctype(CHtmlBaliseDoctype* pNoeud) {
     return 0;
 }
 
+bool CHtmlVersTexteVisiteur::bSansPreparation(const char16_t* p, size_t n) const {
+    if (m_nNiveauListe <= 0) return true;
+    for (size_t i = 0; i + 1 < n; i++)
+        if (p[i] == u'\r' && p[i + 1] == u'\n') return false;
+    return true;
+}
+
+void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise) {
+    // As vConvertitTexte, vPrepareTexte and vEcritTexte, one after the other: the text is
+    // copied (blanks collapsed) to the end of the output, decoded there, then the held blank
+    // and the line start act on it in place.
+    const size_t n = size_t(nLongueurW(pszTexte));
+    // Room for the blank before the text and the terminator.
+    char16_t* const d = m_clSortie.pPlace(n + 2);
+    // The raw characters the decoding reads without a '&' before them.
+    const char16_t cBrut1 = gstEntiteHTML[kNombreEntitesHTML - 2].szNom[0];
+    const char16_t cBrut2 = gstEntiteHTML[kNombreEntitesHTML - 1].szNom[0];
+    size_t m = 0;
+    size_t nEt = SIZE_MAX; // where the first '&' went
+    bool bBrut = false;    // a raw character the decoding reads
+    bool bEchappe = false; // a character the RTF writer escapes
+    if (bNormalise) {
+        bool bBlanc = false;
+        size_t r = 0;
+        while (r < n) {
+#if defined(__SSE2__)
+            // Eight units at a time while no two blanks meet: TAB, LF and CR become blanks.
+            if (r + 8 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pszTexte + r));
+                auto egal = [&v](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+                const __m128i vBlanc = _mm_or_si128(_mm_or_si128(egal(u' '), egal(u'\t')), _mm_or_si128(egal(u'\n'), egal(u'\r')));
+                const unsigned nBlanc = unsigned(_mm_movemask_epi8(vBlanc));
+                if ((nBlanc & (nBlanc >> 2) & 0x5555u) == 0 && !((nBlanc & 1u) != 0 && bBlanc)) {
+                    const __m128i vSortie = _mm_or_si128(_mm_andnot_si128(vBlanc, v), _mm_and_si128(vBlanc, _mm_set1_epi16(short(u' '))));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + m), vSortie);
+                    const unsigned nEtBloc = unsigned(_mm_movemask_epi8(egal(u'&')));
+                    if (nEtBloc != 0 && nEt == SIZE_MAX) nEt = m + size_t(__builtin_ctz(nEtBloc)) / 2;
+                    const __m128i vAutres = _mm_or_si128(_mm_or_si128(egal(cBrut1), egal(cBrut2)),
+                                                         _mm_or_si128(egal(u'\\'), _mm_or_si128(egal(u'{'), egal(u'}'))));
+                    if (_mm_movemask_epi8(vAutres) != 0) {
+                        for (int k = 0; k < 8; k++) {
+                            const char16_t c = pszTexte[r + size_t(k)];
+                            bBrut |= c == cBrut1 || c == cBrut2;
+                            bEchappe |= c == u'\\' || c == u'{' || c == u'}';
+                        }
+                    }
+                    bBlanc = (nBlanc & 0x8000u) != 0;
+                    m += 8;
+                    r += 8;
+                    continue;
+                }
+            }
+#endif
+            // One unit at a time up to the next group of eight.
+            const size_t nFin = r + 8 < n ? r + 8 : n;
+            for (; r < nFin; r++) {
+                char16_t c = pszTexte[r];
+                if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+                    if (bBlanc) continue;
+                    bBlanc = true;
+                    c = u' ';
+                } else {
+                    bBlanc = false;
+                    if (c == u'&' && nEt == SIZE_MAX) nEt = m;
+                    bBrut |= c == cBrut1 || c == cBrut2;
+                    bEchappe |= c == u'\\' || c == u'{' || c == u'}';
+                }
+                d[m++] = c;
+            }
+        }
+    } else {
+        std::memcpy(d, pszTexte, n * sizeof(char16_t));
+        m = n;
+        nEt = 0;
+        bEchappe = true;
+    }
+    d[m] = 0;
+    if (nEt != SIZE_MAX) {
+        // What comes before the first '&' is left as it is, unless a raw character is read.
+        const size_t k = bBrut ? 0 : nEt;
+        vDecodeEntitesHTML(d + k, m_nCodePageSource, m_nCodePageCible);
+        m = k + size_t(nLongueurW(d + k));
+        bEchappe = true;
+    }
+    if (m == 0) return;
+    // Without references, a collapsed text keeps no line end; only the RTF escapes remain.
+    if ((bEchappe || !bNormalise) && !bSansPreparation(d, m)) {
+        m_sTexte.vCopieN(d, int(m));
+        vPrepareTexte(m_sTexte);
+        vEcritTexte(m_sTexte.pszGet(), size_t(m_sTexte.nLongueur()), bNormalise);
+        return;
+    }
+    if (!bNormalise) {
+        m_clSortie.vAvance(m);
+        m_dwEtat &= ~kEtatDebutLigne;
+        return;
+    }
+    char16_t* t = d;
+    if ((m_dwEtat & kEtatBlancEnAttente) != 0 && t[0] != u' ') {
+        std::memmove(t + 1, t, m * sizeof(char16_t));
+        *t++ = u' ';
+    } else if ((m_dwEtat & kEtatDebutLigne) != 0 && (m_nMode & kModeTexteBlancsDebut) == 0 && t[0] == u' ') {
+        if (--m == 0) return;
+        std::memmove(t, t + 1, m * sizeof(char16_t));
+    }
+    if (t[m - 1] == u' ') {
+        m--;
+        m_dwEtat |= kEtatBlancEnAttente;
+    } else {
+        m_dwEtat &= ~kEtatBlancEnAttente;
+    }
+    m_clSortie.vAvance(size_t(t - d) + m);
+    m_dwEtat &= ~kEtatDebutLigne;
+}
+
 int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
     CHtmlBaliseOuvrante* pParent = pNoeud->pGetParent();
     if (pParent != nullptr && (pParent->bEstControle() || pParent->nGetCode() == CODE_SCRIPT)) return 0;
     const BOOL bNormalise = m_pElementBrut == nullptr;
+    if (m_bTexteEnPlace && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE) &&
+        nCodePageReel(m_nCodePageSource) == nCodePageReel(m_nCodePageCible)) {
+        vEcritTexteNoeud(pNoeud->psGetNom(), bNormalise);
+        return 0;
+    }
     pNoeud->vConvertitTexte(m_sTexte, bNormalise, m_nCodePageSource, m_nCodePageCible);
     if (m_sTexte.bVide()) return 0;
     // The parent's frame holds the text-transform of all the ancestors.
@@ -444,11 +570,29 @@ CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformePropre(co
 CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformeStyle(const char16_t* psz) {
     // "uppercase" anywhere wins over "lowercase", which wins over "capitalize": one pass.
     bool bMinuscules = false, bCapitales = false;
-    for (const char16_t* p = psz; *p != 0; p++) {
-        if (*p == u'u' && bCommenceParW(p, u"uppercase")) return T_MAJUSCULES;
+    // False when "uppercase" starts at p.
+    auto bRegarde = [&](const char16_t* p) {
+        if (*p == u'u' && bCommenceParW(p, u"uppercase")) return false;
         if (*p == u'l' && !bMinuscules && bCommenceParW(p, u"lowercase")) bMinuscules = true;
         if (*p == u'c' && !bCapitales && bCommenceParW(p, u"capitalize")) bCapitales = true;
+        return true;
+    };
+    const size_t n = size_t(nLongueurW(psz));
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Only the places of the three first letters are looked at.
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(psz + i));
+        auto egal = [&v](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
+        unsigned nMasque = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(egal(u'u'), egal(u'l')), egal(u'c')))) & 0x5555u;
+        while (nMasque != 0) {
+            if (!bRegarde(psz + i + size_t(__builtin_ctz(nMasque)) / 2)) return T_MAJUSCULES;
+            nMasque &= nMasque - 1;
+        }
     }
+#endif
+    for (; i < n; i++)
+        if (!bRegarde(psz + i)) return T_MAJUSCULES;
     return bMinuscules ? T_MINUSCULES : bCapitales ? T_CAPITALES : T_AUCUNE;
 }
 

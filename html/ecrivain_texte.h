@@ -53,6 +53,12 @@ public:
         m_nLongueur += n;
     }
     template <size_t N> void vAjouteLitteral(const char (&sz)[N]) { vAjouteAscii(sz, N - 1); }
+    // Room for n more units past the end, where the caller writes before vAvance.
+    char16_t* pPlace(size_t n) {
+        if (m_nLongueur + n > m_nCapacite) vAgrandit(n);
+        return m_p + m_nLongueur;
+    }
+    void vAvance(size_t n) { m_nLongueur += n; }
     void vAjouteEntier(int64_t n);
     const char16_t* pDonnees() const { return m_p; }
     size_t nLongueur() const { return m_nLongueur; }
@@ -88,6 +94,9 @@ public:
     char16_t wDernierCaractere() const { return m_clSortie.wDernier(); }
 
     int nGetCodePageSource() const { return m_nCodePageSource; }
+    // false: every text takes the road through a separate string (the reference of the
+    // in-place one).
+    void vFixeTexteEnPlace(bool b) { m_bTexteEnPlace = b; }
 
     // IHtmlVisiteur
     int nVisiteCommentaire(CHtmlCommentaire* pNoeud) override;
@@ -97,6 +106,8 @@ public:
     int nVisiteBaliseFermante(CHtmlBaliseFermante* pNoeud) override;
     void vPrepareTexte(CTString& clTexte) override;
     void vEcritSauts(int nSauts, BOOL bFinDeBloc) override;
+    // True when vPrepareTexte would leave these n units as they are.
+    virtual bool bSansPreparation(const char16_t* p, size_t n) const;
 
     // Deeper list levels indent no further: a level that grows with the input would make the
     // output grow with the square of it.
@@ -151,6 +162,7 @@ protected:
     int m_nMode;
     DWORD m_dwOptions;
     uint32_t m_dwEtat = 1; // bit 0: at a line start; bit 1: a blank held back
+    bool m_bTexteEnPlace = true;
 
     static constexpr uint32_t kEtatDebutLigne = 1;
     static constexpr uint32_t kEtatBlancEnAttente = 2;
@@ -163,6 +175,9 @@ private:
     static eTRANSFORME nTransformePropre(const CHtmlBalise* pBalise);
     static eTRANSFORME nTransformeStyle(const char16_t* pszStyle);
     static void vTransforme(CTString& cl, eTRANSFORME n);
+    // The text of a node without text-transform, when the two code pages are one: converted
+    // where it is written, at the end of the output.
+    void vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise);
 
     struct stCADRE {
         int nGroupes;

@@ -1,5 +1,9 @@
 #include "html/octets_rtf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <new>
 
@@ -106,10 +110,24 @@ void COctetsRTF::vAjouteParTable(const char16_t* p, size_t n, CSortieOctets& clS
         char* q = clSortie.pPlace((nFin - i) * kMaxParUnite);
         size_t k = 0;
         while (i < nFin) {
-            // ASCII runs in a loop of their own, which the compiler can widen.
+            // ASCII runs in a loop of their own.
             size_t j = i;
+#if defined(__SSE2__)
+            while (j + 16 <= nFin) {
+                const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+                const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j + 8));
+                // Units from U+0080 up: a bit outside the low seven.
+                const __m128i vHaut = _mm_or_si128(v0, v1);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(vHaut, _mm_set1_epi16(short(0xFF80))),
+                                                      _mm_setzero_si128())) != 0xFFFF)
+                    break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + k + (j - i)), _mm_packus_epi16(v0, v1));
+                j += 16;
+            }
+#endif
+            const size_t nCopie = j;
             while (j < nFin && p[j] < 0x80) j++;
-            for (size_t u = i; u < j; u++) q[k + u - i] = char(p[u]);
+            for (size_t u = nCopie; u < j; u++) q[k + u - i] = char(p[u]);
             k += j - i;
             i = j;
             for (; i < nFin && p[i] >= 0x80; i++) {

@@ -63,6 +63,8 @@ public:
     // A resolved code page (never -1).
     explicit COctetsRTF(int nCodePage);
     void vAjoute(const char16_t* p, size_t n, CSortieOctets& clSortie) const;
+    // A page of one byte a character: each unit is written on its own, whatever surrounds it.
+    bool bUnOctet() const { return m_bTable; }
     void vAjoute(const char16_t* p, size_t n, std::string& s) const {
         CSortieOctetsChaine cl(s);
         vAjoute(p, n, cl);

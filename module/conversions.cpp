@@ -10,6 +10,7 @@
 #include "html/analyseur.h"
 #include "html/exportrtfhtml.h"
 #include "html/texte_html.h"
+#include "html/texte_rtf.h"
 #include "module/library.h"
 #include "platform/win/codepage.h"
 #include "rtf/charset.h"
@@ -243,9 +244,19 @@ CXYStringA CRTF::sHTMLVersRTF(const stVALEURVM* pstValeur, int nCharset) {
 }
 
 // As sHTMLVersRTF over the text's HTML, which goes once its bytes are made: the two are not
-// held beside the parsed tree.
+// held beside the parsed tree. When the HTML is ASCII (every wider character a reference), the
+// text is written straight, as that road would write it.
 CXYStringA CRTF::sTexteVersRTF(const char16_t* pszTexte) {
     CXYStringA sResultat;
+    if (pszTexte == nullptr || pszTexte[0] == 0) return sResultat;
+    if (nGetLangueCourante() == 0) {
+        const stVALEURVM stTexte{nullptr, WORD(kTypeVMChaineW)};
+        int nCodePage = 0, nCodePageCible = -1;
+        nGetCodePageTexte(&stTexte, -1, &nCodePage, &nCodePageCible);
+        if (bTexteVersRTFDirect(pszTexte, size_t(nLongueurW(pszTexte)), nCodePageReel(nCodePage),
+                                nCodePageReel(nCodePageCible), sResultat))
+            return sResultat;
+    }
     CXYStringW sHTML = sTexteVersHTML(pszTexte, -1);
     stVALEURVM stValeur{sHTML.pszBloc(), WORD(kTypeVMChaineW)};
     int nCodePage = 0, nCodePageCible = -1;

@@ -1,0 +1,159 @@
+// The writers' texts converted in place at the end of the output against the road through a
+// separate string: the same text and the same RTF over generated pages and the corpus.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/texte.h"
+#include "foundation/xystring.h"
+#include "html/analyseur.h"
+#include "html/ecrivain_rtf.h"
+#include "html/ecrivain_texte.h"
+#include "html/octets_rtf.h"
+#include "platform/runtime/qxruntime.h"
+#include "tests/common/test_support.h"
+
+namespace {
+
+std::u16string sTexte(CAnalyseurHTML& cl, int nMode, bool bEnPlace) {
+    CHtmlVersTexteVisiteur v(nCodePageReel(cl.nGetCodePage()), nCodePageReel(kCodePageAnsi), nMode, cl.dwGetOptions());
+    v.vFixeTexteEnPlace(bEnPlace);
+    cl.pGetRacine()->nAccepte(&v);
+    CXYStringW s;
+    v.vGetResultat(&s);
+    return std::u16string(s.psz(), size_t(s.nLongueur()));
+}
+
+std::string sRTF(CAnalyseurHTML& cl, int nCible, bool bEnPlace) {
+    CHtmlVersRTFVisiteur v(nCodePageReel(cl.nGetCodePage()), nCodePageReel(nCible), cl.dwGetOptions());
+    v.vFixeTexteEnPlace(bEnPlace);
+    cl.pGetRacine()->nAccepte(&v);
+    CXYStringA s;
+    v.vGetResultat(&s);
+    return std::string(s.psz(), size_t(s.nLongueur()));
+}
+
+void vCompare(const std::string& sHTML, int nCodePage, DWORD dwOptions) {
+    CAnalyseurHTML cl(nullptr, dwOptions);
+    if (!cl.bAnalyse(sHTML.data(), int(sHTML.size()), nCodePage) || cl.pGetRacine() == nullptr) return;
+    for (int nMode = 0; nMode < 4; nMode++)
+        EXPECT_EQ(sTexte(cl, nMode, true), sTexte(cl, nMode, false)) << "mode " << nMode << ": " << sHTML;
+    for (int nCible : {-1, 65001})
+        EXPECT_EQ(sRTF(cl, nCible, true), sRTF(cl, nCible, false)) << "target " << nCible << ": " << sHTML;
+}
+
+// Pieces of pages: tags that change the blank and break rules, raw elements, list levels,
+// text-transform, a META charset, and texts with every kind of blank, references that read
+// back as blanks, line ends, RTF characters or the end of the text, and bytes past ASCII.
+const std::vector<std::string>& tabMorceaux() {
+    static const std::vector<std::string> tab = {
+        "<p>", "</p>", "<b>", "</b>", "<i>", "</i>", "<br>", "<div>", "</div>", "<pre>", "</pre>", "<ul><li>",
+        "</li></ul>", "<ol><li>", "<dd>", "<td>", "<td>", "<table><tr><td>", "</td></tr></table>",
+        "<span style=\"text-transform:uppercase\">", "<span style=\"color:red\">", "</span>", "<a href=\"x\">",
+        "</a>", "<textarea>", "</textarea>", "<h1>", "</h1>", "<font face=\"Arial\">", "</font>", "<img>",
+        "<meta charset=\"utf-8\">", "<script>s</script>", "<style>x</style>",
+        "a", "mot", " ", "  ", "\t", "\r\n", "\n", " \r\n ", "&amp;", "&nbsp;", "&#32;", "&#13;&#10;", "&#92;",
+        "&#123;", "&#125;", "&#0;", "&#9;", "&eacute;", "&lt;x&gt;", "&", "&#", "\\", "{", "}", "\xE9", "\xC3\xA9",
+        "\x97", "\xA0", "\xE2\x82\xAC", "caf\xC3\xA9 cr\xC3\xA8me", "un texte \\ avec {des} accolades",
+        "longue\tligne\r\nsur deux", "mot\xA0suivi d'un &amp; puis", "abcdefghijklmnopqrstuvwxyz",
+    };
+    return tab;
+}
+
+TEST(EcrivainsEnPlace, GeneratedPagesMatchTheSeparateRoad) {
+    std::mt19937 g(31);
+    const auto& tab = tabMorceaux();
+    for (int k = 0; k < 600; k++) {
+        std::string s;
+        const size_t n = 1 + g() % 30;
+        for (size_t i = 0; i < n; i++) s += tab[g() % tab.size()];
+        vCompare(s, k % 3 == 0 ? -1 : k % 3 == 1 ? 65001 : 1251, k % 2 == 0 ? 0 : 1);
+    }
+}
+
+TEST(EcrivainsEnPlace, CorpusPagesMatchTheSeparateRoad) {
+    const std::vector<std::string> tab = qxtest::tabFichiers(qxtest::sCorpus() + "/html", ".html");
+    ASSERT_GT(tab.size(), 20u);
+    for (const std::string& sFichier : tab) vCompare(qxtest::sLitFichier(sFichier), -1, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A page of one byte a character writes each unit on its own: the whole text gives what its
+// units give one by one, across the runs of ASCII copied many at a time.
+TEST(OctetsRTF, RunsMatchUnitByUnit) {
+    std::mt19937 g(7);
+    const char16_t kAutres[] = {u'\u00e9', u'\u20ac', u'\u0416', u'\xD800', u'\u0080', u'\u00ff', u'\x7f'};
+    for (int nCodePage : {1252, 1251}) {
+        const COctetsRTF cl(nCodePage);
+        for (int k = 0; k < 200; k++) {
+            std::u16string s;
+            const size_t n = g() % 9000;
+            for (size_t i = 0; i < n; i++)
+                s += g() % 40 == 0 ? kAutres[g() % std::size(kAutres)] : char16_t(u' ' + g() % 95);
+            std::string sTout, sParUnite;
+            cl.vAjoute(s.data(), s.size(), sTout);
+            for (char16_t c : s) cl.vAjoute(&c, 1, sParUnite);
+            ASSERT_EQ(sTout, sParUnite);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The STYLE properties found in one pass are those found one by one.
+TEST(StyleRTF, OnePassMatchesEachProperty) {
+    std::mt19937 g(11);
+    const char16_t* kMorceaux[] = {u"color", u"Color", u"background-color", u"Font", u"font", u"font-family",
+                                   u"font-weight", u"font-style", u":", u" ", u";", u"red", u"bold", u"italic",
+                                   u"Arial, sans", u"12px ", u"\t", u"-", u"x", u"#00ff00"};
+    for (int k = 0; k < 3000; k++) {
+        std::u16string s;
+        const size_t n = g() % 14;
+        for (size_t i = 0; i < n; i++) s += kMorceaux[g() % std::size(kMorceaux)];
+        const char16_t* apDebut[CHtmlVersRTFVisiteur::kProprietesStyle];
+        const char16_t* apFin[CHtmlVersRTFVisiteur::kProprietesStyle];
+        CHtmlVersRTFVisiteur::vValeursStyle(s.c_str(), apDebut, apFin);
+        for (int j = 0; j < CHtmlVersRTFVisiteur::kProprietesStyle; j++) {
+            CTString v;
+            const bool b = CHtmlVersRTFVisiteur::bValeurCSS(s.c_str(), CHtmlVersRTFVisiteur::kapszProprietesStyle[j], v);
+            ASSERT_EQ(b, apDebut[j] != nullptr) << j << " in " << testing::PrintToString(s);
+            if (b) {
+                ASSERT_EQ(std::u16string(v.pszGet()), std::u16string(apDebut[j], apFin[j])) << testing::PrintToString(s);
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// text-transform from a STYLE: "uppercase" anywhere wins, then "lowercase", then "capitalize".
+TEST(TransformeStyle, WordsAnywhereInTheStyle) {
+    std::mt19937 g(5);
+    const char* kMorceaux[] = {"uppercase", "lowercase", "capitalize", "upper", "lower", "capital", "case", "x",
+                               ";", ":", "text-transform", "mso-bidi-font", "l", "c", "u", " "};
+    for (int k = 0; k < 2000; k++) {
+        std::string sStyle;
+        const size_t n = g() % 12;
+        for (size_t i = 0; i < n; i++) sStyle += kMorceaux[g() % std::size(kMorceaux)];
+        CAnalyseurHTML cl(nullptr, 0);
+        const std::string sHTML = "<span style=\"" + sStyle + "\">aB cd</span>";
+        ASSERT_TRUE(cl.bAnalyse(sHTML.data(), int(sHTML.size()), -1));
+        const std::u16string sAttendu = sStyle.find("uppercase") != std::string::npos   ? u"AB CD"
+                                        : sStyle.find("lowercase") != std::string::npos  ? u"ab cd"
+                                        : sStyle.find("capitalize") != std::string::npos ? u"AB Cd"
+                                                                                         : u"aB cd";
+        ASSERT_EQ(sTexte(cl, 0, true), sAttendu) << sStyle;
+    }
+}
+
+} // namespace
