@@ -179,9 +179,8 @@ int CLecteurRTF::nRemplit() {
 
 int CLecteurRTF::bAnalyse() {
     if (!bPrepareLecture()) return 0;
-    // Text bytes are the bulk of a document: their road keeps the input pointer in a
-    // register across the consumers' calls (few values live, so none goes through the
-    // stack) and hands it back around every other step.
+    // Text bytes are the bulk of a document: a lone consumer takes them a run at a time;
+    // the input pointer stays local and is handed back around every other step.
     ITraiteRTF* const pSeul = m_nTraite == 1 ? m_ppTraite[0] : nullptr;
     const BYTE* p = m_pbyCourant;
     for (;;) {
@@ -218,25 +217,25 @@ int CLecteurRTF::bAnalyse() {
         const LONG nMode = m_stCourant.nMode;
         if (nMode == kModeNormalRTF) {
             if (pSeul != nullptr) {
-                // A run of text for a lone consumer, while nothing changes the mode.
-                const BYTE* const pFin = m_pbyFin;
-                BYTE b = c, nCl = nClasse;
-                for (;;) {
-                    if (nCl == 0) pSeul->vAvantCaractere();
-                    if (!pSeul->bCaractere(char(b))) [[unlikely]]
-                        return 0;
-                    if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
-                        m_stCourant.bGroupeOuvert = 0;
-                        m_stCopie.bGroupeOuvert = 0;
-                    }
-                    if (p == pFin) [[unlikely]]
-                        break;
-                    b = *p;
-                    nCl = kClasses.t[b];
-                    if (nCl == 1 || m_stCourant.nMode != kModeNormalRTF) [[unlikely]]
-                        break;
-                    p++;
+                if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
+                    // The first byte of a group sees the flag; the run after it does not.
+                    if (nClasse == 0) pSeul->vAvantCaractere();
+                    if (!pSeul->bCaractere(char(c))) return 0;
+                    m_stCourant.bGroupeOuvert = 0;
+                    m_stCopie.bGroupeOuvert = 0;
+                    continue;
                 }
+                // The run of text up to the next token, handed over at once.
+                const BYTE* const pDebut = p - 1;
+                const BYTE* pFin = m_pbyFin;
+                if (pFin - pDebut > INT32_MAX) pFin = pDebut + INT32_MAX;
+                while (p != pFin && kClasses.t[*p] != 1) p++;
+                const int nRun = int(p - pDebut);
+                const int nPris = pSeul->nTexte(reinterpret_cast<const char*>(pDebut), nRun, m_stCourant);
+                // A refusal, or an answer that would read no byte (or past the run): the read fails.
+                if (nPris <= 0 || nPris > nRun) [[unlikely]]
+                    return 0;
+                p = pDebut + nPris;
                 continue;
             } else if (!bCaractereTous(c)) {
                 return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <typeinfo>
 
 #include "foundation/diskfile.h"
 #include "foundation/memstream.h"
@@ -45,6 +46,38 @@ LONG nClasseTaille(LONG nDemiPoints) {
         if (tab[i] >= nPoints) return i + 1;
     return 7;
 }
+
+// The markup of a text byte other than a blank, CR, LF and NUL: null when the byte is
+// written as itself (below 0x80) or as "&#N;" (from 0x80).
+const char16_t* pszMarqueOctet(BYTE b) {
+    switch (b) {
+    case 0x22: return u"&quot;";
+    case 0x26: return u"&amp;";
+    case 0x3C: return u"&lt;";
+    case 0x3E: return u"&gt;";
+    case 0x81:
+    case 0x99: return u"&trade;";
+    case 0x92: return u"&rsquo;";
+    case 0xB0: return u"&deg;";
+    case 0xE0: return u"&agrave;";
+    case 0xE7: return u"&ccedil;";
+    case 0xE8: return u"&egrave;";
+    case 0xE9: return u"&eacute;";
+    case 0xEA: return u"&ecirc;";
+    case 0xF9: return u"&ugrave;";
+    default: return nullptr;
+    }
+}
+
+// Bytes of a run written as themselves: ASCII but NUL, CR, LF, the blank and the escaped.
+constexpr auto kOctetsSimples = [] {
+    struct {
+        bool t[256] = {};
+    } s;
+    for (int b = 1; b < 0x80; b++) s.t[b] = true;
+    for (int b : {0x0A, 0x0D, 0x20, 0x22, 0x26, 0x3C, 0x3E}) s.t[b] = false;
+    return s;
+}();
 
 CTString sFormat(const char16_t* pszFormat, ...) {
     va_list args;
@@ -264,37 +297,15 @@ int CProdHTML::bCaractere(char c) {
         return bEcrit(psz);
     }
     m_nBlancs = 0;
-    const char16_t* psz = nullptr;
-    char16_t sz[16];
-    switch (b) {
-    case 0x0A:
-    case 0x0D: return 1;
-    case 0x22: psz = u"&quot;"; break;
-    case 0x26: psz = u"&amp;"; break;
-    case 0x3C: psz = u"&lt;"; break;
-    case 0x3E: psz = u"&gt;"; break;
-    case 0x81:
-    case 0x99: psz = u"&trade;"; break;
-    case 0x92: psz = u"&rsquo;"; break;
-    case 0xB0: psz = u"&deg;"; break;
-    case 0xE0: psz = u"&agrave;"; break;
-    case 0xE7: psz = u"&ccedil;"; break;
-    case 0xE8: psz = u"&egrave;"; break;
-    case 0xE9: psz = u"&eacute;"; break;
-    case 0xEA: psz = u"&ecirc;"; break;
-    case 0xF9: psz = u"&ugrave;"; break;
-    default:
-        if (b >= 0x80) {
-            const CTString s = sFormat(u"&#%u;", unsigned(b));
-            return bEcrit(s.pszGet());
-        }
-        // Below 0x80 every ANSI code page is ASCII.
-        sz[0] = char16_t(b);
-        sz[1] = 0;
-        psz = sz;
-        break;
+    if (b == 0x0A || b == 0x0D) return 1;
+    if (const char16_t* psz = pszMarqueOctet(b)) return bEcrit(psz);
+    if (b >= 0x80) {
+        const CTString s = sFormat(u"&#%u;", unsigned(b));
+        return bEcrit(s.pszGet());
     }
-    return bEcrit(psz);
+    // Below 0x80 every ANSI code page is ASCII.
+    const char16_t sz[2] = {char16_t(b), 0};
+    return bEcrit(sz);
 }
 
 int CProdHTML::bCaractereW(char16_t c) {
@@ -433,16 +444,25 @@ bool bFacesEgales(const char16_t (&a)[kTailleNomPoliceHTML], const char16_t (&b)
 
 } // namespace
 
-void CProdHTML::vMetAJourEtat() {
+int CProdHTML::nEcartEtat() const {
     const stETATCARACTEREHTML& e = m_stCar;
     if (!bFacesEgales(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
         e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis || e.clrFond != e.clrFondEmis ||
-        e.bLien != e.bLienEmis) {
+        e.bLien != e.bLienEmis)
+        return 1;
+    if (e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis || e.bGras != e.bGrasEmis ||
+        e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise || e.nInterligne != e.nInterligneEmis ||
+        e.nEspaceAvant != e.nEspaceAvantEmis)
+        return 2;
+    return 0;
+}
+
+void CProdHTML::vMetAJourEtat() {
+    const int nEcart = nEcartEtat();
+    if (nEcart == 1) {
         vFermePolice();
         vOuvrePolice();
-    } else if (e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis || e.bGras != e.bGrasEmis ||
-               e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise || e.nInterligne != e.nInterligneEmis ||
-               e.nEspaceAvant != e.nEspaceAvantEmis) {
+    } else if (nEcart == 2) {
         vFermeStyles();
         vCopieCourantVersEmis();
         vOuvreStyles();
@@ -1064,6 +1084,69 @@ int CProdHTMLEx::bEcrit(const char16_t* pszTexte) {
     vVideTexteEnAttente();
     m_clDoc.vAjoute(pszTexte);
     return 1;
+}
+
+bool CProdHTMLEx::bTexteDirect() const {
+    return !m_bParagrapheEnAttente && m_nTabulations <= 0 && m_nSautUnicode <= 0 && !m_bEcritureInterne &&
+           m_sTampon8Bits.empty() && !m_bPlage && m_nCaracteres >= m_nDebutPlage && !bDansTablePolices() &&
+           !bOctetEnAttente() && nEcartEtat() == 0;
+}
+
+void CProdHTMLEx::vTexteDirect(const char* p, int n) {
+    // What bCaractere and bEcrit make of each byte, appended to the pending text.
+    std::u16string& s = m_sTexteEnAttente;
+    LONG nCaracteres = 0;
+    for (int i = 0; i < n;) {
+        int j = i;
+        while (j < n && kOctetsSimples.t[BYTE(p[j])]) j++;
+        if (j > i) {
+            const size_t nAvant = s.size();
+            s.resize(nAvant + size_t(j - i));
+            char16_t* q = s.data() + nAvant;
+            for (int k = i; k < j; k++) *q++ = char16_t(BYTE(p[k]));
+            nCaracteres += j - i;
+            m_nBlancs = 0;
+            i = j;
+            continue;
+        }
+        const BYTE b = BYTE(p[i++]);
+        if (b == ' ') {
+            s += (m_nBlancs & 1) != 0 ? u"&nbsp;" : u" ";
+            m_nBlancs++;
+            nCaracteres++;
+            continue;
+        }
+        m_nBlancs = 0;
+        if (b == 0x0A || b == 0x0D) continue;
+        nCaracteres++;
+        if (const char16_t* psz = pszMarqueOctet(b)) {
+            s += psz;
+        } else if (b >= 0x80) {
+            const char16_t sz[7] = {u'&', u'#', char16_t(u'0' + b / 100), char16_t(u'0' + b / 10 % 10),
+                                    char16_t(u'0' + b % 10), u';', 0};
+            s += sz;
+        }
+        // A NUL byte writes nothing.
+    }
+    m_nCaracteres += nCaracteres;
+}
+
+int CProdHTMLEx::nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) {
+    if (m_nVoieDirecte < 0) m_nVoieDirecte = typeid(*this) == typeid(CProdHTMLEx) ? 1 : 0;
+    if (m_nVoieDirecte == 0) return CProdHTML::nTexte(p, n, stEtat);
+    // Byte after byte until nothing is left to do around a byte; the rest at once (writing
+    // text changes neither the state nor the mode).
+    for (int i = 0; i < n;) {
+        if (bTexteDirect()) {
+            vTexteDirect(p + i, n - i);
+            return n;
+        }
+        const char c = p[i++];
+        if (c != '\r' && c != '\n') vAvantCaractere();
+        if (!bCaractere(c)) return -1;
+        if (stEtat.nMode != kModeNormalRTF) return i;
+    }
+    return n;
 }
 
 void CProdHTMLEx::vVideTexteEnAttente() {

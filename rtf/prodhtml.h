@@ -167,7 +167,9 @@ protected:
     // answer, or -1 for any other symbol.
     int nSymboleLecteur(char c);
 
-    // Character state.
+    // Character state. nEcartEtat: 0 the open elements express the current state, 1 the
+    // font element differs, 2 only the styles inside it do.
+    int nEcartEtat() const;
     void vMetAJourEtat();
     void vOuvrePolice();
     void vFermePolice();
@@ -253,6 +255,7 @@ public:
     int bEcrit(const char16_t* pszTexte) override;
     int vEcritEntete() override;
     int nEcritTexte(const char16_t* pszTexte) override;
+    int nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) override;
 
     // The result, "" when there is none.
     virtual const char16_t* psGetResultat() { return m_sResultat.pszGet(); }
@@ -287,6 +290,14 @@ protected:
     // Text pieces not yet in the tree.
     std::u16string m_sTexteEnAttente;
     void vVideTexteEnAttente();
+
+private:
+    // Runs of text are written straight as pending text while every step a byte takes
+    // (paragraph, tabs, state update, skips, the font table, 8-bit decoding, the kept range)
+    // has nothing to do; derived producers, with steps of their own, never take this road.
+    bool bTexteDirect() const;
+    void vTexteDirect(const char* p, int n);
+    int m_nVoieDirecte = -1; // the object is exactly this class: 1, other: 0, not yet known: -1
 };
 
 // 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
