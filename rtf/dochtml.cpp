@@ -6,7 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/heap.h"
+#include "foundation/texte.h"
 #include "foundation/xfile.h"
 
 namespace {
@@ -18,12 +23,6 @@ bool bEgalAsciiSansCasse(const char16_t* a, int na, const char16_t* b, int nb) {
     for (int i = 0; i < na; i++)
         if (wcMinuscule(a[i]) != wcMinuscule(b[i])) return false;
     return true;
-}
-
-int nLongueur(const char16_t* psz) {
-    int n = 0;
-    while (psz[n] != 0) n++;
-    return n;
 }
 
 bool bBlanc(char16_t c) { return c == u' '; }
@@ -170,16 +169,34 @@ CTString CDocHTML::sNomBalise(const char16_t* psz, int n) {
     return n >= 2 ? CTString(psz + 1, n - 2) : CTString();
 }
 
+int CDocHTML::nChercheUnite(const char16_t* p, int n, char16_t c) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(x, v));
+        if (nMasque != 0) return i + __builtin_ctz(unsigned(nMasque)) / 2;
+    }
+#endif
+    for (; i < n; i++)
+        if (p[i] == c) return i;
+    return -1;
+}
+
 void CDocHTML::vAjoute(const char16_t* pszPiece) {
     if (pszPiece == nullptr || m_pRacine == nullptr) return;
-    int n = nLongueur(pszPiece);
-    for (int i = 1; i < n; i++)
-        if (pszPiece[i] == u'<') {
-            pszPiece += i;
-            n -= i;
-            break;
+    int n = nLongueurW(pszPiece);
+    if (n > 1)
+        if (const int i = nChercheUnite(pszPiece + 1, n - 1, u'<'); i >= 0) {
+            pszPiece += i + 1;
+            n -= i + 1;
         }
-    if (n == 0) return;
+    vAjouteCoupe(pszPiece, n);
+}
+
+void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
+    if (pszPiece == nullptr || n <= 0 || m_pRacine == nullptr) return;
 
     if (pszPiece[0] == u'<' && n >= 2 && pszPiece[1] == u'/') {
         const char16_t* pNom;

@@ -43,6 +43,11 @@ public:
     void vAjoute(const char16_t* pszPiece);
     // A text piece of n units known to hold no '<' (vAjoute's text case, without its scan).
     void vAjouteTexte(const char16_t* p, int n);
+    // vAjoute of a piece of n units, already cut where vAjoute cuts it (at its first '<' past
+    // its first unit).
+    void vAjouteCoupe(const char16_t* pszPiece, int n);
+    // Index of the first unit c among the n units at p, -1 when none.
+    static int nChercheUnite(const char16_t* p, int n, char16_t c);
     // Tidies the tree, then writes it into the file; the file's answer.
     BOOL bEcrit(CXFile* pFichier);
     // Tidies the tree, then writes it into a text.

@@ -172,6 +172,8 @@ int CProdHTML::bEcrit(const char16_t* pszTexte) {
     return m_clFichier.bEcrit(s.data(), DWORD(s.size()), nullptr) ? 1 : 0;
 }
 
+int CProdHTML::bEcritN(const char16_t* pszTexte, int) { return bEcrit(pszTexte); }
+
 int CProdHTML::vEcritEntete() {
     const CTString sFond = sFormat(u"<body bgcolor=\"%06X\" background=\"%s\">", unsigned(m_clrFond),
                                    sEchappeAttribut(m_sImageFond.pszGet()).pszGet());
@@ -368,6 +370,24 @@ void CProdHTML::vFermeStyles() {
     if (e.bGrasEmis) bEcrit(u"</b>");
 }
 
+template <class F>
+const std::u16string& CProdHTML::sRecent(stRECENT (&tab)[kRecents], int& nProchain,
+                                         std::unordered_map<std::u16string, std::u16string>& map,
+                                         const std::u16string& sCle, F&& fnValeur) {
+    for (stRECENT& r : tab)
+        if (r.sCle == sCle) return r.sValeur;
+    auto it = map.find(sCle);
+    if (it == map.end()) {
+        if (map.size() >= 256) map.clear();
+        it = map.emplace(sCle, fnValeur()).first;
+    }
+    stRECENT& r = tab[nProchain];
+    nProchain = (nProchain + 1) % kRecents;
+    r.sCle = sCle;
+    r.sValeur = it->second;
+    return r.sValeur;
+}
+
 void CProdHTML::vOuvrePolice() {
     stETATCARACTEREHTML& e = m_stCar;
     char16_t szDefaut[32];
@@ -390,9 +410,7 @@ void CProdHTML::vOuvrePolice() {
         sCle += char16_t(0);
         sCle += e.sCible.pszGet();
     }
-    auto it = m_mapElementsPolice.find(sCle);
-    if (it == m_mapElementsPolice.end()) {
-        if (m_mapElementsPolice.size() >= 256) m_mapElementsPolice.clear();
+    const std::u16string& sElement = sRecent(m_tabPolicesRecentes, m_nPoliceRecente, m_mapElementsPolice, sCle, [&] {
         const CTString sFace = sEchappeAttribut(pszFace);
         const unsigned nCouleur = e.clrTexte == -1 ? 0u : unsigned(e.clrTexte) & 0xFFFFFF;
         CTString s;
@@ -408,9 +426,9 @@ void CProdHTML::vOuvrePolice() {
             if (e.clrFond != -1) s.vAjouteChaine(sFormat(u" background-color :#%06X;", unsigned(e.clrFond) & 0xFFFFFF));
             s.vAjoute(u"\">");
         }
-        it = m_mapElementsPolice.emplace(sCle, std::u16string(s.pszGet())).first;
-    }
-    bEcrit(it->second.c_str());
+        return std::u16string(s.pszGet());
+    });
+    bEcritN(sElement.c_str(), int(sElement.size()));
     vCopieCourantVersEmis();
     vOuvreStyles();
 }
@@ -504,12 +522,9 @@ void CProdHTML::vOuvreParagraphe() {
         sCle += char16_t(uint32_t(n) & 0xFFFF);
         sCle += char16_t(uint32_t(n) >> 16);
     }
-    auto it = m_mapOuverturesParagraphe.find(sCle);
-    if (it == m_mapOuverturesParagraphe.end()) {
-        if (m_mapOuverturesParagraphe.size() >= 256) m_mapOuverturesParagraphe.clear();
-        it = m_mapOuverturesParagraphe.emplace(sCle, sOuvertureParagraphe()).first;
-    }
-    bEcrit(it->second.c_str());
+    const std::u16string& sOuverture = sRecent(m_tabParagraphesRecents, m_nParagrapheRecent, m_mapOuverturesParagraphe,
+                                               sCle, [this] { return sOuvertureParagraphe(); });
+    bEcritN(sOuverture.c_str(), int(sOuverture.size()));
     vOuvrePolice();
 }
 
@@ -1070,19 +1085,38 @@ int CProdHTMLEx::bCaractere(char c) {
 }
 
 int CProdHTMLEx::bEcrit(const char16_t* pszTexte) {
+    if (pszTexte == nullptr || pszTexte[0] == 0) {
+        vVideTampon8Bits();
+        return 1;
+    }
+    return bEcritTexteN(pszTexte, nLongueurW(pszTexte));
+}
+
+int CProdHTMLEx::bEcritN(const char16_t* pszTexte, int n) {
+    if (m_nVoieDirecte < 0) m_nVoieDirecte = typeid(*this) == typeid(CProdHTMLEx) ? 1 : 0;
+    // A derived producer may write otherwise.
+    if (m_nVoieDirecte == 0) return bEcrit(pszTexte);
+    return bEcritTexteN(pszTexte, n);
+}
+
+int CProdHTMLEx::bEcritTexteN(const char16_t* pszTexte, int n) {
     vVideTampon8Bits();
-    if (pszTexte == nullptr || pszTexte[0] == 0) return 1;
+    if (pszTexte == nullptr || n <= 0) return 1;
     // Text without markup waits and joins the tree as one piece: the tree appends text to
     // text, so the result is the same as piece by piece.
-    size_t n = 0;
-    bool bBalise = false;
-    for (; pszTexte[n] != 0; n++) bBalise |= pszTexte[n] == u'<';
-    if (!bBalise) {
-        m_sTexteEnAttente.append(pszTexte, n);
+    const int iBalise = CDocHTML::nChercheUnite(pszTexte, n, u'<');
+    if (iBalise < 0) {
+        m_sTexteEnAttente.append(pszTexte, size_t(n));
         return 1;
     }
     vVideTexteEnAttente();
-    m_clDoc.vAjoute(pszTexte);
+    // The tree keeps a piece from its first '<' past the first unit.
+    int iCoupe = iBalise;
+    if (iCoupe == 0 && n > 1) {
+        const int i = CDocHTML::nChercheUnite(pszTexte + 1, n - 1, u'<');
+        iCoupe = i >= 0 ? i + 1 : 0;
+    }
+    m_clDoc.vAjouteCoupe(pszTexte + iCoupe, n - iCoupe);
     return 1;
 }
 

@@ -135,6 +135,8 @@ public:
     virtual int nGetGenre();
     // Markup: the pending 8-bit text first, then the text's UTF-16 units into the output.
     virtual int bEcrit(const char16_t* pszTexte);
+    // bEcrit of a text whose length is known (its unit n is its terminator).
+    virtual int bEcritN(const char16_t* pszTexte, int n);
     virtual int vEcritEntete();
     virtual void vFinParagraphe();
     virtual void vEcritPied();
@@ -237,6 +239,21 @@ protected:
     // Font elements already formatted, by what they are made of.
     std::unordered_map<std::u16string, std::u16string> m_mapElementsPolice;
     std::u16string m_sClePolice;
+    // The last few of them, by key, looked at before the map.
+    struct stRECENT {
+        std::u16string sCle;
+        std::u16string sValeur;
+    };
+    static constexpr int kRecents = 4;
+    stRECENT m_tabPolicesRecentes[kRecents];
+    int m_nPoliceRecente = 0;
+    stRECENT m_tabParagraphesRecents[kRecents];
+    int m_nParagrapheRecent = 0;
+    // The entry of tab holding sCle, made by fnValeur from the map (then kept there) when none does.
+    template <class F>
+    const std::u16string& sRecent(stRECENT (&tab)[kRecents], int& nProchain,
+                                  std::unordered_map<std::u16string, std::u16string>& map, const std::u16string& sCle,
+                                  F&& fnValeur);
     // Paragraph openings already formatted, by the paragraph's words.
     std::unordered_map<std::u16string, std::u16string> m_mapOuverturesParagraphe;
     std::u16string m_sCleParagraphe;
@@ -253,6 +270,7 @@ public:
     int bPeutOuvrirSortie() override { return 1; }
     int nGetGenre() override;
     int bEcrit(const char16_t* pszTexte) override;
+    int bEcritN(const char16_t* pszTexte, int n) override;
     int vEcritEntete() override;
     int nEcritTexte(const char16_t* pszTexte) override;
     int nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) override;
@@ -296,6 +314,7 @@ private:
     // (paragraph, tabs, state update, skips, the font table, 8-bit decoding, the kept range)
     // has nothing to do; derived producers, with steps of their own, never take this road.
     bool bTexteDirect() const;
+    int bEcritTexteN(const char16_t* pszTexte, int n);
     void vTexteDirect(const char* p, int n);
     int m_nVoieDirecte = -1; // the object is exactly this class: 1, other: 0, not yet known: -1
 };
