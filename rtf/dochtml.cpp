@@ -316,17 +316,29 @@ bool CDocHTML::bFusionnables(const char16_t* pszA, int nA, const char16_t* pszB,
 
 namespace {
 
-// Every two blanks in a row become one, and " >" becomes ">".
+// Every two blanks in a row become one (pairs taken from the left: three give two), then " >"
+// becomes ">"; in place, the text only ever shrinking.
 void vNettoieDiv(CDocHTML::stNOEUD* p) {
-    CTString cl(p->pszTexte, p->nLongueur);
-    cl.vRemplaceTout(u"  ", u" ");
-    cl.vRemplaceTout(u" >", u">");
-    const int n = cl.nLongueur();
-    if (n <= p->nLongueur) { // only ever shorter: the block is reused
-        if (n > 0) std::memcpy(p->pszTexte, cl.pszGet(), size_t(n) * sizeof(char16_t));
-        p->pszTexte[n] = 0;
-        p->nLongueur = n;
+    char16_t* t = p->pszTexte;
+    int n = p->nLongueur;
+    for (const char16_t* pszMotif : {u"  ", u" >"}) {
+        const char16_t c0 = pszMotif[0], c1 = pszMotif[1];
+        int i = 0;
+        while (i + 1 < n && !(t[i] == c0 && t[i + 1] == c1)) i++;
+        if (i + 1 >= n) continue;
+        int w = i;
+        while (i < n) {
+            if (i + 1 < n && t[i] == c0 && t[i + 1] == c1) {
+                t[w++] = c1 == u'>' ? u'>' : u' ';
+                i += 2;
+            } else {
+                t[w++] = t[i++];
+            }
+        }
+        n = w;
     }
+    t[n] = 0;
+    p->nLongueur = n;
 }
 
 } // namespace
@@ -341,6 +353,23 @@ void CDocHTML::vFusionne() {
     };
     std::unordered_map<std::u16string, stJUGEMENT> mapJugements;
     std::u16string sCle;
+    // The last few pairs judged, compared with the pair before its key is made.
+    struct stRECENT {
+        const std::u16string* pCle = nullptr; // A, a NUL, B
+        int nA = 0;
+        const stJUGEMENT* pJugement = nullptr;
+    };
+    constexpr int kRecents = 4;
+    stRECENT tabRecents[kRecents];
+    int nProchain = 0;
+    auto pRecent = [&tabRecents](const stNOEUD* a, const stNOEUD* b) -> const stJUGEMENT* {
+        for (const stRECENT& r : tabRecents)
+            if (r.pCle != nullptr && r.nA == a->nLongueur && r.pCle->size() == size_t(a->nLongueur) + 1 + size_t(b->nLongueur) &&
+                std::memcmp(r.pCle->data(), a->pszTexte, size_t(a->nLongueur) * sizeof(char16_t)) == 0 &&
+                std::memcmp(r.pCle->data() + a->nLongueur + 1, b->pszTexte, size_t(b->nLongueur) * sizeof(char16_t)) == 0)
+                return r.pJugement;
+        return nullptr;
+    };
     // Pre-order along the links: each node's children are merged before the walk goes into
     // them (merges stay within one list of children, so no other order matters).
     for (stNOEUD* pNoeud = m_pRacine; pNoeud != nullptr;) {
@@ -360,31 +389,37 @@ void CDocHTML::vFusionne() {
                 a = b;
                 continue;
             }
-            sCle.assign(a->pszTexte, size_t(a->nLongueur));
-            sCle += char16_t(0);
-            sCle.append(b->pszTexte, size_t(b->nLongueur));
-            auto it = mapJugements.find(sCle);
-            if (it == mapJugements.end()) {
-                stJUGEMENT j;
-                j.bFusion = bFusionnables(a->pszTexte, a->nLongueur, b->pszTexte, b->nLongueur, clFusion);
-                const CTString clNom = sNomBalise(a->pszTexte, a->nLongueur);
-                j.bDiv = bEgalAsciiSansCasse(clNom.pszGet(), clNom.nLongueur(), u"div", 3);
-                if (j.bFusion) j.sFusion.assign(clFusion.pszGet(), size_t(clFusion.nLongueur()));
-                it = mapJugements.emplace(sCle, std::move(j)).first;
+            const stJUGEMENT* pJugement = pRecent(a, b);
+            if (pJugement == nullptr) {
+                sCle.assign(a->pszTexte, size_t(a->nLongueur));
+                sCle += char16_t(0);
+                sCle.append(b->pszTexte, size_t(b->nLongueur));
+                auto it = mapJugements.find(sCle);
+                if (it == mapJugements.end()) {
+                    stJUGEMENT j;
+                    j.bFusion = bFusionnables(a->pszTexte, a->nLongueur, b->pszTexte, b->nLongueur, clFusion);
+                    const CTString clNom = sNomBalise(a->pszTexte, a->nLongueur);
+                    j.bDiv = bEgalAsciiSansCasse(clNom.pszGet(), clNom.nLongueur(), u"div", 3);
+                    if (j.bFusion) j.sFusion.assign(clFusion.pszGet(), size_t(clFusion.nLongueur()));
+                    it = mapJugements.emplace(sCle, std::move(j)).first;
+                }
+                pJugement = &it->second;
+                tabRecents[nProchain] = {&it->first, a->nLongueur, pJugement};
+                nProchain = (nProchain + 1) % kRecents;
             }
-            if (!it->second.bFusion) {
+            if (!pJugement->bFusion) {
                 a = b;
                 continue;
             }
-            clFusion.vCopieN(it->second.sFusion.data(), int(it->second.sFusion.size()));
-            if (it->second.bDiv) {
+            if (pJugement->bDiv) {
                 vNettoieDiv(a);
                 vNettoieDiv(b);
                 a = b;
                 continue;
             }
             // The merged tag fits in A's block when it is no longer.
-            const int nFusion = clFusion.nLongueur();
+            const std::u16string& sFusion = pJugement->sFusion;
+            const int nFusion = int(sFusion.size());
             char16_t* pszNouveau = a->pszTexte;
             int nCapacite = a->nCapacite;
             if (nFusion + 1 > nCapacite) {
@@ -395,7 +430,7 @@ void CDocHTML::vFusionne() {
                 a = b;
                 continue;
             }
-            std::memcpy(pszNouveau, clFusion.pszGet(), (size_t(nFusion) + 1) * sizeof(char16_t));
+            std::memcpy(pszNouveau, sFusion.c_str(), (size_t(nFusion) + 1) * sizeof(char16_t));
             a->pszTexte = pszNouveau;
             a->nLongueur = nFusion;
             a->nCapacite = nCapacite;

@@ -113,3 +113,28 @@ TEST(DocHTML, DeepNestingIsWalkedIteratively) {
     d.vEcritTexte(s);
     EXPECT_EQ(s.nLongueur(), 100000 * (3 + 4 + 16 + 7) + 1);
 }
+
+// A div's tidied text is what replacing every "  " by " ", then every " >" by ">", gives, on
+// generated tags of blanks, attributes and stray '>' (two alike, so that they are tidied).
+TEST(DocHTML, DivTextsTidiedAsByReplacement) {
+    static const char16_t* const tabMorceaux[] = {u" ", u"  ", u"   ", u"align=\"left\"", u" >", u">", u"x"};
+    unsigned x = 7;
+    for (int nCas = 0; nCas < 500; nCas++) {
+        std::u16string sTag = u"<div ";
+        const int nMorceaux = nCas % 9;
+        for (int i = 0; i < nMorceaux; i++) {
+            x = x * 1103515245u + 12345u;
+            sTag += tabMorceaux[(x >> 8) % (sizeof(tabMorceaux) / sizeof(tabMorceaux[0]))];
+        }
+        sTag += u">";
+        CTString clAttendu(sTag.c_str());
+        clAttendu.vRemplaceTout(u"  ", u" ");
+        clAttendu.vRemplaceTout(u" >", u">");
+        // The writer closes each with the name its tidied text gives.
+        const std::u16string sFin =
+            std::u16string(u"</") + CDocHTML::sNomBalise(clAttendu.pszGet(), clAttendu.nLongueur()).pszGet() + u">";
+        const std::u16string sAttendu = clAttendu.pszGet() + (u"a" + sFin) + clAttendu.pszGet() + u"b" + sFin;
+        EXPECT_EQ(sUtf8(sProduit({sTag.c_str(), u"a", u"</div>", sTag.c_str(), u"b", u"</div>"})), sUtf8(sAttendu))
+            << sUtf8(sTag);
+    }
+}
