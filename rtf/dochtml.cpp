@@ -203,16 +203,32 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
         int nNom;
         vPlaceNom(m_pCourant->pszTexte, m_pCourant->nLongueur, pNom, nNom);
         if (m_pCourant->pParent != nullptr && n == nNom + 3 && pszPiece[n - 1] == u'>' &&
-            bEgalAsciiSansCasse(pszPiece + 2, nNom, pNom, nNom))
+            bEgalAsciiSansCasse(pszPiece + 2, nNom, pNom, nNom)) {
+            stNOEUD* pFerme = m_pCourant;
             m_pCourant = m_pCourant->pParent;
+            if (m_bSuiviOuverts) {
+                if (m_tabPrecedentsOuverts.empty()) {
+                    m_bSuiviOuverts = false;
+                } else {
+                    // The closed element is its parent's last child: nothing was added there since.
+                    stNOEUD* pPrecedent = m_tabPrecedentsOuverts.back();
+                    m_tabPrecedentsOuverts.pop_back();
+                    if (pFerme->pPremier == nullptr) vDetacheDernier(m_pCourant, pPrecedent);
+                }
+            }
+        }
         return;
     }
     if (pszPiece[0] == u'<') {
         const bool bAutonome = n >= 2 && pszPiece[n - 2] == u'/' && pszPiece[n - 1] == u'>';
         stNOEUD* p = pNouveau(pszPiece, n, bAutonome ? GENRE_AUTONOME : GENRE_ELEMENT);
         if (p == nullptr) return;
+        stNOEUD* pPrecedent = m_pCourant->pDernier;
         vAjouteEnfant(m_pCourant, p);
-        if (!bAutonome) m_pCourant = p;
+        if (!bAutonome) {
+            if (m_bSuiviOuverts) m_tabPrecedentsOuverts.push_back(pPrecedent);
+            m_pCourant = p;
+        }
         return;
     }
     vAjouteTexte(pszPiece, n);
@@ -250,7 +266,29 @@ bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
     return true;
 }
 
+void CDocHTML::vDetacheDernier(stNOEUD* pParent, stNOEUD* pPrecedent) {
+    pParent->pDernier = pPrecedent;
+    if (pPrecedent != nullptr)
+        pPrecedent->pSuivant = nullptr;
+    else
+        pParent->pPremier = nullptr;
+}
+
 void CDocHTML::vSupprimeVides() {
+    if (m_bSuiviOuverts) {
+        // Closed elements are settled: only the open ones, innermost first, may be empty.
+        while (m_pCourant != m_pRacine && m_pCourant->nGenre == GENRE_ELEMENT && m_pCourant->pPremier == nullptr &&
+               !m_tabPrecedentsOuverts.empty()) {
+            stNOEUD* pParent = m_pCourant->pParent;
+            vDetacheDernier(pParent, m_tabPrecedentsOuverts.back());
+            m_tabPrecedentsOuverts.pop_back();
+            m_pCourant = pParent;
+        }
+        m_bSuiviOuverts = false;
+        m_tabPrecedentsOuverts.clear();
+        m_tabPrecedentsOuverts.shrink_to_fit();
+        return;
+    }
     // Post-order along the parent links: every node's descendants are settled before the
     // node itself, and no list of the nodes is made.
     stNOEUD* p = m_pRacine;
@@ -343,7 +381,8 @@ void vNettoieDiv(CDocHTML::stNOEUD* p) {
 
 } // namespace
 
-void CDocHTML::vFusionne() {
+int64_t CDocHTML::nFusionne() {
+    int64_t nTotal = 0;
     CTString clFusion;
     // The same pairs of tags come back all through a document: each is judged once.
     struct stJUGEMENT {
@@ -445,6 +484,17 @@ void CDocHTML::vFusionne() {
             if (m_pCourant == b) m_pCourant = b->pSuivant != nullptr ? b->pSuivant : pNoeud;
             vLibereNoeud(b);
         }
+        // These children are final: what the writer makes of each (its text, and the closing
+        // tag of an element) is counted here rather than in a walk of its own.
+        for (const stNOEUD* e = pNoeud->pPremier; e != nullptr; e = e->pSuivant) {
+            nTotal += e->nLongueur;
+            if (e->nGenre == GENRE_ELEMENT) {
+                const char16_t* pNom;
+                int nNom;
+                vPlaceNom(e->pszTexte, e->nLongueur, pNom, nNom);
+                nTotal += 3 + nNom;
+            }
+        }
         if (pNoeud->pPremier != nullptr) {
             pNoeud = pNoeud->pPremier;
             continue;
@@ -452,13 +502,16 @@ void CDocHTML::vFusionne() {
         while (pNoeud != m_pRacine && pNoeud->pSuivant == nullptr) pNoeud = pNoeud->pParent;
         pNoeud = pNoeud != m_pRacine ? pNoeud->pSuivant : nullptr;
     }
+    return nTotal;
 }
 
-void CDocHTML::vNormalise() {
-    if (m_pRacine == nullptr) return;
+int64_t CDocHTML::nNormalise() {
+    if (m_pRacine == nullptr) return 0;
     vSupprimeVides();
-    vFusionne();
+    return nFusionne();
 }
+
+void CDocHTML::vNormalise() { nNormalise(); }
 
 template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
     if (m_pRacine == nullptr) return true;
@@ -488,45 +541,36 @@ template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
     return true;
 }
 
-int64_t CDocHTML::nMesure() const {
-    int64_t nTotal = 0;
-    bParcourt([&nTotal](const char16_t*, int n) {
-        nTotal += n;
-        return true;
-    });
-    return nTotal;
-}
-
-void CDocHTML::vRemplit(char16_t* q) const {
-    bParcourt([&q](const char16_t* p, int n) {
+int64_t CDocHTML::nRemplit(char16_t* q, int64_t nMax) const {
+    char16_t* const pDebut = q;
+    bParcourt([&q, pDebut, nMax](const char16_t* p, int n) {
+        if (n > nMax - (q - pDebut)) return false;
         std::memcpy(q, p, size_t(n) * sizeof(char16_t));
         q += n;
         return true;
     });
     *q = 0;
+    return q - pDebut;
 }
 
 // Measured first, then written into a text of that size: no growth, no second copy.
 void CDocHTML::vEcritTexte(CTString& clSortie) {
-    vNormalise();
-    const int64_t nTotal = nMesure();
+    const int64_t nTotal = nNormalise();
     clSortie.vVide();
     if (nTotal == 0 || nTotal > 0x3FFFFFFF) return;
     clSortie.vReserve(int(nTotal));
-    if (clSortie.pszBuffer() != nullptr) vRemplit(clSortie.pszBuffer());
+    if (clSortie.pszBuffer() != nullptr) nRemplit(clSortie.pszBuffer(), nTotal);
 }
 
 void CDocHTML::vEcritTexte(CXYStringW& clSortie) {
-    vNormalise();
-    const int64_t nTotal = nMesure();
+    const int64_t nTotal = nNormalise();
     clSortie.vVide();
     if (nTotal == 0 || nTotal > 0x3FFFFFFF || nTotal >= CXYStringW::kMaxUnites) return;
     if (clSortie.nAssureCapacite(int(nTotal)) != 0 || clSortie.pszBloc() == nullptr) {
         clSortie.vVide();
         return;
     }
-    vRemplit(clSortie.pszBloc());
-    clSortie.vFixeLongueur(int(nTotal));
+    clSortie.vFixeLongueur(int(nRemplit(clSortie.pszBloc(), nTotal)));
 }
 
 BOOL CDocHTML::bEcrit(CXFile* pFichier) {

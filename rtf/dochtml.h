@@ -12,6 +12,9 @@
 //
 // Every walk is iterative: depth comes from input.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "foundation/tstring.h"
 #include "foundation/types.h"
 #include "foundation/xystring.h"
@@ -103,14 +106,23 @@ private:
     // Nodes live as long as the tree: one taken out is only unlinked.
     static void vLibereNoeud(stNOEUD*) {}
     void vSupprimeVides();
-    void vFusionne();
+    // Merges, and answers the units the written tree then has.
+    int64_t nFusionne();
+    // The tidying; the units the written tree then has.
+    int64_t nNormalise();
+    // Takes pParent's last child out, pPrecedent (null: none) before it.
+    static void vDetacheDernier(stNOEUD* pParent, stNOEUD* pPrecedent);
     // Writes through a sink; false stops the walk.
     template <class F> bool bParcourt(F&& fnEcrit) const;
-    // Units the written tree has.
-    int64_t nMesure() const;
-    // Writes the tree into q, which holds nMesure() units and a terminator.
-    void vRemplit(char16_t* q) const;
+    // Writes the tree into q, which holds nMax units and a terminator (never more); the units
+    // written.
+    int64_t nRemplit(char16_t* q, int64_t nMax) const;
 
     stNOEUD* m_pRacine;
     stNOEUD* m_pCourant;
+    // The open elements below the root, outermost first: the sibling each came after. An
+    // element closed without content leaves the tree at once (the tidying would take it out),
+    // so that while this record holds only open elements can be empty. The tidying ends it.
+    std::vector<stNOEUD*> m_tabPrecedentsOuverts;
+    bool m_bSuiviOuverts = true;
 };

@@ -3,6 +3,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "foundation/memstream.h"
+#include "foundation/xfile.h"
+#include "platform/win/fichiers.h"
 #include "rtf/dochtml.h"
 
 namespace {
@@ -136,5 +139,40 @@ TEST(DocHTML, DivTextsTidiedAsByReplacement) {
         const std::u16string sAttendu = clAttendu.pszGet() + (u"a" + sFin) + clAttendu.pszGet() + u"b" + sFin;
         EXPECT_EQ(sUtf8(sProduit({sTag.c_str(), u"a", u"</div>", sTag.c_str(), u"b", u"</div>"})), sUtf8(sAttendu))
             << sUtf8(sTag);
+    }
+}
+
+// Random piece sequences: a tree that is tidied once before the pieces come (so that empty
+// elements wait for the full walk) writes the same text as a fresh one, and the text written
+// at its measured size is the one the file writer streams.
+TEST(DocHTML, EmptyElementsLeaveAsTheFullWalkTakesThem) {
+    static const char16_t* const tabPieces[] = {u"<b>", u"</b>", u"<i>", u"</i>", u"<font color=\"1\">", u"</font>",
+                                                u"<font  color=\"1\" >", u"<div>", u"<div >", u"</div>", u"<br />",
+                                                u"x", u"yz", u"<li>", u"</li>", u"a<b>", u"</B>", u"</font>"};
+    unsigned x = 11;
+    for (int nCas = 0; nCas < 400; nCas++) {
+        CDocHTML clFrais, clTardif;
+        clTardif.vNormalise();
+        const int nPieces = nCas % 40;
+        for (int i = 0; i < nPieces; i++) {
+            x = x * 1103515245u + 12345u;
+            const char16_t* p = tabPieces[(x >> 8) % (sizeof(tabPieces) / sizeof(tabPieces[0]))];
+            clFrais.vAjoute(p);
+            clTardif.vAjoute(p);
+        }
+        CTString sFrais, sTardif;
+        clFrais.vEcritTexte(sFrais);
+        clTardif.vEcritTexte(sTardif);
+        ASSERT_EQ(sUtf8(sFrais.pszGet()), sUtf8(sTardif.pszGet())) << nCas;
+        // The file writer walks the tidied tree again, without a measure.
+        CXFile clFichier;
+        auto* pFlux = new CMemoryStream;
+        clFichier.vAttache(pFlux);
+        ASSERT_TRUE(clFichier.bOuvre(u"t", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(clFrais.bEcrit(&clFichier));
+        std::u16string sFlux;
+        for (int64_t i = 0; i + 1 < pFlux->nGetTaille(); i += 2)
+            sFlux += char16_t(pFlux->pGetBloc()[i] | (pFlux->pGetBloc()[i + 1] << 8));
+        ASSERT_EQ(sUtf8(sFrais.pszGet()), sUtf8(sFlux)) << nCas;
     }
 }
