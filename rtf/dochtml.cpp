@@ -77,6 +77,19 @@ void vPlaceNom(const char16_t* psz, int n, const char16_t*& pNom, int& nNom) {
     }
 }
 
+// The name of a node's tag, as vPlaceNom finds it in its text.
+void vPlaceNomNoeud(const CDocHTML::stNOEUD* p, const char16_t*& pNom, int& nNom) {
+    pNom = p->nLongueur >= 2 ? p->pszTexte + 1 : p->pszTexte;
+    nNom = p->nNom;
+}
+
+int nLongueurNom(const char16_t* psz, int n) {
+    const char16_t* pNom;
+    int nNom;
+    vPlaceNom(psz, n, pNom, nNom);
+    return nNom;
+}
+
 // Text without its last unit and without blanks at both ends.
 CTString sReduit(const char16_t* psz, int n) {
     CTString cl(psz, n > 0 ? n - 1 : 0);
@@ -144,6 +157,7 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     p->nLongueur = n;
     p->nCapacite = n + 1;
     p->nGenre = nGenre;
+    p->nNom = nGenre != GENRE_TEXTE ? nLongueurNom(p->pszTexte, n) : 0;
     p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
     return p;
 }
@@ -201,7 +215,7 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
     if (pszPiece[0] == u'<' && n >= 2 && pszPiece[1] == u'/') {
         const char16_t* pNom;
         int nNom;
-        vPlaceNom(m_pCourant->pszTexte, m_pCourant->nLongueur, pNom, nNom);
+        vPlaceNomNoeud(m_pCourant, pNom, nNom);
         if (m_pCourant->pParent != nullptr && n == nNom + 3 && pszPiece[n - 1] == u'>' &&
             bEgalAsciiSansCasse(pszPiece + 2, nNom, pNom, nNom)) {
             stNOEUD* pFerme = m_pCourant;
@@ -377,6 +391,7 @@ void vNettoieDiv(CDocHTML::stNOEUD* p) {
     }
     t[n] = 0;
     p->nLongueur = n;
+    p->nNom = nLongueurNom(t, n);
 }
 
 } // namespace
@@ -422,9 +437,9 @@ int64_t CDocHTML::nFusionne() {
             // Tags of different names never merge: no need to look the pair up.
             const char16_t *pNomA, *pNomB;
             int nNomA, nNomB;
-            vPlaceNom(a->pszTexte, a->nLongueur, pNomA, nNomA);
-            vPlaceNom(b->pszTexte, b->nLongueur, pNomB, nNomB);
-            if (!bEgalAsciiSansCasse(pNomA, nNomA, pNomB, nNomB)) {
+            vPlaceNomNoeud(a, pNomA, nNomA);
+            vPlaceNomNoeud(b, pNomB, nNomB);
+            if (nNomA != nNomB || !bEgalAsciiSansCasse(pNomA, nNomA, pNomB, nNomB)) {
                 a = b;
                 continue;
             }
@@ -472,6 +487,7 @@ int64_t CDocHTML::nFusionne() {
             std::memcpy(pszNouveau, sFusion.c_str(), (size_t(nFusion) + 1) * sizeof(char16_t));
             a->pszTexte = pszNouveau;
             a->nLongueur = nFusion;
+            a->nNom = nLongueurNom(pszNouveau, nFusion);
             a->nCapacite = nCapacite;
             // B's children join A's, B leaves the list.
             for (stNOEUD* e = b->pPremier; e != nullptr;) {
@@ -488,12 +504,7 @@ int64_t CDocHTML::nFusionne() {
         // tag of an element) is counted here rather than in a walk of its own.
         for (const stNOEUD* e = pNoeud->pPremier; e != nullptr; e = e->pSuivant) {
             nTotal += e->nLongueur;
-            if (e->nGenre == GENRE_ELEMENT) {
-                const char16_t* pNom;
-                int nNom;
-                vPlaceNom(e->pszTexte, e->nLongueur, pNom, nNom);
-                nTotal += 3 + nNom;
-            }
+            if (e->nGenre == GENRE_ELEMENT) nTotal += 3 + e->nNom;
         }
         if (pNoeud->pPremier != nullptr) {
             pNoeud = pNoeud->pPremier;
@@ -520,7 +531,7 @@ template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
         if (p->nGenre != GENRE_ELEMENT) return true;
         const char16_t* pNom;
         int nNom;
-        vPlaceNom(p->pszTexte, p->nLongueur, pNom, nNom);
+        vPlaceNomNoeud(p, pNom, nNom);
         return fnEcrit(u"</", 2) && (nNom == 0 || fnEcrit(pNom, nNom)) && fnEcrit(u">", 1);
     };
     // Pre-order along the links; an element closes when the walk leaves it.

@@ -30,6 +30,7 @@ public:
         int nLongueur;
         int nCapacite; // units the block holds, terminator included
         int nGenre;
+        int nNom; // units of the tag name (sNomBalise's), 0 for a text
         stNOEUD* pParent;
         stNOEUD* pPremier;
         stNOEUD* pSuivant;
