@@ -1,5 +1,6 @@
 #include "rtf/lecteurrtf.h"
 
+#include <bit>
 #include <cstring>
 
 #include "foundation/heap.h"
@@ -69,6 +70,21 @@ inline int nValeurHexa(unsigned c) {
     c |= 0x20;
     if (c - 'a' < 6) return int(c - 'a' + 10);
     return -1;
+}
+
+// How many of the eight bytes at p are ASCII letters before the first that is not.
+static_assert(std::endian::native == std::endian::little);
+inline int nLettresEnTete(const BYTE* p) {
+    constexpr uint64_t kUn = 0x0101010101010101ULL, kHaut = 0x8080808080808080ULL;
+    uint64_t x;
+    std::memcpy(&x, p, sizeof(x));
+    const uint64_t y = (x | 0x20 * kUn) & ~kHaut; // lower case, high bits apart
+    // Per byte: high bit set from 'a' on, and from past 'z' on; no carry crosses a byte.
+    const uint64_t nDepuisA = y + (0x80 - 'a') * kUn;
+    const uint64_t nPasseZ = y + (0x80 - 'z' - 1) * kUn;
+    const uint64_t nLettres = nDepuisA & ~nPasseZ & ~x & kHaut;
+    const uint64_t nAutres = ~nLettres & kHaut;
+    return nAutres == 0 ? 8 : __builtin_ctzll(nAutres) / 8;
 }
 
 constexpr char kHexa[] = "0123456789abcdef";
@@ -357,6 +373,15 @@ int CLecteurRTF::bMotControle(BYTE c) {
         return true;
     };
     for (;;) {
+        // Letters eight at a time while the buffer holds eight more bytes and the word has room.
+        if (m_pbyFin - q >= 8 && nMot <= 24) {
+            const int nLettres = nLettresEnTete(q);
+            if (nMot + nLettres > 32) return 0;
+            std::memcpy(szMot + nMot, q, 8);
+            nMot += nLettres;
+            q += nLettres;
+            if (nLettres == 8) continue;
+        }
         if (!bSuivant()) break;
         if (bEstLettre(c)) {
             if (nMot == 32) return 0;
