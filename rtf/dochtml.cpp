@@ -150,6 +150,21 @@ void CDocHTML::CArene::vLibere() {
 CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     auto* p = static_cast<stNOEUD*>(m_clNoeuds.pAlloue(sizeof(stNOEUD)));
     if (p == nullptr) return nullptr;
+    const bool bBalise = nGenre == GENRE_ELEMENT || nGenre == GENRE_AUTONOME;
+    if (bBalise && m_bSuiviOuverts) {
+        // The same few tags come back all through a document: their text is stored once.
+        for (stPARTAGE& t : m_tabPartages)
+            if (t.p != nullptr && t.n == n && std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) == 0) {
+                t.pProprietaire->nCapacite = 0;
+                p->pszTexte = const_cast<char16_t*>(t.p);
+                p->nLongueur = n;
+                p->nCapacite = 0;
+                p->nGenre = nGenre;
+                p->nNom = t.pProprietaire->nNom;
+                p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
+                return p;
+            }
+    }
     p->pszTexte = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(n) + 1) * sizeof(char16_t)));
     if (p->pszTexte == nullptr) return nullptr;
     if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
@@ -159,6 +174,10 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     p->nGenre = nGenre;
     p->nNom = nGenre != GENRE_TEXTE ? nLongueurNom(p->pszTexte, n) : 0;
     p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
+    if (bBalise && m_bSuiviOuverts) {
+        m_tabPartages[m_nPartageSuivant] = {p, p->pszTexte, n};
+        m_nPartageSuivant = (m_nPartageSuivant + 1) % kPartages;
+    }
     return p;
 }
 
@@ -369,10 +388,8 @@ bool CDocHTML::bFusionnables(const char16_t* pszA, int nA, const char16_t* pszB,
 namespace {
 
 // Every two blanks in a row become one (pairs taken from the left: three give two), then " >"
-// becomes ">"; in place, the text only ever shrinking.
-void vNettoieDiv(CDocHTML::stNOEUD* p) {
-    char16_t* t = p->pszTexte;
-    int n = p->nLongueur;
+// becomes ">"; in place, the text only ever shrinking. The new length.
+int nNettoieTexteDiv(char16_t* t, int n) {
     for (const char16_t* pszMotif : {u"  ", u" >"}) {
         const char16_t c0 = pszMotif[0], c1 = pszMotif[1];
         int i = 0;
@@ -390,11 +407,41 @@ void vNettoieDiv(CDocHTML::stNOEUD* p) {
         n = w;
     }
     t[n] = 0;
-    p->nLongueur = n;
-    p->nNom = nLongueurNom(t, n);
+    return n;
+}
+
+bool bDivANettoyer(const char16_t* t, int n) {
+    for (int i = 0; i + 1 < n; i++)
+        if (t[i] == u' ' && (t[i + 1] == u' ' || t[i + 1] == u'>')) return true;
+    return false;
 }
 
 } // namespace
+
+void CDocHTML::vNettoieDiv(stNOEUD* p) {
+    if (p->nCapacite != 0) {
+        p->nLongueur = nNettoieTexteDiv(p->pszTexte, p->nLongueur);
+        p->nNom = nLongueurNom(p->pszTexte, p->nLongueur);
+        return;
+    }
+    // A shared text is never written: its tidied copy, made once, is shared in turn.
+    if (!bDivANettoyer(p->pszTexte, p->nLongueur)) return;
+    const stNETTOYAGE* pFait = nullptr;
+    for (const stNETTOYAGE& t : m_tabNettoyages)
+        if (t.pSource == p->pszTexte) pFait = &t;
+    if (pFait == nullptr) {
+        auto* pCopie = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(p->nLongueur) + 1) * sizeof(char16_t)));
+        if (pCopie == nullptr) return; // no memory: the text stays as it is
+        std::memcpy(pCopie, p->pszTexte, (size_t(p->nLongueur) + 1) * sizeof(char16_t));
+        stNETTOYAGE& t = m_tabNettoyages[m_nNettoyageSuivant];
+        m_nNettoyageSuivant = (m_nNettoyageSuivant + 1) % kNettoyages;
+        t = {p->pszTexte, pCopie, nNettoieTexteDiv(pCopie, p->nLongueur)};
+        pFait = &t;
+    }
+    p->pszTexte = pFait->pResultat;
+    p->nLongueur = pFait->nResultat;
+    p->nNom = nLongueurNom(p->pszTexte, p->nLongueur);
+}
 
 int64_t CDocHTML::nFusionne() {
     int64_t nTotal = 0;

@@ -28,7 +28,7 @@ public:
     struct stNOEUD {
         char16_t* pszTexte; // own copy in the tree's blocks, NUL-terminated
         int nLongueur;
-        int nCapacite; // units the block holds, terminator included
+        int nCapacite; // units the block holds, terminator included; 0: a shared text, never written
         int nGenre;
         int nNom; // units of the tag name (sNomBalise's), 0 for a text
         stNOEUD* pParent;
@@ -121,6 +121,27 @@ private:
 
     stNOEUD* m_pRacine;
     stNOEUD* m_pCourant;
+    // Tag texts lately stored, which nodes with the same tag share; their owner's text becomes
+    // shared too. The tidying ends the sharing of new texts.
+    struct stPARTAGE {
+        stNOEUD* pProprietaire = nullptr;
+        const char16_t* p = nullptr;
+        int n = 0;
+    };
+    static constexpr int kPartages = 8;
+    stPARTAGE m_tabPartages[kPartages];
+    int m_nPartageSuivant = 0;
+    // Div texts tidied lately: a shared text's tidied copy, shared in turn.
+    struct stNETTOYAGE {
+        const char16_t* pSource = nullptr;
+        char16_t* pResultat = nullptr;
+        int nResultat = 0;
+    };
+    static constexpr int kNettoyages = 4;
+    stNETTOYAGE m_tabNettoyages[kNettoyages];
+    int m_nNettoyageSuivant = 0;
+    void vNettoieDiv(stNOEUD* p);
+
     // The open elements below the root, outermost first: the sibling each came after. An
     // element closed without content leaves the tree at once (the tidying would take it out),
     // so that while this record holds only open elements can be empty. The tidying ends it.
