@@ -693,7 +693,7 @@ namespace {
 
 // The row of a word, as nIdMotCleRTF finds it: the rows are indexed once by first letter and
 // length, so a word is compared with the few rows that share both (the first row wins).
-int nIdMot(const char* pszMot) {
+int nIdMot(const char* pszMot, size_t& n) {
     constexpr int kLettres = 26, kLongueurs = 33;
     struct stINDEX {
         short anDebut[kLettres * kLongueurs + 1];
@@ -722,8 +722,7 @@ int nIdMot(const char* pszMot) {
             if (int k = nCase(gstMotCleRTF[i].szNom); k >= 0) t.anRangs[t.anDebut[k] + anRempli[k]++] = short(i);
         return t;
     }();
-    size_t n = 0;
-    while (n < size_t(kLongueurs) && pszMot[n] != 0) n++;
+    n = strnlen(pszMot, size_t(kLongueurs));
     const int nLettre = (pszMot[0] | 0x20) - 'a';
     if (n == 0 || n >= size_t(kLongueurs) || nLettre < 0 || nLettre >= kLettres) return -1;
     const int k = nLettre * kLongueurs + int(n);
@@ -738,30 +737,32 @@ int nIdMot(const char* pszMot) {
 
 int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotTraiteRTF;
-    const int nId = nIdMot(pszMot);
+    size_t nMot = 0; // the word's length, up to 33
+    const int nId = nIdMot(pszMot, nMot);
     const LONG nValeur = bAvecParametre ? nParametre : nDefautMotCleRTF(nId);
     const bool bActive = !(bAvecParametre && nParametre == 0);
-    stETATGROUPERTF stVide = kEtatInitialRTF;
-    stETATGROUPERTF& e = m_pEtat != nullptr ? *m_pEtat : stVide;
+    stETATGROUPERTF& e = m_pEtat != nullptr ? *m_pEtat : (m_stSansLecteur = kEtatInitialRTF);
     stETATCARACTEREHTML& c = m_stCar;
     stPARAGRAPHEHTML& p = m_stParagraphe;
 
     if (nId < 0) {
         // A word's first letter is compared before its name.
-        if (e.bIgnorable || (pszMot[0] == 's' && std::strcmp(pszMot, "stylesheet") == 0) ||
-            (pszMot[0] == 'i' && std::strcmp(pszMot, "info") == 0))
-            return kMotSauteGroupeRTF;
+        // A word's length is compared before its name.
+        auto bEst = [pszMot, nMot](std::string_view s) {
+            return nMot == s.size() && std::memcmp(pszMot, s.data(), s.size()) == 0;
+        };
+        if (e.bIgnorable || bEst("stylesheet") || bEst("info")) return kMotSauteGroupeRTF;
         // Quotes and bullets by name: no row of their own (rows are identifiers).
         char16_t w = 0;
-        if (pszMot[0] == 'l' && std::strcmp(pszMot, "lquote") == 0)
+        if (bEst("lquote"))
             w = 0x2018;
-        else if (pszMot[0] == 'l' && std::strcmp(pszMot, "ldblquote") == 0)
+        else if (bEst("ldblquote"))
             w = 0x201C;
-        else if (pszMot[0] == 'r' && std::strcmp(pszMot, "rdblquote") == 0)
+        else if (bEst("rdblquote"))
             w = 0x201D;
-        else if (pszMot[0] == 'b' && std::strcmp(pszMot, "bullet") == 0)
+        else if (bEst("bullet"))
             w = 0x2022;
-        else if (pszMot[0] == 'm' && std::strcmp(pszMot, "mac") == 0 && !m_bAnsicpg)
+        else if (bEst("mac") && !m_bAnsicpg)
             m_nCodePageAnsi = 10000;
         if (w != 0) bCaractereW(w);
         return kMotTraiteRTF;

@@ -202,6 +202,7 @@ protected:
     CTString m_sNomSortie;
     CXFile m_clFichier;
     stETATGROUPERTF* m_pEtat = nullptr;
+    stETATGROUPERTF m_stSansLecteur = kEtatInitialRTF; // what words change when no reader lends its state
     std::vector<LONG> m_tabCouleurs; // 0x00RRGGBB, in table order
     LONG m_nRouge = 0, m_nVert = 0, m_nBleu = 0;
     std::vector<stPOLICEHTML> m_tabPolices; // in table order
