@@ -375,7 +375,9 @@ const std::u16string& CProdHTML::sRecent(stRECENT (&tab)[kRecents], int& nProcha
                                          std::unordered_map<std::u16string, std::u16string>& map,
                                          const std::u16string& sCle, F&& fnValeur) {
     for (stRECENT& r : tab)
-        if (r.sCle == sCle) return r.sValeur;
+        if (r.sCle.size() == sCle.size() &&
+            std::memcmp(r.sCle.data(), sCle.data(), sCle.size() * sizeof(char16_t)) == 0)
+            return r.sValeur;
     auto it = map.find(sCle);
     if (it == map.end()) {
         if (map.size() >= 256) map.clear();
@@ -1197,8 +1199,10 @@ int CProdHTMLEx::vEcritEntete() {
 }
 
 int CProdHTMLEx::nEcritTexte(const char16_t* pszTexte) {
-    if (pszTexte != nullptr && (bEgalW(pszTexte, kTabulation) || bEgalW(pszTexte, u"&#151;") ||
-                                bEgalW(pszTexte, u"&#150;") || bEgalW(pszTexte, kSautLigne))) {
+    // The producer's own texts are known by their address first.
+    if (pszTexte != nullptr && (pszTexte == kSautLigne || pszTexte == kTabulation || bEgalW(pszTexte, kTabulation) ||
+                                bEgalW(pszTexte, u"&#151;") || bEgalW(pszTexte, u"&#150;") ||
+                                bEgalW(pszTexte, kSautLigne))) {
         m_nCaracteres++;
         if (!bDansPlage()) return 1;
     }
