@@ -6,7 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/heap.h"
+#include "foundation/texte.h"
 #include "foundation/xfile.h"
 
 namespace {
@@ -18,12 +23,6 @@ bool bEgalAsciiSansCasse(const char16_t* a, int na, const char16_t* b, int nb) {
     for (int i = 0; i < na; i++)
         if (wcMinuscule(a[i]) != wcMinuscule(b[i])) return false;
     return true;
-}
-
-int nLongueur(const char16_t* psz) {
-    int n = 0;
-    while (psz[n] != 0) n++;
-    return n;
 }
 
 bool bBlanc(char16_t c) { return c == u' '; }
@@ -76,6 +75,19 @@ void vPlaceNom(const char16_t* psz, int n, const char16_t*& pNom, int& nNom) {
         pNom = n >= 2 ? psz + 1 : psz;
         nNom = n >= 2 ? n - 2 : 0;
     }
+}
+
+// The name of a node's tag, as vPlaceNom finds it in its text.
+void vPlaceNomNoeud(const CDocHTML::stNOEUD* p, const char16_t*& pNom, int& nNom) {
+    pNom = p->nLongueur >= 2 ? p->pszTexte + 1 : p->pszTexte;
+    nNom = p->nNom;
+}
+
+int nLongueurNom(const char16_t* psz, int n) {
+    const char16_t* pNom;
+    int nNom;
+    vPlaceNom(psz, n, pNom, nNom);
+    return nNom;
 }
 
 // Text without its last unit and without blanks at both ends.
@@ -138,6 +150,21 @@ void CDocHTML::CArene::vLibere() {
 CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     auto* p = static_cast<stNOEUD*>(m_clNoeuds.pAlloue(sizeof(stNOEUD)));
     if (p == nullptr) return nullptr;
+    const bool bBalise = nGenre == GENRE_ELEMENT || nGenre == GENRE_AUTONOME;
+    if (bBalise && m_bSuiviOuverts) {
+        // The same few tags come back all through a document: their text is stored once.
+        for (stPARTAGE& t : m_tabPartages)
+            if (t.p != nullptr && t.n == n && std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) == 0) {
+                t.pProprietaire->nCapacite = 0;
+                p->pszTexte = const_cast<char16_t*>(t.p);
+                p->nLongueur = n;
+                p->nCapacite = 0;
+                p->nGenre = nGenre;
+                p->nNom = t.pProprietaire->nNom;
+                p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
+                return p;
+            }
+    }
     p->pszTexte = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(n) + 1) * sizeof(char16_t)));
     if (p->pszTexte == nullptr) return nullptr;
     if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
@@ -145,7 +172,12 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     p->nLongueur = n;
     p->nCapacite = n + 1;
     p->nGenre = nGenre;
+    p->nNom = nGenre != GENRE_TEXTE ? nLongueurNom(p->pszTexte, n) : 0;
     p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
+    if (bBalise && m_bSuiviOuverts) {
+        m_tabPartages[m_nPartageSuivant] = {p, p->pszTexte, n};
+        m_nPartageSuivant = (m_nPartageSuivant + 1) % kPartages;
+    }
     return p;
 }
 
@@ -170,32 +202,66 @@ CTString CDocHTML::sNomBalise(const char16_t* psz, int n) {
     return n >= 2 ? CTString(psz + 1, n - 2) : CTString();
 }
 
+int CDocHTML::nChercheUnite(const char16_t* p, int n, char16_t c) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(x, v));
+        if (nMasque != 0) return i + __builtin_ctz(unsigned(nMasque)) / 2;
+    }
+#endif
+    for (; i < n; i++)
+        if (p[i] == c) return i;
+    return -1;
+}
+
 void CDocHTML::vAjoute(const char16_t* pszPiece) {
     if (pszPiece == nullptr || m_pRacine == nullptr) return;
-    int n = nLongueur(pszPiece);
-    for (int i = 1; i < n; i++)
-        if (pszPiece[i] == u'<') {
-            pszPiece += i;
-            n -= i;
-            break;
+    int n = nLongueurW(pszPiece);
+    if (n > 1)
+        if (const int i = nChercheUnite(pszPiece + 1, n - 1, u'<'); i >= 0) {
+            pszPiece += i + 1;
+            n -= i + 1;
         }
-    if (n == 0) return;
+    vAjouteCoupe(pszPiece, n);
+}
+
+void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
+    if (pszPiece == nullptr || n <= 0 || m_pRacine == nullptr) return;
 
     if (pszPiece[0] == u'<' && n >= 2 && pszPiece[1] == u'/') {
         const char16_t* pNom;
         int nNom;
-        vPlaceNom(m_pCourant->pszTexte, m_pCourant->nLongueur, pNom, nNom);
+        vPlaceNomNoeud(m_pCourant, pNom, nNom);
         if (m_pCourant->pParent != nullptr && n == nNom + 3 && pszPiece[n - 1] == u'>' &&
-            bEgalAsciiSansCasse(pszPiece + 2, nNom, pNom, nNom))
+            bEgalAsciiSansCasse(pszPiece + 2, nNom, pNom, nNom)) {
+            stNOEUD* pFerme = m_pCourant;
             m_pCourant = m_pCourant->pParent;
+            if (m_bSuiviOuverts) {
+                if (m_tabPrecedentsOuverts.empty()) {
+                    m_bSuiviOuverts = false;
+                } else {
+                    // The closed element is its parent's last child: nothing was added there since.
+                    stNOEUD* pPrecedent = m_tabPrecedentsOuverts.back();
+                    m_tabPrecedentsOuverts.pop_back();
+                    if (pFerme->pPremier == nullptr) vDetacheDernier(m_pCourant, pPrecedent);
+                }
+            }
+        }
         return;
     }
     if (pszPiece[0] == u'<') {
         const bool bAutonome = n >= 2 && pszPiece[n - 2] == u'/' && pszPiece[n - 1] == u'>';
         stNOEUD* p = pNouveau(pszPiece, n, bAutonome ? GENRE_AUTONOME : GENRE_ELEMENT);
         if (p == nullptr) return;
+        stNOEUD* pPrecedent = m_pCourant->pDernier;
         vAjouteEnfant(m_pCourant, p);
-        if (!bAutonome) m_pCourant = p;
+        if (!bAutonome) {
+            if (m_bSuiviOuverts) m_tabPrecedentsOuverts.push_back(pPrecedent);
+            m_pCourant = p;
+        }
         return;
     }
     vAjouteTexte(pszPiece, n);
@@ -233,7 +299,29 @@ bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
     return true;
 }
 
+void CDocHTML::vDetacheDernier(stNOEUD* pParent, stNOEUD* pPrecedent) {
+    pParent->pDernier = pPrecedent;
+    if (pPrecedent != nullptr)
+        pPrecedent->pSuivant = nullptr;
+    else
+        pParent->pPremier = nullptr;
+}
+
 void CDocHTML::vSupprimeVides() {
+    if (m_bSuiviOuverts) {
+        // Closed elements are settled: only the open ones, innermost first, may be empty.
+        while (m_pCourant != m_pRacine && m_pCourant->nGenre == GENRE_ELEMENT && m_pCourant->pPremier == nullptr &&
+               !m_tabPrecedentsOuverts.empty()) {
+            stNOEUD* pParent = m_pCourant->pParent;
+            vDetacheDernier(pParent, m_tabPrecedentsOuverts.back());
+            m_tabPrecedentsOuverts.pop_back();
+            m_pCourant = pParent;
+        }
+        m_bSuiviOuverts = false;
+        m_tabPrecedentsOuverts.clear();
+        m_tabPrecedentsOuverts.shrink_to_fit();
+        return;
+    }
     // Post-order along the parent links: every node's descendants are settled before the
     // node itself, and no list of the nodes is made.
     stNOEUD* p = m_pRacine;
@@ -299,22 +387,64 @@ bool CDocHTML::bFusionnables(const char16_t* pszA, int nA, const char16_t* pszB,
 
 namespace {
 
-// Every two blanks in a row become one, and " >" becomes ">".
-void vNettoieDiv(CDocHTML::stNOEUD* p) {
-    CTString cl(p->pszTexte, p->nLongueur);
-    cl.vRemplaceTout(u"  ", u" ");
-    cl.vRemplaceTout(u" >", u">");
-    const int n = cl.nLongueur();
-    if (n <= p->nLongueur) { // only ever shorter: the block is reused
-        if (n > 0) std::memcpy(p->pszTexte, cl.pszGet(), size_t(n) * sizeof(char16_t));
-        p->pszTexte[n] = 0;
-        p->nLongueur = n;
+// Every two blanks in a row become one (pairs taken from the left: three give two), then " >"
+// becomes ">"; in place, the text only ever shrinking. The new length.
+int nNettoieTexteDiv(char16_t* t, int n) {
+    for (const char16_t* pszMotif : {u"  ", u" >"}) {
+        const char16_t c0 = pszMotif[0], c1 = pszMotif[1];
+        int i = 0;
+        while (i + 1 < n && !(t[i] == c0 && t[i + 1] == c1)) i++;
+        if (i + 1 >= n) continue;
+        int w = i;
+        while (i < n) {
+            if (i + 1 < n && t[i] == c0 && t[i + 1] == c1) {
+                t[w++] = c1 == u'>' ? u'>' : u' ';
+                i += 2;
+            } else {
+                t[w++] = t[i++];
+            }
+        }
+        n = w;
     }
+    t[n] = 0;
+    return n;
+}
+
+bool bDivANettoyer(const char16_t* t, int n) {
+    for (int i = 0; i + 1 < n; i++)
+        if (t[i] == u' ' && (t[i + 1] == u' ' || t[i + 1] == u'>')) return true;
+    return false;
 }
 
 } // namespace
 
-void CDocHTML::vFusionne() {
+void CDocHTML::vNettoieDiv(stNOEUD* p) {
+    if (p->nCapacite != 0) {
+        p->nLongueur = nNettoieTexteDiv(p->pszTexte, p->nLongueur);
+        p->nNom = nLongueurNom(p->pszTexte, p->nLongueur);
+        return;
+    }
+    // A shared text is never written: its tidied copy, made once, is shared in turn.
+    if (!bDivANettoyer(p->pszTexte, p->nLongueur)) return;
+    const stNETTOYAGE* pFait = nullptr;
+    for (const stNETTOYAGE& t : m_tabNettoyages)
+        if (t.pSource == p->pszTexte) pFait = &t;
+    if (pFait == nullptr) {
+        auto* pCopie = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(p->nLongueur) + 1) * sizeof(char16_t)));
+        if (pCopie == nullptr) return; // no memory: the text stays as it is
+        std::memcpy(pCopie, p->pszTexte, (size_t(p->nLongueur) + 1) * sizeof(char16_t));
+        stNETTOYAGE& t = m_tabNettoyages[m_nNettoyageSuivant];
+        m_nNettoyageSuivant = (m_nNettoyageSuivant + 1) % kNettoyages;
+        t = {p->pszTexte, pCopie, nNettoieTexteDiv(pCopie, p->nLongueur)};
+        pFait = &t;
+    }
+    p->pszTexte = pFait->pResultat;
+    p->nLongueur = pFait->nResultat;
+    p->nNom = nLongueurNom(p->pszTexte, p->nLongueur);
+}
+
+int64_t CDocHTML::nFusionne() {
+    int64_t nTotal = 0;
     CTString clFusion;
     // The same pairs of tags come back all through a document: each is judged once.
     struct stJUGEMENT {
@@ -324,6 +454,23 @@ void CDocHTML::vFusionne() {
     };
     std::unordered_map<std::u16string, stJUGEMENT> mapJugements;
     std::u16string sCle;
+    // The last few pairs judged, compared with the pair before its key is made.
+    struct stRECENT {
+        const std::u16string* pCle = nullptr; // A, a NUL, B
+        int nA = 0;
+        const stJUGEMENT* pJugement = nullptr;
+    };
+    constexpr int kRecents = 4;
+    stRECENT tabRecents[kRecents];
+    int nProchain = 0;
+    auto pRecent = [&tabRecents](const stNOEUD* a, const stNOEUD* b) -> const stJUGEMENT* {
+        for (const stRECENT& r : tabRecents)
+            if (r.pCle != nullptr && r.nA == a->nLongueur && r.pCle->size() == size_t(a->nLongueur) + 1 + size_t(b->nLongueur) &&
+                std::memcmp(r.pCle->data(), a->pszTexte, size_t(a->nLongueur) * sizeof(char16_t)) == 0 &&
+                std::memcmp(r.pCle->data() + a->nLongueur + 1, b->pszTexte, size_t(b->nLongueur) * sizeof(char16_t)) == 0)
+                return r.pJugement;
+        return nullptr;
+    };
     // Pre-order along the links: each node's children are merged before the walk goes into
     // them (merges stay within one list of children, so no other order matters).
     for (stNOEUD* pNoeud = m_pRacine; pNoeud != nullptr;) {
@@ -337,37 +484,43 @@ void CDocHTML::vFusionne() {
             // Tags of different names never merge: no need to look the pair up.
             const char16_t *pNomA, *pNomB;
             int nNomA, nNomB;
-            vPlaceNom(a->pszTexte, a->nLongueur, pNomA, nNomA);
-            vPlaceNom(b->pszTexte, b->nLongueur, pNomB, nNomB);
-            if (!bEgalAsciiSansCasse(pNomA, nNomA, pNomB, nNomB)) {
+            vPlaceNomNoeud(a, pNomA, nNomA);
+            vPlaceNomNoeud(b, pNomB, nNomB);
+            if (nNomA != nNomB || !bEgalAsciiSansCasse(pNomA, nNomA, pNomB, nNomB)) {
                 a = b;
                 continue;
             }
-            sCle.assign(a->pszTexte, size_t(a->nLongueur));
-            sCle += char16_t(0);
-            sCle.append(b->pszTexte, size_t(b->nLongueur));
-            auto it = mapJugements.find(sCle);
-            if (it == mapJugements.end()) {
-                stJUGEMENT j;
-                j.bFusion = bFusionnables(a->pszTexte, a->nLongueur, b->pszTexte, b->nLongueur, clFusion);
-                const CTString clNom = sNomBalise(a->pszTexte, a->nLongueur);
-                j.bDiv = bEgalAsciiSansCasse(clNom.pszGet(), clNom.nLongueur(), u"div", 3);
-                if (j.bFusion) j.sFusion.assign(clFusion.pszGet(), size_t(clFusion.nLongueur()));
-                it = mapJugements.emplace(sCle, std::move(j)).first;
+            const stJUGEMENT* pJugement = pRecent(a, b);
+            if (pJugement == nullptr) {
+                sCle.assign(a->pszTexte, size_t(a->nLongueur));
+                sCle += char16_t(0);
+                sCle.append(b->pszTexte, size_t(b->nLongueur));
+                auto it = mapJugements.find(sCle);
+                if (it == mapJugements.end()) {
+                    stJUGEMENT j;
+                    j.bFusion = bFusionnables(a->pszTexte, a->nLongueur, b->pszTexte, b->nLongueur, clFusion);
+                    const CTString clNom = sNomBalise(a->pszTexte, a->nLongueur);
+                    j.bDiv = bEgalAsciiSansCasse(clNom.pszGet(), clNom.nLongueur(), u"div", 3);
+                    if (j.bFusion) j.sFusion.assign(clFusion.pszGet(), size_t(clFusion.nLongueur()));
+                    it = mapJugements.emplace(sCle, std::move(j)).first;
+                }
+                pJugement = &it->second;
+                tabRecents[nProchain] = {&it->first, a->nLongueur, pJugement};
+                nProchain = (nProchain + 1) % kRecents;
             }
-            if (!it->second.bFusion) {
+            if (!pJugement->bFusion) {
                 a = b;
                 continue;
             }
-            clFusion.vCopieN(it->second.sFusion.data(), int(it->second.sFusion.size()));
-            if (it->second.bDiv) {
+            if (pJugement->bDiv) {
                 vNettoieDiv(a);
                 vNettoieDiv(b);
                 a = b;
                 continue;
             }
             // The merged tag fits in A's block when it is no longer.
-            const int nFusion = clFusion.nLongueur();
+            const std::u16string& sFusion = pJugement->sFusion;
+            const int nFusion = int(sFusion.size());
             char16_t* pszNouveau = a->pszTexte;
             int nCapacite = a->nCapacite;
             if (nFusion + 1 > nCapacite) {
@@ -378,9 +531,10 @@ void CDocHTML::vFusionne() {
                 a = b;
                 continue;
             }
-            std::memcpy(pszNouveau, clFusion.pszGet(), (size_t(nFusion) + 1) * sizeof(char16_t));
+            std::memcpy(pszNouveau, sFusion.c_str(), (size_t(nFusion) + 1) * sizeof(char16_t));
             a->pszTexte = pszNouveau;
             a->nLongueur = nFusion;
+            a->nNom = nLongueurNom(pszNouveau, nFusion);
             a->nCapacite = nCapacite;
             // B's children join A's, B leaves the list.
             for (stNOEUD* e = b->pPremier; e != nullptr;) {
@@ -393,6 +547,12 @@ void CDocHTML::vFusionne() {
             if (m_pCourant == b) m_pCourant = b->pSuivant != nullptr ? b->pSuivant : pNoeud;
             vLibereNoeud(b);
         }
+        // These children are final: what the writer makes of each (its text, and the closing
+        // tag of an element) is counted here rather than in a walk of its own.
+        for (const stNOEUD* e = pNoeud->pPremier; e != nullptr; e = e->pSuivant) {
+            nTotal += e->nLongueur;
+            if (e->nGenre == GENRE_ELEMENT) nTotal += 3 + e->nNom;
+        }
         if (pNoeud->pPremier != nullptr) {
             pNoeud = pNoeud->pPremier;
             continue;
@@ -400,13 +560,16 @@ void CDocHTML::vFusionne() {
         while (pNoeud != m_pRacine && pNoeud->pSuivant == nullptr) pNoeud = pNoeud->pParent;
         pNoeud = pNoeud != m_pRacine ? pNoeud->pSuivant : nullptr;
     }
+    return nTotal;
 }
 
-void CDocHTML::vNormalise() {
-    if (m_pRacine == nullptr) return;
+int64_t CDocHTML::nNormalise() {
+    if (m_pRacine == nullptr) return 0;
     vSupprimeVides();
-    vFusionne();
+    return nFusionne();
 }
+
+void CDocHTML::vNormalise() { nNormalise(); }
 
 template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
     if (m_pRacine == nullptr) return true;
@@ -415,7 +578,7 @@ template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
         if (p->nGenre != GENRE_ELEMENT) return true;
         const char16_t* pNom;
         int nNom;
-        vPlaceNom(p->pszTexte, p->nLongueur, pNom, nNom);
+        vPlaceNomNoeud(p, pNom, nNom);
         return fnEcrit(u"</", 2) && (nNom == 0 || fnEcrit(pNom, nNom)) && fnEcrit(u">", 1);
     };
     // Pre-order along the links; an element closes when the walk leaves it.
@@ -436,45 +599,36 @@ template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
     return true;
 }
 
-int64_t CDocHTML::nMesure() const {
-    int64_t nTotal = 0;
-    bParcourt([&nTotal](const char16_t*, int n) {
-        nTotal += n;
-        return true;
-    });
-    return nTotal;
-}
-
-void CDocHTML::vRemplit(char16_t* q) const {
-    bParcourt([&q](const char16_t* p, int n) {
+int64_t CDocHTML::nRemplit(char16_t* q, int64_t nMax) const {
+    char16_t* const pDebut = q;
+    bParcourt([&q, pDebut, nMax](const char16_t* p, int n) {
+        if (n > nMax - (q - pDebut)) return false;
         std::memcpy(q, p, size_t(n) * sizeof(char16_t));
         q += n;
         return true;
     });
     *q = 0;
+    return q - pDebut;
 }
 
 // Measured first, then written into a text of that size: no growth, no second copy.
 void CDocHTML::vEcritTexte(CTString& clSortie) {
-    vNormalise();
-    const int64_t nTotal = nMesure();
+    const int64_t nTotal = nNormalise();
     clSortie.vVide();
     if (nTotal == 0 || nTotal > 0x3FFFFFFF) return;
     clSortie.vReserve(int(nTotal));
-    if (clSortie.pszBuffer() != nullptr) vRemplit(clSortie.pszBuffer());
+    if (clSortie.pszBuffer() != nullptr) nRemplit(clSortie.pszBuffer(), nTotal);
 }
 
 void CDocHTML::vEcritTexte(CXYStringW& clSortie) {
-    vNormalise();
-    const int64_t nTotal = nMesure();
+    const int64_t nTotal = nNormalise();
     clSortie.vVide();
     if (nTotal == 0 || nTotal > 0x3FFFFFFF || nTotal >= CXYStringW::kMaxUnites) return;
     if (clSortie.nAssureCapacite(int(nTotal)) != 0 || clSortie.pszBloc() == nullptr) {
         clSortie.vVide();
         return;
     }
-    vRemplit(clSortie.pszBloc());
-    clSortie.vFixeLongueur(int(nTotal));
+    clSortie.vFixeLongueur(int(nRemplit(clSortie.pszBloc(), nTotal)));
 }
 
 BOOL CDocHTML::bEcrit(CXFile* pFichier) {

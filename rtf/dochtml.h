@@ -12,6 +12,9 @@
 //
 // Every walk is iterative: depth comes from input.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "foundation/tstring.h"
 #include "foundation/types.h"
 #include "foundation/xystring.h"
@@ -25,8 +28,9 @@ public:
     struct stNOEUD {
         char16_t* pszTexte; // own copy in the tree's blocks, NUL-terminated
         int nLongueur;
-        int nCapacite; // units the block holds, terminator included
+        int nCapacite; // units the block holds, terminator included; 0: a shared text, never written
         int nGenre;
+        int nNom; // units of the tag name (sNomBalise's), 0 for a text
         stNOEUD* pParent;
         stNOEUD* pPremier;
         stNOEUD* pSuivant;
@@ -43,6 +47,11 @@ public:
     void vAjoute(const char16_t* pszPiece);
     // A text piece of n units known to hold no '<' (vAjoute's text case, without its scan).
     void vAjouteTexte(const char16_t* p, int n);
+    // vAjoute of a piece of n units, already cut where vAjoute cuts it (at its first '<' past
+    // its first unit).
+    void vAjouteCoupe(const char16_t* pszPiece, int n);
+    // Index of the first unit c among the n units at p, -1 when none.
+    static int nChercheUnite(const char16_t* p, int n, char16_t c);
     // Tidies the tree, then writes it into the file; the file's answer.
     BOOL bEcrit(CXFile* pFichier);
     // Tidies the tree, then writes it into a text.
@@ -98,14 +107,44 @@ private:
     // Nodes live as long as the tree: one taken out is only unlinked.
     static void vLibereNoeud(stNOEUD*) {}
     void vSupprimeVides();
-    void vFusionne();
+    // Merges, and answers the units the written tree then has.
+    int64_t nFusionne();
+    // The tidying; the units the written tree then has.
+    int64_t nNormalise();
+    // Takes pParent's last child out, pPrecedent (null: none) before it.
+    static void vDetacheDernier(stNOEUD* pParent, stNOEUD* pPrecedent);
     // Writes through a sink; false stops the walk.
     template <class F> bool bParcourt(F&& fnEcrit) const;
-    // Units the written tree has.
-    int64_t nMesure() const;
-    // Writes the tree into q, which holds nMesure() units and a terminator.
-    void vRemplit(char16_t* q) const;
+    // Writes the tree into q, which holds nMax units and a terminator (never more); the units
+    // written.
+    int64_t nRemplit(char16_t* q, int64_t nMax) const;
 
     stNOEUD* m_pRacine;
     stNOEUD* m_pCourant;
+    // Tag texts lately stored, which nodes with the same tag share; their owner's text becomes
+    // shared too. The tidying ends the sharing of new texts.
+    struct stPARTAGE {
+        stNOEUD* pProprietaire = nullptr;
+        const char16_t* p = nullptr;
+        int n = 0;
+    };
+    static constexpr int kPartages = 8;
+    stPARTAGE m_tabPartages[kPartages];
+    int m_nPartageSuivant = 0;
+    // Div texts tidied lately: a shared text's tidied copy, shared in turn.
+    struct stNETTOYAGE {
+        const char16_t* pSource = nullptr;
+        char16_t* pResultat = nullptr;
+        int nResultat = 0;
+    };
+    static constexpr int kNettoyages = 4;
+    stNETTOYAGE m_tabNettoyages[kNettoyages];
+    int m_nNettoyageSuivant = 0;
+    void vNettoieDiv(stNOEUD* p);
+
+    // The open elements below the root, outermost first: the sibling each came after. An
+    // element closed without content leaves the tree at once (the tidying would take it out),
+    // so that while this record holds only open elements can be empty. The tidying ends it.
+    std::vector<stNOEUD*> m_tabPrecedentsOuverts;
+    bool m_bSuiviOuverts = true;
 };

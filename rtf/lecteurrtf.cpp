@@ -1,5 +1,6 @@
 #include "rtf/lecteurrtf.h"
 
+#include <bit>
 #include <cstring>
 
 #include "foundation/heap.h"
@@ -69,6 +70,21 @@ inline int nValeurHexa(unsigned c) {
     c |= 0x20;
     if (c - 'a' < 6) return int(c - 'a' + 10);
     return -1;
+}
+
+// How many of the eight bytes at p are ASCII letters before the first that is not.
+static_assert(std::endian::native == std::endian::little);
+inline int nLettresEnTete(const BYTE* p) {
+    constexpr uint64_t kUn = 0x0101010101010101ULL, kHaut = 0x8080808080808080ULL;
+    uint64_t x;
+    std::memcpy(&x, p, sizeof(x));
+    const uint64_t y = (x | 0x20 * kUn) & ~kHaut; // lower case, high bits apart
+    // Per byte: high bit set from 'a' on, and from past 'z' on; no carry crosses a byte.
+    const uint64_t nDepuisA = y + (0x80 - 'a') * kUn;
+    const uint64_t nPasseZ = y + (0x80 - 'z' - 1) * kUn;
+    const uint64_t nLettres = nDepuisA & ~nPasseZ & ~x & kHaut;
+    const uint64_t nAutres = ~nLettres & kHaut;
+    return nAutres == 0 ? 8 : __builtin_ctzll(nAutres) / 8;
 }
 
 constexpr char kHexa[] = "0123456789abcdef";
@@ -179,9 +195,8 @@ int CLecteurRTF::nRemplit() {
 
 int CLecteurRTF::bAnalyse() {
     if (!bPrepareLecture()) return 0;
-    // Text bytes are the bulk of a document: their road keeps the input pointer in a
-    // register across the consumers' calls (few values live, so none goes through the
-    // stack) and hands it back around every other step.
+    // Text bytes are the bulk of a document: a lone consumer takes them a run at a time;
+    // the input pointer stays local and is handed back around every other step.
     ITraiteRTF* const pSeul = m_nTraite == 1 ? m_ppTraite[0] : nullptr;
     const BYTE* p = m_pbyCourant;
     for (;;) {
@@ -218,25 +233,25 @@ int CLecteurRTF::bAnalyse() {
         const LONG nMode = m_stCourant.nMode;
         if (nMode == kModeNormalRTF) {
             if (pSeul != nullptr) {
-                // A run of text for a lone consumer, while nothing changes the mode.
-                const BYTE* const pFin = m_pbyFin;
-                BYTE b = c, nCl = nClasse;
-                for (;;) {
-                    if (nCl == 0) pSeul->vAvantCaractere();
-                    if (!pSeul->bCaractere(char(b))) [[unlikely]]
-                        return 0;
-                    if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
-                        m_stCourant.bGroupeOuvert = 0;
-                        m_stCopie.bGroupeOuvert = 0;
-                    }
-                    if (p == pFin) [[unlikely]]
-                        break;
-                    b = *p;
-                    nCl = kClasses.t[b];
-                    if (nCl == 1 || m_stCourant.nMode != kModeNormalRTF) [[unlikely]]
-                        break;
-                    p++;
+                if ((m_stCourant.bGroupeOuvert | m_stCopie.bGroupeOuvert) != 0) [[unlikely]] {
+                    // The first byte of a group sees the flag; the run after it does not.
+                    if (nClasse == 0) pSeul->vAvantCaractere();
+                    if (!pSeul->bCaractere(char(c))) return 0;
+                    m_stCourant.bGroupeOuvert = 0;
+                    m_stCopie.bGroupeOuvert = 0;
+                    continue;
                 }
+                // The run of text up to the next token, handed over at once.
+                const BYTE* const pDebut = p - 1;
+                const BYTE* pFin = m_pbyFin;
+                if (pFin - pDebut > INT32_MAX) pFin = pDebut + INT32_MAX;
+                while (p != pFin && kClasses.t[*p] != 1) p++;
+                const int nRun = int(p - pDebut);
+                const int nPris = pSeul->nTexte(reinterpret_cast<const char*>(pDebut), nRun, m_stCourant);
+                // A refusal, or an answer that would read no byte (or past the run): the read fails.
+                if (nPris <= 0 || nPris > nRun) [[unlikely]]
+                    return 0;
+                p = pDebut + nPris;
                 continue;
             } else if (!bCaractereTous(c)) {
                 return 0;
@@ -358,6 +373,15 @@ int CLecteurRTF::bMotControle(BYTE c) {
         return true;
     };
     for (;;) {
+        // Letters eight at a time while the buffer holds eight more bytes and the word has room.
+        if (m_pbyFin - q >= 8 && nMot <= 24) {
+            const int nLettres = nLettresEnTete(q);
+            if (nMot + nLettres > 32) return 0;
+            std::memcpy(szMot + nMot, q, 8);
+            nMot += nLettres;
+            q += nLettres;
+            if (nLettres == 8) continue;
+        }
         if (!bSuivant()) break;
         if (bEstLettre(c)) {
             if (nMot == 32) return 0;

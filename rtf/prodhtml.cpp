@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <typeinfo>
 
 #include "foundation/diskfile.h"
 #include "foundation/memstream.h"
@@ -45,6 +46,38 @@ LONG nClasseTaille(LONG nDemiPoints) {
         if (tab[i] >= nPoints) return i + 1;
     return 7;
 }
+
+// The markup of a text byte other than a blank, CR, LF and NUL: null when the byte is
+// written as itself (below 0x80) or as "&#N;" (from 0x80).
+const char16_t* pszMarqueOctet(BYTE b) {
+    switch (b) {
+    case 0x22: return u"&quot;";
+    case 0x26: return u"&amp;";
+    case 0x3C: return u"&lt;";
+    case 0x3E: return u"&gt;";
+    case 0x81:
+    case 0x99: return u"&trade;";
+    case 0x92: return u"&rsquo;";
+    case 0xB0: return u"&deg;";
+    case 0xE0: return u"&agrave;";
+    case 0xE7: return u"&ccedil;";
+    case 0xE8: return u"&egrave;";
+    case 0xE9: return u"&eacute;";
+    case 0xEA: return u"&ecirc;";
+    case 0xF9: return u"&ugrave;";
+    default: return nullptr;
+    }
+}
+
+// Bytes of a run written as themselves: ASCII but NUL, CR, LF, the blank and the escaped.
+constexpr auto kOctetsSimples = [] {
+    struct {
+        bool t[256] = {};
+    } s;
+    for (int b = 1; b < 0x80; b++) s.t[b] = true;
+    for (int b : {0x0A, 0x0D, 0x20, 0x22, 0x26, 0x3C, 0x3E}) s.t[b] = false;
+    return s;
+}();
 
 CTString sFormat(const char16_t* pszFormat, ...) {
     va_list args;
@@ -138,6 +171,8 @@ int CProdHTML::bEcrit(const char16_t* pszTexte) {
     }
     return m_clFichier.bEcrit(s.data(), DWORD(s.size()), nullptr) ? 1 : 0;
 }
+
+int CProdHTML::bEcritN(const char16_t* pszTexte, int) { return bEcrit(pszTexte); }
 
 int CProdHTML::vEcritEntete() {
     const CTString sFond = sFormat(u"<body bgcolor=\"%06X\" background=\"%s\">", unsigned(m_clrFond),
@@ -264,37 +299,15 @@ int CProdHTML::bCaractere(char c) {
         return bEcrit(psz);
     }
     m_nBlancs = 0;
-    const char16_t* psz = nullptr;
-    char16_t sz[16];
-    switch (b) {
-    case 0x0A:
-    case 0x0D: return 1;
-    case 0x22: psz = u"&quot;"; break;
-    case 0x26: psz = u"&amp;"; break;
-    case 0x3C: psz = u"&lt;"; break;
-    case 0x3E: psz = u"&gt;"; break;
-    case 0x81:
-    case 0x99: psz = u"&trade;"; break;
-    case 0x92: psz = u"&rsquo;"; break;
-    case 0xB0: psz = u"&deg;"; break;
-    case 0xE0: psz = u"&agrave;"; break;
-    case 0xE7: psz = u"&ccedil;"; break;
-    case 0xE8: psz = u"&egrave;"; break;
-    case 0xE9: psz = u"&eacute;"; break;
-    case 0xEA: psz = u"&ecirc;"; break;
-    case 0xF9: psz = u"&ugrave;"; break;
-    default:
-        if (b >= 0x80) {
-            const CTString s = sFormat(u"&#%u;", unsigned(b));
-            return bEcrit(s.pszGet());
-        }
-        // Below 0x80 every ANSI code page is ASCII.
-        sz[0] = char16_t(b);
-        sz[1] = 0;
-        psz = sz;
-        break;
+    if (b == 0x0A || b == 0x0D) return 1;
+    if (const char16_t* psz = pszMarqueOctet(b)) return bEcrit(psz);
+    if (b >= 0x80) {
+        const CTString s = sFormat(u"&#%u;", unsigned(b));
+        return bEcrit(s.pszGet());
     }
-    return bEcrit(psz);
+    // Below 0x80 every ANSI code page is ASCII.
+    const char16_t sz[2] = {char16_t(b), 0};
+    return bEcrit(sz);
 }
 
 int CProdHTML::bCaractereW(char16_t c) {
@@ -357,6 +370,26 @@ void CProdHTML::vFermeStyles() {
     if (e.bGrasEmis) bEcrit(u"</b>");
 }
 
+template <class F>
+const std::u16string& CProdHTML::sRecent(stRECENT (&tab)[kRecents], int& nProchain,
+                                         std::unordered_map<std::u16string, std::u16string>& map,
+                                         const std::u16string& sCle, F&& fnValeur) {
+    for (stRECENT& r : tab)
+        if (r.sCle.size() == sCle.size() &&
+            std::memcmp(r.sCle.data(), sCle.data(), sCle.size() * sizeof(char16_t)) == 0)
+            return r.sValeur;
+    auto it = map.find(sCle);
+    if (it == map.end()) {
+        if (map.size() >= 256) map.clear();
+        it = map.emplace(sCle, fnValeur()).first;
+    }
+    stRECENT& r = tab[nProchain];
+    nProchain = (nProchain + 1) % kRecents;
+    r.sCle = sCle;
+    r.sValeur = it->second;
+    return r.sValeur;
+}
+
 void CProdHTML::vOuvrePolice() {
     stETATCARACTEREHTML& e = m_stCar;
     char16_t szDefaut[32];
@@ -379,9 +412,7 @@ void CProdHTML::vOuvrePolice() {
         sCle += char16_t(0);
         sCle += e.sCible.pszGet();
     }
-    auto it = m_mapElementsPolice.find(sCle);
-    if (it == m_mapElementsPolice.end()) {
-        if (m_mapElementsPolice.size() >= 256) m_mapElementsPolice.clear();
+    const std::u16string& sElement = sRecent(m_tabPolicesRecentes, m_nPoliceRecente, m_mapElementsPolice, sCle, [&] {
         const CTString sFace = sEchappeAttribut(pszFace);
         const unsigned nCouleur = e.clrTexte == -1 ? 0u : unsigned(e.clrTexte) & 0xFFFFFF;
         CTString s;
@@ -397,9 +428,9 @@ void CProdHTML::vOuvrePolice() {
             if (e.clrFond != -1) s.vAjouteChaine(sFormat(u" background-color :#%06X;", unsigned(e.clrFond) & 0xFFFFFF));
             s.vAjoute(u"\">");
         }
-        it = m_mapElementsPolice.emplace(sCle, std::u16string(s.pszGet())).first;
-    }
-    bEcrit(it->second.c_str());
+        return std::u16string(s.pszGet());
+    });
+    bEcritN(sElement.c_str(), int(sElement.size()));
     vCopieCourantVersEmis();
     vOuvreStyles();
 }
@@ -433,16 +464,25 @@ bool bFacesEgales(const char16_t (&a)[kTailleNomPoliceHTML], const char16_t (&b)
 
 } // namespace
 
-void CProdHTML::vMetAJourEtat() {
+int CProdHTML::nEcartEtat() const {
     const stETATCARACTEREHTML& e = m_stCar;
     if (!bFacesEgales(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
         e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis || e.clrFond != e.clrFondEmis ||
-        e.bLien != e.bLienEmis) {
+        e.bLien != e.bLienEmis)
+        return 1;
+    if (e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis || e.bGras != e.bGrasEmis ||
+        e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise || e.nInterligne != e.nInterligneEmis ||
+        e.nEspaceAvant != e.nEspaceAvantEmis)
+        return 2;
+    return 0;
+}
+
+void CProdHTML::vMetAJourEtat() {
+    const int nEcart = nEcartEtat();
+    if (nEcart == 1) {
         vFermePolice();
         vOuvrePolice();
-    } else if (e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis || e.bGras != e.bGrasEmis ||
-               e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise || e.nInterligne != e.nInterligneEmis ||
-               e.nEspaceAvant != e.nEspaceAvantEmis) {
+    } else if (nEcart == 2) {
         vFermeStyles();
         vCopieCourantVersEmis();
         vOuvreStyles();
@@ -484,12 +524,9 @@ void CProdHTML::vOuvreParagraphe() {
         sCle += char16_t(uint32_t(n) & 0xFFFF);
         sCle += char16_t(uint32_t(n) >> 16);
     }
-    auto it = m_mapOuverturesParagraphe.find(sCle);
-    if (it == m_mapOuverturesParagraphe.end()) {
-        if (m_mapOuverturesParagraphe.size() >= 256) m_mapOuverturesParagraphe.clear();
-        it = m_mapOuverturesParagraphe.emplace(sCle, sOuvertureParagraphe()).first;
-    }
-    bEcrit(it->second.c_str());
+    const std::u16string& sOuverture = sRecent(m_tabParagraphesRecents, m_nParagrapheRecent, m_mapOuverturesParagraphe,
+                                               sCle, [this] { return sOuvertureParagraphe(); });
+    bEcritN(sOuverture.c_str(), int(sOuverture.size()));
     vOuvrePolice();
 }
 
@@ -658,7 +695,7 @@ namespace {
 
 // The row of a word, as nIdMotCleRTF finds it: the rows are indexed once by first letter and
 // length, so a word is compared with the few rows that share both (the first row wins).
-int nIdMot(const char* pszMot) {
+int nIdMot(const char* pszMot, size_t& n) {
     constexpr int kLettres = 26, kLongueurs = 33;
     struct stINDEX {
         short anDebut[kLettres * kLongueurs + 1];
@@ -687,8 +724,7 @@ int nIdMot(const char* pszMot) {
             if (int k = nCase(gstMotCleRTF[i].szNom); k >= 0) t.anRangs[t.anDebut[k] + anRempli[k]++] = short(i);
         return t;
     }();
-    size_t n = 0;
-    while (n < size_t(kLongueurs) && pszMot[n] != 0) n++;
+    n = strnlen(pszMot, size_t(kLongueurs));
     const int nLettre = (pszMot[0] | 0x20) - 'a';
     if (n == 0 || n >= size_t(kLongueurs) || nLettre < 0 || nLettre >= kLettres) return -1;
     const int k = nLettre * kLongueurs + int(n);
@@ -703,30 +739,32 @@ int nIdMot(const char* pszMot) {
 
 int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotTraiteRTF;
-    const int nId = nIdMot(pszMot);
+    size_t nMot = 0; // the word's length, up to 33
+    const int nId = nIdMot(pszMot, nMot);
     const LONG nValeur = bAvecParametre ? nParametre : nDefautMotCleRTF(nId);
     const bool bActive = !(bAvecParametre && nParametre == 0);
-    stETATGROUPERTF stVide = kEtatInitialRTF;
-    stETATGROUPERTF& e = m_pEtat != nullptr ? *m_pEtat : stVide;
+    stETATGROUPERTF& e = m_pEtat != nullptr ? *m_pEtat : (m_stSansLecteur = kEtatInitialRTF);
     stETATCARACTEREHTML& c = m_stCar;
     stPARAGRAPHEHTML& p = m_stParagraphe;
 
     if (nId < 0) {
         // A word's first letter is compared before its name.
-        if (e.bIgnorable || (pszMot[0] == 's' && std::strcmp(pszMot, "stylesheet") == 0) ||
-            (pszMot[0] == 'i' && std::strcmp(pszMot, "info") == 0))
-            return kMotSauteGroupeRTF;
+        // A word's length is compared before its name.
+        auto bEst = [pszMot, nMot](std::string_view s) {
+            return nMot == s.size() && std::memcmp(pszMot, s.data(), s.size()) == 0;
+        };
+        if (e.bIgnorable || bEst("stylesheet") || bEst("info")) return kMotSauteGroupeRTF;
         // Quotes and bullets by name: no row of their own (rows are identifiers).
         char16_t w = 0;
-        if (pszMot[0] == 'l' && std::strcmp(pszMot, "lquote") == 0)
+        if (bEst("lquote"))
             w = 0x2018;
-        else if (pszMot[0] == 'l' && std::strcmp(pszMot, "ldblquote") == 0)
+        else if (bEst("ldblquote"))
             w = 0x201C;
-        else if (pszMot[0] == 'r' && std::strcmp(pszMot, "rdblquote") == 0)
+        else if (bEst("rdblquote"))
             w = 0x201D;
-        else if (pszMot[0] == 'b' && std::strcmp(pszMot, "bullet") == 0)
+        else if (bEst("bullet"))
             w = 0x2022;
-        else if (pszMot[0] == 'm' && std::strcmp(pszMot, "mac") == 0 && !m_bAnsicpg)
+        else if (bEst("mac") && !m_bAnsicpg)
             m_nCodePageAnsi = 10000;
         if (w != 0) bCaractereW(w);
         return kMotTraiteRTF;
@@ -1050,20 +1088,102 @@ int CProdHTMLEx::bCaractere(char c) {
 }
 
 int CProdHTMLEx::bEcrit(const char16_t* pszTexte) {
+    if (pszTexte == nullptr || pszTexte[0] == 0) {
+        vVideTampon8Bits();
+        return 1;
+    }
+    return bEcritTexteN(pszTexte, nLongueurW(pszTexte));
+}
+
+int CProdHTMLEx::bEcritN(const char16_t* pszTexte, int n) {
+    if (m_nVoieDirecte < 0) m_nVoieDirecte = typeid(*this) == typeid(CProdHTMLEx) ? 1 : 0;
+    // A derived producer may write otherwise.
+    if (m_nVoieDirecte == 0) return bEcrit(pszTexte);
+    return bEcritTexteN(pszTexte, n);
+}
+
+int CProdHTMLEx::bEcritTexteN(const char16_t* pszTexte, int n) {
     vVideTampon8Bits();
-    if (pszTexte == nullptr || pszTexte[0] == 0) return 1;
+    if (pszTexte == nullptr || n <= 0) return 1;
     // Text without markup waits and joins the tree as one piece: the tree appends text to
     // text, so the result is the same as piece by piece.
-    size_t n = 0;
-    bool bBalise = false;
-    for (; pszTexte[n] != 0; n++) bBalise |= pszTexte[n] == u'<';
-    if (!bBalise) {
-        m_sTexteEnAttente.append(pszTexte, n);
+    const int iBalise = CDocHTML::nChercheUnite(pszTexte, n, u'<');
+    if (iBalise < 0) {
+        m_sTexteEnAttente.append(pszTexte, size_t(n));
         return 1;
     }
     vVideTexteEnAttente();
-    m_clDoc.vAjoute(pszTexte);
+    // The tree keeps a piece from its first '<' past the first unit.
+    int iCoupe = iBalise;
+    if (iCoupe == 0 && n > 1) {
+        const int i = CDocHTML::nChercheUnite(pszTexte + 1, n - 1, u'<');
+        iCoupe = i >= 0 ? i + 1 : 0;
+    }
+    m_clDoc.vAjouteCoupe(pszTexte + iCoupe, n - iCoupe);
     return 1;
+}
+
+bool CProdHTMLEx::bTexteDirect() const {
+    return !m_bParagrapheEnAttente && m_nTabulations <= 0 && m_nSautUnicode <= 0 && !m_bEcritureInterne &&
+           m_sTampon8Bits.empty() && !m_bPlage && m_nCaracteres >= m_nDebutPlage && !bDansTablePolices() &&
+           !bOctetEnAttente() && nEcartEtat() == 0;
+}
+
+void CProdHTMLEx::vTexteDirect(const char* p, int n) {
+    // What bCaractere and bEcrit make of each byte, appended to the pending text.
+    std::u16string& s = m_sTexteEnAttente;
+    LONG nCaracteres = 0;
+    for (int i = 0; i < n;) {
+        int j = i;
+        while (j < n && kOctetsSimples.t[BYTE(p[j])]) j++;
+        if (j > i) {
+            const size_t nAvant = s.size();
+            s.resize(nAvant + size_t(j - i));
+            char16_t* q = s.data() + nAvant;
+            for (int k = i; k < j; k++) *q++ = char16_t(BYTE(p[k]));
+            nCaracteres += j - i;
+            m_nBlancs = 0;
+            i = j;
+            continue;
+        }
+        const BYTE b = BYTE(p[i++]);
+        if (b == ' ') {
+            s += (m_nBlancs & 1) != 0 ? u"&nbsp;" : u" ";
+            m_nBlancs++;
+            nCaracteres++;
+            continue;
+        }
+        m_nBlancs = 0;
+        if (b == 0x0A || b == 0x0D) continue;
+        nCaracteres++;
+        if (const char16_t* psz = pszMarqueOctet(b)) {
+            s += psz;
+        } else if (b >= 0x80) {
+            const char16_t sz[7] = {u'&', u'#', char16_t(u'0' + b / 100), char16_t(u'0' + b / 10 % 10),
+                                    char16_t(u'0' + b % 10), u';', 0};
+            s += sz;
+        }
+        // A NUL byte writes nothing.
+    }
+    m_nCaracteres += nCaracteres;
+}
+
+int CProdHTMLEx::nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) {
+    if (m_nVoieDirecte < 0) m_nVoieDirecte = typeid(*this) == typeid(CProdHTMLEx) ? 1 : 0;
+    if (m_nVoieDirecte == 0) return CProdHTML::nTexte(p, n, stEtat);
+    // Byte after byte until nothing is left to do around a byte; the rest at once (writing
+    // text changes neither the state nor the mode).
+    for (int i = 0; i < n;) {
+        if (bTexteDirect()) {
+            vTexteDirect(p + i, n - i);
+            return n;
+        }
+        const char c = p[i++];
+        if (c != '\r' && c != '\n') vAvantCaractere();
+        if (!bCaractere(c)) return -1;
+        if (stEtat.nMode != kModeNormalRTF) return i;
+    }
+    return n;
 }
 
 void CProdHTMLEx::vVideTexteEnAttente() {
@@ -1079,8 +1199,10 @@ int CProdHTMLEx::vEcritEntete() {
 }
 
 int CProdHTMLEx::nEcritTexte(const char16_t* pszTexte) {
-    if (pszTexte != nullptr && (bEgalW(pszTexte, kTabulation) || bEgalW(pszTexte, u"&#151;") ||
-                                bEgalW(pszTexte, u"&#150;") || bEgalW(pszTexte, kSautLigne))) {
+    // The producer's own texts are known by their address first.
+    if (pszTexte != nullptr && (pszTexte == kSautLigne || pszTexte == kTabulation || bEgalW(pszTexte, kTabulation) ||
+                                bEgalW(pszTexte, u"&#151;") || bEgalW(pszTexte, u"&#150;") ||
+                                bEgalW(pszTexte, kSautLigne))) {
         m_nCaracteres++;
         if (!bDansPlage()) return 1;
     }

@@ -135,6 +135,8 @@ public:
     virtual int nGetGenre();
     // Markup: the pending 8-bit text first, then the text's UTF-16 units into the output.
     virtual int bEcrit(const char16_t* pszTexte);
+    // bEcrit of a text whose length is known (its unit n is its terminator).
+    virtual int bEcritN(const char16_t* pszTexte, int n);
     virtual int vEcritEntete();
     virtual void vFinParagraphe();
     virtual void vEcritPied();
@@ -167,7 +169,9 @@ protected:
     // answer, or -1 for any other symbol.
     int nSymboleLecteur(char c);
 
-    // Character state.
+    // Character state. nEcartEtat: 0 the open elements express the current state, 1 the
+    // font element differs, 2 only the styles inside it do.
+    int nEcartEtat() const;
     void vMetAJourEtat();
     void vOuvrePolice();
     void vFermePolice();
@@ -198,6 +202,7 @@ protected:
     CTString m_sNomSortie;
     CXFile m_clFichier;
     stETATGROUPERTF* m_pEtat = nullptr;
+    stETATGROUPERTF m_stSansLecteur = kEtatInitialRTF; // what words change when no reader lends its state
     std::vector<LONG> m_tabCouleurs; // 0x00RRGGBB, in table order
     LONG m_nRouge = 0, m_nVert = 0, m_nBleu = 0;
     std::vector<stPOLICEHTML> m_tabPolices; // in table order
@@ -235,6 +240,21 @@ protected:
     // Font elements already formatted, by what they are made of.
     std::unordered_map<std::u16string, std::u16string> m_mapElementsPolice;
     std::u16string m_sClePolice;
+    // The last few of them, by key, looked at before the map.
+    struct stRECENT {
+        std::u16string sCle;
+        std::u16string sValeur;
+    };
+    static constexpr int kRecents = 4;
+    stRECENT m_tabPolicesRecentes[kRecents];
+    int m_nPoliceRecente = 0;
+    stRECENT m_tabParagraphesRecents[kRecents];
+    int m_nParagrapheRecent = 0;
+    // The entry of tab holding sCle, made by fnValeur from the map (then kept there) when none does.
+    template <class F>
+    const std::u16string& sRecent(stRECENT (&tab)[kRecents], int& nProchain,
+                                  std::unordered_map<std::u16string, std::u16string>& map, const std::u16string& sCle,
+                                  F&& fnValeur);
     // Paragraph openings already formatted, by the paragraph's words.
     std::unordered_map<std::u16string, std::u16string> m_mapOuverturesParagraphe;
     std::u16string m_sCleParagraphe;
@@ -251,8 +271,10 @@ public:
     int bPeutOuvrirSortie() override { return 1; }
     int nGetGenre() override;
     int bEcrit(const char16_t* pszTexte) override;
+    int bEcritN(const char16_t* pszTexte, int n) override;
     int vEcritEntete() override;
     int nEcritTexte(const char16_t* pszTexte) override;
+    int nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) override;
 
     // The result, "" when there is none.
     virtual const char16_t* psGetResultat() { return m_sResultat.pszGet(); }
@@ -287,6 +309,15 @@ protected:
     // Text pieces not yet in the tree.
     std::u16string m_sTexteEnAttente;
     void vVideTexteEnAttente();
+
+private:
+    // Runs of text are written straight as pending text while every step a byte takes
+    // (paragraph, tabs, state update, skips, the font table, 8-bit decoding, the kept range)
+    // has nothing to do; derived producers, with steps of their own, never take this road.
+    bool bTexteDirect() const;
+    int bEcritTexteN(const char16_t* pszTexte, int n);
+    void vTexteDirect(const char* p, int n);
+    int m_nVoieDirecte = -1; // the object is exactly this class: 1, other: 0, not yet known: -1
 };
 
 // 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,

@@ -3,6 +3,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "foundation/memstream.h"
+#include "foundation/xfile.h"
+#include "platform/win/fichiers.h"
 #include "rtf/dochtml.h"
 
 namespace {
@@ -112,4 +115,64 @@ TEST(DocHTML, DeepNestingIsWalkedIteratively) {
     CTString s;
     d.vEcritTexte(s);
     EXPECT_EQ(s.nLongueur(), 100000 * (3 + 4 + 16 + 7) + 1);
+}
+
+// A div's tidied text is what replacing every "  " by " ", then every " >" by ">", gives, on
+// generated tags of blanks, attributes and stray '>' (two alike, so that they are tidied).
+TEST(DocHTML, DivTextsTidiedAsByReplacement) {
+    static const char16_t* const tabMorceaux[] = {u" ", u"  ", u"   ", u"align=\"left\"", u" >", u">", u"x"};
+    unsigned x = 7;
+    for (int nCas = 0; nCas < 500; nCas++) {
+        std::u16string sTag = u"<div ";
+        const int nMorceaux = nCas % 9;
+        for (int i = 0; i < nMorceaux; i++) {
+            x = x * 1103515245u + 12345u;
+            sTag += tabMorceaux[(x >> 8) % (sizeof(tabMorceaux) / sizeof(tabMorceaux[0]))];
+        }
+        sTag += u">";
+        CTString clAttendu(sTag.c_str());
+        clAttendu.vRemplaceTout(u"  ", u" ");
+        clAttendu.vRemplaceTout(u" >", u">");
+        // The writer closes each with the name its tidied text gives.
+        const std::u16string sFin =
+            std::u16string(u"</") + CDocHTML::sNomBalise(clAttendu.pszGet(), clAttendu.nLongueur()).pszGet() + u">";
+        const std::u16string sAttendu = clAttendu.pszGet() + (u"a" + sFin) + clAttendu.pszGet() + u"b" + sFin;
+        EXPECT_EQ(sUtf8(sProduit({sTag.c_str(), u"a", u"</div>", sTag.c_str(), u"b", u"</div>"})), sUtf8(sAttendu))
+            << sUtf8(sTag);
+    }
+}
+
+// Random piece sequences: a tree that is tidied once before the pieces come (so that empty
+// elements wait for the full walk) writes the same text as a fresh one, and the text written
+// at its measured size is the one the file writer streams.
+TEST(DocHTML, EmptyElementsLeaveAsTheFullWalkTakesThem) {
+    static const char16_t* const tabPieces[] = {u"<b>", u"</b>", u"<i>", u"</i>", u"<font color=\"1\">", u"</font>",
+                                                u"<font  color=\"1\" >", u"<div>", u"<div >", u"</div>", u"<br />",
+                                                u"x", u"yz", u"<li>", u"</li>", u"a<b>", u"</B>", u"</font>"};
+    unsigned x = 11;
+    for (int nCas = 0; nCas < 400; nCas++) {
+        CDocHTML clFrais, clTardif;
+        clTardif.vNormalise();
+        const int nPieces = nCas % 40;
+        for (int i = 0; i < nPieces; i++) {
+            x = x * 1103515245u + 12345u;
+            const char16_t* p = tabPieces[(x >> 8) % (sizeof(tabPieces) / sizeof(tabPieces[0]))];
+            clFrais.vAjoute(p);
+            clTardif.vAjoute(p);
+        }
+        CTString sFrais, sTardif;
+        clFrais.vEcritTexte(sFrais);
+        clTardif.vEcritTexte(sTardif);
+        ASSERT_EQ(sUtf8(sFrais.pszGet()), sUtf8(sTardif.pszGet())) << nCas;
+        // The file writer walks the tidied tree again, without a measure.
+        CXFile clFichier;
+        auto* pFlux = new CMemoryStream;
+        clFichier.vAttache(pFlux);
+        ASSERT_TRUE(clFichier.bOuvre(u"t", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(clFrais.bEcrit(&clFichier));
+        std::u16string sFlux;
+        for (int64_t i = 0; i + 1 < pFlux->nGetTaille(); i += 2)
+            sFlux += char16_t(pFlux->pGetBloc()[i] | (pFlux->pGetBloc()[i + 1] << 8));
+        ASSERT_EQ(sUtf8(sFrais.pszGet()), sUtf8(sFlux)) << nCas;
+    }
 }

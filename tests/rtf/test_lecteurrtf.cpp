@@ -1,6 +1,7 @@
 // The RTF reader: tokens, group states, the destinations it collects, bad input.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <random>
 #include <string>
@@ -533,6 +534,34 @@ TEST(LecteurRTF, CopieBuffer) {
     clLecteur3.vCopieBuffer(&clVide);
     EXPECT_EQ(clLecteur3.bLit(), 1);
     EXPECT_EQ(cl3.sJournal(), "debut etat fin");
+}
+
+} // namespace
+
+namespace {
+
+// Control words of every length up to past the limit, followed by every kind of byte that
+// may end a word (read eight letters at a time in place, one at a time in blocks of a byte).
+TEST(LecteurRTF, WordsReadAlikeInPlaceAndByteByByte) {
+    static const char* const tabSuites[] = {" ", "12 x", "-5x", "x", "Z", "@", "[", "`", "{", "}", "\\", "\xC1", "\xE1",
+                                            "\r\n", "0", "a", "\x7B", "\x40"};
+    std::string sDoc = "{\\rtf1 ";
+    for (int nLongueur = 1; nLongueur <= 34; nLongueur++)
+        for (const char* pszSuite : tabSuites) {
+            std::string sMot;
+            for (int i = 0; i < nLongueur; i++) sMot += char((i % 2 == 0 ? 'a' : 'A') + (i * 7 + nLongueur) % 26);
+            // Each case alone too, so that an over-long word fails its own read.
+            const std::string sCas = "{\\rtf1 \\" + sMot + pszSuite + " t}";
+            const std::string sDirect = sLit(sCas, true);
+            for (int nBloc : {1, 7}) EXPECT_EQ(sLit(sCas, true, false, nBloc), sDirect) << sCas << " blocks of " << nBloc;
+            const bool bLettre = std::isalpha(static_cast<unsigned char>(pszSuite[0])) != 0;
+            if (nLongueur + (bLettre ? 1 : 0) <= 32 && pszSuite[0] != '{' && pszSuite[0] != '}' && pszSuite[0] != '\\')
+                sDoc += "\\" + sMot + pszSuite;
+        }
+    sDoc += "}";
+    const std::string sDirect = sLit(sDoc, true);
+    EXPECT_EQ(sLit(sDoc, true, false, 1), sDirect);
+    EXPECT_EQ(sDirect.rfind("ECHEC", 0), std::string::npos);
 }
 
 } // namespace

@@ -469,3 +469,65 @@ TEST(ProdHTML, LinkTargetBytesInTheFontCodePage) {
         EXPECT_NE(s.find(sAttendu), std::string::npos) << c.sRTF << "\n" << s;
     }
 }
+
+namespace {
+
+// The same producer made to take every text byte on its own (a derived producer never writes
+// runs at once): the reference for the run road.
+class CProdHTMLParOctet : public CProdHTMLEx {};
+
+template <class P> std::string sConvertitAvec(const std::string& sRTF) {
+    CProdHTML::vReinitialiseDefauts();
+    P clProd;
+    nLitRTF(&clProd, sRTF);
+    return sUtf8(clProd.psGetResultat());
+}
+
+// Word-processor-like RTF from a seed: text, blanks, escapes, bytes above 0x7F, NUL, line ends,
+// \u with its skips, fonts of other charsets, formatting, tabs, paragraphs and groups.
+std::string sRTFAleatoire(unsigned nGraine) {
+    static const char* const tabMorceaux[] = {
+        "abc", "Le caf", " ", "  ", "   ", "&", "<b>", ">", "\"", "\\'e9", "\xE9", "\x81", "\x99", "\xA0", "\r\n", "\n",
+        "\t", "\\par ", "\\line ", "\\pard ", "\\b ", "\\b0 ", "\\i ", "\\ul ", "\\ulnone ", "\\super ", "\\nosupersub ",
+        "{", "}", "{\\b ", "\\u8364?", "\\u8364 xy", "\\uc2 ", "\\uc0 ", "\\f0 ", "\\f1 ", "\\f2 ", "\\fs24 ", "\\fs40 ",
+        "\\cf1 ", "\\cf2 ", "\\highlight1 ", "\\tab ", "\\cell ", "\\plain ", "\\qc ", "\\li720 ", "\\fi-360 ", "\\~",
+        "\\-", "\\_", "\\{", "\\}", "\\\\", "\\emdash ", "\\rquote ", "\\fcharset204 ", "\\sb120 ", "\\sl240 ",
+        "{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt lien}}", "{\\*\\bkmkstart a}", "\\'8", "\\'",
+        "\\page ", "\\bullet ", "\\ldblquote ",
+    };
+    constexpr size_t kMorceaux = sizeof(tabMorceaux) / sizeof(tabMorceaux[0]);
+    std::string s = "{\\rtf1\\ansi";
+    if (nGraine % 3 == 1) s += "\\ansicpg1251";
+    s += "{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fcharset204 Cyr;}{\\f2\\fnil Sans;}}"
+         "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n";
+    unsigned x = nGraine * 2654435761u + 1;
+    int nProfondeur = 0;
+    for (int i = 0; i < 300; i++) {
+        x = x * 1103515245u + 12345u;
+        const char* p = tabMorceaux[(x >> 8) % kMorceaux];
+        if (p[0] == '}' && p[1] == 0 && nProfondeur == 0) continue;
+        if (p[0] == '{' && p[1] != '\\') nProfondeur++;
+        if (p[0] == '{' && p[1] == '\\' && p[2] == 'b') nProfondeur++;
+        if (p[0] == '}') nProfondeur--;
+        s += p;
+        if ((x >> 20) % 17 == 0) s += '\0';
+    }
+    for (; nProfondeur > 0; nProfondeur--) s += '}';
+    return s + "}";
+}
+
+} // namespace
+
+// Runs of text written at once give the very bytes of the byte-by-byte road, on the corpus and
+// on generated documents.
+TEST(ProdHTML, TextRunsAsByteByByte) {
+    std::vector<std::string> tabRTF;
+    for (const std::string& s : qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf")) tabRTF.push_back(qxtest::sLitFichier(s));
+    for (unsigned n = 0; n < 400; n++) tabRTF.push_back(sRTFAleatoire(n));
+    for (size_t i = 0; i < tabRTF.size(); i++) {
+        const std::string sRuns = sConvertitAvec<CProdHTMLEx>(tabRTF[i]);
+        const std::string sOctets = sConvertitAvec<CProdHTMLParOctet>(tabRTF[i]);
+        ASSERT_EQ(sRuns, sOctets) << "document " << i;
+    }
+    CProdHTML::vReinitialiseDefauts();
+}
