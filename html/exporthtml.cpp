@@ -397,6 +397,27 @@ void CExportHtml::vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSort
     m_pGenerateur->vGenereCSS(&clReceveur, pCSS, 0, 0);
 }
 
+const CExportHtml::STCSSConnu& CExportHtml::stCSSConnu(CGestCSS& clCSS) {
+    // Bounded: a hostile document of endless distinct formats makes the rest uncached.
+    constexpr size_t kMaxConnus = 4096;
+    auto vRemplit = [&](STCSSConnu& st) {
+        vGenereCSS(clCSS.pInterface(), st.sCSS);
+        st.sCSS8 = sUTF8(st.sCSS);
+        vEchappeAttribut(st.sCSS8.psz(), st.sAttribut);
+    };
+    if (clCSS.bCle(m_sCleCSS)) {
+        auto it = m_mapCSS.find(m_sCleCSS);
+        if (it != m_mapCSS.end()) return it->second;
+        if (m_mapCSS.size() < kMaxConnus) {
+            STCSSConnu& st = m_mapCSS[m_sCleCSS];
+            vRemplit(st);
+            return st;
+        }
+    }
+    vRemplit(m_stCSSHorsCache);
+    return m_stCSSHorsCache;
+}
+
 void CExportHtml::vFermeBloc() {
     if (!m_sStyleBloc.bVide() && m_pSortie != nullptr) vEcritBrut("</div>\r\n", 8);
     m_sStyleBloc.vVide();
@@ -528,22 +549,22 @@ bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureE
     }
 
     if (bDefini) {
-        CXYString<char16_t> sA, sB;
-        vGenereCSS(pCssA, sA);
-        vGenereCSS(pCssB, sB);
+        // The UTF-8 of "A;B" is the UTF-8 of A, ";", then that of B: the ';' parts any pair.
+        const CXYString<char> sA8 = stCSSConnu(pA->clCSS()).sCSS8;
+        const CXYString<char>& sB8 = stCSSConnu(pB->clCSS()).sCSS8;
         if (psBloc != nullptr && psBloc->bVide()) {
-            if (!sB.bVide()) {
-                *psBloc = sUTF8(sB);
+            if (!sB8.bVide()) {
+                *psBloc = sB8;
                 if (ppBloc != nullptr) {
                     if (*ppBloc != nullptr) (*ppBloc)->vRelease();
                     *ppBloc = static_cast<CStyleCSSLight*>(pB->pClone());
                 }
             }
-            sElement = sUTF8(sA);
+            sElement = sA8;
         } else {
-            if (!sA.bVide() && !sB.bVide()) sA.nAjoute(u";");
-            sA.nAjouteChaine(sB);
-            sElement = sUTF8(sA);
+            sElement = sA8;
+            if (!sA8.bVide() && !sB8.bVide()) sElement.nAjoute(";");
+            sElement.nAjouteChaine(sB8);
         }
     }
 
@@ -779,19 +800,17 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
         if (pRecup != nullptr) {
             CTPtr_vRelease<CStyleCSSLight> pStyle(new CStyleCSSLight);
             if (bRemplitDepuisRecup(pRecup, pStyle->pGetCSS(1))) {
-                pStyle->pSetNom(u"Temp");
-                CXYString<char16_t> sCSS;
-                vGenereCSS(pStyle->pGetCSS(1), sCSS);
+                const STCSSConnu& stCSS = stCSSConnu(pStyle->clCSS());
                 // A format whose CSS is empty closes the open span and opens none.
-                if (sCSS.bVide()) {
+                if (stCSS.sCSS.bVide()) {
                     vFermeSpan();
-                } else if (!(m_sSpanOuvert == sCSS)) {
+                } else if (!(m_sSpanOuvert == stCSS.sCSS)) {
                     vFermeSpan();
                     // Raw pieces: the hottest markup of a document, written once per format change.
                     vEcritBrut("<span style=\"", 13);
-                    vEcritBrut(sAttribut(sUTF8(sCSS)));
+                    vEcritBrut(stCSS.sAttribut);
                     vEcritBrut("\">", 2);
-                    m_sSpanOuvert = sCSS;
+                    m_sSpanOuvert = stCSS.sCSS;
                 }
             }
             delete pRecup;

@@ -299,6 +299,66 @@ void CGestCSS::vSetStyleLibre(const WCHAR* psz) {
     m_pszStyleLibre = pNouveau;
 }
 
+namespace {
+
+template <class T> void vAjoutePod(std::string& s, const T& v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+void vAjouteTexteCle(std::string& s, const WCHAR* psz) {
+    size_t n = 0;
+    if (psz != nullptr)
+        while (psz[n] != 0) ++n;
+    vAjoutePod(s, n);
+    if (n != 0) s.append(reinterpret_cast<const char*>(psz), n * sizeof(WCHAR));
+}
+
+bool bAjouteCouleurCle(std::string& s, const stCOULEUR& c) {
+    if (c.pFournisseur != nullptr) return false;
+    vAjoutePod(s, c.dwValeur);
+    vAjoutePod(s, c.nPalette1);
+    vAjoutePod(s, c.nPalette2);
+    vAjoutePod(s, c.nTroisieme);
+    vAjoutePod(s, c.nOpacite);
+    return true;
+}
+
+void vAjouteValeurCle(std::string& s, const CValeurUniteCSS& v) {
+    vAjoutePod(s, v.m_dValeur);
+    vAjoutePod(s, v.m_eUnite);
+}
+
+} // namespace
+
+bool CGestCSS::bCle(std::string& s) const {
+    s.clear();
+    vAjouteTexteCle(s, m_sFamille.psz());
+    vAjouteTexteCle(s, m_sTexte2.psz());
+    vAjouteTexteCle(s, m_pszStyleLibre);
+    const LONG tabCodes[] = {m_nStyle, m_nVariante, m_nGraisse, m_nAlignement, m_nCode1, m_nDecoration,
+                             m_nCode2, m_nAlignementVertical, m_nCode3, m_nCode4, LONG(m_nVersion), m_nCharset,
+                             m_nCode5, m_nCode6, m_nCode7, m_nCode8, m_nCode9, m_nCode10};
+    vAjoutePod(s, tabCodes);
+    for (const stLONGUEUR* p : {&m_clLongueur1, &m_clLongueur2, &m_clLongueur3, &m_clLongueur4, &m_clLongueur5}) {
+        vAjoutePod(s, p->eUnite);
+        vAjoutePod(s, p->dValeur);
+    }
+    vAjoutePod(s, m_eUniteTaille);
+    vAjoutePod(s, m_dTaille);
+    if (!bAjouteCouleurCle(s, m_clCouleur) || !bAjouteCouleurCle(s, m_clFond)) return false;
+    for (const CValeurUniteCSS& v : m_tabValeurs) vAjouteValeurCle(s, v);
+    vAjouteValeurCle(s, m_clValeur5);
+    vAjouteValeurCle(s, m_clValeur6);
+    vAjoutePod(s, m_clTailleFond.m_dValeur);
+    vAjoutePod(s, m_clTailleFond.m_eUnite);
+    vAjoutePod(s, m_clTailleFond.m_dValeur2);
+    vAjoutePod(s, m_clTailleFond.m_eUnite2);
+    for (CStyleTrait* p : m_tabBordures) {
+        if (!bAjouteCouleurCle(s, *p->pGetCouleur())) return false;
+        vAjouteValeurCle(s, *p->pGetEpaisseur());
+        vAjoutePod(s, p->nGetStyle());
+    }
+    return true;
+}
+
 void CGestCSS::vReset() {
     m_sFamille.vVide();
     m_sTexte2.vVide();
