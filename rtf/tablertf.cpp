@@ -1,5 +1,6 @@
 #include "rtf/tablertf.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -17,13 +18,69 @@ LONG nSature(int64_t n) {
 
 // Paragraph and character border words: not the table's, but they end the border the
 // table words were defining, so that their style and width words change no cell or row.
-bool bMotCoteHorsTableau(const char* pszMot) {
-    static constexpr const char* tabMots[] = {"brdrt", "brdrb", "brdrl", "brdrr", "brdrbtw", "brdrbar", "box", "chbrdr"};
-    for (const char* psz : tabMots)
-        if (std::strcmp(psz, pszMot) == 0) return true;
-    return false;
+constexpr const char* kMotsCoteHorsTableau[] = {"brdrt", "brdrb", "brdrl", "brdrr", "brdrbtw", "brdrbar", "box", "chbrdr"};
+constexpr int kNombreMotsCote = int(std::size(kMotsCoteHorsTableau));
+constexpr int kNombreMotsIndex = kNombreMotsCleTableauRTF + kNombreMotsCote;
+constexpr int kLongueurMaxIndex = 15;
+
+constexpr const char* pszNomIndex(int i) {
+    return i < kNombreMotsCleTableauRTF ? gstMotCleTableauRTF[i].szNom : kMotsCoteHorsTableau[i - kNombreMotsCleTableauRTF];
+}
+constexpr int nLongueurConst(const char* psz) {
+    int n = 0;
+    while (psz[n] != 0) n++;
+    return n;
+}
+constexpr int nCaseIndex(int nLongueur, char c) { return nLongueur * 26 + (c - 'a'); }
+
+// Every word, table rows first, grouped by length and lowercase initial: the control words
+// come to this handler before any other consumer, and most are not its own.
+struct stINDEXMOTS {
+    std::array<uint8_t, kNombreMotsIndex> tabMots{};
+    std::array<uint8_t, (kLongueurMaxIndex + 1) * 26 + 1> tabDebuts{};
+};
+constexpr stINDEXMOTS stConstruitIndex() {
+    stINDEXMOTS st;
+    std::array<int, (kLongueurMaxIndex + 1) * 26> tabNombres{};
+    for (int i = 0; i < kNombreMotsIndex; i++) tabNombres[nCaseIndex(nLongueurConst(pszNomIndex(i)), pszNomIndex(i)[0])]++;
+    int n = 0;
+    for (size_t k = 0; k < tabNombres.size(); k++) {
+        st.tabDebuts[k] = uint8_t(n);
+        n += tabNombres[k];
+    }
+    st.tabDebuts[tabNombres.size()] = uint8_t(n);
+    std::array<int, (kLongueurMaxIndex + 1) * 26> tabPlaces{};
+    for (int i = 0; i < kNombreMotsIndex; i++) {
+        const int k = nCaseIndex(nLongueurConst(pszNomIndex(i)), pszNomIndex(i)[0]);
+        st.tabMots[st.tabDebuts[k] + tabPlaces[k]++] = uint8_t(i);
+    }
+    return st;
+}
+constexpr bool bIndexCouvre() {
+    for (int i = 0; i < kNombreMotsIndex; i++) {
+        const char* psz = pszNomIndex(i);
+        if (nLongueurConst(psz) > kLongueurMaxIndex || psz[0] < 'a' || psz[0] > 'z') return false;
+    }
+    return kNombreMotsIndex <= 255;
+}
+static_assert(bIndexCouvre());
+constexpr stINDEXMOTS gstIndexMots = stConstruitIndex();
+
+} // namespace
+
+int nRangMotTableauRTF(const char* pszMot) {
+    int n = 0;
+    while (n <= kLongueurMaxIndex && pszMot[n] != 0) n++;
+    if (n > kLongueurMaxIndex || pszMot[0] < 'a' || pszMot[0] > 'z') return -1;
+    const int k = nCaseIndex(n, pszMot[0]);
+    for (int j = gstIndexMots.tabDebuts[k]; j < gstIndexMots.tabDebuts[k + 1]; j++) {
+        const int i = gstIndexMots.tabMots[j];
+        if (std::memcmp(pszNomIndex(i), pszMot, size_t(n)) == 0) return i;
+    }
+    return -1;
 }
 
+namespace {
 } // namespace
 
 void stFORMATLIGNERTF::vInitialise() {
@@ -45,11 +102,13 @@ void CDefLigneRTF::vVideCellules() {
 
 int CRTFTableHandler::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotPasPourMoiRTF;
-    const stMOTCLETABLEAURTF* pMot = pMotCleTableauRTF(pszMot);
-    if (pMot == nullptr) {
-        if (bMotCoteHorsTableau(pszMot)) m_pBordure = nullptr;
+    const int nRang = nRangMotTableauRTF(pszMot);
+    if (nRang < 0) return kMotPasPourMoiRTF;
+    if (nRang >= kNombreMotsCleTableauRTF) {
+        m_pBordure = nullptr;
         return kMotPasPourMoiRTF;
     }
+    const stMOTCLETABLEAURTF* pMot = &gstMotCleTableauRTF[nRang];
     const LONG nValeur = bAvecParametre ? nParametre : pMot->nDefaut;
     if (m_bDansLigne == 0) {
         switch (pMot->nId) {
