@@ -301,61 +301,73 @@ void CGestCSS::vSetStyleLibre(const WCHAR* psz) {
 
 namespace {
 
-template <class T> void vAjoutePod(std::string& s, const T& v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); }
+// Fixed-size parts of a key, written in place: the key is made for every run and cell.
+class CCleFixe {
+public:
+    template <class T> void vAjoute(const T& v) {
+        std::memcpy(m_p, &v, sizeof v);
+        m_p += sizeof v;
+    }
+    void vAjouteValeur(const CValeurUniteCSS& v) {
+        vAjoute(v.m_dValeur);
+        vAjoute(v.m_eUnite);
+    }
+    bool bAjouteCouleur(const stCOULEUR& c) {
+        if (c.pFournisseur != nullptr) return false;
+        vAjoute(c.dwValeur);
+        vAjoute(c.nPalette1);
+        vAjoute(c.nPalette2);
+        vAjoute(c.nTroisieme);
+        vAjoute(c.nOpacite);
+        return true;
+    }
+    const char* pDebut() const { return m_ab; }
+    size_t nTaille() const { return size_t(m_p - m_ab); }
+
+private:
+    char m_ab[640];
+    char* m_p = m_ab;
+};
 
 void vAjouteTexteCle(std::string& s, const WCHAR* psz) {
     size_t n = 0;
     if (psz != nullptr)
         while (psz[n] != 0) ++n;
-    vAjoutePod(s, n);
+    s.append(reinterpret_cast<const char*>(&n), sizeof n);
     if (n != 0) s.append(reinterpret_cast<const char*>(psz), n * sizeof(WCHAR));
-}
-
-bool bAjouteCouleurCle(std::string& s, const stCOULEUR& c) {
-    if (c.pFournisseur != nullptr) return false;
-    vAjoutePod(s, c.dwValeur);
-    vAjoutePod(s, c.nPalette1);
-    vAjoutePod(s, c.nPalette2);
-    vAjoutePod(s, c.nTroisieme);
-    vAjoutePod(s, c.nOpacite);
-    return true;
-}
-
-void vAjouteValeurCle(std::string& s, const CValeurUniteCSS& v) {
-    vAjoutePod(s, v.m_dValeur);
-    vAjoutePod(s, v.m_eUnite);
 }
 
 } // namespace
 
 bool CGestCSS::bCle(std::string& s) const {
-    s.clear();
+    CCleFixe c;
+    for (LONG n : {m_nStyle, m_nVariante, m_nGraisse, m_nAlignement, m_nCode1, m_nDecoration, m_nCode2,
+                   m_nAlignementVertical, m_nCode3, m_nCode4, LONG(m_nVersion), m_nCharset, m_nCode5, m_nCode6,
+                   m_nCode7, m_nCode8, m_nCode9, m_nCode10})
+        c.vAjoute(n);
+    for (const stLONGUEUR* p : {&m_clLongueur1, &m_clLongueur2, &m_clLongueur3, &m_clLongueur4, &m_clLongueur5}) {
+        c.vAjoute(p->eUnite);
+        c.vAjoute(p->dValeur);
+    }
+    c.vAjoute(m_eUniteTaille);
+    c.vAjoute(m_dTaille);
+    if (!c.bAjouteCouleur(m_clCouleur) || !c.bAjouteCouleur(m_clFond)) return false;
+    for (const CValeurUniteCSS& v : m_tabValeurs) c.vAjouteValeur(v);
+    c.vAjouteValeur(m_clValeur5);
+    c.vAjouteValeur(m_clValeur6);
+    c.vAjoute(m_clTailleFond.m_dValeur);
+    c.vAjoute(m_clTailleFond.m_eUnite);
+    c.vAjoute(m_clTailleFond.m_dValeur2);
+    c.vAjoute(m_clTailleFond.m_eUnite2);
+    for (CStyleTrait* p : m_tabBordures) {
+        if (!c.bAjouteCouleur(*p->pGetCouleur())) return false;
+        c.vAjouteValeur(*p->pGetEpaisseur());
+        c.vAjoute(p->nGetStyle());
+    }
+    s.assign(c.pDebut(), c.nTaille());
     vAjouteTexteCle(s, m_sFamille.psz());
     vAjouteTexteCle(s, m_sTexte2.psz());
     vAjouteTexteCle(s, m_pszStyleLibre);
-    const LONG tabCodes[] = {m_nStyle, m_nVariante, m_nGraisse, m_nAlignement, m_nCode1, m_nDecoration,
-                             m_nCode2, m_nAlignementVertical, m_nCode3, m_nCode4, LONG(m_nVersion), m_nCharset,
-                             m_nCode5, m_nCode6, m_nCode7, m_nCode8, m_nCode9, m_nCode10};
-    vAjoutePod(s, tabCodes);
-    for (const stLONGUEUR* p : {&m_clLongueur1, &m_clLongueur2, &m_clLongueur3, &m_clLongueur4, &m_clLongueur5}) {
-        vAjoutePod(s, p->eUnite);
-        vAjoutePod(s, p->dValeur);
-    }
-    vAjoutePod(s, m_eUniteTaille);
-    vAjoutePod(s, m_dTaille);
-    if (!bAjouteCouleurCle(s, m_clCouleur) || !bAjouteCouleurCle(s, m_clFond)) return false;
-    for (const CValeurUniteCSS& v : m_tabValeurs) vAjouteValeurCle(s, v);
-    vAjouteValeurCle(s, m_clValeur5);
-    vAjouteValeurCle(s, m_clValeur6);
-    vAjoutePod(s, m_clTailleFond.m_dValeur);
-    vAjoutePod(s, m_clTailleFond.m_eUnite);
-    vAjoutePod(s, m_clTailleFond.m_dValeur2);
-    vAjoutePod(s, m_clTailleFond.m_eUnite2);
-    for (CStyleTrait* p : m_tabBordures) {
-        if (!bAjouteCouleurCle(s, *p->pGetCouleur())) return false;
-        vAjouteValeurCle(s, *p->pGetEpaisseur());
-        vAjoutePod(s, p->nGetStyle());
-    }
     return true;
 }
 
