@@ -40,6 +40,13 @@ int nTailleBut(LONG nValeur, LONG nEchelle) {
     return n > 0 ? n : 0;
 }
 
+// The word is that one: compared up to the first difference, so never past either end.
+template <size_t N> bool bEstMot(const char* psz, const char (&sz)[N]) {
+    for (size_t i = 0; i < N; i++)
+        if (psz[i] != sz[i]) return false;
+    return true;
+}
+
 } // namespace
 
 CParseurRtfVisteur::CParseurRtfVisteur(CDocumentRTF* pDocument) : m_pDocument(pDocument) {}
@@ -309,7 +316,7 @@ void CParseurRtfVisteur::vTermineImage() {
 
 int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return CProdHTML::nMotControle(pszMot, nParametre, bAvecParametre);
-    if (std::strcmp(pszMot, "pict") == 0 && !bDansTablePolices()) {
+    if (bEstMot(pszMot, "pict") && !bDansTablePolices()) {
         vCreeElementTexte();
         if (m_pEtat != nullptr) {
             m_pEtat->nMode = kModeCollecteRTF;
@@ -324,21 +331,21 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
     }
     if (m_pEtat != nullptr && m_pEtat->bImage) {
         const LONG n = bAvecParametre ? nParametre : 0;
-        if (std::strcmp(pszMot, "picw") == 0)
+        if (bEstMot(pszMot, "picw"))
             m_nPicW = n;
-        else if (std::strcmp(pszMot, "pich") == 0)
+        else if (bEstMot(pszMot, "pich"))
             m_nPicH = n;
-        else if (std::strcmp(pszMot, "picwgoal") == 0)
+        else if (bEstMot(pszMot, "picwgoal"))
             m_nPicWGoal = n;
-        else if (std::strcmp(pszMot, "pichgoal") == 0)
+        else if (bEstMot(pszMot, "pichgoal"))
             m_nPicHGoal = n;
-        else if (std::strcmp(pszMot, "picscalex") == 0)
+        else if (bEstMot(pszMot, "picscalex"))
             m_nPicScaleX = bAvecParametre ? nParametre : 100;
-        else if (std::strcmp(pszMot, "picscaley") == 0)
+        else if (bEstMot(pszMot, "picscaley"))
             m_nPicScaleY = bAvecParametre ? nParametre : 100;
         return kMotTraiteRTF;
     }
-    if (std::strcmp(pszMot, "tab") == 0) {
+    if (bEstMot(pszMot, "tab")) {
         if (!bModeTexte()) return kMotTraiteRTF;
         vCreeElementTexte();
         vAvantCaractere();
@@ -346,11 +353,11 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
         vEcritTabulations();
         return kMotTraiteRTF;
     }
-    if (std::strcmp(pszMot, "pard") == 0) {
+    if (bEstMot(pszMot, "pard")) {
         vCreeElementTexte();
-    } else if (std::strcmp(pszMot, "cbpat") == 0) {
+    } else if (bEstMot(pszMot, "cbpat")) {
         vFondCellule(bAvecParametre ? nParametre : 0);
-    } else if (std::strcmp(pszMot, "page") == 0 && bModeTexte()) {
+    } else if (bEstMot(pszMot, "page") && bModeTexte()) {
         vCreeElementTexte();
         vAjouteElement(new (std::nothrow) CElemLogiqueRTF_SautDePage(m_pDocument));
     }
