@@ -463,7 +463,9 @@ void CExportHtml::vAppliqueBordures(IDocFormatBordureEtFondMDL* pBordures, IPseu
     for (LONG nCote : kCotes) {
         IDocBordureMDL* pBordure = pBordures->pGetBordure(nCote);
         if (pBordure == nullptr) continue;
-        CTPtr_vRelease<CStyleTrait> pTrait(new CStyleTrait(COULEUR_AUCUNE, 0, eUNITCSS_AUCUNE, 0));
+        // Copied into the record's own border: a local line serves.
+        CStyleTrait clTrait(COULEUR_AUCUNE, 0, eUNITCSS_AUCUNE, 0);
+        CStyleTrait* pTrait = &clTrait;
         const LONG nStyle = pBordure->nGetStyle();
         if (nStyle == 0 || nStyle == 1) {
             pTrait->vRaz();
@@ -475,10 +477,10 @@ void CExportHtml::vAppliqueBordures(IDocFormatBordureEtFondMDL* pBordures, IPseu
             pTrait->vSetStyle(nStyleTrait(nStyle));
         }
         switch (nCote) {
-        case COTE_HAUT_DOC: pCSS->vSetBordure2(pTrait.get()); break;
-        case COTE_BAS_DOC: pCSS->vSetBordure4(pTrait.get()); break;
-        case COTE_GAUCHE_DOC: pCSS->vSetBordure1(pTrait.get()); break;
-        default: pCSS->vSetBordure3(pTrait.get()); break;
+        case COTE_HAUT_DOC: pCSS->vSetBordure2(pTrait); break;
+        case COTE_BAS_DOC: pCSS->vSetBordure4(pTrait); break;
+        case COTE_GAUCHE_DOC: pCSS->vSetBordure1(pTrait); break;
+        default: pCSS->vSetBordure3(pTrait); break;
         }
     }
 }
@@ -491,10 +493,13 @@ bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureE
     sClasse.vVide();
     const STInfoStyleCSS* pInfo = pChercheStyle(sNomStyle);
 
-    CTPtr_vRelease<CStyleCSSLight> pA(new CStyleCSSLight);
-    CTPtr_vRelease<CStyleCSSLight> pB(ppBloc != nullptr && *ppBloc != nullptr
-                                          ? static_cast<CStyleCSSLight*>((*ppBloc)->pClone())
-                                          : new CStyleCSSLight);
+    // Two records kept for every call, each brought back to a new one's state: A, and B as a
+    // copy of the open block's record when there is one.
+    CStyleCSSLight* pA = &m_clStyleA;
+    CStyleCSSLight* pB = &m_clStyleB;
+    pA->clCSS().vReinitialise();
+    pB->clCSS().vReinitialise();
+    if (ppBloc != nullptr && *ppBloc != nullptr) pB->clCSS().bCopie(&(*ppBloc)->clCSS());
     IPseudoElementCSS* pCssA = pA->pGetCSS(1);
     IPseudoElementCSS* pCssB = pB->pGetCSS(1);
     bool bDefini = false;
@@ -798,7 +803,8 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
     } else if (pFormat != nullptr) {
         CImplRecupFormatTexteExportHtml* pRecup = pCreeRecupFormatTexte(pFormat);
         if (pRecup != nullptr) {
-            CTPtr_vRelease<CStyleCSSLight> pStyle(new CStyleCSSLight);
+            CStyleCSSLight* pStyle = &m_clStyleTexte;
+            pStyle->clCSS().vReinitialise();
             if (bRemplitDepuisRecup(pRecup, pStyle->pGetCSS(1))) {
                 const STCSSConnu& stCSS = stCSSConnu(pStyle->clCSS());
                 // A format whose CSS is empty closes the open span and opens none.

@@ -240,6 +240,10 @@ protected:
     CGrilleTabulationExportHtml* m_pGrille = nullptr;
     LONG m_nNiveauTitre = 0;
     CXError* m_pErreur;
+    // Records reused by every style computation and run.
+    CStyleCSSLight m_clStyleA;
+    CStyleCSSLight m_clStyleB;
+    CStyleCSSLight m_clStyleTexte;
     std::unordered_map<std::string, STCSSConnu> m_mapCSS;
     std::string m_sCleCSS;
     STCSSConnu m_stCSSHorsCache;

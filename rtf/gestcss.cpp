@@ -371,6 +371,31 @@ bool CGestCSS::bCle(std::string& s) const {
     return true;
 }
 
+void CGestCSS::vReinitialise() {
+    m_sFamille.vVide();
+    m_sTexte2.vVide();
+    vSetStyleLibre(nullptr);
+    m_eUniteTaille = eUNITCSS_AUCUNE;
+    m_dTaille = 0.0;
+    m_nStyle = m_nVariante = m_nGraisse = 0;
+    for (stLONGUEUR* p : {&m_clLongueur1, &m_clLongueur2, &m_clLongueur3, &m_clLongueur4, &m_clLongueur5})
+        p->vSet(eUNITCSS_AUCUNE, 0.0);
+    m_nAlignement = m_nCode1 = m_nDecoration = m_nCode2 = m_nAlignementVertical = m_nCode3 = m_nCode4 = 0;
+    m_nVersion = kVersion;
+    m_nCharset = 1;
+    m_nCode5 = 0;
+    m_nCode6 = 100;
+    m_clCouleur.vInitialise(COULEUR_AUCUNE);
+    m_clFond.vInitialise(COULEUR_AUCUNE);
+    m_nCode7 = 0;
+    for (CValeurUniteCSS& v : m_tabValeurs) v.vSet(0.0, eUNITCSS_AUCUNE);
+    for (CStyleTrait* p : m_tabBordures) p->vRaz();
+    m_clTailleFond.vCopie(CBackgroundSize());
+    m_nCode8 = m_nCode9 = m_nCode10 = 0;
+    m_clValeur5.vSet(0.0, eUNITCSS_AUCUNE);
+    m_clValeur6.vSet(0.0, eUNITCSS_AUCUNE);
+}
+
 void CGestCSS::vReset() {
     m_sFamille.vVide();
     m_sTexte2.vVide();

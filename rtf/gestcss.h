@@ -199,6 +199,9 @@ public:
     void vSetValeurUnite5(const CValeurUniteCSS* p) override { vCopieValeur(m_clValeur5, p); }
     void vSetValeurUnite6(const CValeurUniteCSS* p) override { vCopieValeur(m_clValeur6, p); }
 
+    // Back to the state of a new record, every field (a record reused in place of new ones).
+    void vReinitialise();
+
     // The whole record as bytes, for caches of what is made from it: equal keys, equal records.
     // False when a colour is read through a provider (its value may change meanwhile).
     bool bCle(std::string& s) const;
