@@ -1,5 +1,6 @@
 #include "rtf/parseurvisiteur.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -45,6 +46,22 @@ template <size_t N> bool bEstMot(const char* psz, const char (&sz)[N]) {
     for (size_t i = 0; i < N; i++)
         if (psz[i] != sz[i]) return false;
     return true;
+}
+
+// The two faces hold the same bytes, terminator and after.
+bool bMemesOctetsFace(const char16_t* a, const char16_t* b) {
+    static_assert(sizeof(char16_t) * kTailleNomPoliceHTML == 68);
+    uint64_t nDiffere = 0;
+    for (int i = 0; i < 8; i++) {
+        uint64_t x, y;
+        std::memcpy(&x, a + 4 * i, 8);
+        std::memcpy(&y, b + 4 * i, 8);
+        nDiffere |= x ^ y;
+    }
+    uint32_t x, y;
+    std::memcpy(&x, a + 32, 4);
+    std::memcpy(&y, b + 32, 4);
+    return (nDiffere | (x ^ y)) == 0;
 }
 
 } // namespace
@@ -149,8 +166,7 @@ bool CParseurRtfVisteur::bFormatChange() const {
     const stETATCARACTEREHTML& e = m_stCar;
     // Asked before every character: the faces are most often the very same bytes, since the
     // emitted one is copied whole from the current one.
-    const bool bMemeFace =
-        std::memcmp(e.szFace, e.szFaceEmise, sizeof(e.szFace)) == 0 || bEgalW(e.szFace, e.szFaceEmise);
+    const bool bMemeFace = bMemesOctetsFace(e.szFace, e.szFaceEmise) || bEgalW(e.szFace, e.szFaceEmise);
     return !bMemeFace || e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis ||
            e.clrFond != e.clrFondEmis || e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis ||
            e.bGras != e.bGrasEmis || e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise ||
@@ -158,8 +174,24 @@ bool CParseurRtfVisteur::bFormatChange() const {
            e.nEspaceAvant != e.nEspaceAvantEmis || e.nEspaceApres != e.nEspaceApresEmis;
 }
 
+bool CParseurRtfVisteur::bEmisAJour() const {
+    const stETATCARACTEREHTML& e = m_stCar;
+    return e.nDemiPoints == e.nDemiPointsEmis && e.clrTexte == e.clrTexteEmis && e.clrFond == e.clrFondEmis &&
+           e.bSouligne == e.bSouligneEmis && e.bItalique == e.bItaliqueEmis && e.bGras == e.bGrasEmis &&
+           e.bBarre == e.bBarreEmis && e.nPosition == e.nPositionEmise && e.nInterligne == e.nInterligneEmis &&
+           e.bInterligneMultiple == e.bInterligneMultipleEmis && e.nEspaceAvant == e.nEspaceAvantEmis &&
+           e.nEspaceApres == e.nEspaceApresEmis && e.nClasseTaille == e.nClasseTailleEmise &&
+           e.bLien == e.bLienEmis && e.nCharset == e.nCharsetEmis && bMemesOctetsFace(e.szFace, e.szFaceEmise);
+}
+
 void CParseurRtfVisteur::vAvantCaractere() {
     if (bDansTablePolices()) return;
+    // Most characters follow one of the same run: no format change, nothing pending, and the
+    // copy to the emitted state would write what it holds.
+    if (!m_bParagrapheEnAttente && m_nTabulations <= 0 && bEmisAJour()) {
+        m_nTabulations = 0;
+        return;
+    }
     if (m_bParagrapheEnAttente || bFormatChange() || m_nTabulations > 0) {
         vEcritTabulations();
         vCreeElementTexte();

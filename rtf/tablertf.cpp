@@ -75,7 +75,11 @@ int nRangMotTableauRTF(const char* pszMot) {
     const int k = nCaseIndex(n, pszMot[0]);
     for (int j = gstIndexMots.tabDebuts[k]; j < gstIndexMots.tabDebuts[k + 1]; j++) {
         const int i = gstIndexMots.tabMots[j];
-        if (std::memcmp(pszNomIndex(i), pszMot, size_t(n)) == 0) return i;
+        const char* pszNom = pszNomIndex(i);
+        // Same length and initial: the rest, most often told apart by its first byte.
+        int m = 1;
+        while (m < n && pszNom[m] == pszMot[m]) m++;
+        if (m == n) return i;
     }
     return -1;
 }
