@@ -31,27 +31,34 @@ constexpr int nLongueurConst(const char* psz) {
     while (psz[n] != 0) n++;
     return n;
 }
-constexpr int nCaseIndex(int nLongueur, char c) { return nLongueur * 26 + (c - 'a'); }
+constexpr int kCasesIndex = (kLongueurMaxIndex + 1) * 26 * 32;
+constexpr int nCaseIndex(int nLongueur, char cPremier, char cDernier) {
+    return (nLongueur * 26 + (cPremier - 'a')) * 32 + (cDernier & 31);
+}
 
-// Every word, table rows first, grouped by length and lowercase initial: the control words
-// come to this handler before any other consumer, and most are not its own.
+// Every word, table rows first, grouped by length, lowercase initial and last letter: the
+// control words come to this handler before any other consumer, and most are not its own.
 struct stINDEXMOTS {
     std::array<uint8_t, kNombreMotsIndex> tabMots{};
-    std::array<uint8_t, (kLongueurMaxIndex + 1) * 26 + 1> tabDebuts{};
+    std::array<uint8_t, kCasesIndex + 1> tabDebuts{};
 };
+constexpr int nCaseMot(const char* psz) {
+    const int n = nLongueurConst(psz);
+    return nCaseIndex(n, psz[0], psz[n - 1]);
+}
 constexpr stINDEXMOTS stConstruitIndex() {
     stINDEXMOTS st;
-    std::array<int, (kLongueurMaxIndex + 1) * 26> tabNombres{};
-    for (int i = 0; i < kNombreMotsIndex; i++) tabNombres[nCaseIndex(nLongueurConst(pszNomIndex(i)), pszNomIndex(i)[0])]++;
+    std::array<int, kCasesIndex> tabNombres{};
+    for (int i = 0; i < kNombreMotsIndex; i++) tabNombres[nCaseMot(pszNomIndex(i))]++;
     int n = 0;
     for (size_t k = 0; k < tabNombres.size(); k++) {
         st.tabDebuts[k] = uint8_t(n);
         n += tabNombres[k];
     }
     st.tabDebuts[tabNombres.size()] = uint8_t(n);
-    std::array<int, (kLongueurMaxIndex + 1) * 26> tabPlaces{};
+    std::array<int, kCasesIndex> tabPlaces{};
     for (int i = 0; i < kNombreMotsIndex; i++) {
-        const int k = nCaseIndex(nLongueurConst(pszNomIndex(i)), pszNomIndex(i)[0]);
+        const int k = nCaseMot(pszNomIndex(i));
         st.tabMots[st.tabDebuts[k] + tabPlaces[k]++] = uint8_t(i);
     }
     return st;
@@ -72,11 +79,12 @@ int nRangMotTableauRTF(const char* pszMot) {
     int n = 0;
     while (n <= kLongueurMaxIndex && pszMot[n] != 0) n++;
     if (n > kLongueurMaxIndex || pszMot[0] < 'a' || pszMot[0] > 'z') return -1;
-    const int k = nCaseIndex(n, pszMot[0]);
+    if (n == 0) return -1;
+    const int k = nCaseIndex(n, pszMot[0], pszMot[n - 1]);
     for (int j = gstIndexMots.tabDebuts[k]; j < gstIndexMots.tabDebuts[k + 1]; j++) {
         const int i = gstIndexMots.tabMots[j];
         const char* pszNom = pszNomIndex(i);
-        // Same length and initial: the rest, most often told apart by its first byte.
+        // Same length, initial and last letter: the rest.
         int m = 1;
         while (m < n && pszNom[m] == pszMot[m]) m++;
         if (m == n) return i;
