@@ -397,6 +397,27 @@ void CExportHtml::vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSort
     m_pGenerateur->vGenereCSS(&clReceveur, pCSS, 0, 0);
 }
 
+const CExportHtml::STCSSConnu& CExportHtml::stCSSConnu(CGestCSS& clCSS) {
+    // Bounded: a hostile document of endless distinct formats makes the rest uncached.
+    constexpr size_t kMaxConnus = 4096;
+    auto vRemplit = [&](STCSSConnu& st) {
+        vGenereCSS(clCSS.pInterface(), st.sCSS);
+        st.sCSS8 = sUTF8(st.sCSS);
+        vEchappeAttribut(st.sCSS8.psz(), st.sAttribut);
+    };
+    if (clCSS.bCle(m_sCleCSS)) {
+        auto it = m_mapCSS.find(m_sCleCSS);
+        if (it != m_mapCSS.end()) return it->second;
+        if (m_mapCSS.size() < kMaxConnus) {
+            STCSSConnu& st = m_mapCSS[m_sCleCSS];
+            vRemplit(st);
+            return st;
+        }
+    }
+    vRemplit(m_stCSSHorsCache);
+    return m_stCSSHorsCache;
+}
+
 void CExportHtml::vFermeBloc() {
     if (!m_sStyleBloc.bVide() && m_pSortie != nullptr) vEcritBrut("</div>\r\n", 8);
     m_sStyleBloc.vVide();
@@ -442,7 +463,9 @@ void CExportHtml::vAppliqueBordures(IDocFormatBordureEtFondMDL* pBordures, IPseu
     for (LONG nCote : kCotes) {
         IDocBordureMDL* pBordure = pBordures->pGetBordure(nCote);
         if (pBordure == nullptr) continue;
-        CTPtr_vRelease<CStyleTrait> pTrait(new CStyleTrait(COULEUR_AUCUNE, 0, eUNITCSS_AUCUNE, 0));
+        // Copied into the record's own border: a local line serves.
+        CStyleTrait clTrait(COULEUR_AUCUNE, 0, eUNITCSS_AUCUNE, 0);
+        CStyleTrait* pTrait = &clTrait;
         const LONG nStyle = pBordure->nGetStyle();
         if (nStyle == 0 || nStyle == 1) {
             pTrait->vRaz();
@@ -454,10 +477,10 @@ void CExportHtml::vAppliqueBordures(IDocFormatBordureEtFondMDL* pBordures, IPseu
             pTrait->vSetStyle(nStyleTrait(nStyle));
         }
         switch (nCote) {
-        case COTE_HAUT_DOC: pCSS->vSetBordure2(pTrait.get()); break;
-        case COTE_BAS_DOC: pCSS->vSetBordure4(pTrait.get()); break;
-        case COTE_GAUCHE_DOC: pCSS->vSetBordure1(pTrait.get()); break;
-        default: pCSS->vSetBordure3(pTrait.get()); break;
+        case COTE_HAUT_DOC: pCSS->vSetBordure2(pTrait); break;
+        case COTE_BAS_DOC: pCSS->vSetBordure4(pTrait); break;
+        case COTE_GAUCHE_DOC: pCSS->vSetBordure1(pTrait); break;
+        default: pCSS->vSetBordure3(pTrait); break;
         }
     }
 }
@@ -470,10 +493,13 @@ bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureE
     sClasse.vVide();
     const STInfoStyleCSS* pInfo = pChercheStyle(sNomStyle);
 
-    CTPtr_vRelease<CStyleCSSLight> pA(new CStyleCSSLight);
-    CTPtr_vRelease<CStyleCSSLight> pB(ppBloc != nullptr && *ppBloc != nullptr
-                                          ? static_cast<CStyleCSSLight*>((*ppBloc)->pClone())
-                                          : new CStyleCSSLight);
+    // Two records kept for every call, each brought back to a new one's state: A, and B as a
+    // copy of the open block's record when there is one.
+    CStyleCSSLight* pA = &m_clStyleA;
+    CStyleCSSLight* pB = &m_clStyleB;
+    pA->clCSS().vReinitialise();
+    pB->clCSS().vReinitialise();
+    if (ppBloc != nullptr && *ppBloc != nullptr) pB->clCSS().bCopie(&(*ppBloc)->clCSS());
     IPseudoElementCSS* pCssA = pA->pGetCSS(1);
     IPseudoElementCSS* pCssB = pB->pGetCSS(1);
     bool bDefini = false;
@@ -528,22 +554,22 @@ bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureE
     }
 
     if (bDefini) {
-        CXYString<char16_t> sA, sB;
-        vGenereCSS(pCssA, sA);
-        vGenereCSS(pCssB, sB);
+        // The UTF-8 of "A;B" is the UTF-8 of A, ";", then that of B: the ';' parts any pair.
+        const CXYString<char> sA8 = stCSSConnu(pA->clCSS()).sCSS8;
+        const CXYString<char>& sB8 = stCSSConnu(pB->clCSS()).sCSS8;
         if (psBloc != nullptr && psBloc->bVide()) {
-            if (!sB.bVide()) {
-                *psBloc = sUTF8(sB);
+            if (!sB8.bVide()) {
+                *psBloc = sB8;
                 if (ppBloc != nullptr) {
                     if (*ppBloc != nullptr) (*ppBloc)->vRelease();
                     *ppBloc = static_cast<CStyleCSSLight*>(pB->pClone());
                 }
             }
-            sElement = sUTF8(sA);
+            sElement = sA8;
         } else {
-            if (!sA.bVide() && !sB.bVide()) sA.nAjoute(u";");
-            sA.nAjouteChaine(sB);
-            sElement = sUTF8(sA);
+            sElement = sA8;
+            if (!sA8.bVide() && !sB8.bVide()) sElement.nAjoute(";");
+            sElement.nAjouteChaine(sB8);
         }
     }
 
@@ -777,21 +803,20 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
     } else if (pFormat != nullptr) {
         CImplRecupFormatTexteExportHtml* pRecup = pCreeRecupFormatTexte(pFormat);
         if (pRecup != nullptr) {
-            CTPtr_vRelease<CStyleCSSLight> pStyle(new CStyleCSSLight);
+            CStyleCSSLight* pStyle = &m_clStyleTexte;
+            pStyle->clCSS().vReinitialise();
             if (bRemplitDepuisRecup(pRecup, pStyle->pGetCSS(1))) {
-                pStyle->pSetNom(u"Temp");
-                CXYString<char16_t> sCSS;
-                vGenereCSS(pStyle->pGetCSS(1), sCSS);
+                const STCSSConnu& stCSS = stCSSConnu(pStyle->clCSS());
                 // A format whose CSS is empty closes the open span and opens none.
-                if (sCSS.bVide()) {
+                if (stCSS.sCSS.bVide()) {
                     vFermeSpan();
-                } else if (!(m_sSpanOuvert == sCSS)) {
+                } else if (!(m_sSpanOuvert == stCSS.sCSS)) {
                     vFermeSpan();
                     // Raw pieces: the hottest markup of a document, written once per format change.
                     vEcritBrut("<span style=\"", 13);
-                    vEcritBrut(sAttribut(sUTF8(sCSS)));
+                    vEcritBrut(stCSS.sAttribut);
                     vEcritBrut("\">", 2);
-                    m_sSpanOuvert = sCSS;
+                    m_sSpanOuvert = stCSS.sCSS;
                 }
             }
             delete pRecup;

@@ -19,6 +19,9 @@
 // blank, ">", "<", "[" and "(" chain), attribute values (& " < >), CSS values (the generator's
 // own rules, and quotes, "<", ">", "&" dropped).
 #pragma once
+#include <string>
+#include <unordered_map>
+
 #include "foundation/hash.h"
 #include "foundation/records.h"
 #include "foundation/tableau.h"
@@ -185,6 +188,15 @@ public:
     void vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSortie);
 
 protected:
+    // The generator's text of a record, its UTF-8 form and that form escaped for an attribute,
+    // made once per distinct record: documents reuse a handful of formats for every run.
+    struct STCSSConnu {
+        CXYString<char16_t> sCSS;
+        CXYString<char> sCSS8;
+        CXYString<char> sAttribut;
+    };
+    const STCSSConnu& stCSSConnu(CGestCSS& clCSS);
+
     // Style of a paragraph, table or cell (see the .cpp). psBloc null: no block output.
     bool bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
                        IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
@@ -228,6 +240,13 @@ protected:
     CGrilleTabulationExportHtml* m_pGrille = nullptr;
     LONG m_nNiveauTitre = 0;
     CXError* m_pErreur;
+    // Records reused by every style computation and run.
+    CStyleCSSLight m_clStyleA;
+    CStyleCSSLight m_clStyleB;
+    CStyleCSSLight m_clStyleTexte;
+    std::unordered_map<std::string, STCSSConnu> m_mapCSS;
+    std::string m_sCleCSS;
+    STCSSConnu m_stCSSHorsCache;
 };
 
 // A text-format reader over any IDoc text format: it delivers the font name, size, bold,

@@ -1,5 +1,10 @@
 #include "html/exportrtfhtml.h"
 
+#include <cstdint>
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <new>
 
@@ -421,16 +426,29 @@ void CParseurRTFVersHTMLVisiteur::vOnFinParagraphe() {
 CParseurRTFVersHTML::~CParseurRTFVersHTML() {
     m_sResultat.vVide();
     delete m_pExport;
+    vLiberePage();
 }
 
 CParseurRtfVisteur* CParseurRTFVersHTML::CreeVisiteur(CDocumentRTF* pDocument) {
     return new (std::nothrow) CParseurRTFVersHTMLVisiteur(pDocument);
 }
 
-BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur) {
+void CParseurRTFVersHTML::vLiberePage() {
+    if (m_pPage != nullptr) m_pPage->dwRelease();
+    m_pPage = nullptr;
+}
+
+const BYTE* CParseurRTFVersHTML::pGetPageUTF8() const { return m_pPage != nullptr ? m_pPage->pGetBloc() : nullptr; }
+
+int64_t CParseurRTFVersHTML::nGetPageUTF8() const { return m_pPage != nullptr ? m_pPage->nGetTaille() : 0; }
+
+BOOL CParseurRTFVersHTML::bConvertitUTF8(CXError* pErreur, CXYString<char>* psSource) {
+    vLiberePage();
     // A second conversion reads into an empty model, not after the first one's elements.
     clGetModele().vVideElements();
-    if (!bParseDocument(&clGetModele())) return FALSE;
+    const bool bLu = bParseDocument(&clGetModele());
+    if (psSource != nullptr) psSource->vVide();
+    if (!bLu) return FALSE;
     m_sResultat.vVide();
     auto* pFlux = new (std::nothrow) CMemoryStream;
     if (pFlux == nullptr) return FALSE;
@@ -444,14 +462,80 @@ BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur) {
     // The writer holds the file: it must not outlive it.
     delete m_pExport;
     m_pExport = nullptr;
-    const BYTE* p = pFlux->pGetBloc();
-    const int64_t n = pFlux->nGetTaille();
-    if (p == nullptr || n <= 0) return TRUE;
+    // The page is all that is needed from here on. The model's many small blocks, once freed,
+    // would stay resident under the page's next copies: they go back to the system.
+    clGetModele().vVideElements();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    pFlux->nAddRef();
+    m_pPage = pFlux;
+    return TRUE;
+}
+
+bool CParseurRTFVersHTML::bPageUTF8BienFormee() const { return bUTF8BienForme(pGetPageUTF8(), nGetPageUTF8()); }
+
+bool bUTF8BienForme(const BYTE* p, int64_t n) {
+    if (p == nullptr) return n == 0;
+    int64_t i = 0;
+    while (i < n) {
+        // ASCII eight bytes at a time.
+        if (i + 8 <= n) {
+            uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            // No high bit and no zero byte among the eight.
+            if ((v & 0x8080808080808080ull) == 0 && ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const BYTE b = p[i];
+        if (b == 0) return false;
+        if (b < 0x80) {
+            i++;
+            continue;
+        }
+        int nSuite = 0;
+        BYTE nMin = 0x80, nMax = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            nSuite = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            nSuite = 2;
+            if (b == 0xE0) nMin = 0xA0;
+            if (b == 0xED) nMax = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            nSuite = 3;
+            if (b == 0xF0) nMin = 0x90;
+            if (b == 0xF4) nMax = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i <= nSuite) return false;
+        if (p[i + 1] < nMin || p[i + 1] > nMax) return false;
+        for (int k = 2; k <= nSuite; k++)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        i += nSuite + 1;
+    }
+    return true;
+}
+
+BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur) { return bConvertit(pErreur, nullptr); }
+
+BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur, CXYString<char>* psSource) {
+    if (!bConvertitUTF8(pErreur, psSource)) return FALSE;
+    const BYTE* p = pGetPageUTF8();
+    const int64_t n = nGetPageUTF8();
+    if (p == nullptr || n <= 0) {
+        vLiberePage();
+        return TRUE;
+    }
     // A page too long for a string, or no memory for it, is a failure, not an empty page.
     if (n >= 0x7FFFFFFF ||
         m_sResultat.nAffecteCodePage(reinterpret_cast<const char*>(p), int(n), 0, 65001) != 0) {
         m_sResultat.vVide();
+        vLiberePage();
         return FALSE;
     }
+    vLiberePage();
     return TRUE;
 }

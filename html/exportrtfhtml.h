@@ -12,6 +12,7 @@
 #pragma once
 #include <vector>
 
+#include "foundation/memstream.h"
 #include "html/exporthtml.h"
 #include "rtf/parseurrtf.h"
 #include "rtf/parseurvisiteur.h"
@@ -346,6 +347,10 @@ private:
     LONG m_nParagraphes = 0;
 };
 
+// UTF-8 that a round trip through UTF-16 gives back byte for byte: no NUL, no overlong form,
+// surrogate or value beyond U+10FFFF, no cut sequence.
+bool bUTF8BienForme(const BYTE* p, int64_t n);
+
 class CParseurRTFVersHTML : public CParseurRTF {
 public:
     CParseurRTFVersHTML(const char* pszRTF, int nOctets) : CParseurRTF(pszRTF, nOctets) {}
@@ -355,9 +360,25 @@ public:
     // Parse, walk, and keep the page as a wide string; 0 (result as it was, or empty once
     // the parse succeeded) on failure. The error object goes to the writer.
     virtual BOOL bConvertit(CXError* pErreur);
+    // The same, emptying *psSource (the bytes this parser reads) once the parse is done with it.
+    BOOL bConvertit(CXError* pErreur, CXYString<char>* psSource);
     virtual const CXYString<char16_t>* psGetResultat() const { return &m_sResultat; }
+    // The page taken whole (the parser's copy is left empty).
+    CXYString<char16_t> sPrendResultat() { return static_cast<CXYString<char16_t>&&>(m_sResultat); }
+
+    // Parse and walk as bConvertit, keeping the page as the UTF-8 bytes the writer made
+    // (pGetPageUTF8, nGetPageUTF8) until vLiberePage or the next conversion. The model goes as
+    // soon as the page is written; *psSource, when given (the bytes this parser reads), is
+    // emptied once the parse is done with it.
+    BOOL bConvertitUTF8(CXError* pErreur, CXYString<char>* psSource = nullptr);
+    const BYTE* pGetPageUTF8() const;
+    int64_t nGetPageUTF8() const;
+    void vLiberePage();
+    // bUTF8BienForme of the kept page.
+    bool bPageUTF8BienFormee() const;
 
 private:
     CExportRTFVersHTML* m_pExport = nullptr;
     CXYString<char16_t> m_sResultat;
+    CMemoryStream* m_pPage = nullptr; // one reference held
 };

@@ -154,7 +154,8 @@ CXYStringW CRTF::sRTFVersHTML(const char16_t* pszRTF, int nOption) {
     if (sRTF.nAffecteAnsi(pszRTF) != 0 || sRTF.bVide()) return sResultat;
     CParseurRTFVersHTML clParseur(sRTF.psz(), sRTF.nLongueur());
     clParseur.vSetCodePage1252(nGetFlagContexte());
-    if (clParseur.bConvertit(m_pclErreur)) sResultat = *clParseur.psGetResultat();
+    // The RTF bytes go once read, the model once written: they are not held beside the page.
+    if (clParseur.bConvertit(m_pclErreur, &sRTF)) sResultat = clParseur.sPrendResultat();
     return sResultat;
 }
 
@@ -274,11 +275,47 @@ CXYStringA CRTF::sTexteVersRTF(const char16_t* pszTexte) {
     return sResultat;
 }
 
-// The text comes back as a wide string holder (type 16).
+// The text comes back as a wide string holder (type 16). Where the page's wide form would be
+// read back as UTF-8, and the writer's UTF-8 survives that round trip unchanged, the parser
+// reads the writer's bytes: the wide page and its second UTF-8 copy are never made.
 CAny CRTF::sRTFVersTexte(const char16_t* pszRTF) {
-    CXYStringW sHTML = sRTFVersHTML(pszRTF, 0);
-    stVALEURVM stValeur{sHTML.pszBloc(), WORD(kTypeVMChaineW)};
-    CXYStringW sTexte = sHTMLVersTexte(&stValeur, -1, 1);
+    CXYStringW sTexte;
+    const int nMode = nGetModeTexte();
+    // The page would be read back in another code page: the wide road.
+    const bool bPageLarge = nMode == 1 || nMode == 2;
+    if (!bPageLarge) {
+        CXYStringA sRTF;
+        if (pszRTF != nullptr && pszRTF[0] != 0 && sRTF.nAffecteAnsi(pszRTF) == 0 && !sRTF.bVide()) {
+            CParseurRTFVersHTML clParseur(sRTF.psz(), sRTF.nLongueur());
+            clParseur.vSetCodePage1252(nGetFlagContexte());
+            if (clParseur.bConvertitUTF8(m_pclErreur, &sRTF)) {
+                const int64_t n = clParseur.nGetPageUTF8();
+                // Beyond a wide string's reach the wide form fails: the slow road says how.
+                if (n > 0 && n < CXYStringW::kMaxUnites && clParseur.bPageUTF8BienFormee()) {
+                    CAnalyseurHTML* pAnalyseur = pAnalyseOctetsHTML(
+                        reinterpret_cast<const char*>(clParseur.pGetPageUTF8()), int(n), kCodePageUTF8);
+                    clParseur.vLiberePage();
+                    if (pAnalyseur != nullptr) {
+                        pAnalyseur->vGenereTexte(&sTexte, 2);
+                        delete pAnalyseur;
+                    }
+                } else if (n > 0 && n < 0x7FFFFFFF) {
+                    CXYStringW sHTML;
+                    if (sHTML.nAffecteCodePage(reinterpret_cast<const char*>(clParseur.pGetPageUTF8()), int(n), 0,
+                                               65001) == 0) {
+                        clParseur.vLiberePage();
+                        stVALEURVM stValeur{sHTML.pszBloc(), WORD(kTypeVMChaineW)};
+                        sTexte = sHTMLVersTexte(&stValeur, -1, 1);
+                    }
+                }
+            }
+        }
+    }
+    if (bPageLarge) {
+        CXYStringW sHTML = sRTFVersHTML(pszRTF, 0);
+        stVALEURVM stValeur{sHTML.pszBloc(), WORD(kTypeVMChaineW)};
+        sTexte = sHTMLVersTexte(&stValeur, -1, 1);
+    }
     CAny cl;
     cl.vSetType(kTypeAnyChaineW);
     cl.pIntern()->nSetValeur(&sTexte);

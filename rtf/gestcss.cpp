@@ -299,6 +299,114 @@ void CGestCSS::vSetStyleLibre(const WCHAR* psz) {
     m_pszStyleLibre = pNouveau;
 }
 
+namespace {
+
+// The fixed-size part of a key: packed, so that no padding byte is left unset, and filled
+// field by field (the key is made for every run and cell).
+#pragma pack(push, 1)
+struct stMESURECLE {
+    eUNITCSS eUnite;
+    double dValeur;
+};
+struct stCOULEURCLE {
+    DWORD dwValeur;
+    LONG nPalette1, nPalette2, nTroisieme, nOpacite;
+};
+struct stTRAITCLE {
+    stCOULEURCLE stCouleur;
+    stMESURECLE stEpaisseur;
+    LONG nStyle;
+};
+struct stCLEFIXE {
+    LONG tabCodes[18];
+    stMESURECLE tabMesures[6];
+    stCOULEURCLE stCouleur, stFond;
+    stMESURECLE tabValeurs[6];
+    double dFond1, dFond2;
+    LONG nFond1, nFond2;
+    stTRAITCLE tabTraits[4];
+};
+#pragma pack(pop)
+
+bool bCouleurCle(const stCOULEUR& c, stCOULEURCLE& st) {
+    st = {c.dwValeur, c.nPalette1, c.nPalette2, c.nTroisieme, c.nOpacite};
+    return c.pFournisseur == nullptr;
+}
+stMESURECLE stValeurCle(const CValeurUniteCSS& v) { return {v.m_eUnite, v.m_dValeur}; }
+
+void vAjouteTexteCle(std::string& s, const WCHAR* psz) {
+    size_t n = 0;
+    if (psz != nullptr)
+        while (psz[n] != 0) ++n;
+    s.append(reinterpret_cast<const char*>(&n), sizeof n);
+    if (n != 0) s.append(reinterpret_cast<const char*>(psz), n * sizeof(WCHAR));
+}
+
+} // namespace
+
+bool CGestCSS::bCle(std::string& s) const {
+    stCLEFIXE c;
+    const LONG tabCodes[18] = {m_nStyle, m_nVariante, m_nGraisse, m_nAlignement, m_nCode1, m_nDecoration,
+                               m_nCode2, m_nAlignementVertical, m_nCode3, m_nCode4, LONG(m_nVersion), m_nCharset,
+                               m_nCode5, m_nCode6, m_nCode7, m_nCode8, m_nCode9, m_nCode10};
+    std::memcpy(c.tabCodes, tabCodes, sizeof tabCodes);
+    c.tabMesures[0] = {m_clLongueur1.eUnite, m_clLongueur1.dValeur};
+    c.tabMesures[1] = {m_clLongueur2.eUnite, m_clLongueur2.dValeur};
+    c.tabMesures[2] = {m_clLongueur3.eUnite, m_clLongueur3.dValeur};
+    c.tabMesures[3] = {m_clLongueur4.eUnite, m_clLongueur4.dValeur};
+    c.tabMesures[4] = {m_clLongueur5.eUnite, m_clLongueur5.dValeur};
+    c.tabMesures[5] = {m_eUniteTaille, m_dTaille};
+    if (!bCouleurCle(m_clCouleur, c.stCouleur) || !bCouleurCle(m_clFond, c.stFond)) return false;
+    for (int i = 0; i < 4; i++) c.tabValeurs[i] = stValeurCle(m_tabValeurs[i]);
+    c.tabValeurs[4] = stValeurCle(m_clValeur5);
+    c.tabValeurs[5] = stValeurCle(m_clValeur6);
+    c.dFond1 = m_clTailleFond.m_dValeur;
+    c.dFond2 = m_clTailleFond.m_dValeur2;
+    c.nFond1 = LONG(m_clTailleFond.m_eUnite);
+    c.nFond2 = LONG(m_clTailleFond.m_eUnite2);
+    for (int i = 0; i < 4; i++) {
+        CStyleTrait* p = m_tabBordures[i];
+        if (!bCouleurCle(*p->pGetCouleur(), c.tabTraits[i].stCouleur)) return false;
+        c.tabTraits[i].stEpaisseur = stValeurCle(*p->pGetEpaisseur());
+        c.tabTraits[i].nStyle = p->nGetStyle();
+    }
+    s.assign(reinterpret_cast<const char*>(&c), sizeof c);
+    vAjouteTexteCle(s, m_sFamille.psz());
+    vAjouteTexteCle(s, m_sTexte2.psz());
+    vAjouteTexteCle(s, m_pszStyleLibre);
+    return true;
+}
+
+void CGestCSS::vReinitialise() {
+    m_sFamille.vVide();
+    m_sTexte2.vVide();
+    vSetStyleLibre(nullptr);
+    m_eUniteTaille = eUNITCSS_AUCUNE;
+    m_dTaille = 0.0;
+    m_nStyle = m_nVariante = m_nGraisse = 0;
+    for (stLONGUEUR* p : {&m_clLongueur1, &m_clLongueur2, &m_clLongueur3, &m_clLongueur4, &m_clLongueur5})
+        p->vSet(eUNITCSS_AUCUNE, 0.0);
+    m_nAlignement = m_nCode1 = m_nDecoration = m_nCode2 = m_nAlignementVertical = m_nCode3 = m_nCode4 = 0;
+    m_nVersion = kVersion;
+    m_nCharset = 1;
+    m_nCode5 = 0;
+    m_nCode6 = 100;
+    m_clCouleur.vInitialise(COULEUR_AUCUNE);
+    m_clFond.vInitialise(COULEUR_AUCUNE);
+    m_nCode7 = 0;
+    for (CValeurUniteCSS& v : m_tabValeurs) v.vSet(0.0, eUNITCSS_AUCUNE);
+    // As a new line: no width, style 0, the colour of a new record.
+    for (CStyleTrait* p : m_tabBordures) {
+        p->pGetEpaisseur()->vSet(0.0, eUNITCSS_AUCUNE);
+        p->vSetStyle(0);
+        p->pGetCouleur()->vInitialise(COULEUR_AUCUNE);
+    }
+    m_clTailleFond.vCopie(CBackgroundSize());
+    m_nCode8 = m_nCode9 = m_nCode10 = 0;
+    m_clValeur5.vSet(0.0, eUNITCSS_AUCUNE);
+    m_clValeur6.vSet(0.0, eUNITCSS_AUCUNE);
+}
+
 void CGestCSS::vReset() {
     m_sFamille.vVide();
     m_sTexte2.vVide();

@@ -12,6 +12,8 @@
 // The order of IPseudoElementCSS's operations is what the runtime calls by position: never
 // insert, remove or reorder one. Operations that the module leaves to the runtime answer 0.
 #pragma once
+#include <string>
+
 #include "foundation/couleur.h"
 #include "foundation/refcount.h"
 #include "foundation/types.h"
@@ -196,6 +198,13 @@ public:
     CValeurUniteCSS* pGetValeurUnite6() override { return &m_clValeur6; }
     void vSetValeurUnite5(const CValeurUniteCSS* p) override { vCopieValeur(m_clValeur5, p); }
     void vSetValeurUnite6(const CValeurUniteCSS* p) override { vCopieValeur(m_clValeur6, p); }
+
+    // Back to the state of a new record, every field (a record reused in place of new ones).
+    void vReinitialise();
+
+    // The whole record as bytes, for caches of what is made from it: equal keys, equal records.
+    // False when a colour is read through a provider (its value may change meanwhile).
+    bool bCle(std::string& s) const;
 
     // The border objects themselves (never null).
     CStyleTrait* pBordure(int i) const { return m_tabBordures[i]; }

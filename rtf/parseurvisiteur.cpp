@@ -1,5 +1,6 @@
 #include "rtf/parseurvisiteur.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -38,6 +39,29 @@ LONG nCouleurWindows(LONG clr) {
 int nTailleBut(LONG nValeur, LONG nEchelle) {
     const int n = MulDiv(nValeur, nEchelle, 100);
     return n > 0 ? n : 0;
+}
+
+// The word is that one: compared up to the first difference, so never past either end.
+template <size_t N> bool bEstMot(const char* psz, const char (&sz)[N]) {
+    for (size_t i = 0; i < N; i++)
+        if (psz[i] != sz[i]) return false;
+    return true;
+}
+
+// The two faces hold the same bytes, terminator and after.
+bool bMemesOctetsFace(const char16_t* a, const char16_t* b) {
+    static_assert(sizeof(char16_t) * kTailleNomPoliceHTML == 68);
+    uint64_t nDiffere = 0;
+    for (int i = 0; i < 8; i++) {
+        uint64_t x, y;
+        std::memcpy(&x, a + 4 * i, 8);
+        std::memcpy(&y, b + 4 * i, 8);
+        nDiffere |= x ^ y;
+    }
+    uint32_t x, y;
+    std::memcpy(&x, a + 32, 4);
+    std::memcpy(&y, b + 32, 4);
+    return (nDiffere | (x ^ y)) == 0;
 }
 
 } // namespace
@@ -142,8 +166,7 @@ bool CParseurRtfVisteur::bFormatChange() const {
     const stETATCARACTEREHTML& e = m_stCar;
     // Asked before every character: the faces are most often the very same bytes, since the
     // emitted one is copied whole from the current one.
-    const bool bMemeFace =
-        std::memcmp(e.szFace, e.szFaceEmise, sizeof(e.szFace)) == 0 || bEgalW(e.szFace, e.szFaceEmise);
+    const bool bMemeFace = bMemesOctetsFace(e.szFace, e.szFaceEmise) || bEgalW(e.szFace, e.szFaceEmise);
     return !bMemeFace || e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis ||
            e.clrFond != e.clrFondEmis || e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis ||
            e.bGras != e.bGrasEmis || e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise ||
@@ -151,8 +174,24 @@ bool CParseurRtfVisteur::bFormatChange() const {
            e.nEspaceAvant != e.nEspaceAvantEmis || e.nEspaceApres != e.nEspaceApresEmis;
 }
 
+bool CParseurRtfVisteur::bEmisAJour() const {
+    const stETATCARACTEREHTML& e = m_stCar;
+    return e.nDemiPoints == e.nDemiPointsEmis && e.clrTexte == e.clrTexteEmis && e.clrFond == e.clrFondEmis &&
+           e.bSouligne == e.bSouligneEmis && e.bItalique == e.bItaliqueEmis && e.bGras == e.bGrasEmis &&
+           e.bBarre == e.bBarreEmis && e.nPosition == e.nPositionEmise && e.nInterligne == e.nInterligneEmis &&
+           e.bInterligneMultiple == e.bInterligneMultipleEmis && e.nEspaceAvant == e.nEspaceAvantEmis &&
+           e.nEspaceApres == e.nEspaceApresEmis && e.nClasseTaille == e.nClasseTailleEmise &&
+           e.bLien == e.bLienEmis && e.nCharset == e.nCharsetEmis && bMemesOctetsFace(e.szFace, e.szFaceEmise);
+}
+
 void CParseurRtfVisteur::vAvantCaractere() {
     if (bDansTablePolices()) return;
+    // Most characters follow one of the same run: no format change, nothing pending, and the
+    // copy to the emitted state would write what it holds.
+    if (!m_bParagrapheEnAttente && m_nTabulations <= 0 && bEmisAJour()) {
+        m_nTabulations = 0;
+        return;
+    }
     if (m_bParagrapheEnAttente || bFormatChange() || m_nTabulations > 0) {
         vEcritTabulations();
         vCreeElementTexte();
@@ -309,7 +348,7 @@ void CParseurRtfVisteur::vTermineImage() {
 
 int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return CProdHTML::nMotControle(pszMot, nParametre, bAvecParametre);
-    if (std::strcmp(pszMot, "pict") == 0 && !bDansTablePolices()) {
+    if (bEstMot(pszMot, "pict") && !bDansTablePolices()) {
         vCreeElementTexte();
         if (m_pEtat != nullptr) {
             m_pEtat->nMode = kModeCollecteRTF;
@@ -324,21 +363,21 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
     }
     if (m_pEtat != nullptr && m_pEtat->bImage) {
         const LONG n = bAvecParametre ? nParametre : 0;
-        if (std::strcmp(pszMot, "picw") == 0)
+        if (bEstMot(pszMot, "picw"))
             m_nPicW = n;
-        else if (std::strcmp(pszMot, "pich") == 0)
+        else if (bEstMot(pszMot, "pich"))
             m_nPicH = n;
-        else if (std::strcmp(pszMot, "picwgoal") == 0)
+        else if (bEstMot(pszMot, "picwgoal"))
             m_nPicWGoal = n;
-        else if (std::strcmp(pszMot, "pichgoal") == 0)
+        else if (bEstMot(pszMot, "pichgoal"))
             m_nPicHGoal = n;
-        else if (std::strcmp(pszMot, "picscalex") == 0)
+        else if (bEstMot(pszMot, "picscalex"))
             m_nPicScaleX = bAvecParametre ? nParametre : 100;
-        else if (std::strcmp(pszMot, "picscaley") == 0)
+        else if (bEstMot(pszMot, "picscaley"))
             m_nPicScaleY = bAvecParametre ? nParametre : 100;
         return kMotTraiteRTF;
     }
-    if (std::strcmp(pszMot, "tab") == 0) {
+    if (bEstMot(pszMot, "tab")) {
         if (!bModeTexte()) return kMotTraiteRTF;
         vCreeElementTexte();
         vAvantCaractere();
@@ -346,11 +385,11 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
         vEcritTabulations();
         return kMotTraiteRTF;
     }
-    if (std::strcmp(pszMot, "pard") == 0) {
+    if (bEstMot(pszMot, "pard")) {
         vCreeElementTexte();
-    } else if (std::strcmp(pszMot, "cbpat") == 0) {
+    } else if (bEstMot(pszMot, "cbpat")) {
         vFondCellule(bAvecParametre ? nParametre : 0);
-    } else if (std::strcmp(pszMot, "page") == 0 && bModeTexte()) {
+    } else if (bEstMot(pszMot, "page") && bModeTexte()) {
         vCreeElementTexte();
         vAjouteElement(new (std::nothrow) CElemLogiqueRTF_SautDePage(m_pDocument));
     }

@@ -86,6 +86,8 @@ protected:
     void vAjouteUnite(char16_t c);
     void vAppliqueFormat(CElemLogiqueRTF_Texte* pElement);
     bool bFormatChange() const;
+    // Every field the copy to the emitted state writes already holds the current value.
+    bool bEmisAJour() const;
     void vTermineImage();
     // The element to the open row's (or else the last row's) current cell; false without a row.
     bool bAjouteCellule(CElemLogiqueRTF* pElement);

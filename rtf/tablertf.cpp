@@ -1,5 +1,6 @@
 #include "rtf/tablertf.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -17,13 +18,81 @@ LONG nSature(int64_t n) {
 
 // Paragraph and character border words: not the table's, but they end the border the
 // table words were defining, so that their style and width words change no cell or row.
-bool bMotCoteHorsTableau(const char* pszMot) {
-    static constexpr const char* tabMots[] = {"brdrt", "brdrb", "brdrl", "brdrr", "brdrbtw", "brdrbar", "box", "chbrdr"};
-    for (const char* psz : tabMots)
-        if (std::strcmp(psz, pszMot) == 0) return true;
-    return false;
+constexpr const char* kMotsCoteHorsTableau[] = {"brdrt", "brdrb", "brdrl", "brdrr", "brdrbtw", "brdrbar", "box", "chbrdr"};
+constexpr int kNombreMotsCote = int(std::size(kMotsCoteHorsTableau));
+constexpr int kNombreMotsIndex = kNombreMotsCleTableauRTF + kNombreMotsCote;
+constexpr int kLongueurMaxIndex = 15;
+
+constexpr const char* pszNomIndex(int i) {
+    return i < kNombreMotsCleTableauRTF ? gstMotCleTableauRTF[i].szNom : kMotsCoteHorsTableau[i - kNombreMotsCleTableauRTF];
+}
+constexpr int nLongueurConst(const char* psz) {
+    int n = 0;
+    while (psz[n] != 0) n++;
+    return n;
+}
+constexpr int kCasesIndex = (kLongueurMaxIndex + 1) * 26 * 32;
+constexpr int nCaseIndex(int nLongueur, char cPremier, char cDernier) {
+    return (nLongueur * 26 + (cPremier - 'a')) * 32 + (cDernier & 31);
 }
 
+// Every word, table rows first, grouped by length, lowercase initial and last letter: the
+// control words come to this handler before any other consumer, and most are not its own.
+struct stINDEXMOTS {
+    std::array<uint8_t, kNombreMotsIndex> tabMots{};
+    std::array<uint8_t, kCasesIndex + 1> tabDebuts{};
+};
+constexpr int nCaseMot(const char* psz) {
+    const int n = nLongueurConst(psz);
+    return nCaseIndex(n, psz[0], psz[n - 1]);
+}
+constexpr stINDEXMOTS stConstruitIndex() {
+    stINDEXMOTS st;
+    std::array<int, kCasesIndex> tabNombres{};
+    for (int i = 0; i < kNombreMotsIndex; i++) tabNombres[nCaseMot(pszNomIndex(i))]++;
+    int n = 0;
+    for (size_t k = 0; k < tabNombres.size(); k++) {
+        st.tabDebuts[k] = uint8_t(n);
+        n += tabNombres[k];
+    }
+    st.tabDebuts[tabNombres.size()] = uint8_t(n);
+    std::array<int, kCasesIndex> tabPlaces{};
+    for (int i = 0; i < kNombreMotsIndex; i++) {
+        const int k = nCaseMot(pszNomIndex(i));
+        st.tabMots[st.tabDebuts[k] + tabPlaces[k]++] = uint8_t(i);
+    }
+    return st;
+}
+constexpr bool bIndexCouvre() {
+    for (int i = 0; i < kNombreMotsIndex; i++) {
+        const char* psz = pszNomIndex(i);
+        if (nLongueurConst(psz) > kLongueurMaxIndex || psz[0] < 'a' || psz[0] > 'z') return false;
+    }
+    return kNombreMotsIndex <= 255;
+}
+static_assert(bIndexCouvre());
+constexpr stINDEXMOTS gstIndexMots = stConstruitIndex();
+
+} // namespace
+
+int nRangMotTableauRTF(const char* pszMot) {
+    int n = 0;
+    while (n <= kLongueurMaxIndex && pszMot[n] != 0) n++;
+    if (n > kLongueurMaxIndex || pszMot[0] < 'a' || pszMot[0] > 'z') return -1;
+    if (n == 0) return -1;
+    const int k = nCaseIndex(n, pszMot[0], pszMot[n - 1]);
+    for (int j = gstIndexMots.tabDebuts[k]; j < gstIndexMots.tabDebuts[k + 1]; j++) {
+        const int i = gstIndexMots.tabMots[j];
+        const char* pszNom = pszNomIndex(i);
+        // Same length, initial and last letter: the rest.
+        int m = 1;
+        while (m < n && pszNom[m] == pszMot[m]) m++;
+        if (m == n) return i;
+    }
+    return -1;
+}
+
+namespace {
 } // namespace
 
 void stFORMATLIGNERTF::vInitialise() {
@@ -45,11 +114,13 @@ void CDefLigneRTF::vVideCellules() {
 
 int CRTFTableHandler::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotPasPourMoiRTF;
-    const stMOTCLETABLEAURTF* pMot = pMotCleTableauRTF(pszMot);
-    if (pMot == nullptr) {
-        if (bMotCoteHorsTableau(pszMot)) m_pBordure = nullptr;
+    const int nRang = nRangMotTableauRTF(pszMot);
+    if (nRang < 0) return kMotPasPourMoiRTF;
+    if (nRang >= kNombreMotsCleTableauRTF) {
+        m_pBordure = nullptr;
         return kMotPasPourMoiRTF;
     }
+    const stMOTCLETABLEAURTF* pMot = &gstMotCleTableauRTF[nRang];
     const LONG nValeur = bAvecParametre ? nParametre : pMot->nDefaut;
     if (m_bDansLigne == 0) {
         switch (pMot->nId) {

@@ -93,6 +93,10 @@ public:
     virtual void vCentreTableau() = 0;
 };
 
+// A word's row of the table words (0-based), or from kNombreMotsCleTableauRTF on one of the
+// paragraph and character border words that end the border being defined; -1 for any other.
+int nRangMotTableauRTF(const char* pszMot);
+
 class CRTFTableHandler : public CTraiteRTFNeutre {
 public:
     // Cell definitions kept for one row; further ones are read into a scratch cell and dropped.

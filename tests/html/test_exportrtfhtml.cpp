@@ -261,6 +261,41 @@ TEST(ExportRTFVersHTML, AFailedParseLeavesTheResult) {
     EXPECT_TRUE(sPremier == *cl2.psGetResultat());
 }
 
+// The page kept as UTF-8 is the wide page's UTF-8; the check says which bytes survive a round
+// trip through UTF-16 unchanged.
+TEST(ExportRTFVersHTML, PageUTF8) {
+    const std::string s = "{\\rtf1\\ansi caf\\'e9 \\u8364? \\u-10179?\\u-8704? {\\b gras}\\par \\u-10240? x}";
+    _CXErrorModule5 clErreur;
+    CParseurRTFVersHTML cl(s.data(), int(s.size()));
+    ASSERT_TRUE(cl.bConvertitUTF8(&clErreur));
+    const std::string sPage(reinterpret_cast<const char*>(cl.pGetPageUTF8()), size_t(cl.nGetPageUTF8()));
+    EXPECT_TRUE(cl.bPageUTF8BienFormee());
+    CParseurRTFVersHTML cl2(s.data(), int(s.size()));
+    ASSERT_TRUE(cl2.bConvertit(&clErreur));
+    CXYString<char> s8;
+    ASSERT_EQ(s8.nAffecteCodePage(cl2.psGetResultat()->psz(), cl2.psGetResultat()->nLongueur(), 0, 65001), 0);
+    EXPECT_EQ(sPage, std::string(s8.psz(), size_t(s8.nLongueur())));
+
+    const std::pair<std::string, bool> tabCas[] = {
+        {"", true}, {"abcdefghijklmnop", true}, {"\xC3\xA9t\xC3\xA9", true}, {"\xE2\x82\xAC", true},
+        {"\xF0\x9F\x98\x80", true}, {"\xF4\x8F\xBF\xBF", true}, {"\xED\x9F\xBF", true},
+        {std::string("abcdefg\0h", 9), false}, {"\xC0\xAF", false}, {"\xC1\xBF", false}, {"\xE0\x9F\xBF", false},
+        {"\xED\xA0\x80", false}, {"\xF0\x8F\xBF\xBF", false}, {"\xF4\x90\x80\x80", false}, {"\xF5\x80\x80\x80", false},
+        {"\xFF", false}, {"\x80", false}, {"\xC3", false}, {"abc\xE2\x82", false}, {"\xE2\x28\xA1", false},
+    };
+    for (const auto& [sOctets, bAttendu] : tabCas) {
+        EXPECT_EQ(bUTF8BienForme(reinterpret_cast<const BYTE*>(sOctets.data()), int64_t(sOctets.size())), bAttendu)
+            << sOctets;
+        // What the check accepts comes back unchanged through UTF-16.
+        if (!bAttendu || sOctets.empty()) continue;
+        CXYString<char16_t> w;
+        ASSERT_EQ(w.nAffecteCodePage(sOctets.data(), int(sOctets.size()), 0, 65001), 0);
+        CXYString<char> t;
+        ASSERT_EQ(t.nAffecteCodePage(w.psz(), w.nLongueur(), 0, 65001), 0);
+        EXPECT_EQ(std::string(t.psz(), size_t(t.nLongueur())), sOctets);
+    }
+}
+
 // RTF to text through HTML5 and the text writer, for the striprtf files: their words in order.
 TEST(ExportRTFVersHTML, CorpusStriprtfWords) {
     const std::string sDossier = qxtest::sCorpus() + "/rtf/striprtf";

@@ -281,6 +281,45 @@ TEST(GestCSS, CopyAndClone) {
     EXPECT_EQ(b.nGetCharset(), 204); // a reset keeps it
 }
 
+// The key tells records apart by every field; a record set all over and brought back is a new
+// one again, key for key.
+TEST(GestCSS, KeyAndReinitialise) {
+    std::string sNeuf, s;
+    CGestCSS clNeuf;
+    ASSERT_TRUE(clNeuf.bCle(sNeuf));
+    const std::vector<std::function<void(CGestCSS&)>> tabChangements = {
+        [](CGestCSS& c) { c.vSetFontFamily(u"Arial"); },
+        [](CGestCSS& c) { c.vSetTexte2(u"t"); },
+        [](CGestCSS& c) { c.vSetStyleLibre(u"x:y"); },
+        [](CGestCSS& c) { c.vSetFontSize(eUNITCSS_PT, 12); },
+        [](CGestCSS& c) { c.vSetFontWeight(2); },
+        [](CGestCSS& c) { c.vSetCharset(204); },
+        [](CGestCSS& c) { c.vSetCode6(7); },
+        [](CGestCSS& c) { c.vSetCode10(4); },
+        [](CGestCSS& c) { c.vSetLength5(eUNITCSS_CM, 1); },
+        [](CGestCSS& c) { c.vSetColor(0x112233); },
+        [](CGestCSS& c) { c.vSetBackgroundColor(0x445566); },
+        [](CGestCSS& c) { c.pGetBackgroundColorRecord()->nOpacite = 50; },
+        [](CGestCSS& c) { c.pGetValeurUnite3()->vSet(2, eUNITCSS_PX); },
+        [](CGestCSS& c) { c.pGetValeurUnite6()->vSet(3, eUNITCSS_CM); },
+        [](CGestCSS& c) { c.pGetBackgroundSize()->m_dValeur2 = 5; },
+        [](CGestCSS& c) { vTrait(c.pBordure(2), 2, 1, eUNITCSS_PX, 0x445566); },
+        [](CGestCSS& c) { c.pBordure(3)->pGetCouleur()->nOpacite = 10; },
+    };
+    CGestCSS clTout;
+    for (const auto& f : tabChangements) {
+        CGestCSS c;
+        f(c);
+        ASSERT_TRUE(c.bCle(s));
+        EXPECT_NE(s, sNeuf);
+        f(clTout);
+    }
+    clTout.vReinitialise();
+    ASSERT_TRUE(clTout.bCle(s));
+    EXPECT_EQ(s, sNeuf);
+    EXPECT_TRUE(clTout.bEquals(&clNeuf));
+}
+
 TEST(GestCSS, Cascade) {
     CGestCSS a, b, r;
     a.vSetFontFamily(u"Arial");

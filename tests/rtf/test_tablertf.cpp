@@ -2,8 +2,10 @@
 // definitions it keeps, and the colours of a cell definition.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "foundation/records.h"
 #include "rtf/imagebrosse.h"
@@ -54,6 +56,36 @@ TEST(TableRTF, TableDesMots) {
     for (const char* psz : {"", "a", "zzz", "Cell", "cellx1", "brdr", "brdrt", "box", "row "})
         EXPECT_EQ(pMotCleTableauRTF(psz), nullptr) << psz;
     EXPECT_EQ(pMotCleTableauRTF(nullptr), nullptr);
+}
+
+// The handler's index by length and initial finds what the table's search finds, for every
+// word and for its near misses (cut, lengthened, one letter changed or upper-cased).
+TEST(TableRTF, IndexDesMotsCommeLaTable) {
+    const char* const tabCote[] = {"brdrt", "brdrb", "brdrl", "brdrr", "brdrbtw", "brdrbar", "box", "chbrdr"};
+    std::vector<std::string> tabMots;
+    for (const stMOTCLETABLEAURTF& st : gstMotCleTableauRTF) tabMots.emplace_back(st.szNom);
+    for (const char* psz : tabCote) tabMots.emplace_back(psz);
+    std::vector<std::string> tabEssais = {"", "a", "{", "trowdtrowdtrowdx", "brdrdashdotstrx", "~cell"};
+    for (const std::string& s : tabMots) {
+        tabEssais.push_back(s);
+        tabEssais.push_back(s.substr(0, s.size() - 1));
+        tabEssais.push_back(s + "x");
+        for (size_t i = 0; i < s.size(); i++) {
+            std::string t = s;
+            t[i] = char(t[i] == 'z' ? 'a' : t[i] + 1);
+            tabEssais.push_back(t);
+            t = s;
+            t[i] = char(std::toupper(static_cast<unsigned char>(t[i])));
+            tabEssais.push_back(t);
+        }
+    }
+    for (const std::string& s : tabEssais) {
+        int nAttendu = -1;
+        if (const stMOTCLETABLEAURTF* p = pMotCleTableauRTF(s.c_str())) nAttendu = int(p - gstMotCleTableauRTF);
+        for (int i = 0; i < int(std::size(tabCote)); i++)
+            if (s == tabCote[i]) nAttendu = kNombreMotsCleTableauRTF + i;
+        EXPECT_EQ(nRangMotTableauRTF(s.c_str()), nAttendu) << s;
+    }
 }
 
 // Three cells: \cell gives cells 1 and 2, the third only measures; \row ends the row.
