@@ -95,7 +95,7 @@ void CTamponW::vAjouteEntier(int64_t n) {
 
 CHtmlVersTexteVisiteur::CHtmlVersTexteVisiteur(int nCodePageSource, int nCodePageCible, int nMode, DWORD dwOptions)
     : m_sIndentation(u"\t"), m_nCodePageSource(nCodePageSource), m_nCodePageCible(nCodePageCible), m_nMode(nMode),
-      m_dwOptions(dwOptions) {}
+      m_dwOptions(dwOptions), m_bMemePage(nCodePageReel(nCodePageSource) == nCodePageReel(nCodePageCible)) {}
 
 CHtmlVersTexteVisiteur::eBALISE CHtmlVersTexteVisiteur::nBalise(const CHtmlBalise* pBalise) {
     // The tree's code first; the few names it has no code for by their text.
@@ -413,8 +413,7 @@ int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
     CHtmlBaliseOuvrante* pParent = pNoeud->pGetParent();
     if (pParent != nullptr && (pParent->bEstControle() || pParent->nGetCode() == CODE_SCRIPT)) return 0;
     const BOOL bNormalise = m_pElementBrut == nullptr;
-    if (m_bTexteEnPlace && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE) &&
-        nCodePageReel(m_nCodePageSource) == nCodePageReel(m_nCodePageCible)) {
+    if (m_bTexteEnPlace && m_bMemePage && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE)) {
         vEcritTexteNoeud(pNoeud->psGetNom(), bNormalise);
         return 0;
     }
@@ -532,7 +531,10 @@ bool CHtmlVersTexteVisiteur::bLitMetaBalise(const CHtmlBalise* pMeta, bool bCont
 }
 
 void CHtmlVersTexteVisiteur::vFixeCodePageMeta(int nCodePage) {
-    if (nCodePage != -1 && (nCodePage != 65001 || m_dwOptions != 0)) m_nCodePageSource = nCodePage;
+    if (nCodePage != -1 && (nCodePage != 65001 || m_dwOptions != 0)) {
+        m_nCodePageSource = nCodePage;
+        m_bMemePage = nCodePageReel(m_nCodePageSource) == nCodePageReel(m_nCodePageCible);
+    }
 }
 
 // --- text-transform ---
