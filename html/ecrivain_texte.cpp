@@ -95,7 +95,7 @@ void CTamponW::vAjouteEntier(int64_t n) {
 
 CHtmlVersTexteVisiteur::CHtmlVersTexteVisiteur(int nCodePageSource, int nCodePageCible, int nMode, DWORD dwOptions)
     : m_sIndentation(u"\t"), m_nCodePageSource(nCodePageSource), m_nCodePageCible(nCodePageCible), m_nMode(nMode),
-      m_dwOptions(dwOptions) {}
+      m_dwOptions(dwOptions), m_bMemePage(nCodePageReel(nCodePageSource) == nCodePageReel(nCodePageCible)) {}
 
 CHtmlVersTexteVisiteur::eBALISE CHtmlVersTexteVisiteur::nBalise(const CHtmlBalise* pBalise) {
     // The tree's code first; the few names it has no code for by their text.
@@ -317,52 +317,57 @@ void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
     bool bEchappe = false; // a character the RTF writer escapes
     if (bNormalise) {
         bool bBlanc = false;
+        auto bBlancTexte = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
         size_t r = 0;
         while (r < n) {
 #if defined(__SSE2__)
-            // Eight units at a time while no two blanks meet: TAB, LF and CR become blanks.
+            // Eight units at a time, TAB, LF and CR as blanks, up to the first blank that
+            // follows a blank.
             if (r + 8 <= n) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pszTexte + r));
                 auto egal = [&v](char16_t c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
                 const __m128i vBlanc = _mm_or_si128(_mm_or_si128(egal(u' '), egal(u'\t')), _mm_or_si128(egal(u'\n'), egal(u'\r')));
-                const unsigned nBlanc = unsigned(_mm_movemask_epi8(vBlanc));
-                if ((nBlanc & (nBlanc >> 2) & 0x5555u) == 0 && !((nBlanc & 1u) != 0 && bBlanc)) {
+                const unsigned nBlanc = unsigned(_mm_movemask_epi8(vBlanc)); // two bits a unit
+                const unsigned nPaires = nBlanc & (nBlanc >> 2) & 0x5555u;
+                unsigned nLong = nPaires != 0 ? unsigned(__builtin_ctz(nPaires)) / 2 + 1 : 8u;
+                if ((nBlanc & 1u) != 0 && bBlanc) nLong = 0;
+                if (nLong > 0) {
                     const __m128i vSortie = _mm_or_si128(_mm_andnot_si128(vBlanc, v), _mm_and_si128(vBlanc, _mm_set1_epi16(short(u' '))));
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + m), vSortie);
-                    const unsigned nEtBloc = unsigned(_mm_movemask_epi8(egal(u'&')));
+                    const unsigned nGarde = nLong == 8 ? 0xFFFFu : (1u << (2 * nLong)) - 1;
+                    const unsigned nEtBloc = unsigned(_mm_movemask_epi8(egal(u'&'))) & nGarde;
                     if (nEtBloc != 0 && nEt == SIZE_MAX) nEt = m + size_t(__builtin_ctz(nEtBloc)) / 2;
                     const __m128i vAutres = _mm_or_si128(_mm_or_si128(egal(cBrut1), egal(cBrut2)),
                                                          _mm_or_si128(egal(u'\\'), _mm_or_si128(egal(u'{'), egal(u'}'))));
-                    if (_mm_movemask_epi8(vAutres) != 0) {
-                        for (int k = 0; k < 8; k++) {
-                            const char16_t c = pszTexte[r + size_t(k)];
+                    if ((unsigned(_mm_movemask_epi8(vAutres)) & nGarde) != 0) {
+                        for (unsigned k = 0; k < nLong; k++) {
+                            const char16_t c = pszTexte[r + k];
                             bBrut |= c == cBrut1 || c == cBrut2;
                             bEchappe |= c == u'\\' || c == u'{' || c == u'}';
                         }
                     }
-                    bBlanc = (nBlanc & 0x8000u) != 0;
-                    m += 8;
-                    r += 8;
+                    bBlanc = ((nBlanc >> (2 * nLong - 1)) & 1u) != 0;
+                    m += nLong;
+                    r += nLong;
                     continue;
                 }
             }
 #endif
-            // One unit at a time up to the next group of eight.
-            const size_t nFin = r + 8 < n ? r + 8 : n;
-            for (; r < nFin; r++) {
-                char16_t c = pszTexte[r];
-                if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-                    if (bBlanc) continue;
-                    bBlanc = true;
-                    c = u' ';
-                } else {
-                    bBlanc = false;
-                    if (c == u'&' && nEt == SIZE_MAX) nEt = m;
-                    bBrut |= c == cBrut1 || c == cBrut2;
-                    bEchappe |= c == u'\\' || c == u'{' || c == u'}';
-                }
-                d[m++] = c;
+            // One unit; the blanks after a blank go with it.
+            char16_t c = pszTexte[r++];
+            if (bBlancTexte(c)) {
+                const bool bApres = bBlanc;
+                while (r < n && bBlancTexte(pszTexte[r])) r++;
+                bBlanc = true;
+                if (bApres) continue;
+                c = u' ';
+            } else {
+                bBlanc = false;
+                if (c == u'&' && nEt == SIZE_MAX) nEt = m;
+                bBrut |= c == cBrut1 || c == cBrut2;
+                bEchappe |= c == u'\\' || c == u'{' || c == u'}';
             }
+            d[m++] = c;
         }
     } else {
         std::memcpy(d, pszTexte, n * sizeof(char16_t));
@@ -413,8 +418,7 @@ int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
     CHtmlBaliseOuvrante* pParent = pNoeud->pGetParent();
     if (pParent != nullptr && (pParent->bEstControle() || pParent->nGetCode() == CODE_SCRIPT)) return 0;
     const BOOL bNormalise = m_pElementBrut == nullptr;
-    if (m_bTexteEnPlace && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE) &&
-        nCodePageReel(m_nCodePageSource) == nCodePageReel(m_nCodePageCible)) {
+    if (m_bTexteEnPlace && m_bMemePage && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE)) {
         vEcritTexteNoeud(pNoeud->psGetNom(), bNormalise);
         return 0;
     }
@@ -532,7 +536,10 @@ bool CHtmlVersTexteVisiteur::bLitMetaBalise(const CHtmlBalise* pMeta, bool bCont
 }
 
 void CHtmlVersTexteVisiteur::vFixeCodePageMeta(int nCodePage) {
-    if (nCodePage != -1 && (nCodePage != 65001 || m_dwOptions != 0)) m_nCodePageSource = nCodePage;
+    if (nCodePage != -1 && (nCodePage != 65001 || m_dwOptions != 0)) {
+        m_nCodePageSource = nCodePage;
+        m_bMemePage = nCodePageReel(m_nCodePageSource) == nCodePageReel(m_nCodePageCible);
+    }
 }
 
 // --- text-transform ---

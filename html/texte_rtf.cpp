@@ -63,6 +63,12 @@ public:
     // Every printable ASCII character but the markup ones is its own form.
     bool bVecteur() const { return m_bVecteur; }
     bool bUnOctet() const { return m_clOctets.bUnOctet(); }
+    // A unit that writes something: neither a blank, a TAB nor a line end.
+    bool bContenu(char16_t c) const {
+        if (c >= 0x80) return true;
+        const eCLASSE n = nClasse(c);
+        return n != K_BLANC && n != K_TAB && n != K_CR && n != K_FIN;
+    }
     eCLASSE nClasse(char16_t c) const { return eCLASSE(m_tabClasse[c]); }
     const stFORME& formeAscii(char16_t c) const { return m_tabAscii[c]; }
     const stFORME& formeInsecable() const { return m_stInsecable; }
@@ -174,25 +180,26 @@ bool bEcrit(const char16_t* p, size_t n, int nCodePageSource, int nCodePageCible
                     _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)), _mm_cmpgt_epi8(b, _mm_set1_epi8(0x7E))),
                                  _mm_or_si128(egal('"'), egal('&'))),
                     _mm_or_si128(_mm_or_si128(egal('<'), egal('>')), _mm_or_si128(egal('\\'), _mm_or_si128(egal('{'), egal('}')))));
-                if (_mm_movemask_epi8(vAutre) != 0) break;
+                // The stretch that writes itself: up to the first other unit or the first two
+                // blanks in a row, none if its first blank would be dropped or go on a run.
+                const unsigned nAutre = unsigned(_mm_movemask_epi8(vAutre));
                 const unsigned nBlanc = unsigned(_mm_movemask_epi8(egal(' ')));
-                if (nBlanc != 0) {
-                    if ((nBlanc & (nBlanc >> 1)) != 0) break;                 // a run of blanks
-                    if ((nBlanc & 1u) != 0 && (bDebut || nBlancs > 0)) break; // dropped, or a run goes on
-                    if ((nBlanc & 0x8000u) != 0) {
-                        // The last blank is alone only before a character that writes itself.
-                        if (i + 16 >= n) break;
-                        const char16_t cSuivant = p[i + 16];
-                        if (cSuivant < 0x80 && clFormes.nClasse(cSuivant) != K_SIMPLE) break;
-                    }
-                }
+                unsigned nLong = nAutre != 0 ? unsigned(__builtin_ctz(nAutre)) : 16u;
+                const unsigned nPaires = nBlanc & (nBlanc >> 1);
+                if (nPaires != 0 && unsigned(__builtin_ctz(nPaires)) < nLong) nLong = unsigned(__builtin_ctz(nPaires));
+                if ((nBlanc & 1u) != 0 && (bDebut || nBlancs > 0)) nLong = 0;
+                // A blank that ends it is alone only before something written.
+                if (nLong > 0 && ((nBlanc >> (nLong - 1)) & 1u) != 0 && (i + nLong >= n || !clFormes.bContenu(p[i + nLong])))
+                    nLong--;
+                if (nLong == 0) break;
                 if (bAttente && (nBlanc & 1u) == 0) *q++ = ' ';
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(q), b);
-                q += 16;
-                i += 16;
+                q += nLong;
+                i += nLong;
                 bAttente = false;
                 bDebut = false;
                 nBlancs = 0;
+                if (nLong < 16) break;
             }
             if (i >= nFin) break;
 #endif

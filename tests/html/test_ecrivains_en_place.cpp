@@ -69,7 +69,9 @@ TEST(EcrivainsEnPlace, GeneratedPagesMatchTheSeparateRoad) {
     for (int k = 0; k < 600; k++) {
         std::string s;
         const size_t n = 1 + g() % 30;
-        for (size_t i = 0; i < n; i++) s += tab[g() % tab.size()];
+        // One page in four is mostly text: runs past the short texts' first pass.
+        const size_t nPremierTexte = k % 4 == 0 ? 34 : 0;
+        for (size_t i = 0; i < n; i++) s += tab[nPremierTexte + g() % (tab.size() - nPremierTexte)];
         vCompare(s, k % 3 == 0 ? -1 : k % 3 == 1 ? 65001 : 1251, k % 2 == 0 ? 0 : 1);
     }
 }

@@ -35,12 +35,14 @@ constexpr stREGLAGE kReglages[] = {
 // surrogates paired and alone, controls.
 const std::vector<std::u16string>& tabMorceaux() {
     static const std::vector<std::u16string> tab = {
-        u"a", u"Bonjour", u"x1;", u"Lorem ipsum dolor sit amet, consectetur", u"abcdefghijklmnopq", u"b c d e f g h i j", u" ", u"  ", u"   ", u"    ", u"\t", u" \t ", u"\r\n", u"\r", u"\n", u"\v",
+        u"a", u"Bonjour", u"x1;", u"Lorem ipsum dolor sit amet, consectetur", u"abcdefghijklmnopq",
+        u"b c d e f g h i j", u" ", u"  ", u"   ", u"    ", u"\t", u" \t ", u"\r\n", u"\r", u"\n", u"\v",
         u"\r\r\n", u"\n\r", u"&", u"<", u">", u"\"", u"'", u"&amp;", u"&#65;", u"&nbsp;", u"\\", u"{", u"}",
         u"\u00e9", u"\u00e0", u"\u00e7", u"\u00a0", u"\u00b0", u"\u00ff", u"\u0080", u"\u0081", u"\u0097",
         u"\u009f", u"\u20ac", u"\u2019", u"\u201c", u"\u2122", u"\u00ab", u"\u0416", u"\u03a9", u"\u05d0",
         u"\u4e2d", u"\u3042", u"\ufffd", u"\uffff", u"\U0001F600", u"\U00010000", u"\U0001007B", u"\U0001000D",
-        u"\U00010020", u"\U0010FFFF", u"\xD800", u"\xDC00", u"\x01", u"\x0C", u"\x1F", u"\x7F", u"0", u"#", u";",
+        u"\U00010020", u"\U00010009", u"\U0001000A", u"\U0010FFFF", u"\xD800", u"\xDC00", u"\x01", u"\x0C",
+        u"\x1F", u"\x7F", u"0", u"#", u";",
     };
     return tab;
 }
@@ -114,7 +116,7 @@ TEST_F(TexteRTF, GeneratedTextsMatchTheHTMLRoad) {
             // Only the references that read back as the end of the text, a line end or a
             // blank take the HTML road.
             const bool bRenvoi = s.find(u"\U00010000") != s.npos || s.find(u"\U0001000D") != s.npos ||
-                                 s.find(u"\U00010020") != s.npos;
+                                 s.find(u"\U00010020") != s.npos || s.find(u"\U0001000A") != s.npos;
             if (r.nLangue == 0 && r.nCodePage != 932) {
                 EXPECT_EQ(bDirect, !bRenvoi) << testing::PrintToString(s);
             }
