@@ -1,6 +1,7 @@
 // qxrtf: plays the runtime and the VM around the module, to run it from a shell.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -236,27 +238,101 @@ bool bLitTout(const char* pszChemin, std::string& sOctets) {
     return !bErreur;
 }
 
-bool bEcritTout(const char* pszChemin, const char* p, size_t n) {
-    int fd = pszChemin == nullptr ? STDOUT_FILENO : open(pszChemin, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        std::fprintf(stderr, "qxrtf: cannot create %s: %s\n", pszChemin, std::strerror(errno));
-        return false;
+// The input as the conversions read it: a regular file mapped (its pages are the file's, not
+// fresh memory), anything else read whole.
+struct stENTREE {
+    const char* p = nullptr;
+    size_t n = 0;
+    void* pMap = nullptr;
+    std::string sLu;
+    stENTREE() = default;
+    stENTREE(const stENTREE&) = delete;
+    stENTREE& operator=(const stENTREE&) = delete;
+    ~stENTREE() { vLibere(); }
+    void vLibere() {
+        if (pMap != nullptr) munmap(pMap, n);
+        pMap = nullptr;
+        std::string().swap(sLu);
+        p = nullptr;
+        n = 0;
     }
-    bool bOk = true;
-    while (n > 0) {
-        ssize_t nEcrit = write(fd, p, std::min(n, size_t(1) << 30));
-        if (nEcrit < 0 && errno == EINTR) continue;
-        if (nEcrit <= 0) {
-            bOk = false;
-            break;
+};
+
+bool bLitEntree(const char* pszChemin, stENTREE& e) {
+    if (pszChemin != nullptr) {
+        int fd = open(pszChemin, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
+            return false;
         }
-        p += nEcrit;
-        n -= size_t(nEcrit);
+        struct stat stFichier {};
+        if (fstat(fd, &stFichier) == 0 && S_ISREG(stFichier.st_mode) && stFichier.st_size > 0) {
+            void* pMap = mmap(nullptr, size_t(stFichier.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (pMap != MAP_FAILED) {
+                close(fd);
+                e.pMap = pMap;
+                e.p = static_cast<const char*>(pMap);
+                e.n = size_t(stFichier.st_size);
+                return true;
+            }
+        }
+        close(fd);
     }
-    if (fd != STDOUT_FILENO && close(fd) != 0) bOk = false;
-    if (!bOk) std::fprintf(stderr, "qxrtf: cannot write %s\n", pszChemin != nullptr ? pszChemin : "stdout");
-    return bOk;
+    if (!bLitTout(pszChemin, e.sLu)) return false;
+    e.p = e.sLu.data();
+    e.n = e.sLu.size();
+    return true;
 }
+
+// Writes as a file or standard output takes them, in the order given.
+class CSortie {
+public:
+    explicit CSortie(const char* pszChemin) : m_pszChemin(pszChemin) {}
+    CSortie(const CSortie&) = delete;
+    CSortie& operator=(const CSortie&) = delete;
+    ~CSortie() {
+        if (m_fd >= 0 && m_fd != STDOUT_FILENO) close(m_fd);
+    }
+    bool bEcrit(const char* p, size_t n) {
+        if (m_fd < 0 && !m_bErreur) {
+            m_fd = m_pszChemin == nullptr ? STDOUT_FILENO
+                                          : open(m_pszChemin, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (m_fd < 0) {
+                std::fprintf(stderr, "qxrtf: cannot create %s: %s\n", m_pszChemin, std::strerror(errno));
+                m_bErreur = true;
+            }
+        }
+        while (n > 0 && !m_bErreur) {
+            ssize_t nEcrit = write(m_fd, p, std::min(n, size_t(1) << 30));
+            if (nEcrit < 0 && errno == EINTR) continue;
+            if (nEcrit <= 0) {
+                vErreurEcriture();
+                break;
+            }
+            p += nEcrit;
+            n -= size_t(nEcrit);
+        }
+        return !m_bErreur;
+    }
+    bool bEnEtat() const { return !m_bErreur; }
+    // An empty result still makes its file.
+    bool bFerme() {
+        if (m_fd < 0 && !m_bErreur) bEcrit(nullptr, 0);
+        if (m_fd >= 0 && m_fd != STDOUT_FILENO && close(m_fd) != 0) vErreurEcriture();
+        m_fd = -1;
+        return !m_bErreur;
+    }
+
+private:
+    void vErreurEcriture() {
+        if (!m_bErreur)
+            std::fprintf(stderr, "qxrtf: cannot write %s\n", m_pszChemin != nullptr ? m_pszChemin : "stdout");
+        m_bErreur = true;
+    }
+    const char* m_pszChemin;
+    int m_fd = -1;
+    bool m_bErreur = false;
+};
 
 bool bEntier(const char* psz, int32_t& n) {
     if (psz == nullptr || *psz == 0) return false;
@@ -302,22 +378,27 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     const char* pszEntree = tabChemins.size() > 0 ? tabChemins[0] : nullptr;
     const char* pszSortie = tabChemins.size() > 1 ? tabChemins[1] : nullptr;
 
-    std::string sOctets;
-    if (!bLitTout(pszEntree, sOctets)) return 1;
-    if (sOctets.size() > size_t(INT32_MAX / 4)) {
+    stENTREE e;
+    if (!bLitEntree(pszEntree, e)) return 1;
+    if (e.n > size_t(INT32_MAX / 4)) {
         std::fprintf(stderr, "qxrtf: the input is too large\n");
         return 1;
     }
     std::vector<qxvm::stARGUMENT> tabArguments;
+    // A text's wide form, ending with a null unit, in a buffer of its own (nothing cleared first).
+    struct stLIBERE {
+        void operator()(char16_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<char16_t, stLIBERE> pTexte;
     // HTML without --charset: a byte-order mark says UTF-8, and a META charset of UTF-8 may.
     const bool bHTMLSansJeu = v.nEntree == stVERBE::kHTML && !bNombre;
-    if (sOctets.empty()) {
+    if (e.n == 0) {
         // Nothing to convert: an empty string value, which every conversion answers with an
         // empty result.
         tabArguments.push_back(v.nEntree == stVERBE::kHTML ? qxvm::stARGUMENT::valeurW(u"") : qxvm::stARGUMENT::texteW(u""));
     } else if (v.nEntree == stVERBE::kHTML) {
         size_t nDebut = 0;
-        if (bHTMLSansJeu && sOctets.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        if (bHTMLSansJeu && e.n >= 3 && std::memcmp(e.p, "\xEF\xBB\xBF", 3) == 0) {
             nDebut = 3;
             bNombre = true;
             nNombre = 65001; // the UTF-8 character set
@@ -325,15 +406,22 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         qxvm::stARGUMENT a;
         a.nGenre = qxvm::stARGUMENT::kValeur;
         a.nTypeValeur = kTypeVMBinaire;
-        if (nDebut != 0) sOctets.erase(0, nDebut);
-        a.sOctets = std::move(sOctets);
+        a.pOctetsExternes = e.p + nDebut;
+        a.nOctetsExternes = e.n - nDebut;
         tabArguments.push_back(std::move(a));
     } else {
         // The input's bytes go as soon as their wide form is made: one copy of the input is
         // held at a time.
+        pTexte.reset(static_cast<char16_t*>(std::malloc((e.n + 1) * sizeof(char16_t))));
+        if (pTexte == nullptr) {
+            std::fprintf(stderr, "qxrtf: out of memory\n");
+            return 1;
+        }
+        const size_t nUnites = nDecodeTexte(e.p, e.n, pTexte.get());
+        pTexte.get()[nUnites] = 0;
+        e.vLibere();
         qxvm::stARGUMENT a;
-        a.sTexte = sDecodeTexte(sOctets);
-        std::string().swap(sOctets);
+        a.pTexteExterne = pTexte.get();
         tabArguments.push_back(std::move(a));
     }
     if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
@@ -342,8 +430,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     if (!bCharge(m)) return nDecharge(m, 1);
     if (!bDemarre(m)) return nDecharge(m, 1);
     int nCode = 0;
-    stUTF8 stSortie;
-    std::string sResultat;
+    CSortie clSortie(pszSortie);
     {
         qxvm::CJoueurVM clJoueur(qxvm::stENTREESMODULE::depuis(m.hModule), m.hVM);
         std::string sErreur;
@@ -354,6 +441,9 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             if (bHTMLSansJeu) clJoueur.vFixeFlagContexte(1);
             clJoueur.vFixeCopieResultats(false); // written out from where the VM keeps it
             qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
+            std::vector<qxvm::stARGUMENT>().swap(tabArguments);
+            pTexte.reset();
+            e.vLibere();
             if (!st.bAppele) {
                 std::fprintf(stderr, "qxrtf: %s\n", st.sEchec.c_str());
                 nCode = 1;
@@ -361,26 +451,18 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
                 std::fprintf(stderr, "qxrtf: %s\n", sTexteErreur(st).c_str());
                 nCode = 1;
             } else {
-                std::vector<qxvm::stARGUMENT>().swap(tabArguments);
-                if (v.bResultatLarge) {
-                    if (!bVersUTF8(st.pTexteW, st.nTexteW, stSortie)) {
-                        std::fprintf(stderr, "qxrtf: out of memory\n");
-                        nCode = 1;
-                    }
-                } else {
-                    sResultat.assign(st.pOctets, st.nOctets);
-                }
+                // Written while the VM still holds the result: no copy of it is made.
+                bool bOk = v.bResultatLarge
+                               ? bVersUTF8ParBlocs(st.pTexteW, st.nTexteW,
+                                                   [&](const char* p, size_t n) { return clSortie.bEcrit(p, n); })
+                               : clSortie.bEcrit(st.pOctets, st.nOctets);
+                if (!bOk && clSortie.bEnEtat()) std::fprintf(stderr, "qxrtf: out of memory\n");
+                if (!clSortie.bFerme() || !bOk) nCode = 1;
             }
         }
     }
     vArrete(m);
-    nCode = nDecharge(m, nCode);
-    if (nCode == 0) {
-        bool bOk = v.bResultatLarge ? bEcritTout(pszSortie, stSortie.p, stSortie.n)
-                                    : bEcritTout(pszSortie, sResultat.data(), sResultat.size());
-        if (!bOk) nCode = 1;
-    }
-    return nCode;
+    return nDecharge(m, nCode);
 }
 
 // ---- Rendering

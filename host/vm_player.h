@@ -61,6 +61,11 @@ struct stARGUMENT {
     std::string sOctets;
     bool bSansDonnees = false; // a value record whose first word is null
     int32_t nEntier = 0;
+    // Held by the caller instead of sTexte / sOctets when set, for the call's length: a wide
+    // text ending with a null unit, or a value's bytes.
+    const char16_t* pTexteExterne = nullptr;
+    const char* pOctetsExternes = nullptr;
+    size_t nOctetsExternes = 0;
 
     static stARGUMENT texteW(std::u16string_view s) {
         stARGUMENT st;
@@ -216,13 +221,16 @@ public:
             switch (a.nGenre) {
             case stARGUMENT::kTexteW:
                 bPret = nTypeAttendu == kTypeVMTexteW || nTypeAttendu == kTypeVMTexteW2;
-                tabTextes[i] = a.bTexteNul ? nullptr : a.sTexte.c_str();
+                tabTextes[i] = a.bTexteNul ? nullptr : a.pTexteExterne != nullptr ? a.pTexteExterne : a.sTexte.c_str();
                 tabPointeurs[i] = &tabTextes[i];
                 break;
             case stARGUMENT::kValeur:
                 bPret = nTypeAttendu == kTypeVMValeur;
-                tabValeurs[i] = m_pfnNouvelleValeur(a.nTypeValeur, a.bSansDonnees ? nullptr : a.sOctets.data(),
-                                                    int(a.sOctets.size()));
+                if (a.pOctetsExternes != nullptr)
+                    tabValeurs[i] = m_pfnNouvelleValeur(a.nTypeValeur, a.pOctetsExternes, int(a.nOctetsExternes));
+                else
+                    tabValeurs[i] = m_pfnNouvelleValeur(a.nTypeValeur, a.bSansDonnees ? nullptr : a.sOctets.data(),
+                                                        int(a.sOctets.size()));
                 bPret = bPret && tabValeurs[i] != nullptr;
                 tabPointeurs[i] = tabValeurs[i];
                 break;
