@@ -417,7 +417,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             std::fprintf(stderr, "qxrtf: out of memory\n");
             return 1;
         }
-        const size_t nUnites = nDecodeTexte(e.p, e.n, pTexte.get());
+        const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, pTexte.get());
         pTexte.get()[nUnites] = 0;
         e.vLibere();
         qxvm::stARGUMENT a;

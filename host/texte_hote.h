@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/utf.h"
 
@@ -31,13 +34,15 @@ inline size_t nRetrecitAscii8(const char16_t* p, char* pDest) {
 }
 
 // Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) to UTF-16 into q, which
-// has room for n units: answers how many were written, or SIZE_MAX when the bytes are not UTF-8.
-// The result never has more units than the input has bytes.
-inline size_t nDepuisUTF8(const char* pOctets, size_t n, char16_t* q) {
+// has room for nPlace units (n by default, as the result never has more units than the input
+// has bytes): answers how many were written, or SIZE_MAX when the bytes are not UTF-8. Nothing
+// is written past the room.
+inline size_t nDepuisUTF8(const char* pOctets, size_t n, char16_t* q, size_t nPlace = SIZE_MAX) {
     const auto* p = reinterpret_cast<const unsigned char*>(pOctets);
     size_t j = 0;
+    if (nPlace > n) nPlace = n;
     for (size_t i = 0; i < n;) {
-        if (i + 16 <= n) {
+        if (i + 16 <= n && j + 16 <= nPlace) {
             // The 16 bytes widened whole (the output has the room: j <= i), kept up to the
             // first byte from 0x80 up.
             const unsigned nHaut = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))));
@@ -49,6 +54,7 @@ inline size_t nDepuisUTF8(const char* pOctets, size_t n, char16_t* q) {
         }
         char32_t c;
         if (!qxutf::bLitUtf8(p, n, i, c)) return SIZE_MAX;
+        if (j + (c >= 0x10000 ? 2 : 1) > nPlace) return SIZE_MAX;
         j += qxutf::nEcritUtf16(c, q + j);
     }
     return j;
@@ -153,6 +159,66 @@ inline size_t nDecodeTexte(const char* pOctets, size_t n, char16_t* q) {
         j = n;
     }
     return j;
+}
+
+// nDecodeTexte over a large input in slices side by side: the wide buffer's pages are first
+// touched by several threads, which is most of the cost. Each slice starts on a byte that
+// begins a character and is written where its unit count puts it; a slice that is not UTF-8,
+// or gives another count, sends the whole input to the one-thread decode (which then reads it
+// as Windows-1252 or finds the same).
+// pbTranches, when given, says whether the slices were kept.
+inline size_t nDecodeTexteParTranches(const char* pOctets, size_t n, char16_t* q, size_t nMinTranche = size_t(4) << 20,
+                                      bool* pbTranches = nullptr) {
+    if (pbTranches != nullptr) *pbTranches = false;
+    const size_t nMax = std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+    const size_t nTranches = std::min(nMax, n / std::max<size_t>(nMinTranche, 16));
+    if (nTranches < 2 || (n >= 3 && std::memcmp(pOctets, "\xEF\xBB\xBF", 3) == 0)) return nDecodeTexte(pOctets, n, q);
+    const auto* p = reinterpret_cast<const unsigned char*>(pOctets);
+    std::vector<size_t> tabDebut(nTranches + 1, n);
+    for (size_t t = 0; t < nTranches; t++) {
+        size_t d = t == 0 ? 0 : std::max(tabDebut[t - 1], n / nTranches * t);
+        for (int k = 0; k < 3 && d < n && (p[d] & 0xC0) == 0x80; k++) d++;
+        tabDebut[t] = d;
+    }
+    // Units of each slice: one per byte that is not a continuation, two for a four-byte form.
+    std::vector<size_t> tabUnites(nTranches, 0), tabEcrits(nTranches, 0);
+    auto fnCompte = [&](size_t t) {
+        size_t u = 0, i = tabDebut[t];
+        const size_t nFin = tabDebut[t + 1];
+        const __m128i kSuite = _mm_set1_epi8(-65), kQuatre = _mm_set1_epi8(char(0xF0));
+        for (; i + 16 <= nFin; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            u += size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, kSuite)))));
+            u += size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, kQuatre), v)))));
+        }
+        for (; i < nFin; i++) u += size_t((p[i] & 0xC0) != 0x80) + size_t(p[i] >= 0xF0);
+        tabUnites[t] = u;
+    };
+    std::vector<size_t> tabPosition(nTranches, 0);
+    auto fnDecode = [&](size_t t) {
+        // Each slice writes within its own units only: the others are written at the same time.
+        tabEcrits[t] = nDepuisUTF8(pOctets + tabDebut[t], tabDebut[t + 1] - tabDebut[t], q + tabPosition[t], tabUnites[t]);
+    };
+    auto fnEnParallele = [&](auto& fn) {
+        std::vector<std::thread> tabFils;
+        tabFils.reserve(nTranches);
+        for (size_t t = 1; t < nTranches; t++) {
+            try {
+                tabFils.emplace_back(fn, t);
+            } catch (const std::system_error&) {
+                fn(t); // no thread to be had: this slice here
+            }
+        }
+        fn(0);
+        for (std::thread& f : tabFils) f.join();
+    };
+    fnEnParallele(fnCompte);
+    for (size_t t = 1; t < nTranches; t++) tabPosition[t] = tabPosition[t - 1] + tabUnites[t - 1];
+    fnEnParallele(fnDecode);
+    for (size_t t = 0; t < nTranches; t++)
+        if (tabEcrits[t] != tabUnites[t]) return nDecodeTexte(pOctets, n, q);
+    if (pbTranches != nullptr) *pbTranches = true;
+    return tabPosition[nTranches - 1] + tabUnites[nTranches - 1];
 }
 
 inline std::u16string sDecodeTexte(const std::string& sOctets) {

@@ -2,6 +2,7 @@
 // surrogate pairs at a block's edge included; decoded input ends where its bytes do.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "host/texte_hote.h"
@@ -52,6 +53,42 @@ TEST(TexteHote, DecodeTexte) {
         {"", u""},
     };
     for (const auto& c : tab) EXPECT_EQ(qxhote::sDecodeTexte(c.sOctets), c.sAttendu) << c.sOctets;
+}
+
+// Slices decoded side by side give the one-thread decode's units; bytes that are not UTF-8, in
+// any slice, send the whole to it (and so to Windows-1252).
+TEST(TexteHote, DecodeParTranches) {
+    std::mt19937 gen(7);
+    const char* const tabPieces[] = {"a", "plain text ", "\xC3\xA9", "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\r\n"};
+    std::string sValide;
+    while (sValide.size() < 300000) sValide += tabPieces[gen() % 6];
+    struct {
+        const char* pszCas;
+        std::string sOctets;
+        bool bTranches;
+    } tab[] = {
+        {"valid", sValide, true},
+        {"stray continuation", sValide.substr(0, 150000) + "\x80" + sValide.substr(150000), false},
+        {"cut four-byte form", sValide + "\xF0\x9F", false},
+        {"byte-order mark", "\xEF\xBB\xBF" + sValide, false},
+        {"Windows-1252", std::string(200000, 'x') + "\xE9" + std::string(200000, 'y'), false},
+    };
+    // Every slice edge on each byte of a four-byte form at some point.
+    for (size_t nDecale = 0; nDecale < 4; nDecale++) {
+        for (auto& c : tab) {
+            const std::string s = std::string(nDecale, 'z') + c.sOctets;
+            std::u16string wAttendu(s.size(), u'\0'), w(s.size(), u'\0');
+            wAttendu.resize(qxhote::nDecodeTexte(s.data(), s.size(), wAttendu.data()));
+            bool bTranches = false;
+            w.resize(qxhote::nDecodeTexteParTranches(s.data(), s.size(), w.data(), 4096, &bTranches));
+            EXPECT_TRUE(w == wAttendu) << c.pszCas << " " << nDecale;
+            // A mark not at the start is a character like any other.
+            const bool bAttendu = c.bTranches || (nDecale > 0 && c.sOctets[0] == '\xEF');
+            if (std::thread::hardware_concurrency() > 1) {
+                EXPECT_EQ(bTranches, bAttendu) << c.pszCas << " " << nDecale;
+            }
+        }
+    }
 }
 
 } // namespace
