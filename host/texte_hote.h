@@ -186,10 +186,16 @@ inline size_t nDecodeTexteParTranches(const char* pOctets, size_t n, char16_t* q
         size_t u = 0, i = tabDebut[t];
         const size_t nFin = tabDebut[t + 1];
         const __m128i kSuite = _mm_set1_epi8(-65), kQuatre = _mm_set1_epi8(char(0xF0));
-        for (; i + 16 <= nFin; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            u += size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(v, kSuite)))));
-            u += size_t(__builtin_popcount(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, kQuatre), v)))));
+        // Byte lanes count up to 2 a step (a compare gives -1), summed before they can wrap.
+        while (i + 16 <= nFin) {
+            __m128i acc = _mm_setzero_si128();
+            for (int k = 0; k < 127 && i + 16 <= nFin; k++, i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                acc = _mm_sub_epi8(acc, _mm_cmpgt_epi8(v, kSuite));
+                acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(_mm_max_epu8(v, kQuatre), v));
+            }
+            const __m128i sommes = _mm_sad_epu8(acc, _mm_setzero_si128());
+            u += size_t(_mm_cvtsi128_si64(sommes)) + size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sommes, sommes)));
         }
         for (; i < nFin; i++) u += size_t((p[i] & 0xC0) != 0x80) + size_t(p[i] >= 0xF0);
         tabUnites[t] = u;
