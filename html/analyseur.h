@@ -169,7 +169,8 @@ private:
         uint16_t nUnites = 0;
         stJETON stForme;                  // what the grammar gets
     };
-    bool bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton);
+    void vRemplitCase(stCASE& c, eROLE nRole, const unsigned char* pby, size_t n, uint64_t a, uint64_t b, uint32_t nMarque,
+                      stJETON* pJeton);
     bool bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const;
     void vPrepareCaches(int nOctets);
     // The list of the tag's attributes (m_tabAttributs); when every text of it is shared, the
