@@ -9,7 +9,8 @@
 //   clAnalyseur.vGenereTexte(&sTexte, 0);
 //
 // Names and texts of the tree live in an arena of 8,192-byte blocks freed at once with the
-// next parse or the object. Every bound is linear: the repair keeps, besides the tree, the
+// next parse or the object; equal short tokens share one text, and tags with the same shared
+// attributes one list, so that a page made by a word processor costs a few times its size. Every bound is linear: the repair keeps, besides the tree, the
 // open elements' names and the open TD, TR and TABLE elements, so that no climb that finds
 // nothing is ever walked.
 #pragma once
