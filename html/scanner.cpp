@@ -257,7 +257,9 @@ int QXRTFFlexLexer::nFin() {
 size_t QXRTFFlexLexer::nLongueurMot(size_t k) {
     size_t j = k + 1;
     for (;;) {
-        while (m_nDebut + j < m_nOctets && (gClasses.t[static_cast<unsigned char>(m_pBloc[m_nDebut + j])] & NOM)) j++;
+        // The block's data ends with a 0, which is no name character: the run stops there.
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pBloc + m_nDebut);
+        while (gClasses.t[p[j]] & NOM) j++;
         int c = nOctet(j);
         if (bNom(c)) {
             j++;
@@ -470,9 +472,9 @@ int QXRTFFlexLexer::yylex() {
         case SC_VALEUR: {
             size_t k = 0;
             for (;;) {
-                while (m_nDebut + k < m_nOctets &&
-                       !(gClasses.t[static_cast<unsigned char>(m_pBloc[m_nDebut + k])] & FIN_VALEUR))
-                    k++;
+                // The block's data ends with a 0, which ends a value: the run stops there.
+                const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pBloc + m_nDebut);
+                while (!(gClasses.t[p[k]] & FIN_VALEUR)) k++;
                 int b = nOctet(k);
                 if (b < 0) return nFin();
                 if (!(gClasses.t[b] & FIN_VALEUR)) {
