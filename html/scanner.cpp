@@ -254,7 +254,7 @@ int QXRTFFlexLexer::nFin() {
 
 // Length of the word whose first name character is at offset k: name characters, with a '.'
 // allowed only between two of them.
-size_t QXRTFFlexLexer::nLongueurMot(size_t k) {
+__attribute__((always_inline)) inline size_t QXRTFFlexLexer::nLongueurMot(size_t k) {
     size_t j = k + 1;
     for (;;) {
         // The block's data ends with a 0, which is no name character: the run stops there.

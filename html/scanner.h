@@ -139,7 +139,7 @@ private:
         if (i < m_nOctets) return static_cast<unsigned char>(m_pBloc[i]);
         return nOctetLent(k);
     }
-    size_t nLongueurMot(size_t k);
+    inline size_t nLongueurMot(size_t k);
     size_t nFinTexte();
     size_t nFinCommentaire();
     size_t nFinInstruction();
