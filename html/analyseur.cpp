@@ -337,7 +337,7 @@ CHtmlListeAttributs* CAnalyseurHTML::pListeAttributs(bool bPartageable) {
 
 void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
     const size_t nLongueur = YYLeng();
-    const auto* pby = reinterpret_cast<const unsigned char*>(YYText());
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
     // Line ends can only stand in comments and in content text: a tag's words, values and
     // quoted values never hold one.
     if (nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU)) {

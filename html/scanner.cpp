@@ -171,10 +171,11 @@ LONG QXRTFFlexLexer::LexerInput(char* pDest, LONG nMax) {
 }
 
 void QXRTFFlexLexer::vRestaureJeton() {
-    if (m_nGarde != SIZE_MAX) {
-        m_pBloc[m_nGarde] = m_cGarde;
-        m_nGarde = SIZE_MAX;
+    if (m_pGarde != nullptr) {
+        *m_pGarde = m_cGarde;
+        m_pGarde = nullptr;
     }
+    m_pGardeAPoser = nullptr;
 }
 
 void QXRTFFlexLexer::vAgrandit() {
@@ -238,9 +239,7 @@ void QXRTFFlexLexer::vCompteLignes() {
 int QXRTFFlexLexer::nJeton(int nCode, size_t nLongueur) {
     yytext = m_pBloc + m_nDebut;
     yyleng = nLongueur;
-    m_nGarde = m_nDebut + nLongueur;
-    m_cGarde = m_pBloc[m_nGarde];
-    m_pBloc[m_nGarde] = 0;
+    m_pGardeAPoser = m_pBloc + m_nDebut + nLongueur;
     return nCode;
 }
 
