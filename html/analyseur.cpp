@@ -274,18 +274,9 @@ bool CAnalyseurHTML::bMemeTexte(const unsigned char* pby, size_t n, const char16
     return true;
 }
 
-bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton) {
-    const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
-    const uint32_t nHash = nHache(a, b, pby, n);
-    stCASE& c = m_atabCaches[nRole][nHash & m_anMasquesCache[nRole]];
-    const uint32_t nMarque = nHash >> 13;
-    if (c.nGeneration == m_nGeneration && c.nUnites == n && c.anDebut[0] == a && c.anDebut[1] == b && c.nMarque == nMarque) {
-        // Equal bytes give equal texts: only the bytes past the first 16 are left to compare.
-        if (n <= 16 || bMemeTexte(pby, n, c.pszCle)) {
-            *pJeton = c.stForme;
-            return true;
-        }
-    }
+// A token met for the first time in its cache place: its text, made and kept there.
+__attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(stCASE& c, eROLE nRole, const unsigned char* pby, size_t n,
+                                                            uint64_t a, uint64_t b, uint32_t nMarque, stJETON* pJeton) {
     char16_t* pszCle = pszConvertit(pby, n);
     stJETON stForme;
     if (nRole == ROLE_BALISE || nRole == ROLE_ATTRIBUT) {
@@ -314,7 +305,6 @@ bool CAnalyseurHTML::bPartage(eROLE nRole, const unsigned char* pby, size_t n, s
     stForme.bPartage = true;
     c.stForme = stForme;
     *pJeton = stForme;
-    return true;
 }
 
 CHtmlListeAttributs* CAnalyseurHTML::pListeAttributs(bool bPartageable) {
@@ -347,7 +337,7 @@ CHtmlListeAttributs* CAnalyseurHTML::pListeAttributs(bool bPartageable) {
 
 void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
     const size_t nLongueur = YYLeng();
-    const auto* pby = reinterpret_cast<const unsigned char*>(YYText());
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
     // Line ends can only stand in comments and in content text: a tag's words, values and
     // quoted values never hold one.
     if (nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU)) {
@@ -366,9 +356,21 @@ void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
 #endif
         if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
     }
-    if (m_bPageSimple && m_bPartage && nJeton != TOK_COMMENTAIRES && nLongueur <= kMaxPartage[nRole] &&
-        bPartage(nRole, pby, nLongueur, pJeton))
+    if (m_bPageSimple && m_bPartage && nJeton != TOK_COMMENTAIRES && nLongueur <= kMaxPartage[nRole]) {
+        const size_t n = nLongueur;
+        const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
+        const uint32_t nHash = nHache(a, b, pby, n);
+        stCASE& c = m_atabCaches[nRole][nHash & m_anMasquesCache[nRole]];
+        const uint32_t nMarque = nHash >> 13;
+        // Equal bytes give equal texts: past the first 16, the bytes are compared with the text.
+        if (c.nGeneration == m_nGeneration && c.nUnites == n && c.anDebut[0] == a && c.anDebut[1] == b &&
+            c.nMarque == nMarque && (n <= 16 || bMemeTexte(pby, n, c.pszCle))) {
+            *pJeton = c.stForme;
+            return;
+        }
+        vRemplitCase(c, nRole, pby, n, a, b, nMarque, pJeton);
         return;
+    }
     *pJeton = stJETON{};
     pJeton->psz = pszConvertit(pby, nLongueur);
 }

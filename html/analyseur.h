@@ -9,7 +9,8 @@
 //   clAnalyseur.vGenereTexte(&sTexte, 0);
 //
 // Names and texts of the tree live in an arena of 8,192-byte blocks freed at once with the
-// next parse or the object. Every bound is linear: the repair keeps, besides the tree, the
+// next parse or the object; equal short tokens share one text, and tags with the same shared
+// attributes one list, so that a page made by a word processor costs a few times its size. Every bound is linear: the repair keeps, besides the tree, the
 // open elements' names and the open TD, TR and TABLE elements, so that no climb that finds
 // nothing is ever walked.
 #pragma once
@@ -169,7 +170,8 @@ private:
         uint16_t nUnites = 0;
         stJETON stForme;                  // what the grammar gets
     };
-    bool bPartage(eROLE nRole, const unsigned char* pby, size_t n, stJETON* pJeton);
+    void vRemplitCase(stCASE& c, eROLE nRole, const unsigned char* pby, size_t n, uint64_t a, uint64_t b, uint32_t nMarque,
+                      stJETON* pJeton);
     bool bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const;
     void vPrepareCaches(int nOctets);
     // The list of the tag's attributes (m_tabAttributs); when every text of it is shared, the

@@ -666,19 +666,31 @@ size_t nNormaliseBlancs(const char16_t* p, size_t n, char16_t* pSortie) {
 void CHtmlTexte::vConvertitTexte(CTString& clSortie, BOOL bNormalise, int nCodePageSource, int nCodePageCible) const {
     const char16_t* pszSource = psGetNom();
     const size_t n = size_t(nLongueurW(pszSource));
-    clSortie.vVide();
-    if (n == 0) return;
-    // One block of the text's size: the normalised text is never longer.
-    clSortie.vReserve(int(n));
+    if (n == 0) {
+        clSortie.vVide();
+        return;
+    }
+    // The normalised text is never longer: a block that holds the previous text, when that
+    // was no shorter, holds it too (a writer converts text after text into one string).
+    if (clSortie.pszBuffer() == nullptr || size_t(clSortie.nLongueur()) < n) {
+        clSortie.vVide();
+        clSortie.vReserve(int(n));
+    }
     char16_t* p = clSortie.pszBuffer();
     if (p == nullptr) return;
+    size_t nSortie = n;
     if (bNormalise) {
-        p[nNormaliseBlancs(pszSource, n, p)] = 0;
+        nSortie = nNormaliseBlancs(pszSource, n, p);
+        p[nSortie] = 0;
     } else {
         std::memcpy(p, pszSource, (n + 1) * sizeof(char16_t));
     }
     const int nSource = nCodePageReel(nCodePageSource);
-    if (nSource != nCodePageReel(nCodePageCible)) {
+    if (nSource == nCodePageReel(nCodePageCible)) {
+        vDecodeEntitesHTML(p, nSortie, nCodePageSource, nCodePageCible);
+        return;
+    }
+    {
         // The scanner read the bytes in the ANSI code page: give them back and read them in
         // the document's.
         char* pszOctets = nullptr;

@@ -327,7 +327,11 @@ char16_t wNombre(const char16_t* p) {
 // rewritten in place.
 int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible) {
     if (psz == nullptr) return 1;
-    const size_t n = size_t(nLongueurW(psz));
+    return vDecodeEntitesHTML(psz, size_t(nLongueurW(psz)), nCodePageSource, nCodePageCible);
+}
+
+int vDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCodePageCible) {
+    if (psz == nullptr) return 1;
     if (nProchain(psz, 0, n, false) == n) return 1;
 
     const bool bSansBruts = nCodePageReel(nCodePageSource) == kCodePageUTF8;

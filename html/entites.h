@@ -29,3 +29,5 @@ extern const stENTITEHTML4 gstEntiteHTML4[kNombreEntitesHTML4];
 // character the runtime's ANSI code page gives it. With source code page 65001 the raw
 // rows (U+0097, U+00A0) are skipped. A text without '&' is left alone. Answers 1.
 int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible);
+// The same over a text whose length is known (n units before its terminator).
+int vDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCodePageCible);

@@ -171,10 +171,11 @@ LONG QXRTFFlexLexer::LexerInput(char* pDest, LONG nMax) {
 }
 
 void QXRTFFlexLexer::vRestaureJeton() {
-    if (m_nGarde != SIZE_MAX) {
-        m_pBloc[m_nGarde] = m_cGarde;
-        m_nGarde = SIZE_MAX;
+    if (m_pGarde != nullptr) {
+        *m_pGarde = m_cGarde;
+        m_pGarde = nullptr;
     }
+    m_pGardeAPoser = nullptr;
 }
 
 void QXRTFFlexLexer::vAgrandit() {
@@ -238,9 +239,7 @@ void QXRTFFlexLexer::vCompteLignes() {
 int QXRTFFlexLexer::nJeton(int nCode, size_t nLongueur) {
     yytext = m_pBloc + m_nDebut;
     yyleng = nLongueur;
-    m_nGarde = m_nDebut + nLongueur;
-    m_cGarde = m_pBloc[m_nGarde];
-    m_pBloc[m_nGarde] = 0;
+    m_pGardeAPoser = m_pBloc + m_nDebut + nLongueur;
     return nCode;
 }
 
@@ -254,10 +253,12 @@ int QXRTFFlexLexer::nFin() {
 
 // Length of the word whose first name character is at offset k: name characters, with a '.'
 // allowed only between two of them.
-size_t QXRTFFlexLexer::nLongueurMot(size_t k) {
+__attribute__((always_inline)) inline size_t QXRTFFlexLexer::nLongueurMot(size_t k) {
     size_t j = k + 1;
     for (;;) {
-        while (m_nDebut + j < m_nOctets && (gClasses.t[static_cast<unsigned char>(m_pBloc[m_nDebut + j])] & NOM)) j++;
+        // The block's data ends with a 0, which is no name character: the run stops there.
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pBloc + m_nDebut);
+        while (gClasses.t[p[j]] & NOM) j++;
         int c = nOctet(j);
         if (bNom(c)) {
             j++;
@@ -470,9 +471,9 @@ int QXRTFFlexLexer::yylex() {
         case SC_VALEUR: {
             size_t k = 0;
             for (;;) {
-                while (m_nDebut + k < m_nOctets &&
-                       !(gClasses.t[static_cast<unsigned char>(m_pBloc[m_nDebut + k])] & FIN_VALEUR))
-                    k++;
+                // The block's data ends with a 0, which ends a value: the run stops there.
+                const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pBloc + m_nDebut);
+                while (!(gClasses.t[p[k]] & FIN_VALEUR)) k++;
                 int b = nOctet(k);
                 if (b < 0) return nFin();
                 if (!(gClasses.t[b] & FIN_VALEUR)) {

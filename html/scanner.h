@@ -72,7 +72,10 @@ public:
 
     // Bytes of the current token, NUL-terminated in the buffer (the token itself may hold NULs);
     // valid until the next call of yylex or of a buffer operation.
-    const char* YYText() const { return yytext; }
+    const char* YYText() const {
+        if (m_pGardeAPoser != nullptr) vPoseGarde();
+        return yytext;
+    }
     size_t YYLeng() const { return yyleng; }
 
     // Line counter: starts at 1; the token source advances it (vCompteLignes).
@@ -86,9 +89,22 @@ public:
     virtual int yylex() = 0;
 
 protected:
+    // The current token's bytes, not terminated (the scanner's own readers need no terminator).
+    const char* pOctetsJeton() const { return yytext; }
+    // The terminator is written when the text is first asked for, over the byte after the
+    // token, which the next token or buffer operation puts back.
+    void vPoseGarde() const {
+        m_pGarde = m_pGardeAPoser;
+        m_cGarde = *m_pGarde;
+        *m_pGarde = 0;
+        m_pGardeAPoser = nullptr;
+    }
     char* yytext = nullptr;
     size_t yyleng = 0;
     int32_t yylineno = 1;
+    mutable char* m_pGardeAPoser = nullptr; // where the current token's terminator goes
+    mutable char* m_pGarde = nullptr;       // where it was written
+    mutable char m_cGarde = 0;              // the byte it replaced
 };
 
 class QXRTFFlexLexer : public FlexLexerRTF {
@@ -139,7 +155,7 @@ private:
         if (i < m_nOctets) return static_cast<unsigned char>(m_pBloc[i]);
         return nOctetLent(k);
     }
-    size_t nLongueurMot(size_t k);
+    inline size_t nLongueurMot(size_t k);
     size_t nFinTexte();
     size_t nFinCommentaire();
     size_t nFinInstruction();
@@ -156,8 +172,6 @@ private:
     bool m_bFinEntree = false;
 
     size_t m_nDebut = 0;          // token start in the block
-    size_t m_nGarde = SIZE_MAX;   // where the token's terminator was written
-    char m_cGarde = 0;            // the byte it replaced
     eCONDITIONHTML m_nCondition = SC_CONTENU;
     bool m_bScript = false;
     // A value given back at '>' is read again as attributes up to this input offset; an '='
