@@ -1,5 +1,6 @@
 #include "rtf/prodhtml.h"
 
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -122,8 +123,10 @@ void CProdHTML::vEcritDefauts(const char16_t* pszFace, LONG nCharset) {
     gstDefauts().nCharset = nCharset;
 }
 
-CTString CProdHTML::sEchappeAttribut(const char16_t* psz) {
-    std::u16string s;
+namespace {
+
+// The text escaped for a double-quoted attribute, appended to s.
+void vAjouteEchappe(std::u16string& s, const char16_t* psz) {
     if (psz != nullptr)
         for (; *psz != 0; psz++) switch (*psz) {
             case u'&': s += u"&amp;"; break;
@@ -132,6 +135,25 @@ CTString CProdHTML::sEchappeAttribut(const char16_t* psz) {
             case u'"': s += u"&quot;"; break;
             default: s += *psz; break;
             }
+}
+
+// "%06X" of n below 0x1000000, appended.
+void vAjouteHexa6(std::u16string& s, unsigned n) {
+    for (int i = 5; i >= 0; i--) s += char16_t(u"0123456789ABCDEF"[(n >> (4 * i)) & 0xF]);
+}
+
+// "%d", appended.
+void vAjouteEntier(std::u16string& s, int n) {
+    char sz[16];
+    const auto r = std::to_chars(sz, sz + sizeof(sz), n);
+    for (const char* p = sz; p != r.ptr; p++) s += char16_t(*p);
+}
+
+} // namespace
+
+CTString CProdHTML::sEchappeAttribut(const char16_t* psz) {
+    std::u16string s;
+    vAjouteEchappe(s, psz);
     CTString cl;
     cl.vCopieN(s.data(), int(s.size()));
     return cl;
@@ -413,22 +435,38 @@ void CProdHTML::vOuvrePolice() {
         sCle += e.sCible.pszGet();
     }
     const std::u16string& sElement = sRecent(m_tabPolicesRecentes, m_nPoliceRecente, m_mapElementsPolice, sCle, [&] {
-        const CTString sFace = sEchappeAttribut(pszFace);
+        // Written piece by piece as the formats below would write them.
         const unsigned nCouleur = e.clrTexte == -1 ? 0u : unsigned(e.clrTexte) & 0xFFFFFF;
-        CTString s;
+        std::u16string s;
         if (e.nDemiPoints == 0) {
-            s = sFormat(u"<font face=\"%s\" color=\"%06X\"  >", sFace.pszGet(), nCouleur);
+            s = u"<font face=\"";
+            vAjouteEchappe(s, pszFace);
+            s += u"\" color=\"";
+            vAjouteHexa6(s, nCouleur);
+            s += u"\"  >";
         } else {
-            if (bLien)
-                s = sFormat(u"<A HREF=\"%s\"  Style=\"", sEchappeAttribut(e.sCible.pszGet()).pszGet());
-            else
+            if (bLien) {
+                s = u"<A HREF=\"";
+                vAjouteEchappe(s, e.sCible.pszGet());
+                s += u"\"  Style=\"";
+            } else {
                 s = u"<font Style=\"";
-            s.vAjouteChaine(
-                sFormat(u"Font: %dpx %s; color:#%06X;", MulDiv(e.nDemiPoints / 2, 96, 72), sFace.pszGet(), nCouleur));
-            if (e.clrFond != -1) s.vAjouteChaine(sFormat(u" background-color :#%06X;", unsigned(e.clrFond) & 0xFFFFFF));
-            s.vAjoute(u"\">");
+            }
+            s += u"Font: ";
+            vAjouteEntier(s, MulDiv(e.nDemiPoints / 2, 96, 72));
+            s += u"px ";
+            vAjouteEchappe(s, pszFace);
+            s += u"; color:#";
+            vAjouteHexa6(s, nCouleur);
+            s += u";";
+            if (e.clrFond != -1) {
+                s += u" background-color :#";
+                vAjouteHexa6(s, unsigned(e.clrFond) & 0xFFFFFF);
+                s += u";";
+            }
+            s += u"\">";
         }
-        return std::u16string(s.pszGet());
+        return s;
     });
     bEcritN(sElement.c_str(), int(sElement.size()));
     vCopieCourantVersEmis();
