@@ -762,13 +762,17 @@ int nIdMot(const char* pszMot, size_t& n) {
             if (int k = nCase(gstMotCleRTF[i].szNom); k >= 0) t.anRangs[t.anDebut[k] + anRempli[k]++] = short(i);
         return t;
     }();
-    n = strnlen(pszMot, size_t(kLongueurs));
+    // Byte by byte: the reader has just stored the word, and wide loads over fresh stores stall.
+    n = 0;
+    while (n < size_t(kLongueurs) && pszMot[n] != 0) n++;
     const int nLettre = (pszMot[0] | 0x20) - 'a';
     if (n == 0 || n >= size_t(kLongueurs) || nLettre < 0 || nLettre >= kLettres) return -1;
     const int k = nLettre * kLongueurs + int(n);
     for (int j = gIndex.anDebut[k]; j < gIndex.anDebut[k + 1]; j++) {
-        const int i = gIndex.anRangs[j];
-        if (std::memcmp(gstMotCleRTF[i].szNom, pszMot, n) == 0) return i;
+        const char* pszNom = gstMotCleRTF[gIndex.anRangs[j]].szNom;
+        size_t m = 0;
+        while (m < n && pszNom[m] == pszMot[m]) m++;
+        if (m == n) return gIndex.anRangs[j];
     }
     return -1;
 }
