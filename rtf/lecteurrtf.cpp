@@ -195,9 +195,17 @@ int CLecteurRTF::nRemplit() {
 
 int CLecteurRTF::bAnalyse() {
     if (!bPrepareLecture()) return 0;
-    // Text bytes are the bulk of a document: a lone consumer takes them a run at a time;
-    // the input pointer stays local and is handed back around every other step.
-    ITraiteRTF* const pSeul = m_nTraite == 1 ? m_ppTraite[0] : nullptr;
+    // Text bytes are the bulk of a document: a lone consumer of text takes them a run at a
+    // time (consumers that take no text are left out of their road); the input pointer stays
+    // local and is handed back around every other step.
+    ITraiteRTF* pSeul = nullptr;
+    int nTexte = 0;
+    for (int i = 0; i < m_nTraite; i++)
+        if (!m_ppTraite[i]->bSansTexte()) {
+            pSeul = m_ppTraite[i];
+            nTexte++;
+        }
+    if (nTexte != 1) pSeul = m_nTraite == 1 ? m_ppTraite[0] : nullptr;
     const BYTE* p = m_pbyCourant;
     for (;;) {
         if (p == m_pbyFin) {
