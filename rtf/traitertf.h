@@ -114,7 +114,8 @@ public:
     // At the "}" of a bookmark group (95 or 96): its collected name (all while non-zero).
     virtual int bTexteDestination(int nDestination, const char16_t* pszTexte) = 0;
     // True for a consumer that never takes normal-mode text: its vAvantCaractere does nothing and
-    // its bCaractere answers 0, so that the reader may leave it out of the text's road.
+    // its bCaractere answers 0, so that the reader may leave it out of the text's road (bytes
+    // of \'hh included).
     virtual bool bSansTexte() const { return false; }
     // A run of n normal-mode text bytes (none of them "\\", "{" or "}", the group not just
     // opened), handed to a lone consumer: the same as vAvantCaractere (except before CR and
