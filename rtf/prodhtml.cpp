@@ -370,26 +370,26 @@ void CProdHTML::vCopieCourantVersEmis() {
 
 void CProdHTML::vOuvreStyles() {
     const stETATCARACTEREHTML& e = m_stCar;
-    if (e.bGrasEmis) bEcrit(u"<b>");
-    if (e.bSouligneEmis) bEcrit(u"<u>");
-    if (e.bItaliqueEmis) bEcrit(u"<i>");
-    if (e.bBarreEmis) bEcrit(u"<s>");
+    if (e.bGrasEmis) bEcritLitteral(u"<b>");
+    if (e.bSouligneEmis) bEcritLitteral(u"<u>");
+    if (e.bItaliqueEmis) bEcritLitteral(u"<i>");
+    if (e.bBarreEmis) bEcritLitteral(u"<s>");
     if (e.nPositionEmise == 1)
-        bEcrit(u"<sup>");
+        bEcritLitteral(u"<sup>");
     else if (e.nPositionEmise == 2)
-        bEcrit(u"<sub>");
+        bEcritLitteral(u"<sub>");
 }
 
 void CProdHTML::vFermeStyles() {
     const stETATCARACTEREHTML& e = m_stCar;
     if (e.nPositionEmise == 1)
-        bEcrit(u"</sup>");
+        bEcritLitteral(u"</sup>");
     else if (e.nPositionEmise == 2)
-        bEcrit(u"</sub>");
-    if (e.bBarreEmis) bEcrit(u"</s>");
-    if (e.bItaliqueEmis) bEcrit(u"</i>");
-    if (e.bSouligneEmis) bEcrit(u"</u>");
-    if (e.bGrasEmis) bEcrit(u"</b>");
+        bEcritLitteral(u"</sub>");
+    if (e.bBarreEmis) bEcritLitteral(u"</s>");
+    if (e.bItaliqueEmis) bEcritLitteral(u"</i>");
+    if (e.bSouligneEmis) bEcritLitteral(u"</u>");
+    if (e.bGrasEmis) bEcritLitteral(u"</b>");
 }
 
 template <class F>
@@ -476,7 +476,10 @@ void CProdHTML::vOuvrePolice() {
 void CProdHTML::vFermePolice() {
     vFermeStyles();
     // What closes is what was opened: the sized form with a link is an A element.
-    bEcrit(m_stCar.nDemiPointsEmis != 0 && m_stCar.bLienEmis ? u"</A>" : u"</font>");
+    if (m_stCar.nDemiPointsEmis != 0 && m_stCar.bLienEmis)
+        bEcritLitteral(u"</A>");
+    else
+        bEcritLitteral(u"</font>");
 }
 
 namespace {
@@ -553,7 +556,7 @@ LONG CProdHTML::nPixels(LONG nTwips) const { return MulDiv(nTwips, m_nResolution
 
 void CProdHTML::vOuvreParagraphe() {
     const stPARAGRAPHEHTML& p = m_stParagraphe;
-    if (p.bListe) bEcrit(u"<li>");
+    if (p.bListe) bEcritLitteral(u"<li>");
     // The same few openings come back paragraph after paragraph: each is formatted once.
     std::u16string& sCle = m_sCleParagraphe;
     sCle.clear();
@@ -591,8 +594,8 @@ std::u16string CProdHTML::sOuvertureParagraphe() const {
 
 void CProdHTML::vFinParagraphe() {
     vFermePolice();
-    bEcrit(u"</div>");
-    if (m_stParagraphe.bListe) bEcrit(u"</li>");
+    bEcritLitteral(u"</div>");
+    if (m_stParagraphe.bListe) bEcritLitteral(u"</li>");
     m_stParagraphe.bListe = m_stParagraphe.bListeSuivant;
 }
 
