@@ -195,9 +195,18 @@ int CLecteurRTF::nRemplit() {
 
 int CLecteurRTF::bAnalyse() {
     if (!bPrepareLecture()) return 0;
-    // Text bytes are the bulk of a document: a lone consumer takes them a run at a time;
-    // the input pointer stays local and is handed back around every other step.
-    ITraiteRTF* const pSeul = m_nTraite == 1 ? m_ppTraite[0] : nullptr;
+    // Text bytes are the bulk of a document: a lone consumer of text takes them a run at a
+    // time (consumers that take no text are left out of their road); the input pointer stays
+    // local and is handed back around every other step.
+    ITraiteRTF* pSeul = nullptr;
+    int nTexte = 0;
+    for (int i = 0; i < m_nTraite; i++)
+        if (!m_ppTraite[i]->bSansTexte()) {
+            pSeul = m_ppTraite[i];
+            nTexte++;
+        }
+    if (nTexte != 1) pSeul = m_nTraite == 1 ? m_ppTraite[0] : nullptr;
+    m_pTexteSeul = pSeul;
     const BYTE* p = m_pbyCourant;
     for (;;) {
         if (p == m_pbyFin) {
@@ -525,9 +534,14 @@ void CLecteurRTF::vFinHexa() {
     int h2 = nValeurHexa(p[1] & 0xFF);
     // Two characters that are not both digits give no character.
     if (h1 >= 0 && h2 >= 0) {
-        char b = char(h1 * 16 + h2);
-        for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vAvantCaractere();
-        for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->bCaractere(b);
+        const char b = char(h1 * 16 + h2);
+        if (m_pTexteSeul != nullptr && b != '\r' && b != '\n') {
+            // The same two steps as a run of one byte (the answer is ignored as below).
+            m_pTexteSeul->nTexte(&b, 1, m_stCourant);
+        } else {
+            for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->vAvantCaractere();
+            for (int i = 0; i < m_nTraite; i++) m_ppTraite[i]->bCaractere(b);
+        }
     }
     vVideTexte();
     m_stCourant.nDestination = kDestinationAucuneRTF;

@@ -152,6 +152,7 @@ private:
     bool m_bFinFlux = false;     // an unterminated picture ran to the end
     bool m_bEchecMemoire = false; // collected text or picture data could not grow: the read fails
     ITraiteRTF* const* m_ppTraite = nullptr;
+    ITraiteRTF* m_pTexteSeul = nullptr; // the lone consumer of text, when there is one
     int m_nTraite = 0;
     const BYTE* m_pbyDirect = nullptr;
     BYTE* m_pbyAlloue = nullptr;

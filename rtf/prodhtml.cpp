@@ -1,5 +1,6 @@
 #include "rtf/prodhtml.h"
 
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -122,8 +123,10 @@ void CProdHTML::vEcritDefauts(const char16_t* pszFace, LONG nCharset) {
     gstDefauts().nCharset = nCharset;
 }
 
-CTString CProdHTML::sEchappeAttribut(const char16_t* psz) {
-    std::u16string s;
+namespace {
+
+// The text escaped for a double-quoted attribute, appended to s.
+void vAjouteEchappe(std::u16string& s, const char16_t* psz) {
     if (psz != nullptr)
         for (; *psz != 0; psz++) switch (*psz) {
             case u'&': s += u"&amp;"; break;
@@ -132,6 +135,25 @@ CTString CProdHTML::sEchappeAttribut(const char16_t* psz) {
             case u'"': s += u"&quot;"; break;
             default: s += *psz; break;
             }
+}
+
+// "%06X" of n below 0x1000000, appended.
+void vAjouteHexa6(std::u16string& s, unsigned n) {
+    for (int i = 5; i >= 0; i--) s += char16_t(u"0123456789ABCDEF"[(n >> (4 * i)) & 0xF]);
+}
+
+// "%d", appended.
+void vAjouteEntier(std::u16string& s, int n) {
+    char sz[16];
+    const auto r = std::to_chars(sz, sz + sizeof(sz), n);
+    for (const char* p = sz; p != r.ptr; p++) s += char16_t(*p);
+}
+
+} // namespace
+
+CTString CProdHTML::sEchappeAttribut(const char16_t* psz) {
+    std::u16string s;
+    vAjouteEchappe(s, psz);
     CTString cl;
     cl.vCopieN(s.data(), int(s.size()));
     return cl;
@@ -348,26 +370,26 @@ void CProdHTML::vCopieCourantVersEmis() {
 
 void CProdHTML::vOuvreStyles() {
     const stETATCARACTEREHTML& e = m_stCar;
-    if (e.bGrasEmis) bEcrit(u"<b>");
-    if (e.bSouligneEmis) bEcrit(u"<u>");
-    if (e.bItaliqueEmis) bEcrit(u"<i>");
-    if (e.bBarreEmis) bEcrit(u"<s>");
+    if (e.bGrasEmis) bEcritLitteral(u"<b>");
+    if (e.bSouligneEmis) bEcritLitteral(u"<u>");
+    if (e.bItaliqueEmis) bEcritLitteral(u"<i>");
+    if (e.bBarreEmis) bEcritLitteral(u"<s>");
     if (e.nPositionEmise == 1)
-        bEcrit(u"<sup>");
+        bEcritLitteral(u"<sup>");
     else if (e.nPositionEmise == 2)
-        bEcrit(u"<sub>");
+        bEcritLitteral(u"<sub>");
 }
 
 void CProdHTML::vFermeStyles() {
     const stETATCARACTEREHTML& e = m_stCar;
     if (e.nPositionEmise == 1)
-        bEcrit(u"</sup>");
+        bEcritLitteral(u"</sup>");
     else if (e.nPositionEmise == 2)
-        bEcrit(u"</sub>");
-    if (e.bBarreEmis) bEcrit(u"</s>");
-    if (e.bItaliqueEmis) bEcrit(u"</i>");
-    if (e.bSouligneEmis) bEcrit(u"</u>");
-    if (e.bGrasEmis) bEcrit(u"</b>");
+        bEcritLitteral(u"</sub>");
+    if (e.bBarreEmis) bEcritLitteral(u"</s>");
+    if (e.bItaliqueEmis) bEcritLitteral(u"</i>");
+    if (e.bSouligneEmis) bEcritLitteral(u"</u>");
+    if (e.bGrasEmis) bEcritLitteral(u"</b>");
 }
 
 template <class F>
@@ -413,22 +435,38 @@ void CProdHTML::vOuvrePolice() {
         sCle += e.sCible.pszGet();
     }
     const std::u16string& sElement = sRecent(m_tabPolicesRecentes, m_nPoliceRecente, m_mapElementsPolice, sCle, [&] {
-        const CTString sFace = sEchappeAttribut(pszFace);
+        // Written piece by piece as the formats below would write them.
         const unsigned nCouleur = e.clrTexte == -1 ? 0u : unsigned(e.clrTexte) & 0xFFFFFF;
-        CTString s;
+        std::u16string s;
         if (e.nDemiPoints == 0) {
-            s = sFormat(u"<font face=\"%s\" color=\"%06X\"  >", sFace.pszGet(), nCouleur);
+            s = u"<font face=\"";
+            vAjouteEchappe(s, pszFace);
+            s += u"\" color=\"";
+            vAjouteHexa6(s, nCouleur);
+            s += u"\"  >";
         } else {
-            if (bLien)
-                s = sFormat(u"<A HREF=\"%s\"  Style=\"", sEchappeAttribut(e.sCible.pszGet()).pszGet());
-            else
+            if (bLien) {
+                s = u"<A HREF=\"";
+                vAjouteEchappe(s, e.sCible.pszGet());
+                s += u"\"  Style=\"";
+            } else {
                 s = u"<font Style=\"";
-            s.vAjouteChaine(
-                sFormat(u"Font: %dpx %s; color:#%06X;", MulDiv(e.nDemiPoints / 2, 96, 72), sFace.pszGet(), nCouleur));
-            if (e.clrFond != -1) s.vAjouteChaine(sFormat(u" background-color :#%06X;", unsigned(e.clrFond) & 0xFFFFFF));
-            s.vAjoute(u"\">");
+            }
+            s += u"Font: ";
+            vAjouteEntier(s, MulDiv(e.nDemiPoints / 2, 96, 72));
+            s += u"px ";
+            vAjouteEchappe(s, pszFace);
+            s += u"; color:#";
+            vAjouteHexa6(s, nCouleur);
+            s += u";";
+            if (e.clrFond != -1) {
+                s += u" background-color :#";
+                vAjouteHexa6(s, unsigned(e.clrFond) & 0xFFFFFF);
+                s += u";";
+            }
+            s += u"\">";
         }
-        return std::u16string(s.pszGet());
+        return s;
     });
     bEcritN(sElement.c_str(), int(sElement.size()));
     vCopieCourantVersEmis();
@@ -438,7 +476,10 @@ void CProdHTML::vOuvrePolice() {
 void CProdHTML::vFermePolice() {
     vFermeStyles();
     // What closes is what was opened: the sized form with a link is an A element.
-    bEcrit(m_stCar.nDemiPointsEmis != 0 && m_stCar.bLienEmis ? u"</A>" : u"</font>");
+    if (m_stCar.nDemiPointsEmis != 0 && m_stCar.bLienEmis)
+        bEcritLitteral(u"</A>");
+    else
+        bEcritLitteral(u"</font>");
 }
 
 namespace {
@@ -515,7 +556,7 @@ LONG CProdHTML::nPixels(LONG nTwips) const { return MulDiv(nTwips, m_nResolution
 
 void CProdHTML::vOuvreParagraphe() {
     const stPARAGRAPHEHTML& p = m_stParagraphe;
-    if (p.bListe) bEcrit(u"<li>");
+    if (p.bListe) bEcritLitteral(u"<li>");
     // The same few openings come back paragraph after paragraph: each is formatted once.
     std::u16string& sCle = m_sCleParagraphe;
     sCle.clear();
@@ -553,8 +594,8 @@ std::u16string CProdHTML::sOuvertureParagraphe() const {
 
 void CProdHTML::vFinParagraphe() {
     vFermePolice();
-    bEcrit(u"</div>");
-    if (m_stParagraphe.bListe) bEcrit(u"</li>");
+    bEcritLitteral(u"</div>");
+    if (m_stParagraphe.bListe) bEcritLitteral(u"</li>");
     m_stParagraphe.bListe = m_stParagraphe.bListeSuivant;
 }
 
@@ -724,13 +765,17 @@ int nIdMot(const char* pszMot, size_t& n) {
             if (int k = nCase(gstMotCleRTF[i].szNom); k >= 0) t.anRangs[t.anDebut[k] + anRempli[k]++] = short(i);
         return t;
     }();
-    n = strnlen(pszMot, size_t(kLongueurs));
+    // Byte by byte: the reader has just stored the word, and wide loads over fresh stores stall.
+    n = 0;
+    while (n < size_t(kLongueurs) && pszMot[n] != 0) n++;
     const int nLettre = (pszMot[0] | 0x20) - 'a';
     if (n == 0 || n >= size_t(kLongueurs) || nLettre < 0 || nLettre >= kLettres) return -1;
     const int k = nLettre * kLongueurs + int(n);
     for (int j = gIndex.anDebut[k]; j < gIndex.anDebut[k + 1]; j++) {
-        const int i = gIndex.anRangs[j];
-        if (std::memcmp(gstMotCleRTF[i].szNom, pszMot, n) == 0) return i;
+        const char* pszNom = gstMotCleRTF[gIndex.anRangs[j]].szNom;
+        size_t m = 0;
+        while (m < n && pszNom[m] == pszMot[m]) m++;
+        if (m == n) return gIndex.anRangs[j];
     }
     return -1;
 }

@@ -137,6 +137,7 @@ public:
     virtual int bEcrit(const char16_t* pszTexte);
     // bEcrit of a text whose length is known (its unit n is its terminator).
     virtual int bEcritN(const char16_t* pszTexte, int n);
+    template <size_t N> int bEcritLitteral(const char16_t (&sz)[N]) { return bEcritN(sz, int(N - 1)); }
     virtual int vEcritEntete();
     virtual void vFinParagraphe();
     virtual void vEcritPied();

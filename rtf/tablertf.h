@@ -113,6 +113,7 @@ public:
 
     // Never takes text: bytes go on to the next consumer.
     int bCaractere(char) override { return 0; }
+    bool bSansTexte() const override { return true; }
     // 1 for a table word handled inside a row (and \trowd, \cell outside one), 4 for every
     // other word; \intbl reaches the generator and still answers 4 outside a row.
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;

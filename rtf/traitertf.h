@@ -113,10 +113,15 @@ public:
     virtual void vDonneesImage(const char* pszHexa, int nLongueur, DWORD nPositionBasse, DWORD nPositionHaute) = 0;
     // At the "}" of a bookmark group (95 or 96): its collected name (all while non-zero).
     virtual int bTexteDestination(int nDestination, const char16_t* pszTexte) = 0;
+    // True for a consumer that never takes normal-mode text: its vAvantCaractere does nothing and
+    // its bCaractere answers 0, so that the reader may leave it out of the text's road (bytes
+    // of \'hh included).
+    virtual bool bSansTexte() const { return false; }
     // A run of n normal-mode text bytes (none of them "\\", "{" or "}", the group not just
     // opened), handed to a lone consumer: the same as vAvantCaractere (except before CR and
     // LF) and bCaractere byte after byte, the run ending once the group's mode stops being
-    // normal. Answers the bytes taken, -1 when bCaractere refused one.
+    // normal. Answers the bytes taken, -1 when bCaractere refused one. (With consumers that
+    // take no text besides it, the lone one that does is the one handed runs.)
     virtual int nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) {
         for (int i = 0; i < n; i++) {
             const char c = p[i];

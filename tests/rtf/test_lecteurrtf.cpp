@@ -565,3 +565,31 @@ TEST(LecteurRTF, WordsReadAlikeInPlaceAndByteByByte) {
 }
 
 } // namespace
+
+namespace {
+
+// A consumer that declares it takes no text is left out of the text's road: the consumer of
+// text reads as it reads alone (runs included), and the other still gets every other event.
+TEST(LecteurRTF, ConsumersWithoutTextAreLeftOutOfIt) {
+    class CSansTexte : public CEnregistreurRTF {
+    public:
+        bool bSansTexte() const override { return true; }
+    };
+    const std::string s = "{\\rtf1{\\fonttbl{\\f0 A;}}\\f0 Le caf\\'e9, {\\b gras} \\u8364?\r\nfin\\par x}";
+    CEnregistreurRTF clSeul;
+    clSeul.bPilote = true;
+    clSeul.bJournalAvant = true;
+    ASSERT_EQ(bLitAvec(s, &clSeul), 1);
+    CSansTexte clAutre;
+    clAutre.nCaractere = 0;
+    clAutre.fnMot = [](const char*, int, int) { return kMotPasPourMoiRTF; };
+    CEnregistreurRTF clTexte;
+    clTexte.bPilote = true;
+    clTexte.bJournalAvant = true;
+    ASSERT_EQ(bLitAvec(s, &clAutre, &clTexte), 1);
+    EXPECT_EQ(clTexte.sJournal(), clSeul.sJournal());
+    EXPECT_EQ(clAutre.sJournal().find("\"L"), std::string::npos) << clAutre.sJournal();
+    EXPECT_NE(clAutre.sJournal().find("\\b"), std::string::npos);
+}
+
+} // namespace

@@ -531,3 +531,25 @@ TEST(ProdHTML, TextRunsAsByteByByte) {
     }
     CProdHTML::vReinitialiseDefauts();
 }
+
+// Font elements of odd sizes, colours and backgrounds, with a face and a link target to escape.
+TEST(ProdHTML, FontElementsOfOddValues) {
+    const struct {
+        const char* pszRTF;
+        const char* pszAttendu;
+    } tab[] = {
+        {"{\\rtf1{\\colortbl;\\red1\\green2\\blue3;\\red255\\green0\\blue171;}\\fs-5\\cf1 x\\fs7 y\\highlight2 z\\fs0 w}",
+         "<font Style=\"Font: -3px ; color:#010203;\">x</font><font Style=\"Font: 4px ; color:#010203;\">y</font>"
+         "<font Style=\"Font: 4px ; color:#010203; background-color :#FF00AB;\">z</font>"
+         "<font face=\"\" color=\"010203\"  >w</font>"},
+        {"{\\rtf1{\\fonttbl{\\f0 A&B<\"c\">;}}\\f0\\fs24{\\field{\\*\\fldinst{HYPERLINK \"http://a/?x=1&y=<2>\"}}"
+         "{\\fldrslt\\fs30 lien}} t}",
+         "<div><A HREF=\"http://a/?x=1&amp;y=&lt;2&gt;\"  Style=\"Font: 20px A&amp;B&lt;&quot;c&quot;&gt;; "
+         "color:#000000;\">lien</A><font Style=\"Font: 16px A&amp;B&lt;&quot;c&quot;&gt;; color:#000000;\"> t</font></div>"},
+        {"{\\rtf1\\fs-2147483648 a\\fs2147483647 b\\fs-1 c\\fs1 d}",
+         "<font Style=\"Font: -1431655765px ; color:#000000;\">a</font><font Style=\"Font: 1431655764px ; "
+         "color:#000000;\">b</font><font Style=\"Font: 0px ; color:#000000;\">cd</font>"},
+    };
+    for (const auto& c : tab) EXPECT_EQ(sConvertit(c.pszRTF), c.pszAttendu) << c.pszRTF;
+    CProdHTML::vReinitialiseDefauts();
+}
