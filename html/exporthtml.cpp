@@ -390,6 +390,43 @@ void CExportHtml::vEcritBrut(const char* p, int n) {
     m_pSortie->bEcrit(p, DWORD(n), &nEcrits);
 }
 
+void CExportHtml::vEcritAttribut(const char* psz) {
+    if (psz == nullptr) return;
+    const char* pDebut = psz;
+    const char* q = psz;
+    for (; *q != 0; ++q) {
+        const char* pszRemplace = nullptr;
+        int n = 0;
+        switch (*q) {
+        case '&': pszRemplace = "&amp;", n = 5; break;
+        case '"': pszRemplace = "&quot;", n = 6; break;
+        case '<': pszRemplace = "&lt;", n = 4; break;
+        case '>': pszRemplace = "&gt;", n = 4; break;
+        default: continue;
+        }
+        if (q > pDebut) vEcritBrut(pDebut, int(q - pDebut));
+        vEcritBrut(pszRemplace, n);
+        pDebut = q + 1;
+    }
+    if (q > pDebut) vEcritBrut(pDebut, int(q - pDebut));
+}
+
+void CExportHtml::vAjoutePoints(CXYString<char>& s, LONG n) {
+    // Bounded: past it, lengths are formatted each time.
+    constexpr size_t kMaxConnus = 4096;
+    auto it = m_mapPoints.find(n);
+    if (it == m_mapPoints.end()) {
+        CXYString<char> t;
+        t.nFormate("%.1f", dPointsNonNegatifs(n));
+        if (m_mapPoints.size() >= kMaxConnus) {
+            s.nAjouteChaine(t);
+            return;
+        }
+        it = m_mapPoints.emplace(n, std::move(t)).first;
+    }
+    s.nAjouteChaine(it->second);
+}
+
 void CExportHtml::vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSortie) {
     sSortie.vVide();
     if (m_pGenerateur == nullptr || pCSS == nullptr) return;
@@ -671,9 +708,9 @@ void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
         }
     }
     if (!bClasse) {
-        CXYString<char> s("margin:0;");
-        s.nAjouteChaine(sStyle);
-        m_pSortie->nPrintfA("<p style=\"%s\">", sAttribut(s).psz());
+        vEcritBrut("<p style=\"margin:0;", 19);
+        vEcritAttribut(sStyle.psz());
+        vEcritBrut("\">", 2);
     } else if (m_nNiveauTitre > 0) {
         if (sStyle.bVide())
             m_pSortie->nPrintfA("<h%d class=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz());
@@ -898,11 +935,12 @@ void CExportHtml::vDebutLigne(IDocLigneTableauMDL* pLigne) {
     IDocFormatLigneTableauMDL* pFormat = pLigne != nullptr ? pLigne->pGetFormat() : nullptr;
     const LONG nRegle = pFormat != nullptr ? pFormat->nGetRegleHauteur() : 0;
     if (nRegle == 2 || nRegle == 3) {
-        CXYString<char> s;
-        s.nFormate("%.1fpt", dPointsNonNegatifs(pFormat->nGetHauteur()));
-        m_pSortie->nPrintfA("<tr style=\"height:%s\">\r\n", s.psz());
+        CXYString<char> s("<tr style=\"height:");
+        vAjoutePoints(s, pFormat->nGetHauteur());
+        s.nAjoute("pt\">\r\n");
+        vEcritBrut(s);
     } else {
-        m_pSortie->nPrintfA("<tr style=\"height:%s\">\r\n", "auto");
+        vEcritBrut("<tr style=\"height:auto\">\r\n", 26);
     }
 }
 
@@ -923,7 +961,8 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
         }
         switch (pFormat->nGetTypeLargeur()) {
         case LARGEUR_ABSOLUE_DOC:
-            sTaille.nAjouteFormate("%.1fpt", dPointsNonNegatifs(pFormat->nGetLargeur()));
+            vAjoutePoints(sTaille, pFormat->nGetLargeur());
+            sTaille.nAjoute("pt");
             break;
         case LARGEUR_RELATIVE_DOC: {
             double d = pFormat->dGetLargeurRelative();
@@ -937,8 +976,15 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
         const LONG nHaut = pFormat->nGetMargeHaut(), nDroite = pFormat->nGetMargeDroite();
         const LONG nBas = pFormat->nGetMargeBas(), nGauche = pFormat->nGetMargeGauche();
         if (nHaut != 0 || nDroite != 0 || nBas != 0 || nGauche != 0) {
-            sTaille.nAjouteFormate(";padding:%.1fpt %.1fpt %.1fpt %.1fpt", dPointsNonNegatifs(nHaut),
-                                   dPointsNonNegatifs(nDroite), dPointsNonNegatifs(nBas), dPointsNonNegatifs(nGauche));
+            sTaille.nAjoute(";padding:");
+            vAjoutePoints(sTaille, nHaut);
+            sTaille.nAjoute("pt ");
+            vAjoutePoints(sTaille, nDroite);
+            sTaille.nAjoute("pt ");
+            vAjoutePoints(sTaille, nBas);
+            sTaille.nAjoute("pt ");
+            vAjoutePoints(sTaille, nGauche);
+            sTaille.nAjoute("pt");
         }
     } else {
         sTaille.nAjoute("auto");
@@ -950,7 +996,11 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
                   &pBloc, sStyle, sClasse);
     if (!sStyle.bVide()) sStyle.nAjoute(";");
     sStyle.nAjouteChaine(sTaille);
-    m_pSortie->nPrintfA("<td valign=\"%s\" style=\"%s\">\r\n", pszVertical, sAttribut(sStyle).psz());
+    vEcritBrut("<td valign=\"", 12);
+    vEcritBrut(pszVertical, int(std::strlen(pszVertical)));
+    vEcritBrut("\" style=\"", 9);
+    vEcritAttribut(sStyle.psz());
+    vEcritBrut("\">\r\n", 4);
 }
 
 void CExportHtml::vFinCellule(IDocCelluleTableauMDL*) {

@@ -211,6 +211,10 @@ protected:
     void vEcritLibelleEnAttente();
     void vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat);
     void vEcritBrut(const char* p, int n);
+    // An attribute value escaped as vEchappeAttribut does (up to its first NUL), written out.
+    void vEcritAttribut(const char* psz);
+    // "%.1f" of a length in points (negative ones as 0), formatted once per distinct length.
+    void vAjoutePoints(CXYString<char>& s, LONG nMicrometres);
     void vEcritBrut(const CXYString<char>& s) { vEcritBrut(s.psz(), s.nLongueur()); }
     DWORD dwResoutCouleur(DWORD dw, bool bAutoPermis);
     void vFeuilleDeStyle();
@@ -245,6 +249,7 @@ protected:
     CStyleCSSLight m_clStyleB;
     CStyleCSSLight m_clStyleTexte;
     std::unordered_map<std::string, STCSSConnu> m_mapCSS;
+    std::unordered_map<LONG, CXYString<char>> m_mapPoints;
     std::string m_sCleCSS;
     STCSSConnu m_stCSSHorsCache;
 };
