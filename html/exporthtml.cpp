@@ -860,9 +860,41 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
         }
     }
     m_nEcrits += s8.nLongueur();
-    CXYString<char> sEchappe;
-    vEchappeTexte(s8.psz(), s8.nLongueur(), sEchappe);
-    vEcritBrut(sEchappe);
+    vEcritTexteEchappe(s8.psz(), s8.nLongueur());
+}
+
+void CExportHtml::vEcritTexteEchappe(const char* p, int n) {
+    if (p == nullptr || n <= 0) return;
+    if (n == 1 && p[0] == ' ') {
+        vEcritBrut("&nbsp;", 6);
+        return;
+    }
+    int nDebut = 0;
+    for (int i = 0; i < n; ++i) {
+        const char* pszRemplace = nullptr;
+        int nRemplace = 0;
+        int nConsomme = 1;
+        switch (p[i]) {
+        case '&': pszRemplace = "&amp;", nRemplace = 5; break;
+        case '>': pszRemplace = "&gt;", nRemplace = 4; break;
+        case '<': pszRemplace = "<wbr>&lt;", nRemplace = 9; break;
+        case '[': pszRemplace = "<wbr>[", nRemplace = 6; break;
+        case '(': pszRemplace = "<wbr>(", nRemplace = 6; break;
+        case ' ':
+            if (i + 1 < n && p[i + 1] == ' ') {
+                pszRemplace = " &nbsp;", nRemplace = 7;
+                nConsomme = 2;
+            }
+            break;
+        default: break;
+        }
+        if (pszRemplace == nullptr) continue;
+        if (i > nDebut) vEcritBrut(p + nDebut, i - nDebut);
+        vEcritBrut(pszRemplace, nRemplace);
+        i += nConsomme - 1;
+        nDebut = i + 1;
+    }
+    if (n > nDebut) vEcritBrut(p + nDebut, n - nDebut);
 }
 
 // ---------------------------------------------------------------------------------------------

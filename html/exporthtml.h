@@ -211,6 +211,8 @@ protected:
     void vEcritLibelleEnAttente();
     void vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat);
     void vEcritBrut(const char* p, int n);
+    // Text content escaped as vEchappeTexte does, written out.
+    void vEcritTexteEchappe(const char* p, int n);
     // An attribute value escaped as vEchappeAttribut does (up to its first NUL), written out.
     void vEcritAttribut(const char* psz);
     // "%.1f" of a length in points (negative ones as 0), formatted once per distinct length.
