@@ -352,6 +352,7 @@ CExportHtml::~CExportHtml() {
     delete m_pVisiteurNumerotation;
     delete m_pListeNumerotation;
     if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
+    if (m_pBlocConnu != nullptr) m_pBlocConnu->vRelease();
 }
 
 void CExportHtml::vEffaceSorties(void*, void** ppA, void** ppB) {
@@ -522,21 +523,119 @@ void CExportHtml::vAppliqueBordures(IDocFormatBordureEtFondMDL* pBordures, IPseu
     }
 }
 
-bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
-                                IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
-                                CXYString<char>* psBloc, CStyleCSSLight** ppBloc, CXYString<char>& sElement,
-                                CXYString<char>& sClasse) {
-    sElement.vVide();
-    sClasse.vVide();
-    const STInfoStyleCSS* pInfo = pChercheStyle(sNomStyle);
+namespace {
 
+// The values a style computation reads from its formats, as one packed record: the same
+// values give the same records, hence the same CSS.
+#pragma pack(push, 1)
+struct stCLESTYLE {
+    uint8_t nDrapeaux;
+    LONG nAlignement;
+    LONG nRetraitGauche;
+    LONG nRetraitPremiereLigne;
+    double dInfoGauche;
+    double dInfoPremiereLigne;
+    struct {
+        uint8_t bPresent;
+        LONG nStyle;
+        DWORD dwCouleur;
+    } tabCotes[4];
+    uint8_t bFond;
+    DWORD dwFond;
+    LONG nTypeFond;
+    DWORD dwMotif;
+    uint32_t nBloc;
+};
+#pragma pack(pop)
+
+constexpr LONG kCotesBordures[4] = {COTE_GAUCHE_DOC, COTE_HAUT_DOC, COTE_DROIT_DOC, COTE_BAS_DOC};
+
+} // namespace
+
+CExportHtml::STStyleConnu::~STStyleConnu() {
+    if (pB != nullptr) pB->vRelease();
+}
+
+uint32_t CExportHtml::nIdBloc(CStyleCSSLight* pBloc) {
+    constexpr size_t kMaxConnus = 4096;
+    if (pBloc == nullptr) return 0;
+    if (pBloc != m_pBlocConnu) {
+        // Held while it is the one known, so that no other record takes its address meanwhile.
+        pBloc->vAddRef();
+        if (m_pBlocConnu != nullptr) m_pBlocConnu->vRelease();
+        m_pBlocConnu = pBloc;
+        m_nIdBlocConnu = UINT32_MAX;
+        std::string s;
+        if (pBloc->clCSS().bCle(s)) {
+            auto it = m_mapBlocs.find(s);
+            if (it != m_mapBlocs.end())
+                m_nIdBlocConnu = it->second;
+            else if (m_mapBlocs.size() < kMaxConnus)
+                m_nIdBlocConnu = m_mapBlocs.emplace(std::move(s), uint32_t(m_mapBlocs.size() + 1)).first->second;
+        }
+    }
+    return m_nIdBlocConnu;
+}
+
+bool CExportHtml::bCleStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                            IDocFormatParagrapheMDL* pParagraphe, const STInfoStyleCSS* pInfo, CStyleCSSLight* pBloc,
+                            std::string& s) {
+    stCLESTYLE c;
+    std::memset(&c, 0, sizeof c);
+    c.nDrapeaux = uint8_t((pCommun != nullptr ? 1 : 0) | (pBordures != nullptr ? 2 : 0) |
+                          (pParagraphe != nullptr ? 4 : 0) | (pInfo != nullptr ? 8 : 0));
+    if (pCommun != nullptr) {
+        c.nAlignement = pCommun->nGetAlignement();
+        c.nRetraitGauche = pCommun->nGetRetraitGauche();
+    }
+    if (pBordures != nullptr) {
+        for (int i = 0; i < 4; i++) {
+            IDocBordureMDL* p = pBordures->pGetBordure(kCotesBordures[i]);
+            if (p == nullptr) continue;
+            c.tabCotes[i].bPresent = 1;
+            c.tabCotes[i].nStyle = p->nGetStyle();
+            if (c.tabCotes[i].nStyle != 0 && c.tabCotes[i].nStyle != 1) {
+                DWORD dw = COULEUR_AUCUNE_DOC;
+                p->dwGetCouleur(&dw);
+                c.tabCotes[i].dwCouleur = dw;
+            }
+        }
+        if (IDocRemplissageMDL* pFond = pBordures->pGetRemplissage()) {
+            c.bFond = 1;
+            DWORD dw = COULEUR_AUCUNE_DOC;
+            pFond->dwGetCouleur(&dw);
+            c.dwFond = dw;
+            if (dw != COULEUR_INDEFINIE && dw != COULEUR_AUCUNE && dw != COULEUR_AUCUNE_DOC) {
+                c.nTypeFond = pFond->nGetType();
+                if (c.nTypeFond >= 15 && c.nTypeFond <= 37) {
+                    DWORD dwMotif = COULEUR_AUCUNE_DOC;
+                    pFond->dwGetCouleurMotif(&dwMotif);
+                    c.dwMotif = dwMotif;
+                }
+            }
+        }
+    }
+    if (pParagraphe != nullptr) c.nRetraitPremiereLigne = pParagraphe->nGetRetraitPremiereLigne();
+    if (pInfo != nullptr) {
+        c.dInfoGauche = pInfo->dRetraitGauche;
+        c.dInfoPremiereLigne = pInfo->dRetraitPremiereLigne;
+    }
+    c.nBloc = nIdBloc(pBloc);
+    if (c.nBloc == UINT32_MAX) return false;
+    s.assign(reinterpret_cast<const char*>(&c), sizeof c);
+    return true;
+}
+
+void CExportHtml::vCalculeCSS(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                              IDocFormatParagrapheMDL* pParagraphe, const STInfoStyleCSS* pInfo, CStyleCSSLight* pBloc,
+                              STStyleConnu& st) {
     // Two records kept for every call, each brought back to a new one's state: A, and B as a
     // copy of the open block's record when there is one.
     CStyleCSSLight* pA = &m_clStyleA;
     CStyleCSSLight* pB = &m_clStyleB;
     pA->clCSS().vReinitialise();
     pB->clCSS().vReinitialise();
-    if (ppBloc != nullptr && *ppBloc != nullptr) pB->clCSS().bCopie(&(*ppBloc)->clCSS());
+    if (pBloc != nullptr) pB->clCSS().bCopie(&pBloc->clCSS());
     IPseudoElementCSS* pCssA = pA->pGetCSS(1);
     IPseudoElementCSS* pCssB = pB->pGetCSS(1);
     bool bDefini = false;
@@ -590,16 +689,52 @@ bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureE
         }
     }
 
-    if (bDefini) {
-        // The UTF-8 of "A;B" is the UTF-8 of A, ";", then that of B: the ';' parts any pair.
-        const CXYString<char> sA8 = stCSSConnu(pA->clCSS()).sCSS8;
-        const CXYString<char>& sB8 = stCSSConnu(pB->clCSS()).sCSS8;
+    st.bDefini = bDefini;
+    st.sA8.vVide();
+    st.sB8.vVide();
+    if (st.pB != nullptr) st.pB->vRelease();
+    st.pB = nullptr;
+    if (!bDefini) return;
+    st.sA8 = stCSSConnu(pA->clCSS()).sCSS8;
+    st.sB8 = stCSSConnu(pB->clCSS()).sCSS8;
+    if (!st.sB8.bVide()) st.pB = static_cast<CStyleCSSLight*>(pB->pClone());
+}
+
+bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                                IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
+                                CXYString<char>* psBloc, CStyleCSSLight** ppBloc, CXYString<char>& sElement,
+                                CXYString<char>& sClasse) {
+    sElement.vVide();
+    sClasse.vVide();
+    const STInfoStyleCSS* pInfo = pChercheStyle(sNomStyle);
+    CStyleCSSLight* pBloc = ppBloc != nullptr ? *ppBloc : nullptr;
+
+    // Paragraphs, rows and cells repeat a handful of formats: their CSS is computed once per
+    // distinct set of values read (bounded; past it, every time).
+    constexpr size_t kMaxConnus = 4096;
+    const STStyleConnu* pConnu = &m_stStyleHorsCache;
+    if (bCleStyle(pCommun, pBordures, pParagraphe, pInfo, pBloc, m_sCleStyle)) {
+        auto it = m_mapStyles.find(m_sCleStyle);
+        if (it != m_mapStyles.end()) {
+            pConnu = &it->second;
+        } else if (m_mapStyles.size() < kMaxConnus) {
+            STStyleConnu& st = m_mapStyles[m_sCleStyle];
+            vCalculeCSS(pCommun, pBordures, pParagraphe, pInfo, pBloc, st);
+            pConnu = &st;
+        }
+    }
+    if (pConnu == &m_stStyleHorsCache) vCalculeCSS(pCommun, pBordures, pParagraphe, pInfo, pBloc, m_stStyleHorsCache);
+
+    // The UTF-8 of "A;B" is the UTF-8 of A, ";", then that of B: the ';' parts any pair.
+    if (pConnu->bDefini) {
+        const CXYString<char>& sA8 = pConnu->sA8;
+        const CXYString<char>& sB8 = pConnu->sB8;
         if (psBloc != nullptr && psBloc->bVide()) {
             if (!sB8.bVide()) {
                 *psBloc = sB8;
                 if (ppBloc != nullptr) {
                     if (*ppBloc != nullptr) (*ppBloc)->vRelease();
-                    *ppBloc = static_cast<CStyleCSSLight*>(pB->pClone());
+                    *ppBloc = static_cast<CStyleCSSLight*>(pConnu->pB->pClone());
                 }
             }
             sElement = sA8;

@@ -197,6 +197,29 @@ protected:
     };
     const STCSSConnu& stCSSConnu(CGestCSS& clCSS);
 
+    // What a style computation gives for one set of values: whether anything is defined, the
+    // UTF-8 CSS of records A and B, and a copy of B when its CSS is not empty.
+    struct STStyleConnu {
+        STStyleConnu() = default;
+        STStyleConnu(const STStyleConnu&) = delete;
+        STStyleConnu& operator=(const STStyleConnu&) = delete;
+        ~STStyleConnu();
+        bool bDefini = false;
+        CXYString<char> sA8;
+        CXYString<char> sB8;
+        CStyleCSSLight* pB = nullptr; // one reference
+    };
+    // The values read for a style computation as a key; false when they cannot be one.
+    bool bCleStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                   IDocFormatParagrapheMDL* pParagraphe, const STInfoStyleCSS* pInfo, CStyleCSSLight* pBloc,
+                   std::string& s);
+    // The records of a style computation and their CSS.
+    void vCalculeCSS(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                     IDocFormatParagrapheMDL* pParagraphe, const STInfoStyleCSS* pInfo, CStyleCSSLight* pBloc,
+                     STStyleConnu& st);
+    // A number for the open block's record by its content (0 none, UINT32_MAX not one).
+    uint32_t nIdBloc(CStyleCSSLight* pBloc);
+
     // Style of a paragraph, table or cell (see the .cpp). psBloc null: no block output.
     bool bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
                        IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
@@ -252,6 +275,12 @@ protected:
     CStyleCSSLight m_clStyleTexte;
     std::unordered_map<std::string, STCSSConnu> m_mapCSS;
     std::unordered_map<LONG, CXYString<char>> m_mapPoints;
+    std::unordered_map<std::string, STStyleConnu> m_mapStyles;
+    std::string m_sCleStyle;
+    STStyleConnu m_stStyleHorsCache;
+    std::unordered_map<std::string, uint32_t> m_mapBlocs;
+    CStyleCSSLight* m_pBlocConnu = nullptr; // one reference
+    uint32_t m_nIdBlocConnu = 0;
     std::string m_sCleCSS;
     STCSSConnu m_stCSSHorsCache;
 };
