@@ -757,68 +757,116 @@ bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureE
     return true;
 }
 
-bool CExportHtml::bRemplitDepuisRecup(CImplRecupFormatTexteExportHtml* pRecup, IPseudoElementCSS* pCSS) {
-    if (pRecup == nullptr || pCSS == nullptr) return false;
-    const bool bImplicite = bEcritValeursImplicites() != FALSE;
+void CExportHtml::vLitRecup(CImplRecupFormatTexteExportHtml* pRecup, STLectureRecup& st) {
+    st.sPolice.vVide();
+    BOOL b = pRecup->bGetPolice(&st.sPolice);
+    if (!b) b = pRecup->bGetPolice2(&st.sPolice);
+    if (!b) b = pRecup->bGetPolice3(&st.sPolice);
+    if (!b) b = pRecup->bGetPolice4(&st.sPolice);
+    STLectureRecup::STValeurs& v = st.stValeurs;
+    std::memset(&v, 0, sizeof v);
+    v.bPolice = b && !st.sPolice.bVide();
+    v.bImplicite = bEcritValeursImplicites() != FALSE;
+    v.dTaille = 0.0;
+    v.bTaille = pRecup->bGetTaille(&v.dTaille) != FALSE;
+    // One value travels through the getters, as a reader that answers without writing leaves it.
+    LONG n = 0;
+    v.bGras = pRecup->bGetGras(&n) != FALSE;
+    v.nGras = n;
+    v.bItalique = pRecup->bGetItalique(&n) != FALSE;
+    v.nItalique = n;
+    LONG nInutile = 0;
+    v.bValeur8 = pRecup->bGetValeur8(&nInutile) != FALSE;
+    v.bValeur9 = pRecup->bGetValeur9(&nInutile) != FALSE;
+    v.bSoulignement = pRecup->bGetSoulignement(&n) != FALSE;
+    v.nSoulignement = n;
+    v.bBarre = pRecup->bGetBarre(&n) != FALSE;
+    v.nBarre = n;
+    v.dwCouleur = COULEUR_AUCUNE_DOC;
+    v.bCouleur = pRecup->bGetCouleur(&v.dwCouleur) != FALSE;
+    v.dwFond = COULEUR_AUCUNE_DOC;
+    v.bFond = pRecup->bGetCouleurFond(&v.dwFond) != FALSE;
+    v.bPosition = pRecup->bGetPositionVerticale(&n) != FALSE;
+    v.nPosition = n;
+    v.bValeur15 = pRecup->bGetValeur15(&nInutile) != FALSE;
+}
+
+bool CExportHtml::bRemplitDepuisLecture(const STLectureRecup& st, IPseudoElementCSS* pCSS) {
+    const STLectureRecup::STValeurs& v = st.stValeurs;
+    const bool bImplicite = v.bImplicite != 0;
     bool bDefini = false;
-    {
-        CXYString<char16_t> s;
-        BOOL b = pRecup->bGetPolice(&s);
-        if (!b) b = pRecup->bGetPolice2(&s);
-        if (!b) b = pRecup->bGetPolice3(&s);
-        if (!b) b = pRecup->bGetPolice4(&s);
-        if (b && !s.bVide()) {
-            pCSS->vSetFontFamily(s.psz());
-            bDefini = true;
-        }
-    }
-    double d = 0.0;
-    if (pRecup->bGetTaille(&d)) {
-        pCSS->vSetFontSize(eUNITCSS_PT, d);
+    if (v.bPolice) {
+        pCSS->vSetFontFamily(st.sPolice.psz());
         bDefini = true;
     }
-    LONG n = 0;
-    if (pRecup->bGetGras(&n)) {
-        if (n != 0) pCSS->vSetFontWeight(2);
+    if (v.bTaille) {
+        pCSS->vSetFontSize(eUNITCSS_PT, v.dTaille);
+        bDefini = true;
+    }
+    if (v.bGras) {
+        if (v.nGras != 0) pCSS->vSetFontWeight(2);
         else if (bImplicite) pCSS->vSetFontWeight(1);
         bDefini = true;
     }
-    if (pRecup->bGetItalique(&n)) {
-        if (n != 0) pCSS->vSetFontStyle(2);
+    if (v.bItalique) {
+        if (v.nItalique != 0) pCSS->vSetFontStyle(2);
         else if (bImplicite) pCSS->vSetFontStyle(1);
         bDefini = true;
     }
-    LONG nInutile = 0;
-    if (pRecup->bGetValeur8(&nInutile)) bDefini = true;
-    if (pRecup->bGetValeur9(&nInutile)) bDefini = true;
-    if (pRecup->bGetSoulignement(&n)) {
-        if (n != SOULIGNEMENT_AUCUN_DOC) pCSS->vSetTextDecoration(2);
+    if (v.bValeur8) bDefini = true;
+    if (v.bValeur9) bDefini = true;
+    if (v.bSoulignement) {
+        if (v.nSoulignement != SOULIGNEMENT_AUCUN_DOC) pCSS->vSetTextDecoration(2);
         else if (bImplicite) pCSS->vSetTextDecoration(1);
         bDefini = true;
     }
-    if (pRecup->bGetBarre(&n)) {
-        if (n != 0) pCSS->vSetTextDecoration(4);
+    if (v.bBarre) {
+        if (v.nBarre != 0) pCSS->vSetTextDecoration(4);
         else if (bImplicite) pCSS->vSetTextDecoration(1);
         bDefini = true;
     }
-    DWORD dw = COULEUR_AUCUNE_DOC;
-    if (pRecup->bGetCouleur(&dw)) {
-        if (bImplicite || dw != COULEUR_AUTO_DOC) pCSS->vSetColor(dwResoutCouleur(dw, true));
+    if (v.bCouleur) {
+        if (bImplicite || v.dwCouleur != COULEUR_AUTO_DOC) pCSS->vSetColor(dwResoutCouleur(v.dwCouleur, true));
         bDefini = true;
     }
-    dw = COULEUR_AUCUNE_DOC;
-    if (pRecup->bGetCouleurFond(&dw)) {
-        pCSS->vSetBackgroundColor(dwResoutCouleur(dw, false));
+    if (v.bFond) {
+        pCSS->vSetBackgroundColor(dwResoutCouleur(v.dwFond, false));
         bDefini = true;
     }
-    if (pRecup->bGetPositionVerticale(&n)) {
-        if (n == 1) pCSS->vSetVerticalAlign(4);
-        else if (n == 2) pCSS->vSetVerticalAlign(3);
-        else if (n == 0 && bImplicite) pCSS->vSetVerticalAlign(2);
+    if (v.bPosition) {
+        if (v.nPosition == 1) pCSS->vSetVerticalAlign(4);
+        else if (v.nPosition == 2) pCSS->vSetVerticalAlign(3);
+        else if (v.nPosition == 0 && bImplicite) pCSS->vSetVerticalAlign(2);
         bDefini = true;
     }
-    if (pRecup->bGetValeur15(&nInutile)) bDefini = true;
+    if (v.bValeur15) bDefini = true;
     return bDefini;
+}
+
+bool CExportHtml::bRemplitDepuisRecup(CImplRecupFormatTexteExportHtml* pRecup, IPseudoElementCSS* pCSS) {
+    if (pRecup == nullptr || pCSS == nullptr) return false;
+    STLectureRecup st;
+    vLitRecup(pRecup, st);
+    return bRemplitDepuisLecture(st, pCSS);
+}
+
+const CExportHtml::STCSSConnu* CExportHtml::pCSSRun(CImplRecupFormatTexteExportHtml* pRecup) {
+    // Runs repeat a handful of formats: the CSS of each set of values read is looked up once.
+    constexpr size_t kMaxConnus = 4096;
+    vLitRecup(pRecup, m_stLecture);
+    const STLectureRecup& st = m_stLecture;
+    m_sCleRun.assign(reinterpret_cast<const char*>(&st.stValeurs), sizeof st.stValeurs);
+    if (st.stValeurs.bPolice)
+        m_sCleRun.append(reinterpret_cast<const char*>(st.sPolice.psz()), size_t(st.sPolice.nLongueur()) * 2);
+    auto it = m_mapRuns.find(m_sCleRun);
+    if (it != m_mapRuns.end()) return it->second;
+    CStyleCSSLight* pStyle = &m_clStyleTexte;
+    pStyle->clCSS().vReinitialise();
+    const STCSSConnu* pCSS = nullptr;
+    if (bRemplitDepuisLecture(st, pStyle->pGetCSS(1))) pCSS = &stCSSConnu(pStyle->clCSS());
+    // A record outside the CSS cache is made again at its next use: not kept here.
+    if (pCSS != &m_stCSSHorsCache && m_mapRuns.size() < kMaxConnus) m_mapRuns.emplace(m_sCleRun, pCSS);
+    return pCSS;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -975,10 +1023,8 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
     } else if (pFormat != nullptr) {
         CImplRecupFormatTexteExportHtml* pRecup = pCreeRecupFormatTexte(pFormat);
         if (pRecup != nullptr) {
-            CStyleCSSLight* pStyle = &m_clStyleTexte;
-            pStyle->clCSS().vReinitialise();
-            if (bRemplitDepuisRecup(pRecup, pStyle->pGetCSS(1))) {
-                const STCSSConnu& stCSS = stCSSConnu(pStyle->clCSS());
+            if (const STCSSConnu* pCSS = pCSSRun(pRecup)) {
+                const STCSSConnu& stCSS = *pCSS;
                 // A format whose CSS is empty closes the open span and opens none.
                 if (stCSS.sCSS.bVide()) {
                     vFermeSpan();

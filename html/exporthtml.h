@@ -225,6 +225,23 @@ protected:
                        IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
                        CXYString<char>* psBloc, CStyleCSSLight** ppBloc, CXYString<char>& sElement,
                        CXYString<char>& sClasse);
+    // What a text-format reader delivers, in the order the record is filled from it.
+    struct STLectureRecup {
+        CXYString<char16_t> sPolice;
+#pragma pack(push, 1)
+        struct STValeurs {
+            uint8_t bPolice, bImplicite, bTaille, bGras, bItalique, bValeur8, bValeur9, bSoulignement, bBarre,
+                bCouleur, bFond, bPosition, bValeur15;
+            double dTaille;
+            LONG nGras, nItalique, nSoulignement, nBarre, nPosition;
+            DWORD dwCouleur, dwFond;
+        } stValeurs;
+#pragma pack(pop)
+    };
+    void vLitRecup(CImplRecupFormatTexteExportHtml* pRecup, STLectureRecup& st);
+    bool bRemplitDepuisLecture(const STLectureRecup& st, IPseudoElementCSS* pCSS);
+    // The CSS of a run's format (null when its record sets nothing).
+    const STCSSConnu* pCSSRun(CImplRecupFormatTexteExportHtml* pRecup);
     // Fills a record from a text-format reader; answers whether anything was set.
     bool bRemplitDepuisRecup(CImplRecupFormatTexteExportHtml* pRecup, IPseudoElementCSS* pCSS);
     // The four borders of a format on a record, sides left, top, right, bottom.
@@ -276,6 +293,9 @@ protected:
     std::unordered_map<std::string, STCSSConnu> m_mapCSS;
     std::unordered_map<LONG, CXYString<char>> m_mapPoints;
     std::unordered_map<std::string, STStyleConnu> m_mapStyles;
+    std::unordered_map<std::string, const STCSSConnu*> m_mapRuns;
+    std::string m_sCleRun;
+    STLectureRecup m_stLecture;
     std::string m_sCleStyle;
     STStyleConnu m_stStyleHorsCache;
     std::unordered_map<std::string, uint32_t> m_mapBlocs;
