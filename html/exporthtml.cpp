@@ -1,5 +1,6 @@
 #include "html/exporthtml.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,9 @@
 #include "rtf/imagebrosse.h"
 
 namespace {
+
+std::atomic<bool> gbCachesActifs{true};
+bool bCachesActifs() { return gbCachesActifs.load(std::memory_order_relaxed); }
 
 // Micrometres to points and to pixels.
 constexpr double kPointsParMicrometre = double(0.002835f);
@@ -419,7 +423,7 @@ void CExportHtml::vAjoutePoints(CXYString<char>& s, LONG n) {
     if (it == m_mapPoints.end()) {
         CXYString<char> t;
         t.nFormate("%.1f", dPointsNonNegatifs(n));
-        if (m_mapPoints.size() >= kMaxConnus) {
+        if (m_mapPoints.size() >= kMaxConnus || !bCachesActifs()) {
             s.nAjouteChaine(t);
             return;
         }
@@ -435,6 +439,8 @@ void CExportHtml::vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSort
     m_pGenerateur->vGenereCSS(&clReceveur, pCSS, 0, 0);
 }
 
+void CExportHtml::vActiveCaches(bool bActifs) { gbCachesActifs.store(bActifs, std::memory_order_relaxed); }
+
 const CExportHtml::STCSSConnu& CExportHtml::stCSSConnu(CGestCSS& clCSS) {
     // Bounded: a hostile document of endless distinct formats makes the rest uncached.
     constexpr size_t kMaxConnus = 4096;
@@ -443,7 +449,7 @@ const CExportHtml::STCSSConnu& CExportHtml::stCSSConnu(CGestCSS& clCSS) {
         st.sCSS8 = sUTF8(st.sCSS);
         vEchappeAttribut(st.sCSS8.psz(), st.sAttribut);
     };
-    if (clCSS.bCle(m_sCleCSS)) {
+    if (bCachesActifs() && clCSS.bCle(m_sCleCSS)) {
         auto it = m_mapCSS.find(m_sCleCSS);
         if (it != m_mapCSS.end()) return it->second;
         if (m_mapCSS.size() < kMaxConnus) {
@@ -713,7 +719,7 @@ bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureE
     // distinct set of values read (bounded; past it, every time).
     constexpr size_t kMaxConnus = 4096;
     const STStyleConnu* pConnu = &m_stStyleHorsCache;
-    if (bCleStyle(pCommun, pBordures, pParagraphe, pInfo, pBloc, m_sCleStyle)) {
+    if (bCachesActifs() && bCleStyle(pCommun, pBordures, pParagraphe, pInfo, pBloc, m_sCleStyle)) {
         auto it = m_mapStyles.find(m_sCleStyle);
         if (it != m_mapStyles.end()) {
             pConnu = &it->second;
@@ -858,14 +864,15 @@ const CExportHtml::STCSSConnu* CExportHtml::pCSSRun(CImplRecupFormatTexteExportH
     m_sCleRun.assign(reinterpret_cast<const char*>(&st.stValeurs), sizeof st.stValeurs);
     if (st.stValeurs.bPolice)
         m_sCleRun.append(reinterpret_cast<const char*>(st.sPolice.psz()), size_t(st.sPolice.nLongueur()) * 2);
-    auto it = m_mapRuns.find(m_sCleRun);
+    auto it = bCachesActifs() ? m_mapRuns.find(m_sCleRun) : m_mapRuns.end();
     if (it != m_mapRuns.end()) return it->second;
     CStyleCSSLight* pStyle = &m_clStyleTexte;
     pStyle->clCSS().vReinitialise();
     const STCSSConnu* pCSS = nullptr;
     if (bRemplitDepuisLecture(st, pStyle->pGetCSS(1))) pCSS = &stCSSConnu(pStyle->clCSS());
     // A record outside the CSS cache is made again at its next use: not kept here.
-    if (pCSS != &m_stCSSHorsCache && m_mapRuns.size() < kMaxConnus) m_mapRuns.emplace(m_sCleRun, pCSS);
+    if (pCSS != &m_stCSSHorsCache && m_mapRuns.size() < kMaxConnus && bCachesActifs())
+        m_mapRuns.emplace(m_sCleRun, pCSS);
     return pCSS;
 }
 

@@ -179,6 +179,10 @@ public:
     virtual BOOL bEcritValeursImplicites();                                             // 23
     virtual const char* psGetStyleImage(CXYString<char>* psSortie);                    // 24
 
+    // Tests: with false, every CSS text, style and length is made again at each use instead of
+    // being looked up among those already made (the output is the same).
+    static void vActiveCaches(bool bActifs);
+
     // Page title for the head (the part after its last backslash is written).
     void vSetTitre(const char16_t* psz) { m_sTitre.nAffecte(psz); }
     void vSetNiveauTitre(LONG n) { m_nNiveauTitre = n; }
