@@ -773,8 +773,10 @@ void CExportHtml::vLitRecup(CImplRecupFormatTexteExportHtml* pRecup, STLectureRe
     std::memset(&v, 0, sizeof v);
     v.bPolice = b && !st.sPolice.bVide();
     v.bImplicite = bEcritValeursImplicites() != FALSE;
-    v.dTaille = 0.0;
-    v.bTaille = pRecup->bGetTaille(&v.dTaille) != FALSE;
+    // Read into locals: the packed record's members are not aligned for the getters.
+    double d = 0.0;
+    v.bTaille = pRecup->bGetTaille(&d) != FALSE;
+    v.dTaille = d;
     // One value travels through the getters, as a reader that answers without writing leaves it.
     LONG n = 0;
     v.bGras = pRecup->bGetGras(&n) != FALSE;
@@ -788,10 +790,12 @@ void CExportHtml::vLitRecup(CImplRecupFormatTexteExportHtml* pRecup, STLectureRe
     v.nSoulignement = n;
     v.bBarre = pRecup->bGetBarre(&n) != FALSE;
     v.nBarre = n;
-    v.dwCouleur = COULEUR_AUCUNE_DOC;
-    v.bCouleur = pRecup->bGetCouleur(&v.dwCouleur) != FALSE;
-    v.dwFond = COULEUR_AUCUNE_DOC;
-    v.bFond = pRecup->bGetCouleurFond(&v.dwFond) != FALSE;
+    DWORD dw = COULEUR_AUCUNE_DOC;
+    v.bCouleur = pRecup->bGetCouleur(&dw) != FALSE;
+    v.dwCouleur = dw;
+    dw = COULEUR_AUCUNE_DOC;
+    v.bFond = pRecup->bGetCouleurFond(&dw) != FALSE;
+    v.dwFond = dw;
     v.bPosition = pRecup->bGetPositionVerticale(&n) != FALSE;
     v.nPosition = n;
     v.bValeur15 = pRecup->bGetValeur15(&nInutile) != FALSE;
