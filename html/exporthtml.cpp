@@ -1,5 +1,6 @@
 #include "html/exporthtml.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,9 @@
 #include "rtf/imagebrosse.h"
 
 namespace {
+
+std::atomic<bool> gbCachesActifs{true};
+bool bCachesActifs() { return gbCachesActifs.load(std::memory_order_relaxed); }
 
 // Micrometres to points and to pixels.
 constexpr double kPointsParMicrometre = double(0.002835f);
@@ -352,6 +356,7 @@ CExportHtml::~CExportHtml() {
     delete m_pVisiteurNumerotation;
     delete m_pListeNumerotation;
     if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
+    if (m_pBlocConnu != nullptr) m_pBlocConnu->vRelease();
 }
 
 void CExportHtml::vEffaceSorties(void*, void** ppA, void** ppB) {
@@ -390,12 +395,51 @@ void CExportHtml::vEcritBrut(const char* p, int n) {
     m_pSortie->bEcrit(p, DWORD(n), &nEcrits);
 }
 
+void CExportHtml::vEcritAttribut(const char* psz) {
+    if (psz == nullptr) return;
+    const char* pDebut = psz;
+    const char* q = psz;
+    for (; *q != 0; ++q) {
+        const char* pszRemplace = nullptr;
+        int n = 0;
+        switch (*q) {
+        case '&': pszRemplace = "&amp;", n = 5; break;
+        case '"': pszRemplace = "&quot;", n = 6; break;
+        case '<': pszRemplace = "&lt;", n = 4; break;
+        case '>': pszRemplace = "&gt;", n = 4; break;
+        default: continue;
+        }
+        if (q > pDebut) vEcritBrut(pDebut, int(q - pDebut));
+        vEcritBrut(pszRemplace, n);
+        pDebut = q + 1;
+    }
+    if (q > pDebut) vEcritBrut(pDebut, int(q - pDebut));
+}
+
+void CExportHtml::vAjoutePoints(CXYString<char>& s, LONG n) {
+    // Bounded: past it, lengths are formatted each time.
+    constexpr size_t kMaxConnus = 4096;
+    auto it = m_mapPoints.find(n);
+    if (it == m_mapPoints.end()) {
+        CXYString<char> t;
+        t.nFormate("%.1f", dPointsNonNegatifs(n));
+        if (m_mapPoints.size() >= kMaxConnus || !bCachesActifs()) {
+            s.nAjouteChaine(t);
+            return;
+        }
+        it = m_mapPoints.emplace(n, std::move(t)).first;
+    }
+    s.nAjouteChaine(it->second);
+}
+
 void CExportHtml::vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSortie) {
     sSortie.vVide();
     if (m_pGenerateur == nullptr || pCSS == nullptr) return;
     CReceveur clReceveur(sSortie);
     m_pGenerateur->vGenereCSS(&clReceveur, pCSS, 0, 0);
 }
+
+void CExportHtml::vActiveCaches(bool bActifs) { gbCachesActifs.store(bActifs, std::memory_order_relaxed); }
 
 const CExportHtml::STCSSConnu& CExportHtml::stCSSConnu(CGestCSS& clCSS) {
     // Bounded: a hostile document of endless distinct formats makes the rest uncached.
@@ -405,7 +449,7 @@ const CExportHtml::STCSSConnu& CExportHtml::stCSSConnu(CGestCSS& clCSS) {
         st.sCSS8 = sUTF8(st.sCSS);
         vEchappeAttribut(st.sCSS8.psz(), st.sAttribut);
     };
-    if (clCSS.bCle(m_sCleCSS)) {
+    if (bCachesActifs() && clCSS.bCle(m_sCleCSS)) {
         auto it = m_mapCSS.find(m_sCleCSS);
         if (it != m_mapCSS.end()) return it->second;
         if (m_mapCSS.size() < kMaxConnus) {
@@ -485,21 +529,119 @@ void CExportHtml::vAppliqueBordures(IDocFormatBordureEtFondMDL* pBordures, IPseu
     }
 }
 
-bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
-                                IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
-                                CXYString<char>* psBloc, CStyleCSSLight** ppBloc, CXYString<char>& sElement,
-                                CXYString<char>& sClasse) {
-    sElement.vVide();
-    sClasse.vVide();
-    const STInfoStyleCSS* pInfo = pChercheStyle(sNomStyle);
+namespace {
 
+// The values a style computation reads from its formats, as one packed record: the same
+// values give the same records, hence the same CSS.
+#pragma pack(push, 1)
+struct stCLESTYLE {
+    uint8_t nDrapeaux;
+    LONG nAlignement;
+    LONG nRetraitGauche;
+    LONG nRetraitPremiereLigne;
+    double dInfoGauche;
+    double dInfoPremiereLigne;
+    struct {
+        uint8_t bPresent;
+        LONG nStyle;
+        DWORD dwCouleur;
+    } tabCotes[4];
+    uint8_t bFond;
+    DWORD dwFond;
+    LONG nTypeFond;
+    DWORD dwMotif;
+    uint32_t nBloc;
+};
+#pragma pack(pop)
+
+constexpr LONG kCotesBordures[4] = {COTE_GAUCHE_DOC, COTE_HAUT_DOC, COTE_DROIT_DOC, COTE_BAS_DOC};
+
+} // namespace
+
+CExportHtml::STStyleConnu::~STStyleConnu() {
+    if (pB != nullptr) pB->vRelease();
+}
+
+uint32_t CExportHtml::nIdBloc(CStyleCSSLight* pBloc) {
+    constexpr size_t kMaxConnus = 4096;
+    if (pBloc == nullptr) return 0;
+    if (pBloc != m_pBlocConnu) {
+        // Held while it is the one known, so that no other record takes its address meanwhile.
+        pBloc->vAddRef();
+        if (m_pBlocConnu != nullptr) m_pBlocConnu->vRelease();
+        m_pBlocConnu = pBloc;
+        m_nIdBlocConnu = UINT32_MAX;
+        std::string s;
+        if (pBloc->clCSS().bCle(s)) {
+            auto it = m_mapBlocs.find(s);
+            if (it != m_mapBlocs.end())
+                m_nIdBlocConnu = it->second;
+            else if (m_mapBlocs.size() < kMaxConnus)
+                m_nIdBlocConnu = m_mapBlocs.emplace(std::move(s), uint32_t(m_mapBlocs.size() + 1)).first->second;
+        }
+    }
+    return m_nIdBlocConnu;
+}
+
+bool CExportHtml::bCleStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                            IDocFormatParagrapheMDL* pParagraphe, const STInfoStyleCSS* pInfo, CStyleCSSLight* pBloc,
+                            std::string& s) {
+    stCLESTYLE c;
+    std::memset(&c, 0, sizeof c);
+    c.nDrapeaux = uint8_t((pCommun != nullptr ? 1 : 0) | (pBordures != nullptr ? 2 : 0) |
+                          (pParagraphe != nullptr ? 4 : 0) | (pInfo != nullptr ? 8 : 0));
+    if (pCommun != nullptr) {
+        c.nAlignement = pCommun->nGetAlignement();
+        c.nRetraitGauche = pCommun->nGetRetraitGauche();
+    }
+    if (pBordures != nullptr) {
+        for (int i = 0; i < 4; i++) {
+            IDocBordureMDL* p = pBordures->pGetBordure(kCotesBordures[i]);
+            if (p == nullptr) continue;
+            c.tabCotes[i].bPresent = 1;
+            c.tabCotes[i].nStyle = p->nGetStyle();
+            if (c.tabCotes[i].nStyle != 0 && c.tabCotes[i].nStyle != 1) {
+                DWORD dw = COULEUR_AUCUNE_DOC;
+                p->dwGetCouleur(&dw);
+                c.tabCotes[i].dwCouleur = dw;
+            }
+        }
+        if (IDocRemplissageMDL* pFond = pBordures->pGetRemplissage()) {
+            c.bFond = 1;
+            DWORD dw = COULEUR_AUCUNE_DOC;
+            pFond->dwGetCouleur(&dw);
+            c.dwFond = dw;
+            if (dw != COULEUR_INDEFINIE && dw != COULEUR_AUCUNE && dw != COULEUR_AUCUNE_DOC) {
+                c.nTypeFond = pFond->nGetType();
+                if (c.nTypeFond >= 15 && c.nTypeFond <= 37) {
+                    DWORD dwMotif = COULEUR_AUCUNE_DOC;
+                    pFond->dwGetCouleurMotif(&dwMotif);
+                    c.dwMotif = dwMotif;
+                }
+            }
+        }
+    }
+    if (pParagraphe != nullptr) c.nRetraitPremiereLigne = pParagraphe->nGetRetraitPremiereLigne();
+    if (pInfo != nullptr) {
+        c.dInfoGauche = pInfo->dRetraitGauche;
+        c.dInfoPremiereLigne = pInfo->dRetraitPremiereLigne;
+    }
+    c.nBloc = nIdBloc(pBloc);
+    if (c.nBloc == UINT32_MAX) return false;
+    s.assign(reinterpret_cast<const char*>(&c), sizeof c);
+    return true;
+}
+
+void CExportHtml::vCalculeCSS(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                              IDocFormatParagrapheMDL* pParagraphe, const STInfoStyleCSS* pInfo, CStyleCSSLight* pBloc,
+                              STStyleConnu& st) {
     // Two records kept for every call, each brought back to a new one's state: A, and B as a
     // copy of the open block's record when there is one.
     CStyleCSSLight* pA = &m_clStyleA;
     CStyleCSSLight* pB = &m_clStyleB;
     pA->clCSS().vReinitialise();
     pB->clCSS().vReinitialise();
-    if (ppBloc != nullptr && *ppBloc != nullptr) pB->clCSS().bCopie(&(*ppBloc)->clCSS());
+    if (pBloc != nullptr) pB->clCSS().bCopie(&pBloc->clCSS());
     IPseudoElementCSS* pCssA = pA->pGetCSS(1);
     IPseudoElementCSS* pCssB = pB->pGetCSS(1);
     bool bDefini = false;
@@ -553,16 +695,52 @@ bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureE
         }
     }
 
-    if (bDefini) {
-        // The UTF-8 of "A;B" is the UTF-8 of A, ";", then that of B: the ';' parts any pair.
-        const CXYString<char> sA8 = stCSSConnu(pA->clCSS()).sCSS8;
-        const CXYString<char>& sB8 = stCSSConnu(pB->clCSS()).sCSS8;
+    st.bDefini = bDefini;
+    st.sA8.vVide();
+    st.sB8.vVide();
+    if (st.pB != nullptr) st.pB->vRelease();
+    st.pB = nullptr;
+    if (!bDefini) return;
+    st.sA8 = stCSSConnu(pA->clCSS()).sCSS8;
+    st.sB8 = stCSSConnu(pB->clCSS()).sCSS8;
+    if (!st.sB8.bVide()) st.pB = static_cast<CStyleCSSLight*>(pB->pClone());
+}
+
+bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                                IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
+                                CXYString<char>* psBloc, CStyleCSSLight** ppBloc, CXYString<char>& sElement,
+                                CXYString<char>& sClasse) {
+    sElement.vVide();
+    sClasse.vVide();
+    const STInfoStyleCSS* pInfo = pChercheStyle(sNomStyle);
+    CStyleCSSLight* pBloc = ppBloc != nullptr ? *ppBloc : nullptr;
+
+    // Paragraphs, rows and cells repeat a handful of formats: their CSS is computed once per
+    // distinct set of values read (bounded; past it, every time).
+    constexpr size_t kMaxConnus = 4096;
+    const STStyleConnu* pConnu = &m_stStyleHorsCache;
+    if (bCachesActifs() && bCleStyle(pCommun, pBordures, pParagraphe, pInfo, pBloc, m_sCleStyle)) {
+        auto it = m_mapStyles.find(m_sCleStyle);
+        if (it != m_mapStyles.end()) {
+            pConnu = &it->second;
+        } else if (m_mapStyles.size() < kMaxConnus) {
+            STStyleConnu& st = m_mapStyles[m_sCleStyle];
+            vCalculeCSS(pCommun, pBordures, pParagraphe, pInfo, pBloc, st);
+            pConnu = &st;
+        }
+    }
+    if (pConnu == &m_stStyleHorsCache) vCalculeCSS(pCommun, pBordures, pParagraphe, pInfo, pBloc, m_stStyleHorsCache);
+
+    // The UTF-8 of "A;B" is the UTF-8 of A, ";", then that of B: the ';' parts any pair.
+    if (pConnu->bDefini) {
+        const CXYString<char>& sA8 = pConnu->sA8;
+        const CXYString<char>& sB8 = pConnu->sB8;
         if (psBloc != nullptr && psBloc->bVide()) {
             if (!sB8.bVide()) {
                 *psBloc = sB8;
                 if (ppBloc != nullptr) {
                     if (*ppBloc != nullptr) (*ppBloc)->vRelease();
-                    *ppBloc = static_cast<CStyleCSSLight*>(pB->pClone());
+                    *ppBloc = static_cast<CStyleCSSLight*>(pConnu->pB->pClone());
                 }
             }
             sElement = sA8;
@@ -585,68 +763,121 @@ bool CExportHtml::bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureE
     return true;
 }
 
-bool CExportHtml::bRemplitDepuisRecup(CImplRecupFormatTexteExportHtml* pRecup, IPseudoElementCSS* pCSS) {
-    if (pRecup == nullptr || pCSS == nullptr) return false;
-    const bool bImplicite = bEcritValeursImplicites() != FALSE;
-    bool bDefini = false;
-    {
-        CXYString<char16_t> s;
-        BOOL b = pRecup->bGetPolice(&s);
-        if (!b) b = pRecup->bGetPolice2(&s);
-        if (!b) b = pRecup->bGetPolice3(&s);
-        if (!b) b = pRecup->bGetPolice4(&s);
-        if (b && !s.bVide()) {
-            pCSS->vSetFontFamily(s.psz());
-            bDefini = true;
-        }
-    }
+void CExportHtml::vLitRecup(CImplRecupFormatTexteExportHtml* pRecup, STLectureRecup& st) {
+    st.sPolice.vVide();
+    BOOL b = pRecup->bGetPolice(&st.sPolice);
+    if (!b) b = pRecup->bGetPolice2(&st.sPolice);
+    if (!b) b = pRecup->bGetPolice3(&st.sPolice);
+    if (!b) b = pRecup->bGetPolice4(&st.sPolice);
+    STLectureRecup::STValeurs& v = st.stValeurs;
+    std::memset(&v, 0, sizeof v);
+    v.bPolice = b && !st.sPolice.bVide();
+    v.bImplicite = bEcritValeursImplicites() != FALSE;
+    // Read into locals: the packed record's members are not aligned for the getters.
     double d = 0.0;
-    if (pRecup->bGetTaille(&d)) {
-        pCSS->vSetFontSize(eUNITCSS_PT, d);
+    v.bTaille = pRecup->bGetTaille(&d) != FALSE;
+    v.dTaille = d;
+    // One value travels through the getters, as a reader that answers without writing leaves it.
+    LONG n = 0;
+    v.bGras = pRecup->bGetGras(&n) != FALSE;
+    v.nGras = n;
+    v.bItalique = pRecup->bGetItalique(&n) != FALSE;
+    v.nItalique = n;
+    LONG nInutile = 0;
+    v.bValeur8 = pRecup->bGetValeur8(&nInutile) != FALSE;
+    v.bValeur9 = pRecup->bGetValeur9(&nInutile) != FALSE;
+    v.bSoulignement = pRecup->bGetSoulignement(&n) != FALSE;
+    v.nSoulignement = n;
+    v.bBarre = pRecup->bGetBarre(&n) != FALSE;
+    v.nBarre = n;
+    DWORD dw = COULEUR_AUCUNE_DOC;
+    v.bCouleur = pRecup->bGetCouleur(&dw) != FALSE;
+    v.dwCouleur = dw;
+    dw = COULEUR_AUCUNE_DOC;
+    v.bFond = pRecup->bGetCouleurFond(&dw) != FALSE;
+    v.dwFond = dw;
+    v.bPosition = pRecup->bGetPositionVerticale(&n) != FALSE;
+    v.nPosition = n;
+    v.bValeur15 = pRecup->bGetValeur15(&nInutile) != FALSE;
+}
+
+bool CExportHtml::bRemplitDepuisLecture(const STLectureRecup& st, IPseudoElementCSS* pCSS) {
+    const STLectureRecup::STValeurs& v = st.stValeurs;
+    const bool bImplicite = v.bImplicite != 0;
+    bool bDefini = false;
+    if (v.bPolice) {
+        pCSS->vSetFontFamily(st.sPolice.psz());
         bDefini = true;
     }
-    LONG n = 0;
-    if (pRecup->bGetGras(&n)) {
-        if (n != 0) pCSS->vSetFontWeight(2);
+    if (v.bTaille) {
+        pCSS->vSetFontSize(eUNITCSS_PT, v.dTaille);
+        bDefini = true;
+    }
+    if (v.bGras) {
+        if (v.nGras != 0) pCSS->vSetFontWeight(2);
         else if (bImplicite) pCSS->vSetFontWeight(1);
         bDefini = true;
     }
-    if (pRecup->bGetItalique(&n)) {
-        if (n != 0) pCSS->vSetFontStyle(2);
+    if (v.bItalique) {
+        if (v.nItalique != 0) pCSS->vSetFontStyle(2);
         else if (bImplicite) pCSS->vSetFontStyle(1);
         bDefini = true;
     }
-    LONG nInutile = 0;
-    if (pRecup->bGetValeur8(&nInutile)) bDefini = true;
-    if (pRecup->bGetValeur9(&nInutile)) bDefini = true;
-    if (pRecup->bGetSoulignement(&n)) {
-        if (n != SOULIGNEMENT_AUCUN_DOC) pCSS->vSetTextDecoration(2);
+    if (v.bValeur8) bDefini = true;
+    if (v.bValeur9) bDefini = true;
+    if (v.bSoulignement) {
+        if (v.nSoulignement != SOULIGNEMENT_AUCUN_DOC) pCSS->vSetTextDecoration(2);
         else if (bImplicite) pCSS->vSetTextDecoration(1);
         bDefini = true;
     }
-    if (pRecup->bGetBarre(&n)) {
-        if (n != 0) pCSS->vSetTextDecoration(4);
+    if (v.bBarre) {
+        if (v.nBarre != 0) pCSS->vSetTextDecoration(4);
         else if (bImplicite) pCSS->vSetTextDecoration(1);
         bDefini = true;
     }
-    DWORD dw = COULEUR_AUCUNE_DOC;
-    if (pRecup->bGetCouleur(&dw)) {
-        if (bImplicite || dw != COULEUR_AUTO_DOC) pCSS->vSetColor(dwResoutCouleur(dw, true));
+    if (v.bCouleur) {
+        if (bImplicite || v.dwCouleur != COULEUR_AUTO_DOC) pCSS->vSetColor(dwResoutCouleur(v.dwCouleur, true));
         bDefini = true;
     }
-    dw = COULEUR_AUCUNE_DOC;
-    if (pRecup->bGetCouleurFond(&dw)) {
-        pCSS->vSetBackgroundColor(dwResoutCouleur(dw, false));
+    if (v.bFond) {
+        pCSS->vSetBackgroundColor(dwResoutCouleur(v.dwFond, false));
         bDefini = true;
     }
-    if (pRecup->bGetPositionVerticale(&n)) {
-        if (n == 1) pCSS->vSetVerticalAlign(4);
-        else if (n == 2) pCSS->vSetVerticalAlign(3);
-        else if (n == 0 && bImplicite) pCSS->vSetVerticalAlign(2);
+    if (v.bPosition) {
+        if (v.nPosition == 1) pCSS->vSetVerticalAlign(4);
+        else if (v.nPosition == 2) pCSS->vSetVerticalAlign(3);
+        else if (v.nPosition == 0 && bImplicite) pCSS->vSetVerticalAlign(2);
         bDefini = true;
     }
-    if (pRecup->bGetValeur15(&nInutile)) bDefini = true;
+    if (v.bValeur15) bDefini = true;
     return bDefini;
+}
+
+bool CExportHtml::bRemplitDepuisRecup(CImplRecupFormatTexteExportHtml* pRecup, IPseudoElementCSS* pCSS) {
+    if (pRecup == nullptr || pCSS == nullptr) return false;
+    STLectureRecup st;
+    vLitRecup(pRecup, st);
+    return bRemplitDepuisLecture(st, pCSS);
+}
+
+const CExportHtml::STCSSConnu* CExportHtml::pCSSRun(CImplRecupFormatTexteExportHtml* pRecup) {
+    // Runs repeat a handful of formats: the CSS of each set of values read is looked up once.
+    constexpr size_t kMaxConnus = 4096;
+    vLitRecup(pRecup, m_stLecture);
+    const STLectureRecup& st = m_stLecture;
+    m_sCleRun.assign(reinterpret_cast<const char*>(&st.stValeurs), sizeof st.stValeurs);
+    if (st.stValeurs.bPolice)
+        m_sCleRun.append(reinterpret_cast<const char*>(st.sPolice.psz()), size_t(st.sPolice.nLongueur()) * 2);
+    auto it = bCachesActifs() ? m_mapRuns.find(m_sCleRun) : m_mapRuns.end();
+    if (it != m_mapRuns.end()) return it->second;
+    CStyleCSSLight* pStyle = &m_clStyleTexte;
+    pStyle->clCSS().vReinitialise();
+    const STCSSConnu* pCSS = nullptr;
+    if (bRemplitDepuisLecture(st, pStyle->pGetCSS(1))) pCSS = &stCSSConnu(pStyle->clCSS());
+    // A record outside the CSS cache is made again at its next use: not kept here.
+    if (pCSS != &m_stCSSHorsCache && m_mapRuns.size() < kMaxConnus && bCachesActifs())
+        m_mapRuns.emplace(m_sCleRun, pCSS);
+    return pCSS;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -671,9 +902,9 @@ void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
         }
     }
     if (!bClasse) {
-        CXYString<char> s("margin:0;");
-        s.nAjouteChaine(sStyle);
-        m_pSortie->nPrintfA("<p style=\"%s\">", sAttribut(s).psz());
+        vEcritBrut("<p style=\"margin:0;", 19);
+        vEcritAttribut(sStyle.psz());
+        vEcritBrut("\">", 2);
     } else if (m_nNiveauTitre > 0) {
         if (sStyle.bVide())
             m_pSortie->nPrintfA("<h%d class=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz());
@@ -803,10 +1034,8 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
     } else if (pFormat != nullptr) {
         CImplRecupFormatTexteExportHtml* pRecup = pCreeRecupFormatTexte(pFormat);
         if (pRecup != nullptr) {
-            CStyleCSSLight* pStyle = &m_clStyleTexte;
-            pStyle->clCSS().vReinitialise();
-            if (bRemplitDepuisRecup(pRecup, pStyle->pGetCSS(1))) {
-                const STCSSConnu& stCSS = stCSSConnu(pStyle->clCSS());
+            if (const STCSSConnu* pCSS = pCSSRun(pRecup)) {
+                const STCSSConnu& stCSS = *pCSS;
                 // A format whose CSS is empty closes the open span and opens none.
                 if (stCSS.sCSS.bVide()) {
                     vFermeSpan();
@@ -823,9 +1052,41 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
         }
     }
     m_nEcrits += s8.nLongueur();
-    CXYString<char> sEchappe;
-    vEchappeTexte(s8.psz(), s8.nLongueur(), sEchappe);
-    vEcritBrut(sEchappe);
+    vEcritTexteEchappe(s8.psz(), s8.nLongueur());
+}
+
+void CExportHtml::vEcritTexteEchappe(const char* p, int n) {
+    if (p == nullptr || n <= 0) return;
+    if (n == 1 && p[0] == ' ') {
+        vEcritBrut("&nbsp;", 6);
+        return;
+    }
+    int nDebut = 0;
+    for (int i = 0; i < n; ++i) {
+        const char* pszRemplace = nullptr;
+        int nRemplace = 0;
+        int nConsomme = 1;
+        switch (p[i]) {
+        case '&': pszRemplace = "&amp;", nRemplace = 5; break;
+        case '>': pszRemplace = "&gt;", nRemplace = 4; break;
+        case '<': pszRemplace = "<wbr>&lt;", nRemplace = 9; break;
+        case '[': pszRemplace = "<wbr>[", nRemplace = 6; break;
+        case '(': pszRemplace = "<wbr>(", nRemplace = 6; break;
+        case ' ':
+            if (i + 1 < n && p[i + 1] == ' ') {
+                pszRemplace = " &nbsp;", nRemplace = 7;
+                nConsomme = 2;
+            }
+            break;
+        default: break;
+        }
+        if (pszRemplace == nullptr) continue;
+        if (i > nDebut) vEcritBrut(p + nDebut, i - nDebut);
+        vEcritBrut(pszRemplace, nRemplace);
+        i += nConsomme - 1;
+        nDebut = i + 1;
+    }
+    if (n > nDebut) vEcritBrut(p + nDebut, n - nDebut);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -898,11 +1159,12 @@ void CExportHtml::vDebutLigne(IDocLigneTableauMDL* pLigne) {
     IDocFormatLigneTableauMDL* pFormat = pLigne != nullptr ? pLigne->pGetFormat() : nullptr;
     const LONG nRegle = pFormat != nullptr ? pFormat->nGetRegleHauteur() : 0;
     if (nRegle == 2 || nRegle == 3) {
-        CXYString<char> s;
-        s.nFormate("%.1fpt", dPointsNonNegatifs(pFormat->nGetHauteur()));
-        m_pSortie->nPrintfA("<tr style=\"height:%s\">\r\n", s.psz());
+        CXYString<char> s("<tr style=\"height:");
+        vAjoutePoints(s, pFormat->nGetHauteur());
+        s.nAjoute("pt\">\r\n");
+        vEcritBrut(s);
     } else {
-        m_pSortie->nPrintfA("<tr style=\"height:%s\">\r\n", "auto");
+        vEcritBrut("<tr style=\"height:auto\">\r\n", 26);
     }
 }
 
@@ -923,7 +1185,8 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
         }
         switch (pFormat->nGetTypeLargeur()) {
         case LARGEUR_ABSOLUE_DOC:
-            sTaille.nAjouteFormate("%.1fpt", dPointsNonNegatifs(pFormat->nGetLargeur()));
+            vAjoutePoints(sTaille, pFormat->nGetLargeur());
+            sTaille.nAjoute("pt");
             break;
         case LARGEUR_RELATIVE_DOC: {
             double d = pFormat->dGetLargeurRelative();
@@ -937,8 +1200,15 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
         const LONG nHaut = pFormat->nGetMargeHaut(), nDroite = pFormat->nGetMargeDroite();
         const LONG nBas = pFormat->nGetMargeBas(), nGauche = pFormat->nGetMargeGauche();
         if (nHaut != 0 || nDroite != 0 || nBas != 0 || nGauche != 0) {
-            sTaille.nAjouteFormate(";padding:%.1fpt %.1fpt %.1fpt %.1fpt", dPointsNonNegatifs(nHaut),
-                                   dPointsNonNegatifs(nDroite), dPointsNonNegatifs(nBas), dPointsNonNegatifs(nGauche));
+            sTaille.nAjoute(";padding:");
+            vAjoutePoints(sTaille, nHaut);
+            sTaille.nAjoute("pt ");
+            vAjoutePoints(sTaille, nDroite);
+            sTaille.nAjoute("pt ");
+            vAjoutePoints(sTaille, nBas);
+            sTaille.nAjoute("pt ");
+            vAjoutePoints(sTaille, nGauche);
+            sTaille.nAjoute("pt");
         }
     } else {
         sTaille.nAjoute("auto");
@@ -950,7 +1220,11 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
                   &pBloc, sStyle, sClasse);
     if (!sStyle.bVide()) sStyle.nAjoute(";");
     sStyle.nAjouteChaine(sTaille);
-    m_pSortie->nPrintfA("<td valign=\"%s\" style=\"%s\">\r\n", pszVertical, sAttribut(sStyle).psz());
+    vEcritBrut("<td valign=\"", 12);
+    vEcritBrut(pszVertical, int(std::strlen(pszVertical)));
+    vEcritBrut("\" style=\"", 9);
+    vEcritAttribut(sStyle.psz());
+    vEcritBrut("\">\r\n", 4);
 }
 
 void CExportHtml::vFinCellule(IDocCelluleTableauMDL*) {

@@ -179,6 +179,10 @@ public:
     virtual BOOL bEcritValeursImplicites();                                             // 23
     virtual const char* psGetStyleImage(CXYString<char>* psSortie);                    // 24
 
+    // Tests: with false, every CSS text, style and length is made again at each use instead of
+    // being looked up among those already made (the output is the same).
+    static void vActiveCaches(bool bActifs);
+
     // Page title for the head (the part after its last backslash is written).
     void vSetTitre(const char16_t* psz) { m_sTitre.nAffecte(psz); }
     void vSetNiveauTitre(LONG n) { m_nNiveauTitre = n; }
@@ -197,11 +201,51 @@ protected:
     };
     const STCSSConnu& stCSSConnu(CGestCSS& clCSS);
 
+    // What a style computation gives for one set of values: whether anything is defined, the
+    // UTF-8 CSS of records A and B, and a copy of B when its CSS is not empty.
+    struct STStyleConnu {
+        STStyleConnu() = default;
+        STStyleConnu(const STStyleConnu&) = delete;
+        STStyleConnu& operator=(const STStyleConnu&) = delete;
+        ~STStyleConnu();
+        bool bDefini = false;
+        CXYString<char> sA8;
+        CXYString<char> sB8;
+        CStyleCSSLight* pB = nullptr; // one reference
+    };
+    // The values read for a style computation as a key; false when they cannot be one.
+    bool bCleStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                   IDocFormatParagrapheMDL* pParagraphe, const STInfoStyleCSS* pInfo, CStyleCSSLight* pBloc,
+                   std::string& s);
+    // The records of a style computation and their CSS.
+    void vCalculeCSS(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
+                     IDocFormatParagrapheMDL* pParagraphe, const STInfoStyleCSS* pInfo, CStyleCSSLight* pBloc,
+                     STStyleConnu& st);
+    // A number for the open block's record by its content (0 none, UINT32_MAX not one).
+    uint32_t nIdBloc(CStyleCSSLight* pBloc);
+
     // Style of a paragraph, table or cell (see the .cpp). psBloc null: no block output.
     bool bCalculeStyle(IDocFormatCommunMDL* pCommun, IDocFormatBordureEtFondMDL* pBordures,
                        IDocFormatParagrapheMDL* pParagraphe, const CXYString<char16_t>& sNomStyle,
                        CXYString<char>* psBloc, CStyleCSSLight** ppBloc, CXYString<char>& sElement,
                        CXYString<char>& sClasse);
+    // What a text-format reader delivers, in the order the record is filled from it.
+    struct STLectureRecup {
+        CXYString<char16_t> sPolice;
+#pragma pack(push, 1)
+        struct STValeurs {
+            uint8_t bPolice, bImplicite, bTaille, bGras, bItalique, bValeur8, bValeur9, bSoulignement, bBarre,
+                bCouleur, bFond, bPosition, bValeur15;
+            double dTaille;
+            LONG nGras, nItalique, nSoulignement, nBarre, nPosition;
+            DWORD dwCouleur, dwFond;
+        } stValeurs;
+#pragma pack(pop)
+    };
+    void vLitRecup(CImplRecupFormatTexteExportHtml* pRecup, STLectureRecup& st);
+    bool bRemplitDepuisLecture(const STLectureRecup& st, IPseudoElementCSS* pCSS);
+    // The CSS of a run's format (null when its record sets nothing).
+    const STCSSConnu* pCSSRun(CImplRecupFormatTexteExportHtml* pRecup);
     // Fills a record from a text-format reader; answers whether anything was set.
     bool bRemplitDepuisRecup(CImplRecupFormatTexteExportHtml* pRecup, IPseudoElementCSS* pCSS);
     // The four borders of a format on a record, sides left, top, right, bottom.
@@ -211,6 +255,12 @@ protected:
     void vEcritLibelleEnAttente();
     void vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat);
     void vEcritBrut(const char* p, int n);
+    // Text content escaped as vEchappeTexte does, written out.
+    void vEcritTexteEchappe(const char* p, int n);
+    // An attribute value escaped as vEchappeAttribut does (up to its first NUL), written out.
+    void vEcritAttribut(const char* psz);
+    // "%.1f" of a length in points (negative ones as 0), formatted once per distinct length.
+    void vAjoutePoints(CXYString<char>& s, LONG nMicrometres);
     void vEcritBrut(const CXYString<char>& s) { vEcritBrut(s.psz(), s.nLongueur()); }
     DWORD dwResoutCouleur(DWORD dw, bool bAutoPermis);
     void vFeuilleDeStyle();
@@ -245,6 +295,16 @@ protected:
     CStyleCSSLight m_clStyleB;
     CStyleCSSLight m_clStyleTexte;
     std::unordered_map<std::string, STCSSConnu> m_mapCSS;
+    std::unordered_map<LONG, CXYString<char>> m_mapPoints;
+    std::unordered_map<std::string, STStyleConnu> m_mapStyles;
+    std::unordered_map<std::string, const STCSSConnu*> m_mapRuns;
+    std::string m_sCleRun;
+    STLectureRecup m_stLecture;
+    std::string m_sCleStyle;
+    STStyleConnu m_stStyleHorsCache;
+    std::unordered_map<std::string, uint32_t> m_mapBlocs;
+    CStyleCSSLight* m_pBlocConnu = nullptr; // one reference
+    uint32_t m_nIdBlocConnu = 0;
     std::string m_sCleCSS;
     STCSSConnu m_stCSSHorsCache;
 };

@@ -232,6 +232,10 @@ CExportRTFVersHTML::CExportRTFVersHTML(CXFile* pSortie, CXError* pErreur) : CExp
     vSetNiveauTitre(-1);
 }
 
+CExportRTFVersHTML::~CExportRTFVersHTML() {
+    if (m_pCopieRun != nullptr) m_pCopieRun->dwRelease();
+}
+
 CExportHtml::CImplRecupFormatTexteExportHtml* CExportRTFVersHTML::pCreeRecupFormatTexte(IDocFormatTexteMDL* pFormat) {
     return new (std::nothrow) CImplRecupFormatTexteRTFVersHTML(pFormat);
 }
@@ -255,8 +259,13 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
     const char16_t* psz = pRun->sGetTexteBrut(&sTravail);
     // One copy carries each piece in turn, with the run's format: the run's own sub-element
     // answers nothing for a run that is only a line end.
-    auto* pCopie = new (std::nothrow) CElemLogiqueRTF_Texte(pRun->pGetDocument());
-    if (pCopie == nullptr) return;
+    // One copy serves every run of a document: it holds nothing of a run but what is set here.
+    if (m_pCopieRun == nullptr || m_pCopieRun->pGetDocument() != pRun->pGetDocument()) {
+        if (m_pCopieRun != nullptr) m_pCopieRun->dwRelease();
+        m_pCopieRun = new (std::nothrow) CElemLogiqueRTF_Texte(pRun->pGetDocument());
+        if (m_pCopieRun == nullptr) return;
+    }
+    CElemLogiqueRTF_Texte* pCopie = m_pCopieRun;
     pCopie->vCopieFormats(*pRun);
     CXYString<char16_t> sPiece;
     const auto vEcrit = [&](const char16_t* p, int n, LONG nType) {
@@ -275,7 +284,6 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
             pDebut = p + 1;
         }
     }
-    pCopie->dwRelease();
 }
 
 CExportRTFVersHTML::CDocParagraphe* CExportRTFVersHTML::pParagrapheSuivant(int nMarque,

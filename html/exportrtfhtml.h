@@ -317,6 +317,7 @@ public:
     };
 
     CExportRTFVersHTML(CXFile* pSortie, CXError* pErreur);
+    ~CExportRTFVersHTML() override;
 
     CImplRecupFormatTexteExportHtml* pCreeRecupFormatTexte(IDocFormatTexteMDL* pFormat) override;
     BOOL bEcritValeursImplicites() override { return FALSE; }
@@ -335,6 +336,8 @@ public:
 
 private:
     int m_nProfondeur = 0; // cells inside cells
+    // The run that carries each piece of a run in turn (see vEcritTexteElement), one reference.
+    CElemLogiqueRTF_Texte* m_pCopieRun = nullptr;
 };
 
 // The model builder with paragraph marks after each paragraph's content.

@@ -171,6 +171,11 @@ public:
         m_sTexte.vAffecte(pszTexte);
         vTexteChange();
     }
+    // The first n units, up to a NUL among them.
+    void vSetTexteN(const char16_t* pTexte, int n) {
+        m_sTexte.vAffecteN(pTexte, n);
+        vTexteChange();
+    }
     const CTString& sTexte() const { return m_sTexte; }
     // Cut to 31 units and a terminator; an empty face still sets CFM_FACE.
     void vSetPolice(const char16_t* pszFace);

@@ -77,10 +77,15 @@ CParseurRtfVisteur::~CParseurRtfVisteur() {
 
 void CParseurRtfVisteur::vDecodeOctets() {
     if (m_sOctets.empty()) return;
-    std::string s;
-    s.swap(m_sOctets);
-    for (char16_t c : sDecodeOctetsRTF(nCodePageCourant(), s))
-        if (c != 0) m_sTexte += c;
+    const std::u16string w = sDecodeOctetsRTF(nCodePageCourant(), m_sOctets);
+    // Emptied, not given away: the next run's bytes reuse its room.
+    m_sOctets.clear();
+    const size_t nAvant = m_sTexte.size();
+    m_sTexte.resize(nAvant + w.size());
+    char16_t* q = m_sTexte.data() + nAvant;
+    for (char16_t c : w)
+        if (c != 0) *q++ = c;
+    m_sTexte.resize(size_t(q - m_sTexte.data()));
 }
 
 void CParseurRtfVisteur::vAjouteUnite(char16_t c) {
@@ -264,9 +269,7 @@ void CParseurRtfVisteur::vCreeElementTexte() {
         m_sTexte.clear();
         return;
     }
-    CTString s;
-    s.vCopieN(m_sTexte.data(), int(m_sTexte.size() > 0x3FFFFFFF ? 0x3FFFFFFF : m_sTexte.size()));
-    p->vSetTexte(s.pszGet());
+    p->vSetTexteN(m_sTexte.data(), int(m_sTexte.size() > 0x3FFFFFFF ? 0x3FFFFFFF : m_sTexte.size()));
     m_sTexte.clear();
     vAppliqueFormat(p);
     if (vAjouteElement(p)) vOnElementAjoute(p);

@@ -72,10 +72,19 @@ constexpr bool bIndexCouvre() {
 }
 static_assert(bIndexCouvre());
 constexpr stINDEXMOTS gstIndexMots = stConstruitIndex();
+constexpr uint32_t nConstruitInitiales() {
+    uint32_t n = 0;
+    for (int i = 0; i < kNombreMotsIndex; i++) n |= 1u << (pszNomIndex(i)[0] - 'a');
+    return n;
+}
+constexpr uint32_t gnInitialesIndex = nConstruitInitiales();
 
 } // namespace
 
 int nRangMotTableauRTF(const char* pszMot) {
+    // Most words reaching the handler start with a letter that begins none of its own.
+    const unsigned cInitiale = unsigned(static_cast<unsigned char>(pszMot[0])) - unsigned('a');
+    if (cInitiale >= 26 || ((gnInitialesIndex >> cInitiale) & 1u) == 0) return -1;
     int n = 0;
     while (n <= kLongueurMaxIndex && pszMot[n] != 0) n++;
     if (n > kLongueurMaxIndex || pszMot[0] < 'a' || pszMot[0] > 'z') return -1;

@@ -1,5 +1,7 @@
 // The HTML5 writer over documents of the in-memory word-processing document.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <png.h>
 
 #include <cstring>
@@ -274,6 +276,48 @@ TEST(ExportHtml, TextEscaping) {
     CXYString<char> s;
     vEchappeAttribut("a\"b<c>&d'e", s);
     EXPECT_STREQ(s.psz(), "a&quot;b&lt;c&gt;&amp;d'e");
+}
+
+// The writer escapes text and attribute values on the way out: the same bytes as the string
+// escapers, over generated texts of the characters they treat (texts with their NULs,
+// attribute values up to the first).
+TEST(ExportHtml, EscapingOnTheWayOutIsTheStringEscaping) {
+    class CEcrivain : public CExportDoc {
+    public:
+        using CExportDoc::CExportDoc;
+        using CExportHtml::vEcritAttribut;
+        using CExportHtml::vEcritTexteEchappe;
+    };
+    const auto sEcrit = [](const std::function<void(CEcrivain&)>& f) {
+        CXFileEx clFichier{new CMemoryStream};
+        EXPECT_TRUE(clFichier.bOuvre(u"m", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
+        _CXErrorModule5 clErreur;
+        {
+            CEcrivain cl(0, 0, &clFichier, &clErreur);
+            f(cl);
+        }
+        auto* p = static_cast<CMemoryStream*>(clFichier.pGetFlux());
+        if (p->pGetBloc() == nullptr) return std::string();
+        return std::string(reinterpret_cast<const char*>(p->pGetBloc()), size_t(p->nGetTaille()));
+    };
+    const char kAlphabet[] = {'a', ' ', '&', '<', '>', '[', '(', '"', '\'', ';', '\0', 'z'};
+    uint32_t nGraine = 12345;
+    for (int nCas = 0; nCas < 2000; nCas++) {
+        std::string sTexte;
+        for (int i = 0; i < nCas % 13; i++) {
+            nGraine = nGraine * 1103515245u + 12345u;
+            sTexte += kAlphabet[(nGraine >> 16) % sizeof(kAlphabet)];
+        }
+        CXYString<char> sAttendu;
+        vEchappeTexte(sTexte.data(), int(sTexte.size()), sAttendu);
+        EXPECT_EQ(sEcrit([&](CEcrivain& cl) { cl.vEcritTexteEchappe(sTexte.data(), int(sTexte.size())); }),
+                  std::string(sAttendu.psz(), size_t(sAttendu.nLongueur())))
+            << sTexte;
+        vEchappeAttribut(sTexte.c_str(), sAttendu);
+        EXPECT_EQ(sEcrit([&](CEcrivain& cl) { cl.vEcritAttribut(sTexte.c_str()); }),
+                  std::string(sAttendu.psz(), size_t(sAttendu.nLongueur())))
+            << sTexte;
+    }
 }
 
 // ---- Paragraphs and runs

@@ -296,6 +296,45 @@ TEST(ExportRTFVersHTML, PageUTF8) {
     }
 }
 
+// The writer's caches of CSS texts, styles and lengths change no byte: every corpus RTF file,
+// and a generated one of many formats in turns, give the same page with them and without.
+TEST(ExportRTFVersHTML, CachesChangeNoByte) {
+    const auto sPage = [](const std::string& sRTF, bool bCaches) {
+        CExportHtml::vActiveCaches(bCaches);
+        CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
+        _CXErrorModule5 clErreur;
+        const bool bFait = cl.bConvertit(&clErreur) != FALSE;
+        CExportHtml::vActiveCaches(true);
+        return bFait ? std::u16string(cl.psGetResultat()->psz(), size_t(cl.psGetResultat()->nLongueur()))
+                     : std::u16string(u"(failed)");
+    };
+    std::vector<std::string> tabDocuments;
+    for (const std::string& sChemin : qxtest::tabFichiers(qxtest::sCorpus(), ".rtf"))
+        tabDocuments.push_back(qxtest::sLitFichier(sChemin));
+    std::string sGenere = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}"
+                          "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+    const char* const tabPara[] = {"\\ql", "\\qc", "\\qr", "\\qj", "\\li720", "\\fi-360\\li720", "\\brdrb\\brdrs"};
+    const char* const tabRun[] = {"\\b", "\\i", "\\ul", "\\strike", "\\cf1", "\\cf2", "\\f1", "\\fs32", "\\super", "\\highlight1"};
+    for (int i = 0; i < 120; i++) {
+        sGenere += std::string("\\pard") + tabPara[i % 7] + (i % 3 == 0 ? tabPara[(i / 3) % 7] : "") + " ";
+        for (int k = 0; k < 3; k++)
+            sGenere += std::string("{") + tabRun[(i + k) % 10] + (k == 1 ? tabRun[(i * 7) % 10] : "") + " r" +
+                       std::to_string(i) + "}";
+        sGenere += "\\par\r\n";
+        if (i % 10 == 9) {
+            const int nBordure = 5 + i % 4;
+            sGenere += "\\trowd\\trgaph" + std::to_string(i) + "\\trbrdrt\\brdrs\\brdrw" + std::to_string(nBordure) +
+                       "\\clbrdrl\\brdrs\\brdrw10\\clcbpat" + std::to_string(1 + i % 2) + "\\cellx" +
+                       std::to_string(1000 + 10 * i) + "\\clvertalc\\cellx4000\\pard\\intbl a\\cell b\\cell\\row\r\n";
+        }
+    }
+    sGenere += "}";
+    tabDocuments.push_back(sGenere);
+    ASSERT_GT(tabDocuments.size(), 10u);
+    for (size_t i = 0; i < tabDocuments.size(); i++)
+        EXPECT_TRUE(sPage(tabDocuments[i], true) == sPage(tabDocuments[i], false)) << "document " << i;
+}
+
 // RTF to text through HTML5 and the text writer, for the striprtf files: their words in order.
 TEST(ExportRTFVersHTML, CorpusStriprtfWords) {
     const std::string sDossier = qxtest::sCorpus() + "/rtf/striprtf";
