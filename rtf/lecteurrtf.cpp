@@ -46,6 +46,23 @@ template <class T> bool CTampon<T>::bAjouteN(const T* p, int64_t n) {
 template class CTampon<char16_t>;
 template class CTampon<char>;
 
+void CPileEtats::vLibere() {
+    vLibereTas(m_p);
+    m_p = nullptr;
+    m_n = 0;
+    m_nCapacite = 0;
+}
+
+bool CPileEtats::bGrandit() {
+    const int64_t nCapacite = m_nCapacite < 64 ? 64 : m_nCapacite * 2;
+    if (nCapacite > int64_t(INT32_MAX)) return false;
+    auto* p = static_cast<stETATGROUPERTF*>(pRealloueTas(m_p, size_t(nCapacite) * sizeof(stETATGROUPERTF)));
+    if (p == nullptr) return false;
+    m_p = p;
+    m_nCapacite = nCapacite;
+    return true;
+}
+
 } // namespace lecteurrtf_detail
 
 namespace {

@@ -65,6 +65,36 @@ private:
     int64_t m_nCapacite = 0;
 };
 
+// The saved group states: one block that doubles (a state per open group), not a node each.
+class CPileEtats {
+public:
+    CPileEtats() = default;
+    CPileEtats(const CPileEtats&) = delete;
+    CPileEtats& operator=(const CPileEtats&) = delete;
+    ~CPileEtats() { vLibere(); }
+    // The stored copy, null when the block could not grow.
+    stETATGROUPERTF* pEmpile(const stETATGROUPERTF& x) {
+        if (m_n == m_nCapacite && !bGrandit()) return nullptr;
+        m_p[m_n] = x;
+        return &m_p[m_n++];
+    }
+    // The top state, null when empty; valid until the next push.
+    stETATGROUPERTF* pSommet() const { return m_n > 0 ? &m_p[m_n - 1] : nullptr; }
+    bool bDepile(stETATGROUPERTF& x) {
+        if (m_n == 0) return false;
+        x = m_p[--m_n];
+        return true;
+    }
+    bool bVide() const { return m_n == 0; }
+    void vLibere();
+
+private:
+    bool bGrandit();
+    stETATGROUPERTF* m_p = nullptr;
+    int64_t m_n = 0;
+    int64_t m_nCapacite = 0;
+};
+
 } // namespace lecteurrtf_detail
 
 class CLecteurRTF {
@@ -141,7 +171,7 @@ private:
     CTTableau<ITraiteRTF*> m_tabTraite;
     CTString m_sNomSource;
     CXFile m_clFichier;
-    CTPileDe<stETATGROUPERTF> m_pileEtats;
+    lecteurrtf_detail::CPileEtats m_pileEtats;
     stETATGROUPERTF m_stCopie;
     stETATGROUPERTF m_stCourant;
     CTexte m_clTexte;
