@@ -22,30 +22,12 @@ std::string sUtf8(const std::u16string& s) {
     return std::string(a.psz(), size_t(a.nLongueur()));
 }
 
-class Conversions : public ::testing::Test {
+class Conversions : public qxtest::CAvecJoueur {
 protected:
-    void SetUp() override {
-        std::string sErreur;
-        ASSERT_TRUE(m_clJoueur.bDemarre(&sErreur)) << sErreur;
-    }
-    void TearDown() override {
-        m_clJoueur.vArrete();
-        qxrt_FixeCodePage(1252);
-        qxrt_FixeLangue(0);
-    }
-    // One call with a fresh error object, as after a successful call.
-    qxvm::stRESULTAT appelle(int nNumero, const std::vector<A>& tabArguments) {
-        m_clJoueur.pLibrairie()->pGetErreur()->vReinitialise();
-        qxvm::stRESULTAT st = m_clJoueur.appelle(nNumero, tabArguments);
-        EXPECT_TRUE(st.bAppele) << st.sEchec;
-        return st;
-    }
     qxvm::stRESULTAT texteVersHTML(const char16_t* psz, int nCharset) {
         if (nCharset == -1) return appelle(3, {A::texteW(psz)});
         return appelle(3, {A::texteW(psz), A::entier(nCharset)});
     }
-
-    qxvm::CJoueurVM m_clJoueur{qxtest::stEntreesModule(), qxtest::hVM()};
 };
 
 TEST_F(Conversions, TextToHTML) {

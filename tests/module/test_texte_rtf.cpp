@@ -54,28 +54,13 @@ std::u16string sTexteAuHasard(std::mt19937& g, size_t nMorceaux) {
     return s;
 }
 
-class TexteRTF : public ::testing::Test {
+class TexteRTF : public qxtest::CAvecJoueur {
 protected:
-    void SetUp() override {
-        std::string sErreur;
-        ASSERT_TRUE(m_clJoueur.bDemarre(&sErreur)) << sErreur;
-    }
-    void TearDown() override {
-        m_clJoueur.vArrete();
-        qxrt_FixeCodePage(1252);
-        qxrt_FixeLangue(0);
-    }
     void vRegle(const stREGLAGE& r) {
         qxrt_FixeCodePage(r.nCodePage);
         qxrt_FixeLangue(r.nLangue);
         m_clJoueur.vFixeModeTexte(r.nModeTexte);
         m_clJoueur.vFixeFlagContexte(0);
-    }
-    qxvm::stRESULTAT appelle(int nNumero, const std::vector<A>& tab) {
-        m_clJoueur.pLibrairie()->pGetErreur()->vReinitialise();
-        qxvm::stRESULTAT st = m_clJoueur.appelle(nNumero, tab);
-        EXPECT_TRUE(st.bAppele) << st.sEchec;
-        return st;
     }
     // Compares the road with text to HTML then HTML to RTF; answers whether the straight
     // writer took the text itself.
@@ -97,8 +82,6 @@ protected:
         EXPECT_EQ(std::string(sDirect.psz(), size_t(sDirect.nLongueur())), sAttendu);
         return true;
     }
-
-    qxvm::CJoueurVM m_clJoueur{qxtest::stEntreesModule(), qxtest::hVM()};
 };
 
 TEST_F(TexteRTF, GeneratedTextsMatchTheHTMLRoad) {

@@ -1,11 +1,14 @@
 // The VM stand-in's libraries as the module tests load them.
 #pragma once
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/vm_player.h"
 #include "module/entry.h"
+#include "platform/runtime/qxruntime.h"
 #include "platform/vm/qxvm.h"
 
 namespace qxtest {
@@ -36,5 +39,29 @@ inline qxvm::stENTREESMODULE stEntreesModule() {
     st.pfnInitCalculs = bInitQSCalcFromVM;
     return st;
 }
+
+// A fixture with a started player over the full VM; the runtime's code page and language go
+// back to their defaults after each test.
+class CAvecJoueur : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string sErreur;
+        ASSERT_TRUE(m_clJoueur.bDemarre(&sErreur)) << sErreur;
+    }
+    void TearDown() override {
+        m_clJoueur.vArrete();
+        qxrt_FixeCodePage(1252);
+        qxrt_FixeLangue(0);
+    }
+    // One call with a fresh error object, as after a successful call.
+    qxvm::stRESULTAT appelle(int nNumero, const std::vector<qxvm::stARGUMENT>& tabArguments) {
+        m_clJoueur.pLibrairie()->pGetErreur()->vReinitialise();
+        qxvm::stRESULTAT st = m_clJoueur.appelle(nNumero, tabArguments);
+        EXPECT_TRUE(st.bAppele) << st.sEchec;
+        return st;
+    }
+
+    qxvm::CJoueurVM m_clJoueur{stEntreesModule(), hVM()};
+};
 
 } // namespace qxtest
