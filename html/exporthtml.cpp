@@ -397,23 +397,20 @@ void CExportHtml::vEcritBrut(const char* p, int n) {
 
 void CExportHtml::vEcritAttribut(const char* psz) {
     if (psz == nullptr) return;
-    const char* pDebut = psz;
-    const char* q = psz;
-    for (; *q != 0; ++q) {
-        const char* pszRemplace = nullptr;
-        int n = 0;
-        switch (*q) {
-        case '&': pszRemplace = "&amp;", n = 5; break;
-        case '"': pszRemplace = "&quot;", n = 6; break;
-        case '<': pszRemplace = "&lt;", n = 4; break;
-        case '>': pszRemplace = "&gt;", n = 4; break;
-        default: continue;
+    for (;;) {
+        // The run up to the next character to escape, found by the C library's vector scan.
+        const size_t n = std::strcspn(psz, "&\"<>");
+        if (n > 0) vEcritBrut(psz, int(n));
+        psz += n;
+        switch (*psz) {
+        case '&': vEcritBrut("&amp;", 5); break;
+        case '"': vEcritBrut("&quot;", 6); break;
+        case '<': vEcritBrut("&lt;", 4); break;
+        case '>': vEcritBrut("&gt;", 4); break;
+        default: return;
         }
-        if (q > pDebut) vEcritBrut(pDebut, int(q - pDebut));
-        vEcritBrut(pszRemplace, n);
-        pDebut = q + 1;
+        ++psz;
     }
-    if (q > pDebut) vEcritBrut(pDebut, int(q - pDebut));
 }
 
 void CExportHtml::vAjoutePoints(CXYString<char>& s, LONG n) {
