@@ -1029,9 +1029,24 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
             m_sSpanOuvert = sStyleCar;
         }
     } else if (pFormat != nullptr) {
-        CImplRecupFormatTexteExportHtml* pRecup = pCreeRecupFormatTexte(pFormat);
-        if (pRecup != nullptr) {
-            if (const STCSSConnu* pCSS = pCSSRun(pRecup)) {
+        // Known formats skip the reader; the others are read, and kept when their CSS is.
+        constexpr size_t kMaxConnus = 4096;
+        const bool bCle = bCachesActifs() && bCleFormatTexte(pFormat, m_sCleFormat);
+        auto it = bCle ? m_mapFormats.find(m_sCleFormat) : m_mapFormats.end();
+        CImplRecupFormatTexteExportHtml* pRecup = nullptr;
+        const STCSSConnu* pCSS = nullptr;
+        bool bLu = false;
+        if (it != m_mapFormats.end()) {
+            pCSS = it->second;
+            bLu = true;
+        } else if ((pRecup = pCreeRecupFormatTexte(pFormat)) != nullptr) {
+            pCSS = pCSSRun(pRecup);
+            bLu = true;
+            if (bCle && pCSS != &m_stCSSHorsCache && m_mapFormats.size() < kMaxConnus)
+                m_mapFormats.emplace(m_sCleFormat, pCSS);
+        }
+        if (bLu) {
+            if (pCSS != nullptr) {
                 const STCSSConnu& stCSS = *pCSS;
                 // A format whose CSS is empty closes the open span and opens none.
                 if (stCSS.sCSS.bVide()) {
@@ -1045,8 +1060,8 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
                     m_sSpanOuvert = stCSS.sCSS;
                 }
             }
-            delete pRecup;
         }
+        delete pRecup;
     }
     m_nEcrits += s8.nLongueur();
     vEcritTexteEchappe(s8.psz(), s8.nLongueur());

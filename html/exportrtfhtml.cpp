@@ -245,6 +245,13 @@ const char* CExportRTFVersHTML::psGetStyleImage(CXYString<char>* psSortie) {
     return psSortie->psz();
 }
 
+bool CExportRTFVersHTML::bCleFormatTexte(IDocFormatTexteMDL* pFormat, std::string& s) {
+    const auto* p = dynamic_cast<const CDocFormatTexte*>(pFormat);
+    if (p == nullptr) return false;
+    s.assign(reinterpret_cast<const char*>(&p->stGetFormat()), sizeof(CHARFORMAT2W));
+    return true;
+}
+
 void CExportRTFVersHTML::vEcritTabulation() { vEcritBrut("<span style=\"padding-left: 1em;\"></span>", 40); }
 
 void CExportRTFVersHTML::vEcritDessin(CElemLogiqueRTF_Image* pImage) {
