@@ -116,15 +116,27 @@ CParseurRtfVisteur::~CParseurRtfVisteur() {
 
 void CParseurRtfVisteur::vDecodeOctets() {
     if (m_sOctets.empty()) return;
-    const std::u16string w = sDecodeOctetsRTF(nCodePageCourant(), m_sOctets);
+    // sDecodeOctetsRTF's conversion (the code page, or 1252 when it gives nothing), made
+    // straight after the pending text; its NULs are left out.
+    int nCodePage = nCodePageCourant();
+    const int nOctets = m_sOctets.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(m_sOctets.size());
+    int n = MultiByteToWideChar(UINT(nCodePage), 0, m_sOctets.data(), nOctets, nullptr, 0);
+    if (n <= 0) {
+        nCodePage = 1252;
+        n = MultiByteToWideChar(1252, 0, m_sOctets.data(), nOctets, nullptr, 0);
+    }
+    if (n > 0) {
+        const size_t nAvant = m_sTexte.size();
+        m_sTexte.resize(nAvant + size_t(n));
+        char16_t* pDebut = m_sTexte.data() + nAvant;
+        n = MultiByteToWideChar(UINT(nCodePage), 0, m_sOctets.data(), nOctets, pDebut, n);
+        char16_t* q = pDebut;
+        for (int i = 0; i < n; i++)
+            if (pDebut[i] != 0) *q++ = pDebut[i];
+        m_sTexte.resize(size_t(q - m_sTexte.data()));
+    }
     // Emptied, not given away: the next run's bytes reuse its room.
     m_sOctets.clear();
-    const size_t nAvant = m_sTexte.size();
-    m_sTexte.resize(nAvant + w.size());
-    char16_t* q = m_sTexte.data() + nAvant;
-    for (char16_t c : w)
-        if (c != 0) *q++ = c;
-    m_sTexte.resize(size_t(q - m_sTexte.data()));
 }
 
 void CParseurRtfVisteur::vAjouteUnite(char16_t c) {
