@@ -397,23 +397,20 @@ void CExportHtml::vEcritBrut(const char* p, int n) {
 
 void CExportHtml::vEcritAttribut(const char* psz) {
     if (psz == nullptr) return;
-    const char* pDebut = psz;
-    const char* q = psz;
-    for (; *q != 0; ++q) {
-        const char* pszRemplace = nullptr;
-        int n = 0;
-        switch (*q) {
-        case '&': pszRemplace = "&amp;", n = 5; break;
-        case '"': pszRemplace = "&quot;", n = 6; break;
-        case '<': pszRemplace = "&lt;", n = 4; break;
-        case '>': pszRemplace = "&gt;", n = 4; break;
-        default: continue;
+    for (;;) {
+        // The run up to the next character to escape, found by the C library's vector scan.
+        const size_t n = std::strcspn(psz, "&\"<>");
+        if (n > 0) vEcritBrut(psz, int(n));
+        psz += n;
+        switch (*psz) {
+        case '&': vEcritBrut("&amp;", 5); break;
+        case '"': vEcritBrut("&quot;", 6); break;
+        case '<': vEcritBrut("&lt;", 4); break;
+        case '>': vEcritBrut("&gt;", 4); break;
+        default: return;
         }
-        if (q > pDebut) vEcritBrut(pDebut, int(q - pDebut));
-        vEcritBrut(pszRemplace, n);
-        pDebut = q + 1;
+        ++psz;
     }
-    if (q > pDebut) vEcritBrut(pDebut, int(q - pDebut));
 }
 
 void CExportHtml::vAjoutePoints(CXYString<char>& s, LONG n) {
@@ -1032,9 +1029,24 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
             m_sSpanOuvert = sStyleCar;
         }
     } else if (pFormat != nullptr) {
-        CImplRecupFormatTexteExportHtml* pRecup = pCreeRecupFormatTexte(pFormat);
-        if (pRecup != nullptr) {
-            if (const STCSSConnu* pCSS = pCSSRun(pRecup)) {
+        // Known formats skip the reader; the others are read, and kept when their CSS is.
+        constexpr size_t kMaxConnus = 4096;
+        const bool bCle = bCachesActifs() && bCleFormatTexte(pFormat, m_sCleFormat);
+        auto it = bCle ? m_mapFormats.find(m_sCleFormat) : m_mapFormats.end();
+        CImplRecupFormatTexteExportHtml* pRecup = nullptr;
+        const STCSSConnu* pCSS = nullptr;
+        bool bLu = false;
+        if (it != m_mapFormats.end()) {
+            pCSS = it->second;
+            bLu = true;
+        } else if ((pRecup = pCreeRecupFormatTexte(pFormat)) != nullptr) {
+            pCSS = pCSSRun(pRecup);
+            bLu = true;
+            if (bCle && pCSS != &m_stCSSHorsCache && m_mapFormats.size() < kMaxConnus)
+                m_mapFormats.emplace(m_sCleFormat, pCSS);
+        }
+        if (bLu) {
+            if (pCSS != nullptr) {
                 const STCSSConnu& stCSS = *pCSS;
                 // A format whose CSS is empty closes the open span and opens none.
                 if (stCSS.sCSS.bVide()) {
@@ -1048,8 +1060,8 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
                     m_sSpanOuvert = stCSS.sCSS;
                 }
             }
-            delete pRecup;
         }
+        delete pRecup;
     }
     m_nEcrits += s8.nLongueur();
     vEcritTexteEchappe(s8.psz(), s8.nLongueur());

@@ -178,6 +178,9 @@ public:
     virtual CImplRecupFormatTexteExportHtml* pCreeRecupFormatTexte(IDocFormatTexteMDL* pFormat); // 22
     virtual BOOL bEcritValeursImplicites();                                             // 23
     virtual const char* psGetStyleImage(CXYString<char>* psSortie);                    // 24
+    // A key of everything a text-format reader made by pCreeRecupFormatTexte would deliver for
+    // this format, when the driver knows one: runs of equal keys share their CSS lookup.
+    virtual bool bCleFormatTexte(IDocFormatTexteMDL*, std::string&) { return false; }  // 25
 
     // Tests: with false, every CSS text, style and length is made again at each use instead of
     // being looked up among those already made (the output is the same).
@@ -298,6 +301,8 @@ protected:
     std::unordered_map<LONG, CXYString<char>> m_mapPoints;
     std::unordered_map<std::string, STStyleConnu> m_mapStyles;
     std::unordered_map<std::string, const STCSSConnu*> m_mapRuns;
+    std::unordered_map<std::string, const STCSSConnu*> m_mapFormats;
+    std::string m_sCleFormat;
     std::string m_sCleRun;
     STLectureRecup m_stLecture;
     std::string m_sCleStyle;

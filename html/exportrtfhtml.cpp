@@ -153,8 +153,7 @@ void CExportRTFVersHTML::CDocElementFluxTexte::sGetTexte(CXYString<char16_t>* ps
     if (ps == nullptr) return;
     ps->vVide();
     if (m_pRun == nullptr) return;
-    CTString s;
-    ps->nAffecte(m_pRun->sGetTexteBrut(&s));
+    ps->nAffecte(m_pRun->sGetTexteBrut(nullptr));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,6 +244,13 @@ const char* CExportRTFVersHTML::psGetStyleImage(CXYString<char>* psSortie) {
     return psSortie->psz();
 }
 
+bool CExportRTFVersHTML::bCleFormatTexte(IDocFormatTexteMDL* pFormat, std::string& s) {
+    const auto* p = dynamic_cast<const CDocFormatTexte*>(pFormat);
+    if (p == nullptr) return false;
+    s.assign(reinterpret_cast<const char*>(&p->stGetFormat()), sizeof(CHARFORMAT2W));
+    return true;
+}
+
 void CExportRTFVersHTML::vEcritTabulation() { vEcritBrut("<span style=\"padding-left: 1em;\"></span>", 40); }
 
 void CExportRTFVersHTML::vEcritDessin(CElemLogiqueRTF_Image* pImage) {
@@ -255,8 +261,9 @@ void CExportRTFVersHTML::vEcritDessin(CElemLogiqueRTF_Image* pImage) {
 
 void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
     if (pRun == nullptr) return;
-    CTString sTravail;
-    const char16_t* psz = pRun->sGetTexteBrut(&sTravail);
+    // The run's own text: it stays while the run is written.
+    const char16_t* psz = pRun->sGetTexteBrut(nullptr);
+    if (psz == nullptr) psz = u"";
     // One copy carries each piece in turn, with the run's format: the run's own sub-element
     // answers nothing for a run that is only a line end.
     // One copy serves every run of a document: it holds nothing of a run but what is set here.
@@ -267,10 +274,9 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
     }
     CElemLogiqueRTF_Texte* pCopie = m_pCopieRun;
     pCopie->vCopieFormats(*pRun);
-    CXYString<char16_t> sPiece;
+    // A piece holds no NUL (pieces end at one or at a line end): copied as it stands.
     const auto vEcrit = [&](const char16_t* p, int n, LONG nType) {
-        if (sPiece.nAffecteN(p, n) != 0) sPiece.vVide();
-        pCopie->vSetTexte(sPiece.psz());
+        pCopie->vSetTexteN(p, n);
         CDocElementFluxTexte cl(pCopie, nType);
         vElementTexte(&cl);
     };

@@ -92,6 +92,8 @@ public:
     class CDocFormatTexte final : public IDocFormatTexteMDL {
     public:
         explicit CDocFormatTexte(CElemLogiqueRTF_Texte* pRun);
+        // Every answer of this format follows from the run's character record.
+        const CHARFORMAT2W& stGetFormat() const { return m_stCF; }
         LONG nGetVersion() override { return 4; }
         void sGetNomPolice(CXYString<char16_t>* ps) override;
         void vSetNomPolice(const char16_t*) override {}
@@ -322,6 +324,7 @@ public:
     CImplRecupFormatTexteExportHtml* pCreeRecupFormatTexte(IDocFormatTexteMDL* pFormat) override;
     BOOL bEcritValeursImplicites() override { return FALSE; }
     const char* psGetStyleImage(CXYString<char>* psSortie) override;
+    bool bCleFormatTexte(IDocFormatTexteMDL* pFormat, std::string& s) override;
 
     // The walk over an element array (the document's, or a cell's contents).
     virtual BOOL bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* pElements);

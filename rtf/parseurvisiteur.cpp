@@ -1,5 +1,6 @@
 #include "rtf/parseurvisiteur.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -64,7 +65,45 @@ bool bMemesOctetsFace(const char16_t* a, const char16_t* b) {
     return (nDiffere | (x ^ y)) == 0;
 }
 
+std::atomic<bool> gbRaccourciEtat{true};
+
+// Marks the state to be compared again, on entering a call of the reader and on leaving it
+// (what the call changed after a character it wrote counts too).
+class CEtatAVerifier {
+public:
+    explicit CEtatAVerifier(bool& b) : m_b(b) { m_b = true; }
+    CEtatAVerifier(const CEtatAVerifier&) = delete;
+    CEtatAVerifier& operator=(const CEtatAVerifier&) = delete;
+    ~CEtatAVerifier() { m_b = true; }
+
+private:
+    bool& m_b;
+};
+
 } // namespace
+
+void CParseurRtfVisteur::vActiveRaccourciEtat(bool bActif) { gbRaccourciEtat.store(bActif, std::memory_order_relaxed); }
+
+void CParseurRtfVisteur::vSetEtatLecteur(stETATGROUPERTF* pEtat) {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
+    CProdHTMLEx::vSetEtatLecteur(pEtat);
+}
+void CParseurRtfVisteur::vFinEntreeCouleur() {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
+    CProdHTMLEx::vFinEntreeCouleur();
+}
+void CParseurRtfVisteur::vEntreePolice(const char16_t* pszTexte) {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
+    CProdHTMLEx::vEntreePolice(pszTexte);
+}
+void CParseurRtfVisteur::vSetCouleurFond(DWORD clr) {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
+    CProdHTMLEx::vSetCouleurFond(clr);
+}
+void CParseurRtfVisteur::vLienHypertexte(const char16_t* pszUrl) {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
+    CProdHTMLEx::vLienHypertexte(pszUrl);
+}
 
 CParseurRtfVisteur::CParseurRtfVisteur(CDocumentRTF* pDocument) : m_pDocument(pDocument) {}
 
@@ -77,15 +116,27 @@ CParseurRtfVisteur::~CParseurRtfVisteur() {
 
 void CParseurRtfVisteur::vDecodeOctets() {
     if (m_sOctets.empty()) return;
-    const std::u16string w = sDecodeOctetsRTF(nCodePageCourant(), m_sOctets);
+    // sDecodeOctetsRTF's conversion (the code page, or 1252 when it gives nothing), made
+    // straight after the pending text; its NULs are left out.
+    int nCodePage = nCodePageCourant();
+    const int nOctets = m_sOctets.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(m_sOctets.size());
+    int n = MultiByteToWideChar(UINT(nCodePage), 0, m_sOctets.data(), nOctets, nullptr, 0);
+    if (n <= 0) {
+        nCodePage = 1252;
+        n = MultiByteToWideChar(1252, 0, m_sOctets.data(), nOctets, nullptr, 0);
+    }
+    if (n > 0) {
+        const size_t nAvant = m_sTexte.size();
+        m_sTexte.resize(nAvant + size_t(n));
+        char16_t* pDebut = m_sTexte.data() + nAvant;
+        n = MultiByteToWideChar(UINT(nCodePage), 0, m_sOctets.data(), nOctets, pDebut, n);
+        char16_t* q = pDebut;
+        for (int i = 0; i < n; i++)
+            if (pDebut[i] != 0) *q++ = pDebut[i];
+        m_sTexte.resize(size_t(q - m_sTexte.data()));
+    }
     // Emptied, not given away: the next run's bytes reuse its room.
     m_sOctets.clear();
-    const size_t nAvant = m_sTexte.size();
-    m_sTexte.resize(nAvant + w.size());
-    char16_t* q = m_sTexte.data() + nAvant;
-    for (char16_t c : w)
-        if (c != 0) *q++ = c;
-    m_sTexte.resize(size_t(q - m_sTexte.data()));
 }
 
 void CParseurRtfVisteur::vAjouteUnite(char16_t c) {
@@ -94,7 +145,10 @@ void CParseurRtfVisteur::vAjouteUnite(char16_t c) {
 }
 
 int CParseurRtfVisteur::bCaractere(char c) {
-    if (bDansTablePolices()) return CProdHTML::bCaractere(c);
+    if (bDansTablePolices()) {
+        CEtatAVerifier clVerif(m_bEtatAVerifier);
+        return CProdHTML::bCaractere(c);
+    }
     const BYTE b = BYTE(c);
     if (b == '\r' || b == '\n') return 1;
     // The fallback bytes of a \u character.
@@ -126,16 +180,23 @@ int CParseurRtfVisteur::bCaractere(char c) {
 
 int CParseurRtfVisteur::bCaractereW(char16_t c) {
     // Font names and collected destinations keep their own text.
-    if (!bModeTexte()) return CProdHTML::bCaractereW(c);
+    if (!bModeTexte()) {
+        CEtatAVerifier clVerif(m_bEtatAVerifier);
+        return CProdHTML::bCaractereW(c);
+    }
     if (c == u'\r' || c == u'\n') return 1;
     vAvantCaractere();
     vAjouteUnite(c);
     return 1;
 }
 
-void CParseurRtfVisteur::vFinDocument() { vCreeElementTexte(); }
+void CParseurRtfVisteur::vFinDocument() {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
+    vCreeElementTexte();
+}
 
 int CParseurRtfVisteur::bSymboleControle(char c) {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (const int n = nSymboleLecteur(c); n != -1) return n;
     switch (c) {
     case '\\':
@@ -192,9 +253,12 @@ bool CParseurRtfVisteur::bEmisAJour() const {
 void CParseurRtfVisteur::vAvantCaractere() {
     if (bDansTablePolices()) return;
     // Most characters follow one of the same run: no format change, nothing pending, and the
-    // copy to the emitted state would write what it holds.
-    if (!m_bParagrapheEnAttente && m_nTabulations <= 0 && bEmisAJour()) {
+    // copy to the emitted state would write what it holds. Without a call of the reader since
+    // that was found, it still holds.
+    if (!m_bParagrapheEnAttente && m_nTabulations <= 0 &&
+        ((!m_bEtatAVerifier && gbRaccourciEtat.load(std::memory_order_relaxed)) || bEmisAJour())) {
         m_nTabulations = 0;
+        m_bEtatAVerifier = false;
         return;
     }
     if (m_bParagrapheEnAttente || bFormatChange() || m_nTabulations > 0) {
@@ -208,6 +272,7 @@ void CParseurRtfVisteur::vAvantCaractere() {
     }
     vEcritTabulations();
     vCopieCourantVersEmis();
+    m_bEtatAVerifier = false;
 }
 
 void CParseurRtfVisteur::vMarqueParagraphe(int nMot) {
@@ -305,6 +370,7 @@ bool CParseurRtfVisteur::vAjouteElement(CElemLogiqueRTF* pElement) {
 
 void CParseurRtfVisteur::vDonneesImage(const char* pszHexa, int nLongueur, DWORD nPositionBasse,
                                        DWORD nPositionHaute) {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
     m_nPositionImageBasse = nPositionBasse;
     m_nPositionImageHaute = nPositionHaute;
     m_sImage.clear();
@@ -350,6 +416,7 @@ void CParseurRtfVisteur::vTermineImage() {
 // ---- Words and groups
 
 int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (pszMot == nullptr) return CProdHTML::nMotControle(pszMot, nParametre, bAvecParametre);
     if (bEstMot(pszMot, "pict") && !bDansTablePolices()) {
         vCreeElementTexte();
@@ -400,6 +467,7 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
 }
 
 int CParseurRtfVisteur::bFinGroupe(stETATGROUPERTF* pEnglobant) {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (m_pEtat != nullptr && m_pEtat->bImage && pEnglobant != nullptr && !pEnglobant->bImage) {
         vTermineImage();
         m_pEtat->bImage = 0;
@@ -409,6 +477,7 @@ int CParseurRtfVisteur::bFinGroupe(stETATGROUPERTF* pEnglobant) {
 }
 
 int CParseurRtfVisteur::bTexteDestination(int nDestination, const char16_t* pszTexte) {
+    CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (nDestination != kDestinationSignetDebutRTF && nDestination != kDestinationSignetFinRTF) return 1;
     vCreeElementTexte();
     // The reader collects the name's bytes as sign-extended units.

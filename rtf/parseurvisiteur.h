@@ -46,6 +46,15 @@ public:
     int bEcritTexte(const char16_t*) override { return 1; }
     void vDonneesImage(const char* pszHexa, int nLongueur, DWORD nPositionBasse, DWORD nPositionHaute) override;
     int bTexteDestination(int nDestination, const char16_t* pszTexte) override;
+    void vSetEtatLecteur(stETATGROUPERTF* pEtat) override;
+    void vFinEntreeCouleur() override;
+    void vEntreePolice(const char16_t* pszTexte) override;
+    void vSetCouleurFond(DWORD clr) override;
+    void vLienHypertexte(const char16_t* pszUrl) override;
+
+    // Tests: with false, the state is compared before every character, also when no call of
+    // the reader came since the last comparison (the output is the same).
+    static void vActiveRaccourciEtat(bool bActif);
 
     // The producer's operations: nothing is written.
     int nCaractereSpecial(int nId) override;
@@ -108,4 +117,7 @@ protected:
     CElemLogiqueRTF_Table* m_pLigneOuverte = nullptr; // held by the document
     CElemLogiqueRTF_Table* m_pDerniereLigne = nullptr;
     CDocumentRTF* m_pDocument; // not owned
+    // The character state may have changed since it was last found emitted: only the reader's
+    // calls other than a body character change it.
+    bool m_bEtatAVerifier = true;
 };

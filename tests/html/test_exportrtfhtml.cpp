@@ -296,15 +296,18 @@ TEST(ExportRTFVersHTML, PageUTF8) {
     }
 }
 
-// The writer's caches of CSS texts, styles and lengths change no byte: every corpus RTF file,
-// and a generated one of many formats in turns, give the same page with them and without.
+// The writer's caches of CSS texts, styles and lengths, and the model builder's shortcut past
+// the state comparison, change no byte: every corpus RTF file, and a generated one of many
+// formats in turns, give the same page with them and without.
 TEST(ExportRTFVersHTML, CachesChangeNoByte) {
     const auto sPage = [](const std::string& sRTF, bool bCaches) {
         CExportHtml::vActiveCaches(bCaches);
+        CParseurRtfVisteur::vActiveRaccourciEtat(bCaches);
         CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
         _CXErrorModule5 clErreur;
         const bool bFait = cl.bConvertit(&clErreur) != FALSE;
         CExportHtml::vActiveCaches(true);
+        CParseurRtfVisteur::vActiveRaccourciEtat(true);
         return bFait ? std::u16string(cl.psGetResultat()->psz(), size_t(cl.psGetResultat()->nLongueur()))
                      : std::u16string(u"(failed)");
     };
