@@ -169,6 +169,7 @@ void BM_Route(benchmark::State& state, const stROUTE& r, int nMo) {
     state.counters["out_MB"] = double(nSortie) / kMo;
     state.counters["held_MB"] = dTenu / kMo; // the benchmark's own copies of the input, before the run
     state.counters["peak_MB"] = dPic / kMo;
+    state.counters["own_MB"] = (dPic - dTenu) / kMo; // what the road itself added, to compare with the bound
     state.counters["bound_MB"] = (4.0 * double(s.size() + nSortie)) / kMo + 16.0;
 }
 
