@@ -394,6 +394,20 @@ void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
     if (bPlace && p != nullptr) vPlaceNoeud(p);
 }
 
+void CAnalyseurHTML::vInsereTexte(char16_t* pszTexte) {
+    // As bRepareTableau and bAjouteEnfant would place it: out of the innermost table when the
+    // nearest TD, TR or TABLE is no TD, before the table, merged into a text just before it.
+    if (!m_lstTableaux.bVide() && (m_tabStructure.empty() || nCode(m_tabStructure.back()) != CODE_TD)) {
+        CHtmlBaliseOuvrante* pTable = *m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
+        CHtmlElement* pPrecedent = pTable->pGetPrecedent();
+        if (pPrecedent != nullptr && pPrecedent->nType() == HTML_TEXTE && pTable->pGetParent() != nullptr) {
+            static_cast<CHtmlTexte*>(pPrecedent)->vFusionne(pszTexte != nullptr ? pszTexte : u"");
+            return;
+        }
+    }
+    vInsereNoeud(new CHtmlTexte(pszTexte));
+}
+
 bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
     CHtmlElement* p = *ppNoeud;
     vAjusteCourant(p);

@@ -134,6 +134,9 @@ public:
     void vErreurSyntaxe(const char16_t* pszMessage);
     // Places a finished element in the tree, repairing it; takes the node over.
     void vInsereNoeud(CHtmlElement* pNoeud);
+    // The same for a text node of this text: a text that goes out of a table just after
+    // another text is merged into it without a node of its own.
+    void vInsereTexte(char16_t* pszTexte);
     // Arena memory: never null (throws std::bad_alloc); 2-byte aligned.
     void* pAlloue(size_t nOctets) {
         nOctets = (nOctets + 1) & ~size_t(1);
