@@ -19,7 +19,13 @@
 
 namespace {
 
-bool bEstNomme(const CHtmlElement* p, const char16_t* pszNom) { return bEgalW(p->psGetNom(), pszNom); }
+// A tag or the root named so. Equal names have equal codes, and a coded name never equals
+// one without a code: only two names without a code are compared.
+bool bEstNomme(const CHtmlBalise* p, eCODEBALISE nCodeNom, const char16_t* pszNom) {
+    const eCODEBALISE n = p->nGetCode();
+    if (n != CODE_AUTRE || nCodeNom != CODE_AUTRE) return n == nCodeNom;
+    return bEgalW(p->psGetNom(), pszNom);
+}
 
 // Only for tags and the root.
 eCODEBALISE nCode(const CHtmlElement* p) { return static_cast<const CHtmlBalise*>(p)->nGetCode(); }
@@ -496,14 +502,15 @@ void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
 
 void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
     const char16_t* pszNom = pFermante->psGetNom();
+    const eCODEBALISE nCodeNom = static_cast<CHtmlBalise*>(pFermante)->nGetCode();
     // Nothing open of that name: the climb would end at the root.
-    if (!bEstNomme(m_pCourant, pszNom)) {
-        const uint32_t nNumero = m_clOuverts.nNumero(pszNom, static_cast<CHtmlBalise*>(pFermante)->nGetCode(), false);
+    if (!bEstNomme(m_pCourant, nCodeNom, pszNom)) {
+        const uint32_t nNumero = m_clOuverts.nNumero(pszNom, nCodeNom, false);
         if (nNumero == 0 || m_clOuverts.nCompte(nNumero) <= 0) return;
     }
     CHtmlBaliseOuvrante* p = m_pCourant;
     int nTables = p->nGetCode() == CODE_TABLE ? 1 : 0;
-    while (p->nType() == HTML_OUVRANTE && !bEstNomme(p, pszNom)) {
+    while (p->nType() == HTML_OUVRANTE && !bEstNomme(p, nCodeNom, pszNom)) {
         p = p->pGetParent();
         if (p == nullptr) return;
         if (p->nGetCode() == CODE_TABLE) nTables++;
