@@ -175,7 +175,6 @@ void QXRTFFlexLexer::vRestaureJeton() {
         *m_pGarde = m_cGarde;
         m_pGarde = nullptr;
     }
-    m_pGardeAPoser = nullptr;
 }
 
 void QXRTFFlexLexer::vAgrandit() {
@@ -239,7 +238,6 @@ void QXRTFFlexLexer::vCompteLignes() {
 int QXRTFFlexLexer::nJeton(int nCode, size_t nLongueur) {
     yytext = m_pBloc + m_nDebut;
     yyleng = nLongueur;
-    m_pGardeAPoser = m_pBloc + m_nDebut + nLongueur;
     return nCode;
 }
 
