@@ -379,8 +379,7 @@ void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
     if (nEt != SIZE_MAX) {
         // What comes before the first '&' is left as it is, unless a raw character is read.
         const size_t k = bBrut ? 0 : nEt;
-        vDecodeEntitesHTML(d + k, m_nCodePageSource, m_nCodePageCible);
-        m = k + size_t(nLongueurW(d + k));
+        m = k + nDecodeEntitesHTML(d + k, m - k, m_nCodePageSource, m_nCodePageCible);
         bEchappe = true;
     }
     if (m == 0) return;
