@@ -643,7 +643,12 @@ bool CHtmlVersRTFVisiteur::bSansPreparation(const char16_t* p, size_t n) const {
 void CHtmlVersRTFVisiteur::vEcritSauts(int nSauts, BOOL bFinDeBloc) {
     if (nSauts <= 0) return;
     vAppliqueDD();
-    for (int i = 0; i < nSauts; i++) vEcrit(i == nSauts - 1 && bFinDeBloc ? u"\\par " : u"\\line ", 3);
+    for (int i = 0; i < nSauts; i++) {
+        if (i == nSauts - 1 && bFinDeBloc)
+            vEcrit(u"\\par ", 5, 3);
+        else
+            vEcrit(u"\\line ", 6, 3);
+    }
     vEcritIndentation(u"\\tab ", m_nNiveauListe);
 }
 
