@@ -19,7 +19,13 @@
 
 namespace {
 
-bool bEstNomme(const CHtmlElement* p, const char16_t* pszNom) { return bEgalW(p->psGetNom(), pszNom); }
+// A tag or the root named so. Equal names have equal codes, and a coded name never equals
+// one without a code: only two names without a code are compared.
+bool bEstNomme(const CHtmlBalise* p, eCODEBALISE nCodeNom, const char16_t* pszNom) {
+    const eCODEBALISE n = p->nGetCode();
+    if (n != CODE_AUTRE || nCodeNom != CODE_AUTRE) return n == nCodeNom;
+    return bEgalW(p->psGetNom(), pszNom);
+}
 
 // Only for tags and the root.
 eCODEBALISE nCode(const CHtmlElement* p) { return static_cast<const CHtmlBalise*>(p)->nGetCode(); }
@@ -200,8 +206,8 @@ void CAnalyseurHTML::vPrepareConversion() {
     }
 }
 
-char16_t* CAnalyseurHTML::pszConvertit(const unsigned char* pby, size_t nLongueur) {
-    auto* psz = static_cast<char16_t*>(pAlloue((nLongueur + 1) * sizeof(char16_t)));
+char16_t* CAnalyseurHTML::pszConvertit(const unsigned char* pby, size_t nLongueur, size_t nEnPlus) {
+    auto* psz = static_cast<char16_t*>(pAlloue((nLongueur + 1 + nEnPlus) * sizeof(char16_t)));
     size_t n = 0;
     if (m_bPageSimple) {
         size_t i = 0;
@@ -239,21 +245,7 @@ char16_t* CAnalyseurHTML::pszConvertit(const unsigned char* pby, size_t nLongueu
 namespace {
 
 constexpr size_t kMaxPartage[] = {256, 32, 32, 256}; // by role: content, tag, attribute, value
-
-// The 8 bytes at p, those from nReste on as zeros (the scanner's margin makes the read safe).
-inline uint64_t nMot(const unsigned char* p, size_t nReste) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return nReste >= 8 ? w : w & ((uint64_t(1) << (8 * nReste)) - 1);
-}
-
-inline uint32_t nHache(uint64_t a, uint64_t b, const unsigned char* p, size_t n) {
-    uint64_t h = (a ^ (uint64_t(n) << 56)) * 0x9E3779B97F4A7C15ull;
-    h ^= (b + (h >> 31)) * 0xFF51AFD7ED558CCDull;
-    for (size_t i = 16; i < n; i += 8) h = (h ^ nMot(p + i, n - i)) * 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 29;
-    return uint32_t(h >> 32) ^ uint32_t(h);
-}
+static_assert(2 * kMaxPartage[1] + 1 < 0x80 && 2 * kMaxPartage[2] + 1 < 0x80); // a name's form lies within 0x7F units of its key
 
 } // namespace
 
@@ -276,12 +268,16 @@ bool CAnalyseurHTML::bMemeTexte(const unsigned char* pby, size_t n, const char16
 
 // A token met for the first time in its cache place: its text, made and kept there.
 __attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(stCASE& c, eROLE nRole, const unsigned char* pby, size_t n,
-                                                            uint64_t a, uint64_t b, uint32_t nMarque, stJETON* pJeton) {
-    char16_t* pszCle = pszConvertit(pby, n);
+                                                            uint64_t a, uint64_t b, stJETON* pJeton) {
+    const bool bNom = nRole == ROLE_BALISE || nRole == ROLE_ATTRIBUT;
+    char16_t* pszCle = pszConvertit(pby, n, bNom ? n + 1 : 0);
     stJETON stForme;
-    if (nRole == ROLE_BALISE || nRole == ROLE_ATTRIBUT) {
+    c.cPremier = 0;
+    c.nCode = 0;
+    c.nForme = 0;
+    if (bNom) {
         // The names are normalised in place: on a copy, so that the key stays as read.
-        auto* psz = static_cast<char16_t*>(pAlloue((n + 1) * sizeof(char16_t)));
+        char16_t* psz = pszCle + n + 1;
         std::memcpy(psz, pszCle, (n + 1) * sizeof(char16_t));
         stForme.bFait = true;
         if (nRole == ROLE_BALISE) {
@@ -293,17 +289,18 @@ __attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(stCASE& c, eROLE nRo
             vMajusculesNomHTML(psz);
             stForme.psz = psz;
         }
+        c.cPremier = stForme.cPremier;
+        c.nCode = stForme.nCode;
+        c.nForme = uint8_t(size_t(stForme.psz - pszCle) | (stForme.bAutre ? 0x80 : 0));
     } else {
         stForme.psz = pszCle;
     }
     c.pszCle = pszCle;
     c.anDebut[0] = a;
     c.anDebut[1] = b;
-    c.nMarque = nMarque;
     c.nUnites = uint16_t(n);
     c.nGeneration = m_nGeneration;
     stForme.bPartage = true;
-    c.stForme = stForme;
     *pJeton = stForme;
 }
 
@@ -335,44 +332,26 @@ CHtmlListeAttributs* CAnalyseurHTML::pListeAttributs(bool bPartageable) {
     return pListe;
 }
 
-void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
-    const size_t nLongueur = YYLeng();
-    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
-    // Line ends can only stand in comments and in content text: a tag's words, values and
-    // quoted values never hold one.
-    if (nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU)) {
-        int64_t nLignes = 0;
+void CAnalyseurHTML::vCompteLignesJeton(const unsigned char* pby, size_t nLongueur) {
+    int64_t nLignes = 0;
 #if defined(__SSE2__)
-        // 16 bytes at a time, the last ones within the scanner's margin.
-        const __m128i vLF = _mm_set1_epi8('\n');
-        for (size_t i = 0; i < nLongueur; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
-            unsigned nMasque = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF)));
-            if (nLongueur - i < 16) nMasque &= (1u << (nLongueur - i)) - 1;
-            for (; nMasque != 0; nMasque &= nMasque - 1) nLignes++; // few line ends: no popcount call
-        }
+    // 16 bytes at a time, the last ones within the scanner's margin.
+    const __m128i vLF = _mm_set1_epi8('\n');
+    for (size_t i = 0; i < nLongueur; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
+        unsigned nMasque = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF)));
+        if (nLongueur - i < 16) nMasque &= (1u << (nLongueur - i)) - 1;
+        for (; nMasque != 0; nMasque &= nMasque - 1) nLignes++; // few line ends: no popcount call
+    }
 #else
-        for (size_t i = 0; i < nLongueur; i++) nLignes += pby[i] == '\n';
+    for (size_t i = 0; i < nLongueur; i++) nLignes += pby[i] == '\n';
 #endif
-        if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
-    }
-    if (m_bPageSimple && m_bPartage && nJeton != TOK_COMMENTAIRES && nLongueur <= kMaxPartage[nRole]) {
-        const size_t n = nLongueur;
-        const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
-        const uint32_t nHash = nHache(a, b, pby, n);
-        stCASE& c = m_atabCaches[nRole][nHash & m_anMasquesCache[nRole]];
-        const uint32_t nMarque = nHash >> 13;
-        // Equal bytes give equal texts: past the first 16, the bytes are compared with the text.
-        if (c.nGeneration == m_nGeneration && c.nUnites == n && c.anDebut[0] == a && c.anDebut[1] == b &&
-            c.nMarque == nMarque && (n <= 16 || bMemeTexte(pby, n, c.pszCle))) {
-            *pJeton = c.stForme;
-            return;
-        }
-        vRemplitCase(c, nRole, pby, n, a, b, nMarque, pJeton);
-        return;
-    }
+    if (nLignes > 0) set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + nLignes, INT32_MAX)));
+}
+
+void CAnalyseurHTML::vTexteSansPartage(const unsigned char* pby, size_t n, stJETON* pJeton) {
     *pJeton = stJETON{};
-    pJeton->psz = pszConvertit(pby, nLongueur);
+    pJeton->psz = pszConvertit(pby, n);
 }
 
 // The caches: about one place per 256 bytes of input, from 64 places up to 512 for names,
@@ -387,6 +366,7 @@ void CAnalyseurHTML::vPrepareCaches(int nOctets) {
     size_t nListes = 64;
     while (nListes < 4096 && nListes * 256 < size_t(nOctets > 0 ? nOctets : 0)) nListes *= 2;
     if (nListes > m_tabListes.size()) m_tabListes.resize(nListes);
+    for (int r = 0; r < NB_ROLES; r++) m_anLimitePartage[r] = m_bPageSimple && m_bPartage ? kMaxPartage[r] + 1 : 0;
     static constexpr size_t kMaxPlaces[NB_ROLES] = {2048, 512, 512, 8192};
     for (int r = 0; r < NB_ROLES; r++) {
         size_t nPlaces = 64;
@@ -404,7 +384,7 @@ void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
     if (pNoeud == nullptr) return;
     if (m_lstTableaux.bVide()) {
         // No table open: nothing to repair, the node goes at the end of the current one.
-        m_pCourant->bAjouteEnfant(pNoeud, nullptr);
+        m_pCourant->vAjouteDernierEnfant(pNoeud);
         vPlaceNoeud(pNoeud);
         return;
     }
@@ -418,6 +398,20 @@ void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
         throw;
     }
     if (bPlace && p != nullptr) vPlaceNoeud(p);
+}
+
+void CAnalyseurHTML::vInsereTexte(char16_t* pszTexte) {
+    // As bRepareTableau and bAjouteEnfant would place it: out of the innermost table when the
+    // nearest TD, TR or TABLE is no TD, before the table, merged into a text just before it.
+    if (!m_lstTableaux.bVide() && (m_tabStructure.empty() || nCode(m_tabStructure.back()) != CODE_TD)) {
+        CHtmlBaliseOuvrante* pTable = *m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
+        CHtmlElement* pPrecedent = pTable->pGetPrecedent();
+        if (pPrecedent != nullptr && pPrecedent->nType() == HTML_TEXTE && pTable->pGetParent() != nullptr) {
+            static_cast<CHtmlTexte*>(pPrecedent)->vFusionne(pszTexte != nullptr ? pszTexte : u"");
+            return;
+        }
+    }
+    vInsereNoeud(new CHtmlTexte(pszTexte));
 }
 
 bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
@@ -439,7 +433,9 @@ bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
             pAvant = pTable;
         }
     }
-    if (!pCible->bAjouteEnfant(p, pAvant)) {
+    if (pAvant == nullptr) {
+        pCible->vAjouteDernierEnfant(p);
+    } else if (!pCible->bAjouteEnfant(p, pAvant)) {
         delete p;
         *ppNoeud = nullptr;
         return false;
@@ -506,14 +502,15 @@ void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
 
 void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
     const char16_t* pszNom = pFermante->psGetNom();
+    const eCODEBALISE nCodeNom = static_cast<CHtmlBalise*>(pFermante)->nGetCode();
     // Nothing open of that name: the climb would end at the root.
-    if (!bEstNomme(m_pCourant, pszNom)) {
-        const uint32_t nNumero = m_clOuverts.nNumero(pszNom, static_cast<CHtmlBalise*>(pFermante)->nGetCode(), false);
+    if (!bEstNomme(m_pCourant, nCodeNom, pszNom)) {
+        const uint32_t nNumero = m_clOuverts.nNumero(pszNom, nCodeNom, false);
         if (nNumero == 0 || m_clOuverts.nCompte(nNumero) <= 0) return;
     }
     CHtmlBaliseOuvrante* p = m_pCourant;
     int nTables = p->nGetCode() == CODE_TABLE ? 1 : 0;
-    while (p->nType() == HTML_OUVRANTE && !bEstNomme(p, pszNom)) {
+    while (p->nType() == HTML_OUVRANTE && !bEstNomme(p, nCodeNom, pszNom)) {
         p = p->pGetParent();
         if (p == nullptr) return;
         if (p->nGetCode() == CODE_TABLE) nTables++;

@@ -16,6 +16,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/liste.h"
@@ -133,6 +134,9 @@ public:
     void vErreurSyntaxe(const char16_t* pszMessage);
     // Places a finished element in the tree, repairing it; takes the node over.
     void vInsereNoeud(CHtmlElement* pNoeud);
+    // The same for a text node of this text: a text that goes out of a table just after
+    // another text is merged into it without a node of its own.
+    void vInsereTexte(char16_t* pszTexte);
     // Arena memory: never null (throws std::bad_alloc); 2-byte aligned.
     void* pAlloue(size_t nOctets) {
         nOctets = (nOctets + 1) & ~size_t(1);
@@ -156,22 +160,40 @@ private:
     void vNouveauBloc();
     void* pAlloueLent(size_t nOctets);
     // The current token's text, line ends counted.
-    void vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton);
+    inline void vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton);
+    void vCompteLignesJeton(const unsigned char* pby, size_t nLongueur);
+    void vTexteSansPartage(const unsigned char* pby, size_t n, stJETON* pJeton);
+    // The 8 bytes at p, those from nReste on as zeros (the scanner's margin makes the read safe).
+    static uint64_t nMot(const unsigned char* p, size_t nReste) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        return nReste >= 8 ? w : w & ((uint64_t(1) << (8 * nReste)) - 1);
+    }
+    static uint32_t nHache(uint64_t a, uint64_t b, const unsigned char* p, size_t n) {
+        uint64_t h = (a ^ (uint64_t(n) << 56)) * 0x9E3779B97F4A7C15ull;
+        h ^= (b + (h >> 31)) * 0xFF51AFD7ED558CCDull;
+        for (size_t i = 16; i < n; i += 8) h = (h ^ nMot(p + i, n - i)) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 29;
+        return uint32_t(h >> 32) ^ uint32_t(h);
+    }
     // n bytes in UTF-16 into the arena, NUL-terminated.
-    char16_t* pszConvertit(const unsigned char* pby, size_t n);
+    // nEnPlus more units are left free after the terminator.
+    char16_t* pszConvertit(const unsigned char* pby, size_t n, size_t nEnPlus = 0);
 
     // Equal short tokens of a role share one text: a cache of the last one met for each
     // hash value, only for the single-byte code pages (the bytes then map one to one).
-    struct stCASE {
-        const char16_t* pszCle = nullptr; // the token's text
-        uint64_t anDebut[2] = {};         // its first 16 bytes, zeros past its end
-        uint32_t nMarque = 0;             // hash bits the place's index does not use
-        uint16_t nGeneration = 0;         // 0: empty
+    // Half a cache line a place: the tables are read at random, once per token.
+    struct alignas(32) stCASE {
+        uint64_t anDebut[2] = {};  // the token's first 16 bytes, zeros past its end
+        char16_t* pszCle = nullptr; // its text; a name's normalised form follows it
+        uint16_t nGeneration = 0;  // 0: empty
         uint16_t nUnites = 0;
-        stJETON stForme;                  // what the grammar gets
+        char16_t cPremier = 0;     // tags: the first character before
+        uint8_t nCode = 0;         // tags: the name's code
+        uint8_t nForme = 0;        // names: the form's distance from the key, 0x80 for bAutre; 0 for texts
     };
-    void vRemplitCase(stCASE& c, eROLE nRole, const unsigned char* pby, size_t n, uint64_t a, uint64_t b, uint32_t nMarque,
-                      stJETON* pJeton);
+    static_assert(sizeof(stCASE) == 32);
+    void vRemplitCase(stCASE& c, eROLE nRole, const unsigned char* pby, size_t n, uint64_t a, uint64_t b, stJETON* pJeton);
     bool bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const;
     void vPrepareCaches(int nOctets);
     // The list of the tag's attributes (m_tabAttributs); when every text of it is shared, the
@@ -187,6 +209,8 @@ private:
     uint16_t m_nGeneration = 0; // places of an earlier parse are empty
     bool m_bPartage = true;
     size_t m_anMasquesCache[NB_ROLES] = {};
+    // By role, one more than the longest token that shares its text; 0 when none does.
+    size_t m_anLimitePartage[NB_ROLES] = {};
     void vPrepareConversion();
     void vLibereArene();
 
@@ -228,3 +252,31 @@ private:
     // stays, the tree holds none and goes with the private heap, without a walk.
     uint64_t m_nTasStandard = 0;
 };
+
+inline void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
+    const size_t n = YYLeng();
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
+    // Line ends can only stand in comments and in content text: a tag's words, values and
+    // quoted values never hold one.
+    if (nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU)) vCompteLignesJeton(pby, n);
+    if (n < m_anLimitePartage[nRole] && nJeton != TOK_COMMENTAIRES) {
+        const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
+        const uint32_t nHash = nHache(a, b, pby, n);
+        stCASE& c = m_atabCaches[nRole][nHash & m_anMasquesCache[nRole]];
+        // Equal bytes give equal texts: past the first 16, the bytes are compared with the text.
+        if (c.nGeneration == m_nGeneration && c.nUnites == n && c.anDebut[0] == a && c.anDebut[1] == b &&
+            (n <= 16 || bMemeTexte(pby, n, c.pszCle))) {
+            const uint8_t nForme = c.nForme;
+            pJeton->psz = c.pszCle + (nForme & 0x7F);
+            pJeton->nCode = c.nCode;
+            pJeton->bFait = nForme != 0;
+            pJeton->bPartage = true;
+            pJeton->bAutre = (nForme & 0x80) != 0;
+            pJeton->cPremier = c.cPremier;
+            return;
+        }
+        vRemplitCase(c, nRole, pby, n, a, b, pJeton);
+        return;
+    }
+    vTexteSansPartage(pby, n, pJeton);
+}

@@ -294,6 +294,9 @@ public:
     // just after another text node is merged into it instead: answers 0, and the caller
     // deletes the refused node. Otherwise attaches it and answers 1.
     BOOL bAjouteEnfant(CHtmlElement* pNoeud, CHtmlElement* pAvant);
+    // As bAjouteEnfant(pNoeud, nullptr) for a node linked nowhere (the parser's new nodes):
+    // attached as the last child, without the checks a linked node needs.
+    inline void vAjouteDernierEnfant(CHtmlElement* pNoeud);
 
     CHtmlElement* pGetPremier() const { return m_pPremier; }
     CHtmlElement* pGetDernier() const { return m_pDernier; }
@@ -369,6 +372,24 @@ private:
 
 inline uint32_t CHtmlBaliseOuvrante::nGetVersion() const {
     return m_nType == HTML_RACINE ? static_cast<const CHtmlRacine*>(this)->m_nVersion : 0;
+}
+
+inline void CHtmlBaliseOuvrante::vAjouteDernierEnfant(CHtmlElement* pNoeud) {
+    if (pNoeud->m_pParent != nullptr || pNoeud->m_pPrecedent != nullptr || pNoeud->m_pSuivant != nullptr) {
+        pNoeud->vAttache(this, nullptr);
+        return;
+    }
+    pNoeud->m_pParent = this;
+    pNoeud->m_pPrecedent = m_pDernier;
+    if (m_pDernier != nullptr)
+        m_pDernier->m_pSuivant = pNoeud;
+    else
+        m_pPremier = pNoeud;
+    m_pDernier = pNoeud;
+    CHtmlBaliseOuvrante* pRacine = m_pRacine != nullptr ? m_pRacine : pRacineDe(this);
+    if (pNoeud->m_nType == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(pNoeud)->m_pRacine = pRacine;
+    if (!pNoeud->m_bTasPrive && m_bTasPrive) vSignaleTasStandard();
+    if (pRacine != nullptr && pRacine->m_nType == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
 }
 
 // A whole comment, its delimiters included.

@@ -346,11 +346,35 @@ void CHtmlVersRTFVisiteur::vValeursStyle(const char16_t* pszStyle, const char16_
     }
 }
 
+void CHtmlVersRTFVisiteur::vValeursStyleConnues(const char16_t* pszStyle, const char16_t* apDebut[kProprietesStyle],
+                                                const char16_t* apFin[kProprietesStyle]) {
+    if (m_tabMemoStyle.empty()) m_tabMemoStyle.resize(kPlacesMemoStyle);
+    const uint64_t h = (uint64_t(reinterpret_cast<uintptr_t>(pszStyle)) >> 1) * 0x9E3779B97F4A7C15ull;
+    stMEMOSTYLE& m = m_tabMemoStyle[size_t(h >> 56) % kPlacesMemoStyle];
+    if (m.pszStyle == pszStyle) {
+        for (int k = 0; k < kProprietesStyle; k++) {
+            apDebut[k] = m.anDebut[k] < 0 ? nullptr : pszStyle + m.anDebut[k];
+            apFin[k] = m.anDebut[k] < 0 ? nullptr : pszStyle + m.anFin[k];
+        }
+        return;
+    }
+    vValeursStyle(pszStyle, apDebut, apFin);
+    for (int k = 0; k < kProprietesStyle; k++) {
+        // Offsets beyond 32 bits are not kept: the text is then read again next time.
+        if (apDebut[k] != nullptr && (apFin[k] - pszStyle > INT32_MAX)) return;
+    }
+    m.pszStyle = pszStyle;
+    for (int k = 0; k < kProprietesStyle; k++) {
+        m.anDebut[k] = apDebut[k] == nullptr ? -1 : int32_t(apDebut[k] - pszStyle);
+        m.anFin[k] = apDebut[k] == nullptr ? -1 : int32_t(apFin[k] - pszStyle);
+    }
+}
+
 void CHtmlVersRTFVisiteur::vAppliqueStyle(const char16_t* pszStyle) {
     if (pszStyle == nullptr || *pszStyle == 0) return;
     const char16_t* apDebut[kProprietesStyle];
     const char16_t* apFin[kProprietesStyle];
-    vValeursStyle(pszStyle, apDebut, apFin);
+    vValeursStyleConnues(pszStyle, apDebut, apFin);
     // Each value as a text of its own, in a buffer kept from call to call.
     auto pszValeur = [&](int k) {
         m_sValeurStyle.assign(apDebut[k], size_t(apFin[k] - apDebut[k]));
@@ -415,6 +439,8 @@ void CHtmlVersRTFVisiteur::vEcritLien(const char16_t* pszURL) {
 // --- the walk ---
 
 int CHtmlVersRTFVisiteur::nOuvreRacine() {
+    // Another tree may hold other texts where the last one's were.
+    if (!m_tabMemoStyle.empty()) m_tabMemoStyle.assign(kPlacesMemoStyle, stMEMOSTYLE{});
     vEcritA("{");
     return 1;
 }
@@ -617,7 +643,12 @@ bool CHtmlVersRTFVisiteur::bSansPreparation(const char16_t* p, size_t n) const {
 void CHtmlVersRTFVisiteur::vEcritSauts(int nSauts, BOOL bFinDeBloc) {
     if (nSauts <= 0) return;
     vAppliqueDD();
-    for (int i = 0; i < nSauts; i++) vEcrit(i == nSauts - 1 && bFinDeBloc ? u"\\par " : u"\\line ", 3);
+    for (int i = 0; i < nSauts; i++) {
+        if (i == nSauts - 1 && bFinDeBloc)
+            vEcrit(u"\\par ", 5, 3);
+        else
+            vEcrit(u"\\line ", 6, 3);
+    }
     vEcritIndentation(u"\\tab ", m_nNiveauListe);
 }
 

@@ -112,6 +112,17 @@ private:
     std::unordered_map<std::u16string, COLORREF> m_mapNomsCouleurs; // names met, ASCII folded
     std::u16string m_sTravail;
     std::u16string m_sValeurStyle;
+    // vValeursStyle's answers kept by the STYLE text's address: equal texts are shared by the
+    // parser, and the tree does not change during a walk.
+    void vValeursStyleConnues(const char16_t* pszStyle, const char16_t* apDebut[kProprietesStyle],
+                              const char16_t* apFin[kProprietesStyle]);
+    struct stMEMOSTYLE {
+        const char16_t* pszStyle = nullptr;
+        int32_t anDebut[kProprietesStyle]; // offsets in the text, -1 when absent
+        int32_t anFin[kProprietesStyle];
+    };
+    static constexpr size_t kPlacesMemoStyle = 256;
+    std::vector<stMEMOSTYLE> m_tabMemoStyle;
     // The control words of the last format written, for the many groups that repeat it.
     stFORMAT m_stFormatEcrit{};
     bool m_bFormatEcrit = false;

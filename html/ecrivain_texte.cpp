@@ -379,8 +379,7 @@ void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
     if (nEt != SIZE_MAX) {
         // What comes before the first '&' is left as it is, unless a raw character is read.
         const size_t k = bBrut ? 0 : nEt;
-        vDecodeEntitesHTML(d + k, m_nCodePageSource, m_nCodePageCible);
-        m = k + size_t(nLongueurW(d + k));
+        m = k + nDecodeEntitesHTML(d + k, m - k, m_nCodePageSource, m_nCodePageCible);
         bEchappe = true;
     }
     if (m == 0) return;
@@ -457,6 +456,8 @@ int CHtmlVersTexteVisiteur::nVisiteBaliseFermante(CHtmlBaliseFermante* pNoeud) {
 
 BOOL CHtmlVersTexteVisiteur::bEntreBalise(CHtmlBaliseOuvrante* pBalise) {
     if (pBalise->nType() == HTML_RACINE) {
+        // Another tree may hold other lists where the last one's were.
+        if (!m_tabMemoTransforme.empty()) m_tabMemoTransforme.assign(kPlacesMemoTransforme, stMEMOTRANSFORME{});
         m_tabCadres.push_back({nOuvreRacine(), T_AUCUNE});
         return TRUE;
     }
@@ -467,7 +468,7 @@ BOOL CHtmlVersTexteVisiteur::bEntreBalise(CHtmlBaliseOuvrante* pBalise) {
     }
     if (m_pElementBrut == nullptr && bBaliseBrute(nNom)) m_pElementBrut = pBalise;
     const eTRANSFORME nExterieure = m_tabCadres.empty() ? T_AUCUNE : m_tabCadres.back().nTransforme;
-    const eTRANSFORME nTransforme = nCompose(nExterieure, nTransformePropre(pBalise));
+    const eTRANSFORME nTransforme = nCompose(nExterieure, nTransformeListe(pBalise));
     const int nGroupes = nOuvreBalise(pBalise, nNom);
     m_tabCadres.push_back({nGroupes, nTransforme});
     return TRUE;
@@ -572,6 +573,19 @@ CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformePropre(co
         n = nCompose(nTransformeStyle(a->pszValeur), n);
     }
     return n;
+}
+
+CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformeListe(const CHtmlBalise* pBalise) {
+    const CHtmlListeAttributs* pListe = pBalise->pGetAttributs();
+    if (pListe == nullptr) return T_AUCUNE;
+    if (m_tabMemoTransforme.empty()) m_tabMemoTransforme.resize(kPlacesMemoTransforme);
+    const uint64_t h = (uint64_t(reinterpret_cast<uintptr_t>(pListe)) >> 3) * 0x9E3779B97F4A7C15ull;
+    stMEMOTRANSFORME& m = m_tabMemoTransforme[size_t(h >> 56) % kPlacesMemoTransforme];
+    if (m.pListe != pListe) {
+        m.pListe = pListe;
+        m.nTransforme = nTransformePropre(pBalise);
+    }
+    return m.nTransforme;
 }
 
 CHtmlVersTexteVisiteur::eTRANSFORME CHtmlVersTexteVisiteur::nTransformeStyle(const char16_t* psz) {

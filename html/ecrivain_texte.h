@@ -186,4 +186,13 @@ private:
     };
     std::vector<stCADRE> m_tabCadres; // one per open element, the root first
     CTString m_sTexte;                // the text run being written
+    // The transform of a tag's attribute list, kept by the list's address: the parser gives
+    // the many tags with equal attributes one list, and the tree does not change during a walk.
+    eTRANSFORME nTransformeListe(const CHtmlBalise* pBalise);
+    struct stMEMOTRANSFORME {
+        const CHtmlListeAttributs* pListe = nullptr;
+        eTRANSFORME nTransforme = T_AUCUNE;
+    };
+    static constexpr size_t kPlacesMemoTransforme = 256;
+    std::vector<stMEMOTRANSFORME> m_tabMemoTransforme;
 };

@@ -331,8 +331,13 @@ int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible) {
 }
 
 int vDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCodePageCible) {
-    if (psz == nullptr) return 1;
-    if (nProchain(psz, 0, n, false) == n) return 1;
+    if (psz != nullptr) nDecodeEntitesHTML(psz, n, nCodePageSource, nCodePageCible);
+    return 1;
+}
+
+size_t nDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCodePageCible) {
+    if (psz == nullptr) return 0;
+    if (nProchain(psz, 0, n, false) == n) return n;
 
     const bool bSansBruts = nCodePageReel(nCodePageSource) == kCodePageUTF8;
     const bool bCibleUTF8 = nCodePageReel(nCodePageCible) == kCodePageUTF8;
@@ -366,7 +371,7 @@ int vDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCodePa
                 if (wValeur == 0) {
                     // The character 0 ends the text.
                     psz[w] = 0;
-                    return 1;
+                    return w;
                 }
                 size_t nFin = r + 2;
                 while (psz[nFin] != 0 && psz[nFin] != u';' && psz[nFin] != u' ') nFin++;
@@ -388,5 +393,5 @@ int vDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCodePa
         r = nFin;
     }
     psz[w] = 0;
-    return 1;
+    return w;
 }

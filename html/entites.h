@@ -1,5 +1,7 @@
 // Character references of the HTML reader: the entity table and their decoding in place.
 #pragma once
+#include <cstddef>
+
 #include "foundation/types.h"
 
 // A row: the name with its '&' and ';' (or a single raw character), NUL-padded, and the
@@ -31,3 +33,5 @@ extern const stENTITEHTML4 gstEntiteHTML4[kNombreEntitesHTML4];
 int vDecodeEntitesHTML(char16_t* psz, int nCodePageSource, int nCodePageCible);
 // The same over a text whose length is known (n units before its terminator).
 int vDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCodePageCible);
+// The same, answering the text's length once decoded (0 for a null text).
+size_t nDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCodePageCible);

@@ -105,7 +105,7 @@ int CAnalyseurHTML::yyparse() {
         int s = nLit(ROLE_CONTENU);
         switch (s) {
         case S_TEXT: // rules 8, 5, then 3 or 4
-            vInsereNoeud(new CHtmlTexte(j.psz));
+            vInsereTexte(j.psz);
             bListe = true;
             continue;
         case S_COMMENTAIRES: // rules 7, then 3 or 4

@@ -175,7 +175,6 @@ void QXRTFFlexLexer::vRestaureJeton() {
         *m_pGarde = m_cGarde;
         m_pGarde = nullptr;
     }
-    m_pGardeAPoser = nullptr;
 }
 
 void QXRTFFlexLexer::vAgrandit() {
@@ -239,7 +238,6 @@ void QXRTFFlexLexer::vCompteLignes() {
 int QXRTFFlexLexer::nJeton(int nCode, size_t nLongueur) {
     yytext = m_pBloc + m_nDebut;
     yyleng = nLongueur;
-    m_pGardeAPoser = m_pBloc + m_nDebut + nLongueur;
     return nCode;
 }
 
@@ -490,8 +488,16 @@ int QXRTFFlexLexer::yylex() {
             if (b == '>' || b == '/') {
                 // The value and the tag's end are read again as attributes.
                 m_nFinRelecture = m_nBase + m_nDebut + k;
-                m_nPos = m_nDebut;
                 m_nCondition = SC_ATTRIBUTS;
+                // A value that starts with a name character other than '/' is read
+                // again as a word first: that word is the next token.
+                const int c0 = static_cast<unsigned char>(m_pBloc[m_nDebut]);
+                if (k > 0 && c0 != '/' && bNom(c0)) {
+                    size_t n = nLongueurMot(0);
+                    m_nPos = m_nDebut + n;
+                    return nJeton(TOK_TEXT, n);
+                }
+                m_nPos = m_nDebut;
                 continue;
             }
             if (b == '"') {

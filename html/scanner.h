@@ -73,7 +73,7 @@ public:
     // Bytes of the current token, NUL-terminated in the buffer (the token itself may hold NULs);
     // valid until the next call of yylex or of a buffer operation.
     const char* YYText() const {
-        if (m_pGardeAPoser != nullptr) vPoseGarde();
+        if (yytext != nullptr && m_pGarde != yytext + yyleng) vPoseGarde();
         return yytext;
     }
     size_t YYLeng() const { return yyleng; }
@@ -94,16 +94,14 @@ protected:
     // The terminator is written when the text is first asked for, over the byte after the
     // token, which the next token or buffer operation puts back.
     void vPoseGarde() const {
-        m_pGarde = m_pGardeAPoser;
+        m_pGarde = yytext + yyleng;
         m_cGarde = *m_pGarde;
         *m_pGarde = 0;
-        m_pGardeAPoser = nullptr;
     }
     char* yytext = nullptr;
     size_t yyleng = 0;
     int32_t yylineno = 1;
-    mutable char* m_pGardeAPoser = nullptr; // where the current token's terminator goes
-    mutable char* m_pGarde = nullptr;       // where it was written
+    mutable char* m_pGarde = nullptr;       // where the current token's terminator was written
     mutable char m_cGarde = 0;              // the byte it replaced
 };
 

@@ -17,7 +17,12 @@ namespace {
 
 std::u16string sDecode(std::u16string s, int nSource = 1252, int nCible = 1252) {
     s.push_back(0);
+    std::u16string t = s;
     EXPECT_EQ(vDecodeEntitesHTML(s.data(), nSource, nCible), 1);
+    // The form that answers the length decodes alike and measures what it made.
+    const size_t n = nDecodeEntitesHTML(t.data(), t.size() - 1, nSource, nCible);
+    EXPECT_EQ(std::u16string(t.c_str()), std::u16string(s.c_str()));
+    EXPECT_EQ(n, std::u16string(s.c_str()).size());
     return std::u16string(s.c_str());
 }
 
