@@ -380,7 +380,8 @@ void CLecteurRTF::vHexaCollecte() {
 }
 
 int CLecteurRTF::bMotControle(BYTE c) {
-    char szMot[33];
+    // Room for a word of 32 letters and the eight bytes copied past it.
+    char szMot[41];
     int nMot = 0;
     szMot[nMot++] = char(c);
     int bAvecParametre = 0;
@@ -388,6 +389,39 @@ int CLecteurRTF::bMotControle(BYTE c) {
     // The word is read through a local pointer; the buffer is refilled at its end only.
     const BYTE* q = m_pbyCourant;
     int nLu = 1;
+    // The longest word the reader takes (32 letters, 12 characters of parameter and the byte
+    // after them) lies in the buffer: read with no test of its end.
+    if (m_pbyFin - q >= 48) {
+        for (;;) {
+            const int nLettres = nLettresEnTete(q);
+            std::memcpy(szMot + nMot, q, 8);
+            nMot += nLettres;
+            q += nLettres;
+            if (nMot > 32) return 0;
+            if (nLettres < 8) break;
+        }
+        c = *q++;
+        if (c == '-' || bEstChiffre(c)) {
+            bAvecParametre = 1;
+            const bool bNegatif = c == '-';
+            int nCaracteres = 1;
+            nParametre = bNegatif ? 0 : c - '0';
+            for (;;) {
+                c = *q++;
+                if (!bEstChiffre(c)) break;
+                if (nCaracteres == 12) return 0;
+                nCaracteres++;
+                nParametre = nParametre * 10 + (c - '0');
+            }
+            if (bNegatif) nParametre = -nParametre;
+            if (nParametre > INT32_MAX) nParametre = INT32_MAX;
+            if (nParametre < INT32_MIN) nParametre = INT32_MIN;
+        }
+        if (c != ' ') q--;
+        m_pbyCourant = const_cast<BYTE*>(q);
+        szMot[nMot] = 0;
+        return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
+    }
     auto bSuivant = [&]() {
         if (q == m_pbyFin) {
             m_pbyCourant = const_cast<BYTE*>(q);
@@ -441,14 +475,17 @@ int CLecteurRTF::bMotControle(BYTE c) {
     if (nLu < 0) return 0;
     m_pbyCourant = const_cast<BYTE*>(q);
     szMot[nMot] = 0;
+    return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
+}
 
+int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre) {
     // \binN: N raw bytes follow, whatever the mode; never RTF for the consumers.
     if (nMot == 3 && szMot[0] == 'b' && szMot[1] == 'i' && szMot[2] == 'n') return bBinaire(nParametre);
 
     if (m_stCourant.nMode == kModeSautRTF) return 1;
     int nReponse = kMotPasPourMoiRTF;
     for (int i = 0; i < m_nTraite && nReponse == kMotPasPourMoiRTF; i++)
-        nReponse = m_ppTraite[i]->nMotControle(szMot, int(nParametre), bAvecParametre);
+        nReponse = m_ppTraite[i]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
     switch (nReponse) {
     case kMotTraiteEmpileRTF:
         if (!bSauveEtat()) return 0;

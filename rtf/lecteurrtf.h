@@ -155,7 +155,9 @@ private:
 
     // The steps of bAnalyse; 0 fails the read.
     int bSequenceControle(bool& bGardeTexte);
-    int bMotControle(BYTE c);
+    [[gnu::always_inline]] inline int bMotControle(BYTE c);
+    // A word read whole: \bin, or the consumers.
+    [[gnu::always_inline]] inline int bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre);
     int bFinGroupe();
     int bSauveEtat();
     void vDestination(BYTE c);

@@ -736,7 +736,7 @@ namespace {
 
 // The row of a word, as nIdMotCleRTF finds it: the rows are indexed once by first letter and
 // length, so a word is compared with the few rows that share both (the first row wins).
-int nIdMot(const char* pszMot, size_t& n) {
+int nIdMot(const char* pszMot, size_t n) {
     constexpr int kLettres = 26, kLongueurs = 33;
     struct stINDEX {
         short anDebut[kLettres * kLongueurs + 1];
@@ -765,9 +765,6 @@ int nIdMot(const char* pszMot, size_t& n) {
             if (int k = nCase(gstMotCleRTF[i].szNom); k >= 0) t.anRangs[t.anDebut[k] + anRempli[k]++] = short(i);
         return t;
     }();
-    // Byte by byte: the reader has just stored the word, and wide loads over fresh stores stall.
-    n = 0;
-    while (n < size_t(kLongueurs) && pszMot[n] != 0) n++;
     const int nLettre = (pszMot[0] | 0x20) - 'a';
     if (n == 0 || n >= size_t(kLongueurs) || nLettre < 0 || nLettre >= kLettres) return -1;
     const int k = nLettre * kLongueurs + int(n);
@@ -784,7 +781,22 @@ int nIdMot(const char* pszMot, size_t& n) {
 
 int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotTraiteRTF;
+    // Byte by byte: the reader has just stored the word, and wide loads over fresh stores stall.
     size_t nMot = 0; // the word's length, up to 33
+    while (nMot < 33 && pszMot[nMot] != 0) nMot++;
+    return nMotMesure(pszMot, nMot, nParametre, bAvecParametre);
+}
+
+int CProdHTML::nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {
+    if (m_nMotDirect < 0)
+        m_nMotDirect = typeid(*this) == typeid(CProdHTMLEx) || typeid(*this) == typeid(CProdHTML) ? 1 : 0;
+    // A derived producer's own nMotControle is the one to ask.
+    if (m_nMotDirect == 0 || pszMot == nullptr || nMot < 0 || nMot > 32)
+        return nMotControle(pszMot, nParametre, bAvecParametre);
+    return nMotMesure(pszMot, size_t(nMot), nParametre, bAvecParametre);
+}
+
+int CProdHTML::nMotMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre) {
     const int nId = nIdMot(pszMot, nMot);
     const LONG nValeur = bAvecParametre ? nParametre : nDefautMotCleRTF(nId);
     const bool bActive = !(bAvecParametre && nParametre == 0);

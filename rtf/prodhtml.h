@@ -110,6 +110,7 @@ public:
     void vFinDocument() override;
     int bSymboleControle(char c) override;
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
+    int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) override;
     void vSetEtatLecteur(stETATGROUPERTF* pEtat) override { m_pEtat = pEtat; }
     int bFinGroupe(stETATGROUPERTF* pEnglobant) override;
     void vFinEntreeCouleur() override;
@@ -199,6 +200,11 @@ protected:
     // A text byte waits to be decoded (rather than written through the ANSI table).
     bool bOctetEnAttente() const;
     LONG nPixels(LONG nTwips) const;
+    // nMotControle of a word of nMot letters (at most 32).
+    [[gnu::always_inline]] inline int nMotMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre);
+    // The object is a producer of this file's own (no override of nMotControle): 1, other: 0,
+    // not yet known: -1.
+    int m_nMotDirect = -1;
 
     CTString m_sNomSortie;
     CXFile m_clFichier;
