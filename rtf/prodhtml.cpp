@@ -421,8 +421,43 @@ void CProdHTML::vOuvrePolice() {
         vLitDefauts(szDefaut, nCharsetDefaut);
         pszFace = szDefaut;
     }
-    // The same few elements come back run after run: each is formatted once.
     const bool bLien = e.nDemiPoints != 0 && e.bLien;
+    vEcritElementPolice(pszFace, bLien);
+    vCopieCourantVersEmis();
+    vOuvreStyles();
+}
+
+namespace {
+
+template <class K, class C> C* pCherche(C (&tab)[16], uint32_t nHache, const K& stCle) {
+    for (C& c : tab)
+        if (c.nHache == nHache && c.bPleine && std::memcmp(&c.stCle, &stCle, sizeof(K)) == 0) return &c;
+    return nullptr;
+}
+
+} // namespace
+
+void CProdHTML::vEcritElementPolice(const char16_t* pszFace, bool bLien) {
+    stETATCARACTEREHTML& e = m_stCar;
+    stCLEPOLICE stCle;
+    uint32_t nHache = 0;
+    int nFace = 0;
+    while (nFace < kTailleNomPoliceHTML && pszFace[nFace] != 0) nFace++;
+    const bool bCase = !bLien && nFace < kTailleNomPoliceHTML;
+    if (bCase) {
+        std::memset(&stCle, 0, sizeof(stCle));
+        stCle.nDemiPoints = e.nDemiPoints;
+        stCle.clrTexte = e.clrTexte;
+        stCle.clrFond = e.clrFond;
+        std::memcpy(stCle.szFace, pszFace, size_t(nFace) * sizeof(char16_t));
+        nHache = uint32_t(e.nDemiPoints) * 0x9E3779B1u ^ uint32_t(e.clrTexte) * 0x85EBCA77u ^
+                 uint32_t(e.clrFond) * 0xC2B2AE3Du ^ uint32_t(nFace) ^ (uint32_t(pszFace[0]) << 8);
+        if (const auto* pCase = pCherche(m_tabCasesPolice, nHache, stCle)) {
+            bEcritN(pCase->sValeur.c_str(), int(pCase->sValeur.size()));
+            return;
+        }
+    }
+    // The same few elements come back run after run: each is formatted once.
     std::u16string& sCle = m_sClePolice;
     sCle.clear();
     for (LONG n : {e.nDemiPoints, LONG(bLien), e.clrTexte, e.clrFond}) {
@@ -468,9 +503,15 @@ void CProdHTML::vOuvrePolice() {
         }
         return s;
     });
+    if (bCase) {
+        auto& c = m_tabCasesPolice[m_nCasePolice];
+        m_nCasePolice = (m_nCasePolice + 1) % kCases;
+        c.nHache = nHache;
+        c.bPleine = true;
+        c.stCle = stCle;
+        c.sValeur = sElement;
+    }
     bEcritN(sElement.c_str(), int(sElement.size()));
-    vCopieCourantVersEmis();
-    vOuvreStyles();
 }
 
 void CProdHTML::vFermePolice() {
@@ -558,6 +599,15 @@ void CProdHTML::vOuvreParagraphe() {
     const stPARAGRAPHEHTML& p = m_stParagraphe;
     if (p.bListe) bEcritLitteral(u"<li>");
     // The same few openings come back paragraph after paragraph: each is formatted once.
+    const stCLEPARAGRAPHE stCleP = {
+        {p.nAlignement, p.bMargeGauche, p.bMargeDroite, p.bRetrait, p.nMargeGauche, p.nMargeDroite, p.nRetrait}};
+    uint32_t nHache = 0;
+    for (LONG n : stCleP.an) nHache = (nHache ^ uint32_t(n)) * 0x9E3779B1u;
+    if (const auto* pCase = pCherche(m_tabCasesParagraphe, nHache, stCleP)) {
+        bEcritN(pCase->sValeur.c_str(), int(pCase->sValeur.size()));
+        vOuvrePolice();
+        return;
+    }
     std::u16string& sCle = m_sCleParagraphe;
     sCle.clear();
     for (LONG n : {p.nAlignement, p.bMargeGauche, p.bMargeDroite, p.bRetrait, p.nMargeGauche, p.nMargeDroite,
@@ -567,6 +617,12 @@ void CProdHTML::vOuvreParagraphe() {
     }
     const std::u16string& sOuverture = sRecent(m_tabParagraphesRecents, m_nParagrapheRecent, m_mapOuverturesParagraphe,
                                                sCle, [this] { return sOuvertureParagraphe(); });
+    auto& c = m_tabCasesParagraphe[m_nCaseParagraphe];
+    m_nCaseParagraphe = (m_nCaseParagraphe + 1) % kCases;
+    c.nHache = nHache;
+    c.bPleine = true;
+    c.stCle = stCleP;
+    c.sValeur = sOuverture;
     bEcritN(sOuverture.c_str(), int(sOuverture.size()));
     vOuvrePolice();
 }

@@ -262,6 +262,29 @@ protected:
     const std::u16string& sRecent(stRECENT (&tab)[kRecents], int& nProchain,
                                   std::unordered_map<std::u16string, std::u16string>& map, const std::u16string& sCle,
                                   F&& fnValeur);
+    // Font elements without a link and paragraph openings, by the values they are made of: a
+    // few slots compared as plain records before any key text is made.
+    struct stCLEPOLICE {
+        LONG nDemiPoints;
+        LONG clrTexte;
+        LONG clrFond;
+        char16_t szFace[kTailleNomPoliceHTML]; // zeros past the face
+    };
+    struct stCLEPARAGRAPHE {
+        LONG an[7];
+    };
+    template <class K> struct stCASE {
+        uint32_t nHache = 0;
+        bool bPleine = false;
+        K stCle{};
+        std::u16string sValeur;
+    };
+    static constexpr int kCases = 16;
+    stCASE<stCLEPOLICE> m_tabCasesPolice[kCases];
+    int m_nCasePolice = 0;
+    stCASE<stCLEPARAGRAPHE> m_tabCasesParagraphe[kCases];
+    int m_nCaseParagraphe = 0;
+    void vEcritElementPolice(const char16_t* pszFace, bool bLien);
     // Paragraph openings already formatted, by the paragraph's words.
     std::unordered_map<std::u16string, std::u16string> m_mapOuverturesParagraphe;
     std::u16string m_sCleParagraphe;
