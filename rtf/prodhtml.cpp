@@ -1243,41 +1243,57 @@ bool CProdHTMLEx::bTexteDirect() const {
 }
 
 void CProdHTMLEx::vTexteDirect(const char* p, int n) {
-    // What bCaractere and bEcrit make of each byte, appended to the pending text.
+    // What bCaractere and bEcrit make of each byte, appended to the pending text: room for the
+    // longest markup of a byte (8 units) is made a slice of bytes at a time, the unused part cut
+    // off after.
+    constexpr int kTranche = 4096;
+    if (n > kTranche) {
+        for (int i = 0; i < n; i += kTranche) vTexteDirect(p + i, n - i < kTranche ? n - i : kTranche);
+        return;
+    }
     std::u16string& s = m_sTexteEnAttente;
+    const size_t nAvant = s.size();
+    s.resize(nAvant + 8 * size_t(n));
+    char16_t* const pDebut = s.data() + nAvant;
+    char16_t* q = pDebut;
     LONG nCaracteres = 0;
-    for (int i = 0; i < n;) {
-        int j = i;
-        while (j < n && kOctetsSimples.t[BYTE(p[j])]) j++;
-        if (j > i) {
-            const size_t nAvant = s.size();
-            s.resize(nAvant + size_t(j - i));
-            char16_t* q = s.data() + nAvant;
-            for (int k = i; k < j; k++) *q++ = char16_t(BYTE(p[k]));
-            nCaracteres += j - i;
-            m_nBlancs = 0;
-            i = j;
+    LONG nBlancs = m_nBlancs;
+    auto vCopie = [&q](const char16_t* psz) {
+        for (; *psz != 0; psz++) *q++ = *psz;
+    };
+    for (int i = 0; i < n; i++) {
+        const BYTE b = BYTE(p[i]);
+        if (kOctetsSimples.t[b]) {
+            *q++ = char16_t(b);
+            nCaracteres++;
+            nBlancs = 0;
             continue;
         }
-        const BYTE b = BYTE(p[i++]);
         if (b == ' ') {
-            s += (m_nBlancs & 1) != 0 ? u"&nbsp;" : u" ";
-            m_nBlancs++;
+            if ((nBlancs & 1) != 0) {
+                std::memcpy(q, u"&nbsp;", 6 * sizeof(char16_t));
+                q += 6;
+            } else {
+                *q++ = u' ';
+            }
+            nBlancs++;
             nCaracteres++;
             continue;
         }
-        m_nBlancs = 0;
+        nBlancs = 0;
         if (b == 0x0A || b == 0x0D) continue;
         nCaracteres++;
         if (const char16_t* psz = pszMarqueOctet(b)) {
-            s += psz;
+            vCopie(psz);
         } else if (b >= 0x80) {
             const char16_t sz[7] = {u'&', u'#', char16_t(u'0' + b / 100), char16_t(u'0' + b / 10 % 10),
                                     char16_t(u'0' + b % 10), u';', 0};
-            s += sz;
+            vCopie(sz);
         }
         // A NUL byte writes nothing.
     }
+    s.resize(nAvant + size_t(q - pDebut));
+    m_nBlancs = nBlancs;
     m_nCaracteres += nCaracteres;
 }
 
