@@ -1,6 +1,7 @@
 #include "rtf/prodhtml.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -546,16 +547,21 @@ bool bFacesEgales(const char16_t (&a)[kTailleNomPoliceHTML], const char16_t (&b)
 
 } // namespace
 
+static_assert(offsetof(stETATCARACTEREHTML, clrFondEmis) - offsetof(stETATCARACTEREHTML, nClasseTailleEmise) == 12 &&
+              offsetof(stETATCARACTEREHTML, clrFond) - offsetof(stETATCARACTEREHTML, nClasseTaille) == 12 &&
+              offsetof(stETATCARACTEREHTML, nEspaceAvantEmis) - offsetof(stETATCARACTEREHTML, bSouligneEmis) == 24 &&
+              offsetof(stETATCARACTEREHTML, nEspaceAvant) - offsetof(stETATCARACTEREHTML, bSouligne) == 24);
+
 int CProdHTML::nEcartEtat() const {
     const stETATCARACTEREHTML& e = m_stCar;
-    if (!bFacesEgales(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
-        e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis || e.clrFond != e.clrFondEmis ||
-        e.bLien != e.bLienEmis)
+    // Size class, size, colour and background; then underline, italic, bold, strike, position,
+    // line spacing and space before.
+    const bool bPolice = std::memcmp(&e.nClasseTailleEmise, &e.nClasseTaille, 4 * sizeof(LONG)) == 0;
+    // The faces are copied whole: the same units past the end mean the same face.
+    if (!bPolice || e.bLien != e.bLienEmis ||
+        (std::memcmp(e.szFace, e.szFaceEmise, sizeof(e.szFace)) != 0 && !bFacesEgales(e.szFace, e.szFaceEmise)))
         return 1;
-    if (e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis || e.bGras != e.bGrasEmis ||
-        e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise || e.nInterligne != e.nInterligneEmis ||
-        e.nEspaceAvant != e.nEspaceAvantEmis)
-        return 2;
+    if (std::memcmp(&e.bSouligneEmis, &e.bSouligne, 7 * sizeof(LONG)) != 0) return 2;
     return 0;
 }
 

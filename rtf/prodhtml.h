@@ -43,35 +43,36 @@ struct stPOLICEHTML {
 // What the open HTML elements express (emitted) and what the RTF asks for (current);
 // markup is written only where they differ.
 struct stETATCARACTEREHTML {
-    // Emitted.
-    LONG bSouligneEmis = 0;
-    LONG bItaliqueEmis = 0;
-    LONG bGrasEmis = 0;
-    LONG bBarreEmis = 0;
+    // Emitted. (The fields compared before every character lie in the same order in both
+    // halves, so that they are compared as blocks.)
     LONG nClasseTailleEmise = 3;
     LONG nDemiPointsEmis = 0;
     LONG clrTexteEmis = -1;
     LONG clrFondEmis = -1;
-    char16_t szFaceEmise[kTailleNomPoliceHTML] = {0};
+    LONG bSouligneEmis = 0;
+    LONG bItaliqueEmis = 0;
+    LONG bGrasEmis = 0;
+    LONG bBarreEmis = 0;
     LONG nPositionEmise = 0; // 0 normal, 1 superscript, 2 subscript
     LONG nInterligneEmis = 0;
-    LONG bInterligneMultipleEmis = 0;
     LONG nEspaceAvantEmis = 0;
+    LONG bInterligneMultipleEmis = 0;
     LONG nEspaceApresEmis = 0;
+    char16_t szFaceEmise[kTailleNomPoliceHTML] = {0};
     // Current.
+    LONG nClasseTaille = 3;
+    LONG nDemiPoints = 0;
+    LONG clrTexte = -1;
+    LONG clrFond = -1;
     LONG bSouligne = 0;
     LONG bItalique = 0;
     LONG bGras = 0;
     LONG bBarre = 0;
     LONG nPosition = 0;
     LONG nInterligne = 0;
-    LONG bInterligneMultiple = 0;
     LONG nEspaceAvant = 0;
+    LONG bInterligneMultiple = 0;
     LONG nEspaceApres = 0;
-    LONG nClasseTaille = 3;
-    LONG nDemiPoints = 0;
-    LONG clrTexte = -1;
-    LONG clrFond = -1;
     char16_t szFace[kTailleNomPoliceHTML] = {0};
     LONG nCharset = 0;
     // Links.
