@@ -1,12 +1,19 @@
 #include "rtf/lecteurrtf.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/heap.h"
+#include "foundation/texte.h"
 #include "foundation/qxbuffer.h"
 #include "foundation/diskfile.h"
+#include "platform/win/codepage.h"
 #include "platform/win/fichiers.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace lecteurrtf_detail {
 
@@ -664,7 +671,7 @@ void CLecteurRTF::vImageHexa(BYTE c) {
 
 CLecteurRTFEx::CLecteurRTFEx() : m_pFlux(new CMemoryStream) { clGetFichier().vAttache(m_pFlux); }
 
-CLecteurRTFEx::~CLecteurRTFEx() = default;
+CLecteurRTFEx::~CLecteurRTFEx() { vLibereTas(m_pTexte8); }
 
 int CLecteurRTFEx::bExisteSource() { return 1; }
 
@@ -686,6 +693,30 @@ int CLecteurRTFEx::bSetBuffer(const void* pOctets, int nOctets) {
 
 int CLecteurRTFEx::bSetTexte(const char16_t* pszTexte) {
     m_sTexte8.vVide();
+    vLibereTas(m_pTexte8);
+    m_pTexte8 = nullptr;
+    // A large text is converted into a block that the system is asked to map with large pages:
+    // its bytes are written once and read once, and every small page would cost a fault. The
+    // same conversion as the runtime string's, with the same refusals.
+    constexpr int kGrandTexte = 4 << 20;
+    constexpr size_t kGrandePage = size_t(2) << 20;
+    const int nUnites = pszTexte != nullptr ? nLongueurW(pszTexte) : 0;
+    if (nUnites >= kGrandTexte) {
+        const UINT nCp = UINT(nCodePageReel(kCodePageAnsi));
+        const int nTaille = nPlaceMultiOctet(nCp, pszTexte, nUnites);
+        if (nTaille < 0 || int64_t(nTaille) + 1 >= CXYString<char>::kMaxUnites) return 0;
+        m_pTexte8 = pAlloueTas(size_t(nTaille) + 1 + kGrandePage);
+        if (m_pTexte8 == nullptr) return 0;
+        char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(m_pTexte8) + kGrandePage - 1) &
+                                          ~uintptr_t(kGrandePage - 1));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(p, size_t(nTaille) + 1, MADV_HUGEPAGE);
+#endif
+        int nEcrit = nTaille > 0 ? WideCharToMultiByte(nCp, 0, pszTexte, nUnites, p, nTaille, nullptr, nullptr) : 0;
+        if (nEcrit <= 0) return 0;
+        p[nEcrit] = 0;
+        return bSetBuffer(p, nEcrit + 1);
+    }
     if (pszTexte != nullptr && pszTexte[0] != 0 && m_sTexte8.nAffecteAnsi(pszTexte) != 0) return 0;
     return bSetBuffer(m_sTexte8.psz(), m_sTexte8.nLongueur() + 1);
 }

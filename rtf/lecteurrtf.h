@@ -221,4 +221,6 @@ private:
     CMemoryStream* m_pFlux;      // held by the file object
     int m_nResultatOuverture = 0;
     CXYString<char> m_sTexte8;
+    // A large text's bytes, in a block of the reader's own that starts on a large page.
+    void* m_pTexte8 = nullptr;
 };
