@@ -186,7 +186,8 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     if (bBalise && m_bSuiviOuverts) {
         // The same few tags come back all through a document: their text is stored once.
         for (stPARTAGE& t : m_tabPartages)
-            if (t.p != nullptr && t.n == n && std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) == 0) {
+            if (t.p != nullptr && t.n == n && t.p[n / 2] == psz[n / 2] &&
+                std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) == 0) {
                 t.pProprietaire->nCapacite = 0;
                 p->pszTexte = const_cast<char16_t*>(t.p);
                 p->nLongueur = n;

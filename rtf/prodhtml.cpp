@@ -1222,8 +1222,18 @@ int CProdHTMLEx::bEcritN(const char16_t* pszTexte, int n) {
 }
 
 int CProdHTMLEx::bEcritTexteN(const char16_t* pszTexte, int n) {
-    vVideTampon8Bits();
+    if (m_nVoieDirecte < 0) m_nVoieDirecte = typeid(*this) == typeid(CProdHTMLEx) ? 1 : 0;
+    // This class's own flush has nothing to do without pending bytes.
+    if (m_nVoieDirecte == 0 || !m_sTampon8Bits.empty()) vVideTampon8Bits();
     if (pszTexte == nullptr || n <= 0) return 1;
+    if (pszTexte[0] == u'<') {
+        // Markup (the producer's tags): cut at its next '<', as below.
+        vVideTexteEnAttente();
+        const int i = n > 1 ? CDocHTML::nChercheUnite(pszTexte + 1, n - 1, u'<') : -1;
+        const int iCoupe = i >= 0 ? i + 1 : 0;
+        m_clDoc.vAjouteCoupe(pszTexte + iCoupe, n - iCoupe);
+        return 1;
+    }
     // Text without markup waits and joins the tree as one piece: the tree appends text to
     // text, so the result is the same as piece by piece.
     const int iBalise = CDocHTML::nChercheUnite(pszTexte, n, u'<');
