@@ -599,7 +599,8 @@ void CProdHTML::vPlain() {
 
 // ---- Paragraphs
 
-LONG CProdHTML::nPixels(LONG nTwips) const { return MulDiv(nTwips, m_nResolution, 1440); }
+// No indent, the usual case at every group end, is no pixel.
+LONG CProdHTML::nPixels(LONG nTwips) const { return nTwips == 0 ? 0 : MulDiv(nTwips, m_nResolution, 1440); }
 
 void CProdHTML::vOuvreParagraphe() {
     const stPARAGRAPHEHTML& p = m_stParagraphe;
@@ -867,24 +868,35 @@ int CProdHTML::nMotMesure(const char* pszMot, size_t nMot, int nParametre, int b
     stPARAGRAPHEHTML& p = m_stParagraphe;
 
     if (nId < 0) {
-        // A word's first letter is compared before its name.
-        // A word's length is compared before its name.
-        auto bEst = [pszMot, nMot](std::string_view s) {
-            return nMot == s.size() && std::memcmp(pszMot, s.data(), s.size()) == 0;
-        };
-        if (e.bIgnorable || bEst("stylesheet") || bEst("info")) return kMotSauteGroupeRTF;
+        // Most such words are none of these: the length picks the one name to compare.
+        if (e.bIgnorable) return kMotSauteGroupeRTF;
+        auto bEst = [pszMot](const char* psz, size_t n) { return std::memcmp(pszMot, psz, n) == 0; };
         // Quotes and bullets by name: no row of their own (rows are identifiers).
         char16_t w = 0;
-        if (bEst("lquote"))
-            w = 0x2018;
-        else if (bEst("ldblquote"))
-            w = 0x201C;
-        else if (bEst("rdblquote"))
-            w = 0x201D;
-        else if (bEst("bullet"))
-            w = 0x2022;
-        else if (bEst("mac") && !m_bAnsicpg)
-            m_nCodePageAnsi = 10000;
+        switch (nMot) {
+        case 10:
+            if (bEst("stylesheet", 10)) return kMotSauteGroupeRTF;
+            break;
+        case 4:
+            if (bEst("info", 4)) return kMotSauteGroupeRTF;
+            break;
+        case 6:
+            if (bEst("lquote", 6))
+                w = 0x2018;
+            else if (bEst("bullet", 6))
+                w = 0x2022;
+            break;
+        case 9:
+            if (bEst("ldblquote", 9))
+                w = 0x201C;
+            else if (bEst("rdblquote", 9))
+                w = 0x201D;
+            break;
+        case 3:
+            if (bEst("mac", 3) && !m_bAnsicpg) m_nCodePageAnsi = 10000;
+            break;
+        default: break;
+        }
         if (w != 0) bCaractereW(w);
         return kMotTraiteRTF;
     }
