@@ -1,6 +1,7 @@
 #include "rtf/dochtml.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,10 @@
 #include "foundation/heap.h"
 #include "foundation/texte.h"
 #include "foundation/xfile.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -111,6 +116,19 @@ namespace {
 constexpr size_t kTailleBlocArene = size_t(256) << 10;
 constexpr size_t kAlignement = alignof(void*);
 size_t nAligne(size_t n) { return (n + kAlignement - 1) & ~(kAlignement - 1); }
+// Past a few megabytes of tree, blocks are large and their data starts on a large page, which
+// the system is asked to use: a large tree is touched once, page after page, and every small
+// page would cost a fault.
+constexpr size_t kGrandePage = size_t(2) << 20;
+constexpr size_t kSeuilGrandsBlocs = size_t(4) << 20;
+constexpr size_t kTailleGrandBloc = size_t(4) << 20;
+void vGrandesPages(void* p, size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, n, MADV_HUGEPAGE);
+#else
+    (void)p, (void)n;
+#endif
+}
 } // namespace
 
 void* CDocHTML::CArene::pAlloue(size_t nOctets) {
@@ -118,13 +136,26 @@ void* CDocHTML::CArene::pAlloue(size_t nOctets) {
     if (m_pHaut == nullptr || size_t(m_pFinBloc - m_pHaut) < nOctets) {
         // A new block; a large request gets one of its own size.
         const size_t nEntete = nAligne(sizeof(stBLOC));
-        const size_t nBloc = nOctets + nEntete > kTailleBlocArene ? nOctets + nEntete : kTailleBlocArene;
-        auto* pBloc = static_cast<stBLOC*>(pAlloueTas(nBloc));
-        if (pBloc == nullptr) return nullptr;
-        pBloc->pPrecedent = m_pBlocs;
-        m_pBlocs = pBloc;
-        m_pHaut = reinterpret_cast<char*>(pBloc) + nEntete;
-        m_pFinBloc = reinterpret_cast<char*>(pBloc) + nBloc;
+        if (m_nTotal >= kSeuilGrandsBlocs && nOctets <= kTailleGrandBloc) {
+            auto* pBloc = static_cast<stBLOC*>(pAlloueTas(nEntete + kGrandePage + kTailleGrandBloc));
+            if (pBloc == nullptr) return nullptr;
+            pBloc->pPrecedent = m_pBlocs;
+            m_pBlocs = pBloc;
+            const uintptr_t nDebut = reinterpret_cast<uintptr_t>(pBloc) + nEntete;
+            m_pHaut = reinterpret_cast<char*>((nDebut + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1));
+            m_pFinBloc = m_pHaut + kTailleGrandBloc;
+            vGrandesPages(m_pHaut, kTailleGrandBloc);
+            m_nTotal += kTailleGrandBloc;
+        } else {
+            const size_t nBloc = nOctets + nEntete > kTailleBlocArene ? nOctets + nEntete : kTailleBlocArene;
+            auto* pBloc = static_cast<stBLOC*>(pAlloueTas(nBloc));
+            if (pBloc == nullptr) return nullptr;
+            pBloc->pPrecedent = m_pBlocs;
+            m_pBlocs = pBloc;
+            m_pHaut = reinterpret_cast<char*>(pBloc) + nEntete;
+            m_pFinBloc = reinterpret_cast<char*>(pBloc) + nBloc;
+            m_nTotal += nBloc;
+        }
     }
     m_pDernier = m_pHaut;
     m_pHaut += nOctets;
@@ -145,6 +176,7 @@ void CDocHTML::CArene::vLibere() {
         m_pBlocs = p;
     }
     m_pHaut = m_pFinBloc = m_pDernier = nullptr;
+    m_nTotal = 0;
 }
 
 CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
@@ -154,7 +186,8 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     if (bBalise && m_bSuiviOuverts) {
         // The same few tags come back all through a document: their text is stored once.
         for (stPARTAGE& t : m_tabPartages)
-            if (t.p != nullptr && t.n == n && std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) == 0) {
+            if (t.p != nullptr && t.n == n && t.p[n / 2] == psz[n / 2] &&
+                std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) == 0) {
                 t.pProprietaire->nCapacite = 0;
                 p->pszTexte = const_cast<char16_t*>(t.p);
                 p->nLongueur = n;

@@ -96,6 +96,7 @@ private:
         char* m_pHaut = nullptr;
         char* m_pFinBloc = nullptr;
         char* m_pDernier = nullptr;
+        size_t m_nTotal = 0; // bytes of the blocks
     };
     CArene m_clNoeuds;
     CArene m_clTextes;

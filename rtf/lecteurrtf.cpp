@@ -1,12 +1,19 @@
 #include "rtf/lecteurrtf.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "foundation/heap.h"
+#include "foundation/texte.h"
 #include "foundation/qxbuffer.h"
 #include "foundation/diskfile.h"
+#include "platform/win/codepage.h"
 #include "platform/win/fichiers.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace lecteurrtf_detail {
 
@@ -380,7 +387,8 @@ void CLecteurRTF::vHexaCollecte() {
 }
 
 int CLecteurRTF::bMotControle(BYTE c) {
-    char szMot[33];
+    // Room for a word of 32 letters and the eight bytes copied past it.
+    char szMot[41];
     int nMot = 0;
     szMot[nMot++] = char(c);
     int bAvecParametre = 0;
@@ -388,6 +396,39 @@ int CLecteurRTF::bMotControle(BYTE c) {
     // The word is read through a local pointer; the buffer is refilled at its end only.
     const BYTE* q = m_pbyCourant;
     int nLu = 1;
+    // The longest word the reader takes (32 letters, 12 characters of parameter and the byte
+    // after them) lies in the buffer: read with no test of its end.
+    if (m_pbyFin - q >= 48) {
+        for (;;) {
+            const int nLettres = nLettresEnTete(q);
+            std::memcpy(szMot + nMot, q, 8);
+            nMot += nLettres;
+            q += nLettres;
+            if (nMot > 32) return 0;
+            if (nLettres < 8) break;
+        }
+        c = *q++;
+        if (c == '-' || bEstChiffre(c)) {
+            bAvecParametre = 1;
+            const bool bNegatif = c == '-';
+            int nCaracteres = 1;
+            nParametre = bNegatif ? 0 : c - '0';
+            for (;;) {
+                c = *q++;
+                if (!bEstChiffre(c)) break;
+                if (nCaracteres == 12) return 0;
+                nCaracteres++;
+                nParametre = nParametre * 10 + (c - '0');
+            }
+            if (bNegatif) nParametre = -nParametre;
+            if (nParametre > INT32_MAX) nParametre = INT32_MAX;
+            if (nParametre < INT32_MIN) nParametre = INT32_MIN;
+        }
+        if (c != ' ') q--;
+        m_pbyCourant = const_cast<BYTE*>(q);
+        szMot[nMot] = 0;
+        return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
+    }
     auto bSuivant = [&]() {
         if (q == m_pbyFin) {
             m_pbyCourant = const_cast<BYTE*>(q);
@@ -441,14 +482,17 @@ int CLecteurRTF::bMotControle(BYTE c) {
     if (nLu < 0) return 0;
     m_pbyCourant = const_cast<BYTE*>(q);
     szMot[nMot] = 0;
+    return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
+}
 
+int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre) {
     // \binN: N raw bytes follow, whatever the mode; never RTF for the consumers.
     if (nMot == 3 && szMot[0] == 'b' && szMot[1] == 'i' && szMot[2] == 'n') return bBinaire(nParametre);
 
     if (m_stCourant.nMode == kModeSautRTF) return 1;
     int nReponse = kMotPasPourMoiRTF;
     for (int i = 0; i < m_nTraite && nReponse == kMotPasPourMoiRTF; i++)
-        nReponse = m_ppTraite[i]->nMotControle(szMot, int(nParametre), bAvecParametre);
+        nReponse = m_ppTraite[i]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
     switch (nReponse) {
     case kMotTraiteEmpileRTF:
         if (!bSauveEtat()) return 0;
@@ -627,7 +671,7 @@ void CLecteurRTF::vImageHexa(BYTE c) {
 
 CLecteurRTFEx::CLecteurRTFEx() : m_pFlux(new CMemoryStream) { clGetFichier().vAttache(m_pFlux); }
 
-CLecteurRTFEx::~CLecteurRTFEx() = default;
+CLecteurRTFEx::~CLecteurRTFEx() { vLibereTas(m_pTexte8); }
 
 int CLecteurRTFEx::bExisteSource() { return 1; }
 
@@ -649,6 +693,30 @@ int CLecteurRTFEx::bSetBuffer(const void* pOctets, int nOctets) {
 
 int CLecteurRTFEx::bSetTexte(const char16_t* pszTexte) {
     m_sTexte8.vVide();
+    vLibereTas(m_pTexte8);
+    m_pTexte8 = nullptr;
+    // A large text is converted into a block that the system is asked to map with large pages:
+    // its bytes are written once and read once, and every small page would cost a fault. The
+    // same conversion as the runtime string's, with the same refusals.
+    constexpr int kGrandTexte = 4 << 20;
+    constexpr size_t kGrandePage = size_t(2) << 20;
+    const int nUnites = pszTexte != nullptr ? nLongueurW(pszTexte) : 0;
+    if (nUnites >= kGrandTexte) {
+        const UINT nCp = UINT(nCodePageReel(kCodePageAnsi));
+        const int nTaille = nPlaceMultiOctet(nCp, pszTexte, nUnites);
+        if (nTaille < 0 || int64_t(nTaille) + 1 >= CXYString<char>::kMaxUnites) return 0;
+        m_pTexte8 = pAlloueTas(size_t(nTaille) + 1 + kGrandePage);
+        if (m_pTexte8 == nullptr) return 0;
+        char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(m_pTexte8) + kGrandePage - 1) &
+                                          ~uintptr_t(kGrandePage - 1));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(p, size_t(nTaille) + 1, MADV_HUGEPAGE);
+#endif
+        int nEcrit = nTaille > 0 ? WideCharToMultiByte(nCp, 0, pszTexte, nUnites, p, nTaille, nullptr, nullptr) : 0;
+        if (nEcrit <= 0) return 0;
+        p[nEcrit] = 0;
+        return bSetBuffer(p, nEcrit + 1);
+    }
     if (pszTexte != nullptr && pszTexte[0] != 0 && m_sTexte8.nAffecteAnsi(pszTexte) != 0) return 0;
     return bSetBuffer(m_sTexte8.psz(), m_sTexte8.nLongueur() + 1);
 }

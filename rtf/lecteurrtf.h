@@ -155,7 +155,9 @@ private:
 
     // The steps of bAnalyse; 0 fails the read.
     int bSequenceControle(bool& bGardeTexte);
-    int bMotControle(BYTE c);
+    [[gnu::always_inline]] inline int bMotControle(BYTE c);
+    // A word read whole: \bin, or the consumers.
+    [[gnu::always_inline]] inline int bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre);
     int bFinGroupe();
     int bSauveEtat();
     void vDestination(BYTE c);
@@ -219,4 +221,6 @@ private:
     CMemoryStream* m_pFlux;      // held by the file object
     int m_nResultatOuverture = 0;
     CXYString<char> m_sTexte8;
+    // A large text's bytes, in a block of the reader's own that starts on a large page.
+    void* m_pTexte8 = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "rtf/prodhtml.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -421,8 +422,43 @@ void CProdHTML::vOuvrePolice() {
         vLitDefauts(szDefaut, nCharsetDefaut);
         pszFace = szDefaut;
     }
-    // The same few elements come back run after run: each is formatted once.
     const bool bLien = e.nDemiPoints != 0 && e.bLien;
+    vEcritElementPolice(pszFace, bLien);
+    vCopieCourantVersEmis();
+    vOuvreStyles();
+}
+
+namespace {
+
+template <class K, class C> C* pCherche(C (&tab)[16], uint32_t nHache, const K& stCle) {
+    for (C& c : tab)
+        if (c.nHache == nHache && c.bPleine && std::memcmp(&c.stCle, &stCle, sizeof(K)) == 0) return &c;
+    return nullptr;
+}
+
+} // namespace
+
+void CProdHTML::vEcritElementPolice(const char16_t* pszFace, bool bLien) {
+    stETATCARACTEREHTML& e = m_stCar;
+    stCLEPOLICE stCle;
+    uint32_t nHache = 0;
+    int nFace = 0;
+    while (nFace < kTailleNomPoliceHTML && pszFace[nFace] != 0) nFace++;
+    const bool bCase = !bLien && nFace < kTailleNomPoliceHTML;
+    if (bCase) {
+        std::memset(&stCle, 0, sizeof(stCle));
+        stCle.nDemiPoints = e.nDemiPoints;
+        stCle.clrTexte = e.clrTexte;
+        stCle.clrFond = e.clrFond;
+        std::memcpy(stCle.szFace, pszFace, size_t(nFace) * sizeof(char16_t));
+        nHache = uint32_t(e.nDemiPoints) * 0x9E3779B1u ^ uint32_t(e.clrTexte) * 0x85EBCA77u ^
+                 uint32_t(e.clrFond) * 0xC2B2AE3Du ^ uint32_t(nFace) ^ (uint32_t(pszFace[0]) << 8);
+        if (const auto* pCase = pCherche(m_tabCasesPolice, nHache, stCle)) {
+            bEcritN(pCase->sValeur.c_str(), int(pCase->sValeur.size()));
+            return;
+        }
+    }
+    // The same few elements come back run after run: each is formatted once.
     std::u16string& sCle = m_sClePolice;
     sCle.clear();
     for (LONG n : {e.nDemiPoints, LONG(bLien), e.clrTexte, e.clrFond}) {
@@ -468,9 +504,15 @@ void CProdHTML::vOuvrePolice() {
         }
         return s;
     });
+    if (bCase) {
+        auto& c = m_tabCasesPolice[m_nCasePolice];
+        m_nCasePolice = (m_nCasePolice + 1) % kCases;
+        c.nHache = nHache;
+        c.bPleine = true;
+        c.stCle = stCle;
+        c.sValeur = sElement;
+    }
     bEcritN(sElement.c_str(), int(sElement.size()));
-    vCopieCourantVersEmis();
-    vOuvreStyles();
 }
 
 void CProdHTML::vFermePolice() {
@@ -505,16 +547,21 @@ bool bFacesEgales(const char16_t (&a)[kTailleNomPoliceHTML], const char16_t (&b)
 
 } // namespace
 
+static_assert(offsetof(stETATCARACTEREHTML, clrFondEmis) - offsetof(stETATCARACTEREHTML, nClasseTailleEmise) == 12 &&
+              offsetof(stETATCARACTEREHTML, clrFond) - offsetof(stETATCARACTEREHTML, nClasseTaille) == 12 &&
+              offsetof(stETATCARACTEREHTML, nEspaceAvantEmis) - offsetof(stETATCARACTEREHTML, bSouligneEmis) == 24 &&
+              offsetof(stETATCARACTEREHTML, nEspaceAvant) - offsetof(stETATCARACTEREHTML, bSouligne) == 24);
+
 int CProdHTML::nEcartEtat() const {
     const stETATCARACTEREHTML& e = m_stCar;
-    if (!bFacesEgales(e.szFace, e.szFaceEmise) || e.nClasseTaille != e.nClasseTailleEmise ||
-        e.nDemiPoints != e.nDemiPointsEmis || e.clrTexte != e.clrTexteEmis || e.clrFond != e.clrFondEmis ||
-        e.bLien != e.bLienEmis)
+    // Size class, size, colour and background; then underline, italic, bold, strike, position,
+    // line spacing and space before.
+    const bool bPolice = std::memcmp(&e.nClasseTailleEmise, &e.nClasseTaille, 4 * sizeof(LONG)) == 0;
+    // The faces are copied whole: the same units past the end mean the same face.
+    if (!bPolice || e.bLien != e.bLienEmis ||
+        (std::memcmp(e.szFace, e.szFaceEmise, sizeof(e.szFace)) != 0 && !bFacesEgales(e.szFace, e.szFaceEmise)))
         return 1;
-    if (e.bSouligne != e.bSouligneEmis || e.bItalique != e.bItaliqueEmis || e.bGras != e.bGrasEmis ||
-        e.bBarre != e.bBarreEmis || e.nPosition != e.nPositionEmise || e.nInterligne != e.nInterligneEmis ||
-        e.nEspaceAvant != e.nEspaceAvantEmis)
-        return 2;
+    if (std::memcmp(&e.bSouligneEmis, &e.bSouligne, 7 * sizeof(LONG)) != 0) return 2;
     return 0;
 }
 
@@ -552,12 +599,22 @@ void CProdHTML::vPlain() {
 
 // ---- Paragraphs
 
-LONG CProdHTML::nPixels(LONG nTwips) const { return MulDiv(nTwips, m_nResolution, 1440); }
+// No indent, the usual case at every group end, is no pixel.
+LONG CProdHTML::nPixels(LONG nTwips) const { return nTwips == 0 ? 0 : MulDiv(nTwips, m_nResolution, 1440); }
 
 void CProdHTML::vOuvreParagraphe() {
     const stPARAGRAPHEHTML& p = m_stParagraphe;
     if (p.bListe) bEcritLitteral(u"<li>");
     // The same few openings come back paragraph after paragraph: each is formatted once.
+    const stCLEPARAGRAPHE stCleP = {
+        {p.nAlignement, p.bMargeGauche, p.bMargeDroite, p.bRetrait, p.nMargeGauche, p.nMargeDroite, p.nRetrait}};
+    uint32_t nHache = 0;
+    for (LONG n : stCleP.an) nHache = (nHache ^ uint32_t(n)) * 0x9E3779B1u;
+    if (const auto* pCase = pCherche(m_tabCasesParagraphe, nHache, stCleP)) {
+        bEcritN(pCase->sValeur.c_str(), int(pCase->sValeur.size()));
+        vOuvrePolice();
+        return;
+    }
     std::u16string& sCle = m_sCleParagraphe;
     sCle.clear();
     for (LONG n : {p.nAlignement, p.bMargeGauche, p.bMargeDroite, p.bRetrait, p.nMargeGauche, p.nMargeDroite,
@@ -567,6 +624,12 @@ void CProdHTML::vOuvreParagraphe() {
     }
     const std::u16string& sOuverture = sRecent(m_tabParagraphesRecents, m_nParagrapheRecent, m_mapOuverturesParagraphe,
                                                sCle, [this] { return sOuvertureParagraphe(); });
+    auto& c = m_tabCasesParagraphe[m_nCaseParagraphe];
+    m_nCaseParagraphe = (m_nCaseParagraphe + 1) % kCases;
+    c.nHache = nHache;
+    c.bPleine = true;
+    c.stCle = stCleP;
+    c.sValeur = sOuverture;
     bEcritN(sOuverture.c_str(), int(sOuverture.size()));
     vOuvrePolice();
 }
@@ -736,7 +799,7 @@ namespace {
 
 // The row of a word, as nIdMotCleRTF finds it: the rows are indexed once by first letter and
 // length, so a word is compared with the few rows that share both (the first row wins).
-int nIdMot(const char* pszMot, size_t& n) {
+int nIdMot(const char* pszMot, size_t n) {
     constexpr int kLettres = 26, kLongueurs = 33;
     struct stINDEX {
         short anDebut[kLettres * kLongueurs + 1];
@@ -765,9 +828,6 @@ int nIdMot(const char* pszMot, size_t& n) {
             if (int k = nCase(gstMotCleRTF[i].szNom); k >= 0) t.anRangs[t.anDebut[k] + anRempli[k]++] = short(i);
         return t;
     }();
-    // Byte by byte: the reader has just stored the word, and wide loads over fresh stores stall.
-    n = 0;
-    while (n < size_t(kLongueurs) && pszMot[n] != 0) n++;
     const int nLettre = (pszMot[0] | 0x20) - 'a';
     if (n == 0 || n >= size_t(kLongueurs) || nLettre < 0 || nLettre >= kLettres) return -1;
     const int k = nLettre * kLongueurs + int(n);
@@ -784,7 +844,22 @@ int nIdMot(const char* pszMot, size_t& n) {
 
 int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotTraiteRTF;
+    // Byte by byte: the reader has just stored the word, and wide loads over fresh stores stall.
     size_t nMot = 0; // the word's length, up to 33
+    while (nMot < 33 && pszMot[nMot] != 0) nMot++;
+    return nMotMesure(pszMot, nMot, nParametre, bAvecParametre);
+}
+
+int CProdHTML::nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {
+    if (m_nMotDirect < 0)
+        m_nMotDirect = typeid(*this) == typeid(CProdHTMLEx) || typeid(*this) == typeid(CProdHTML) ? 1 : 0;
+    // A derived producer's own nMotControle is the one to ask.
+    if (m_nMotDirect == 0 || pszMot == nullptr || nMot < 0 || nMot > 32)
+        return nMotControle(pszMot, nParametre, bAvecParametre);
+    return nMotMesure(pszMot, size_t(nMot), nParametre, bAvecParametre);
+}
+
+int CProdHTML::nMotMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre) {
     const int nId = nIdMot(pszMot, nMot);
     const LONG nValeur = bAvecParametre ? nParametre : nDefautMotCleRTF(nId);
     const bool bActive = !(bAvecParametre && nParametre == 0);
@@ -793,24 +868,35 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
     stPARAGRAPHEHTML& p = m_stParagraphe;
 
     if (nId < 0) {
-        // A word's first letter is compared before its name.
-        // A word's length is compared before its name.
-        auto bEst = [pszMot, nMot](std::string_view s) {
-            return nMot == s.size() && std::memcmp(pszMot, s.data(), s.size()) == 0;
-        };
-        if (e.bIgnorable || bEst("stylesheet") || bEst("info")) return kMotSauteGroupeRTF;
+        // Most such words are none of these: the length picks the one name to compare.
+        if (e.bIgnorable) return kMotSauteGroupeRTF;
+        auto bEst = [pszMot](const char* psz, size_t n) { return std::memcmp(pszMot, psz, n) == 0; };
         // Quotes and bullets by name: no row of their own (rows are identifiers).
         char16_t w = 0;
-        if (bEst("lquote"))
-            w = 0x2018;
-        else if (bEst("ldblquote"))
-            w = 0x201C;
-        else if (bEst("rdblquote"))
-            w = 0x201D;
-        else if (bEst("bullet"))
-            w = 0x2022;
-        else if (bEst("mac") && !m_bAnsicpg)
-            m_nCodePageAnsi = 10000;
+        switch (nMot) {
+        case 10:
+            if (bEst("stylesheet", 10)) return kMotSauteGroupeRTF;
+            break;
+        case 4:
+            if (bEst("info", 4)) return kMotSauteGroupeRTF;
+            break;
+        case 6:
+            if (bEst("lquote", 6))
+                w = 0x2018;
+            else if (bEst("bullet", 6))
+                w = 0x2022;
+            break;
+        case 9:
+            if (bEst("ldblquote", 9))
+                w = 0x201C;
+            else if (bEst("rdblquote", 9))
+                w = 0x201D;
+            break;
+        case 3:
+            if (bEst("mac", 3) && !m_bAnsicpg) m_nCodePageAnsi = 10000;
+            break;
+        default: break;
+        }
         if (w != 0) bCaractereW(w);
         return kMotTraiteRTF;
     }
@@ -1148,8 +1234,18 @@ int CProdHTMLEx::bEcritN(const char16_t* pszTexte, int n) {
 }
 
 int CProdHTMLEx::bEcritTexteN(const char16_t* pszTexte, int n) {
-    vVideTampon8Bits();
+    if (m_nVoieDirecte < 0) m_nVoieDirecte = typeid(*this) == typeid(CProdHTMLEx) ? 1 : 0;
+    // This class's own flush has nothing to do without pending bytes.
+    if (m_nVoieDirecte == 0 || !m_sTampon8Bits.empty()) vVideTampon8Bits();
     if (pszTexte == nullptr || n <= 0) return 1;
+    if (pszTexte[0] == u'<') {
+        // Markup (the producer's tags): cut at its next '<', as below.
+        vVideTexteEnAttente();
+        const int i = n > 1 ? CDocHTML::nChercheUnite(pszTexte + 1, n - 1, u'<') : -1;
+        const int iCoupe = i >= 0 ? i + 1 : 0;
+        m_clDoc.vAjouteCoupe(pszTexte + iCoupe, n - iCoupe);
+        return 1;
+    }
     // Text without markup waits and joins the tree as one piece: the tree appends text to
     // text, so the result is the same as piece by piece.
     const int iBalise = CDocHTML::nChercheUnite(pszTexte, n, u'<');
@@ -1175,41 +1271,57 @@ bool CProdHTMLEx::bTexteDirect() const {
 }
 
 void CProdHTMLEx::vTexteDirect(const char* p, int n) {
-    // What bCaractere and bEcrit make of each byte, appended to the pending text.
+    // What bCaractere and bEcrit make of each byte, appended to the pending text: room for the
+    // longest markup of a byte (8 units) is made a slice of bytes at a time, the unused part cut
+    // off after.
+    constexpr int kTranche = 4096;
+    if (n > kTranche) {
+        for (int i = 0; i < n; i += kTranche) vTexteDirect(p + i, n - i < kTranche ? n - i : kTranche);
+        return;
+    }
     std::u16string& s = m_sTexteEnAttente;
+    const size_t nAvant = s.size();
+    s.resize(nAvant + 8 * size_t(n));
+    char16_t* const pDebut = s.data() + nAvant;
+    char16_t* q = pDebut;
     LONG nCaracteres = 0;
-    for (int i = 0; i < n;) {
-        int j = i;
-        while (j < n && kOctetsSimples.t[BYTE(p[j])]) j++;
-        if (j > i) {
-            const size_t nAvant = s.size();
-            s.resize(nAvant + size_t(j - i));
-            char16_t* q = s.data() + nAvant;
-            for (int k = i; k < j; k++) *q++ = char16_t(BYTE(p[k]));
-            nCaracteres += j - i;
-            m_nBlancs = 0;
-            i = j;
+    LONG nBlancs = m_nBlancs;
+    auto vCopie = [&q](const char16_t* psz) {
+        for (; *psz != 0; psz++) *q++ = *psz;
+    };
+    for (int i = 0; i < n; i++) {
+        const BYTE b = BYTE(p[i]);
+        if (kOctetsSimples.t[b]) {
+            *q++ = char16_t(b);
+            nCaracteres++;
+            nBlancs = 0;
             continue;
         }
-        const BYTE b = BYTE(p[i++]);
         if (b == ' ') {
-            s += (m_nBlancs & 1) != 0 ? u"&nbsp;" : u" ";
-            m_nBlancs++;
+            if ((nBlancs & 1) != 0) {
+                std::memcpy(q, u"&nbsp;", 6 * sizeof(char16_t));
+                q += 6;
+            } else {
+                *q++ = u' ';
+            }
+            nBlancs++;
             nCaracteres++;
             continue;
         }
-        m_nBlancs = 0;
+        nBlancs = 0;
         if (b == 0x0A || b == 0x0D) continue;
         nCaracteres++;
         if (const char16_t* psz = pszMarqueOctet(b)) {
-            s += psz;
+            vCopie(psz);
         } else if (b >= 0x80) {
             const char16_t sz[7] = {u'&', u'#', char16_t(u'0' + b / 100), char16_t(u'0' + b / 10 % 10),
                                     char16_t(u'0' + b % 10), u';', 0};
-            s += sz;
+            vCopie(sz);
         }
         // A NUL byte writes nothing.
     }
+    s.resize(nAvant + size_t(q - pDebut));
+    m_nBlancs = nBlancs;
     m_nCaracteres += nCaracteres;
 }
 

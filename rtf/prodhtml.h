@@ -43,35 +43,36 @@ struct stPOLICEHTML {
 // What the open HTML elements express (emitted) and what the RTF asks for (current);
 // markup is written only where they differ.
 struct stETATCARACTEREHTML {
-    // Emitted.
-    LONG bSouligneEmis = 0;
-    LONG bItaliqueEmis = 0;
-    LONG bGrasEmis = 0;
-    LONG bBarreEmis = 0;
+    // Emitted. (The fields compared before every character lie in the same order in both
+    // halves, so that they are compared as blocks.)
     LONG nClasseTailleEmise = 3;
     LONG nDemiPointsEmis = 0;
     LONG clrTexteEmis = -1;
     LONG clrFondEmis = -1;
-    char16_t szFaceEmise[kTailleNomPoliceHTML] = {0};
+    LONG bSouligneEmis = 0;
+    LONG bItaliqueEmis = 0;
+    LONG bGrasEmis = 0;
+    LONG bBarreEmis = 0;
     LONG nPositionEmise = 0; // 0 normal, 1 superscript, 2 subscript
     LONG nInterligneEmis = 0;
-    LONG bInterligneMultipleEmis = 0;
     LONG nEspaceAvantEmis = 0;
+    LONG bInterligneMultipleEmis = 0;
     LONG nEspaceApresEmis = 0;
+    char16_t szFaceEmise[kTailleNomPoliceHTML] = {0};
     // Current.
+    LONG nClasseTaille = 3;
+    LONG nDemiPoints = 0;
+    LONG clrTexte = -1;
+    LONG clrFond = -1;
     LONG bSouligne = 0;
     LONG bItalique = 0;
     LONG bGras = 0;
     LONG bBarre = 0;
     LONG nPosition = 0;
     LONG nInterligne = 0;
-    LONG bInterligneMultiple = 0;
     LONG nEspaceAvant = 0;
+    LONG bInterligneMultiple = 0;
     LONG nEspaceApres = 0;
-    LONG nClasseTaille = 3;
-    LONG nDemiPoints = 0;
-    LONG clrTexte = -1;
-    LONG clrFond = -1;
     char16_t szFace[kTailleNomPoliceHTML] = {0};
     LONG nCharset = 0;
     // Links.
@@ -110,6 +111,7 @@ public:
     void vFinDocument() override;
     int bSymboleControle(char c) override;
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
+    int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) override;
     void vSetEtatLecteur(stETATGROUPERTF* pEtat) override { m_pEtat = pEtat; }
     int bFinGroupe(stETATGROUPERTF* pEnglobant) override;
     void vFinEntreeCouleur() override;
@@ -199,6 +201,11 @@ protected:
     // A text byte waits to be decoded (rather than written through the ANSI table).
     bool bOctetEnAttente() const;
     LONG nPixels(LONG nTwips) const;
+    // nMotControle of a word of nMot letters (at most 32).
+    [[gnu::always_inline]] inline int nMotMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre);
+    // The object is a producer of this file's own (no override of nMotControle): 1, other: 0,
+    // not yet known: -1.
+    int m_nMotDirect = -1;
 
     CTString m_sNomSortie;
     CXFile m_clFichier;
@@ -256,6 +263,29 @@ protected:
     const std::u16string& sRecent(stRECENT (&tab)[kRecents], int& nProchain,
                                   std::unordered_map<std::u16string, std::u16string>& map, const std::u16string& sCle,
                                   F&& fnValeur);
+    // Font elements without a link and paragraph openings, by the values they are made of: a
+    // few slots compared as plain records before any key text is made.
+    struct stCLEPOLICE {
+        LONG nDemiPoints;
+        LONG clrTexte;
+        LONG clrFond;
+        char16_t szFace[kTailleNomPoliceHTML]; // zeros past the face
+    };
+    struct stCLEPARAGRAPHE {
+        LONG an[7];
+    };
+    template <class K> struct stCASE {
+        uint32_t nHache = 0;
+        bool bPleine = false;
+        K stCle{};
+        std::u16string sValeur;
+    };
+    static constexpr int kCases = 16;
+    stCASE<stCLEPOLICE> m_tabCasesPolice[kCases];
+    int m_nCasePolice = 0;
+    stCASE<stCLEPARAGRAPHE> m_tabCasesParagraphe[kCases];
+    int m_nCaseParagraphe = 0;
+    void vEcritElementPolice(const char16_t* pszFace, bool bLien);
     // Paragraph openings already formatted, by the paragraph's words.
     std::unordered_map<std::u16string, std::u16string> m_mapOuverturesParagraphe;
     std::u16string m_sCleParagraphe;

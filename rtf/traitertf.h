@@ -117,6 +117,12 @@ public:
     // its bCaractere answers 0, so that the reader may leave it out of the text's road (bytes
     // of \'hh included).
     virtual bool bSansTexte() const { return false; }
+    // A control word whose nMot letters the reader has measured (pszMot is NUL-terminated all
+    // the same): the same as nMotControle, which a consumer may override this to spare.
+    virtual int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {
+        static_cast<void>(nMot);
+        return nMotControle(pszMot, nParametre, bAvecParametre);
+    }
     // A run of n normal-mode text bytes (none of them "\\", "{" or "}", the group not just
     // opened), handed to a lone consumer: the same as vAvantCaractere (except before CR and
     // LF) and bCaractere byte after byte, the run ending once the group's mode stops being

@@ -16,22 +16,23 @@ TEST_P(CorpusLecteurRTF, LitJusquAuBout) {
     const std::string s = qxtest::sLitFichier(GetParam());
     ASSERT_FALSE(s.empty());
     // Steered as the producers steer it, and left to itself (everything is text and words);
-    // in place, and through the file object in odd blocks.
+    // in place, and through the file object in odd blocks (blocks shorter than the longest word
+    // keep every word off the reader's road for words that lie whole in its buffer).
     std::string sJournalDirect;
-    for (int nCas = 0; nCas < 3; nCas++) {
+    for (int nCas = 0; nCas < 4; nCas++) {
         qxtest::CEnregistreurRTF clEnr;
         const bool bPilote = nCas != 1;
         clEnr.bPilote = bPilote;
-        qxtest::CLecteurParBlocs clParBlocs(997);
+        qxtest::CLecteurParBlocs clParBlocs(nCas == 3 ? 47 : 997);
         CLecteurRTFEx clDirect;
-        CLecteurRTFEx& clLecteur = nCas == 2 ? clParBlocs : clDirect;
+        CLecteurRTFEx& clLecteur = nCas >= 2 ? clParBlocs : clDirect;
         clLecteur.vAjouteTraiteRTF(&clEnr);
         ASSERT_TRUE(clLecteur.bSetBuffer(s.data(), int(s.size())));
         EXPECT_EQ(clLecteur.bLit(), 1) << GetParam() << (bPilote ? " (steered)" : "");
         ASSERT_FALSE(clEnr.tabJournal.empty());
         EXPECT_EQ(clEnr.tabJournal.back(), "fin");
         if (nCas == 0) sJournalDirect = clEnr.sJournal();
-        if (nCas == 2) {
+        if (nCas >= 2) {
             EXPECT_TRUE(clEnr.sJournal() == sJournalDirect) << "blocks differ";
         }
     }

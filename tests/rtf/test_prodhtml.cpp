@@ -553,3 +553,21 @@ TEST(ProdHTML, FontElementsOfOddValues) {
     for (const auto& c : tab) EXPECT_EQ(sConvertit(c.pszRTF), c.pszAttendu) << c.pszRTF;
     CProdHTML::vReinitialiseDefauts();
 }
+
+// A text large enough for the reader's own large-page block gives the bytes of the runtime
+// string's conversion: characters of the code page, characters outside it, surrogate pairs.
+TEST(ProdHTML, LargeTextAsConvertedText) {
+    std::u16string sRTF = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    const std::u16string sMorceau = u"{\\b caf\u00E9} \u20AC 12 \u0416 \U0001F600 <&> \\'e9\\par\r\n";
+    while (sRTF.size() < size_t(4 << 20) + 1000) sRTF += sMorceau;
+    sRTF += u"}";
+    CProdHTML::vReinitialiseDefauts();
+    CTString sGrand;
+    ASSERT_EQ(nConvertitRTFEnHTMLAncien(sRTF.c_str(), sGrand, 0), 1);
+    CXYString<char> s8;
+    ASSERT_EQ(s8.nAffecteAnsi(sRTF.c_str()), 0);
+    const std::string sAttendu = sConvertit(std::string(s8.psz(), size_t(s8.nLongueur()) + 1));
+    ASSERT_GT(sAttendu.size(), sRTF.size() / 2);
+    EXPECT_TRUE(sUtf8(sGrand.pszGet()) == sAttendu);
+    CProdHTML::vReinitialiseDefauts();
+}
