@@ -66,6 +66,7 @@ bool bMemesOctetsFace(const char16_t* a, const char16_t* b) {
 }
 
 std::atomic<bool> gbRaccourciEtat{true};
+std::atomic<bool> gbTexteParRun{true};
 
 // Marks the state to be compared again, on entering a call of the reader and on leaving it
 // (what the call changed after a character it wrote counts too).
@@ -83,6 +84,7 @@ private:
 } // namespace
 
 void CParseurRtfVisteur::vActiveRaccourciEtat(bool bActif) { gbRaccourciEtat.store(bActif, std::memory_order_relaxed); }
+void CParseurRtfVisteur::vActiveTexteParRun(bool bActif) { gbTexteParRun.store(bActif, std::memory_order_relaxed); }
 
 void CParseurRtfVisteur::vSetEtatLecteur(stETATGROUPERTF* pEtat) {
     CEtatAVerifier clVerif(m_bEtatAVerifier);
@@ -178,6 +180,33 @@ int CParseurRtfVisteur::bCaractere(char c) {
     return 1;
 }
 
+int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) {
+    if (!gbTexteParRun.load(std::memory_order_relaxed)) return CProdHTMLEx::nTexte(p, n, stEtat);
+    int i = 0;
+    while (i < n) {
+        // One byte as the reader would hand it.
+        const char c = p[i++];
+        if (c != '\r' && c != '\n') vAvantCaractere();
+        if (!bCaractere(c)) return -1;
+        if (stEtat.nMode != kModeNormalRTF) return i;
+        if (m_nSautUnicode > 0 || bDansTablePolices() || !bAvantCaractereVide()) continue;
+        // The bytes after it that bCaractere only appends, with nothing to do before each: the
+        // state stays as it is over them.
+        int j = i;
+        while (j < n) {
+            const BYTE b = BYTE(p[j]);
+            if (b == '\r' || b == '\n' || b == 0xA1 || b == 0x22) break;
+            j++;
+        }
+        if (j > i) {
+            m_sOctets.append(p + i, size_t(j - i));
+            m_bEtatAVerifier = false;
+            i = j;
+        }
+    }
+    return n;
+}
+
 int CParseurRtfVisteur::bCaractereW(char16_t c) {
     // Font names and collected destinations keep their own text.
     if (!bModeTexte()) {
@@ -248,6 +277,11 @@ bool CParseurRtfVisteur::bEmisAJour() const {
            e.bInterligneMultiple == e.bInterligneMultipleEmis && e.nEspaceAvant == e.nEspaceAvantEmis &&
            e.nEspaceApres == e.nEspaceApresEmis && e.nClasseTaille == e.nClasseTailleEmise &&
            e.bLien == e.bLienEmis && e.nCharset == e.nCharsetEmis && bMemesOctetsFace(e.szFace, e.szFaceEmise);
+}
+
+bool CParseurRtfVisteur::bAvantCaractereVide() const {
+    return !m_bParagrapheEnAttente && m_nTabulations == 0 &&
+           ((!m_bEtatAVerifier && gbRaccourciEtat.load(std::memory_order_relaxed)) || bEmisAJour());
 }
 
 void CParseurRtfVisteur::vAvantCaractere() {
