@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "foundation/heap.h"
 #include "foundation/services.h"
@@ -347,6 +348,8 @@ CExportHtml::CExportHtml(intptr_t, intptr_t, CXFile* pSortie, CXError* pErreur)
 }
 
 CExportHtml::~CExportHtml() {
+    vVideTampon();
+    delete[] m_pTampon;
     m_tabStyles.vParcourt([](const char16_t* const&, STInfoStyleCSS*& p) {
         delete p;
         p = nullptr;
@@ -391,8 +394,33 @@ const char* CExportHtml::psGetStyleImage(CXYString<char>* psSortie) {
 
 void CExportHtml::vEcritBrut(const char* p, int n) {
     if (m_pSortie == nullptr || p == nullptr || n <= 0) return;
+    if (m_pTampon != nullptr) {
+        if (n <= kTailleTampon - m_nTampon) {
+            std::memcpy(m_pTampon + m_nTampon, p, size_t(n));
+            m_nTampon += n;
+            return;
+        }
+        vVideTampon();
+        if (n < kTailleTampon) {
+            std::memcpy(m_pTampon, p, size_t(n));
+            m_nTampon = n;
+            return;
+        }
+    }
     DWORD nEcrits = 0;
     m_pSortie->bEcrit(p, DWORD(n), &nEcrits);
+}
+
+void CExportHtml::vActiveTampon() {
+    if (m_pTampon == nullptr) m_pTampon = new (std::nothrow) char[kTailleTampon];
+}
+
+void CExportHtml::vVideTampon() {
+    if (m_nTampon == 0) return;
+    const int n = m_nTampon;
+    m_nTampon = 0;
+    DWORD nEcrits = 0;
+    if (m_pSortie != nullptr) m_pSortie->bEcrit(m_pTampon, DWORD(n), &nEcrits);
 }
 
 void CExportHtml::vEcritAttribut(const char* psz) {
@@ -895,7 +923,7 @@ void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
         vFermeBloc();
         if (!sBloc.bVide()) {
             m_sStyleBloc = sBloc;
-            m_pSortie->nPrintfA("<div style=\"%s\">\r\n", sAttribut(sBloc).psz());
+            pSortie()->nPrintfA("<div style=\"%s\">\r\n", sAttribut(sBloc).psz());
         }
     }
     if (!bClasse) {
@@ -904,15 +932,15 @@ void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
         vEcritBrut("\">", 2);
     } else if (m_nNiveauTitre > 0) {
         if (sStyle.bVide())
-            m_pSortie->nPrintfA("<h%d class=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz());
+            pSortie()->nPrintfA("<h%d class=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz());
         else
-            m_pSortie->nPrintfA("<h%d class=\"%s\" style=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz(),
+            pSortie()->nPrintfA("<h%d class=\"%s\" style=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz(),
                                 sAttribut(sStyle).psz());
     } else {
         if (sStyle.bVide())
-            m_pSortie->nPrintfA("<p class=\"%s\">", sAttribut(sClasse).psz());
+            pSortie()->nPrintfA("<p class=\"%s\">", sAttribut(sClasse).psz());
         else
-            m_pSortie->nPrintfA("<p class=\"%s\" style=\"%s\">", sAttribut(sClasse).psz(), sAttribut(sStyle).psz());
+            pSortie()->nPrintfA("<p class=\"%s\" style=\"%s\">", sAttribut(sClasse).psz(), sAttribut(sStyle).psz());
     }
     if (pFormat != nullptr && pFormat->nGetNumerotation() != 0) {
         vCreeListeNumerotation();
@@ -929,7 +957,7 @@ void CExportHtml::vFinParagraphe(IDocParagrapheMDL*, intptr_t, BOOL bVide) {
     if (m_nNiveauTitre <= 0)
         vEcritBrut("</p>\r\n", 6);
     else
-        m_pSortie->nPrintfA("</h%d>\r\n", int(m_nNiveauTitre));
+        pSortie()->nPrintfA("</h%d>\r\n", int(m_nNiveauTitre));
     m_nNiveauTitre = -1;
     m_sNomStyleParagraphe.vVide();
     delete m_pGrille;
@@ -982,7 +1010,7 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
             // A stop far beyond the text would write without end: at most one line's worth.
             int64_t n = int64_t(nPosition) - m_nEcrits;
             if (n > 1024) n = 1024;
-            for (int64_t i = 0; i < n; ++i) m_pSortie->nPrintfA("%s", pszRemplissage);
+            for (int64_t i = 0; i < n; ++i) pSortie()->nPrintfA("%s", pszRemplissage);
             if (n > 0) m_nEcrits += int(n);
             ++m_nIndexTabulation;
         } else {
@@ -1009,7 +1037,7 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
         const CXYString<char> sCar8 = sUTF8(sCar);
         CXYString<char> sCarEchappe;
         vEchappeAttribut(sCar8.psz(), sCarEchappe);
-        m_pSortie->nPrintfA("<span style=\"font-family:%s\">%s</span>", sUTF8(sFace).psz(), sCarEchappe.psz());
+        pSortie()->nPrintfA("<span style=\"font-family:%s\">%s</span>", sUTF8(sFace).psz(), sCarEchappe.psz());
         ++m_nEcrits;
         break;
     }
@@ -1025,7 +1053,7 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
     if (pInfo != nullptr) {
         if (!(sStyleCar == m_sNomStyleParagraphe) && !(m_sSpanOuvert == sStyleCar)) {
             vFermeSpan();
-            m_pSortie->nPrintfA("<span class=\"%s\">", sAttribut(pInfo->sClasse).psz());
+            pSortie()->nPrintfA("<span class=\"%s\">", sAttribut(pInfo->sClasse).psz());
             m_sSpanOuvert = sStyleCar;
         }
     } else if (pFormat != nullptr) {
@@ -1116,14 +1144,14 @@ CXYString<char> sTexteLien(IDocObjetLienMDL* p) {
 
 void CExportHtml::vDebutLien(IDocObjetLienMDL* pLien) {
     const CXYString<char> s = sTexteLien(pLien);
-    if (!s.bVide()) m_pSortie->nPrintfA("<a href=\"%s\">", s.psz());
+    if (!s.bVide()) pSortie()->nPrintfA("<a href=\"%s\">", s.psz());
 }
 void CExportHtml::vFinLien(IDocObjetLienMDL* pLien) {
     if (!sTexteLien(pLien).bVide()) vEcritBrut("</a>", 4);
 }
 void CExportHtml::vSignet(IDocObjetLienMDL* pSignet) {
     const CXYString<char> s = sTexteLien(pSignet);
-    if (!s.bVide()) m_pSortie->nPrintfA("<a name=\"%s\"></a>", s.psz());
+    if (!s.bVide()) pSortie()->nPrintfA("<a name=\"%s\"></a>", s.psz());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1146,13 +1174,13 @@ void CExportHtml::vDebutTableau(IDocTableauMDL* pTableau) {
     if (!bClasse && sStyle.bVide())
         vEcritBrut("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n", 61);
     else if (!bClasse)
-        m_pSortie->nPrintfA("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\" style=\"%s\">\r\n<tbody>\r\n",
+        pSortie()->nPrintfA("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\" style=\"%s\">\r\n<tbody>\r\n",
                             sS.psz());
     else if (sStyle.bVide())
-        m_pSortie->nPrintfA("<table class=\"%s\" cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n",
+        pSortie()->nPrintfA("<table class=\"%s\" cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n",
                             sC.psz());
     else
-        m_pSortie->nPrintfA(
+        pSortie()->nPrintfA(
             "<table class=\"%s\" cellspacing=\"0\" cellpadding=\"0\" width=\"auto\" style=\"%s\">\r\n<tbody>\r\n",
             sC.psz(), sS.psz());
 }
@@ -1292,10 +1320,10 @@ BOOL CExportHtml::bDessin(IDocDessinMDL* pDessin) {
     if (pDessin->nGetTypeDessin() == 0) {
         CXYString<char> sStyleImage;
         psGetStyleImage(&sStyleImage);
-        m_pSortie->nPrintfA("<img width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", int(st.nLargeur),
+        pSortie()->nPrintfA("<img width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", int(st.nLargeur),
                             int(st.nHauteur), sId.psz());
         vEcritBrut(st.pszBase64, st.nBase64);
-        m_pSortie->nPrintfA("\" alt=\"%s\"%s>", sId.psz(), sStyleImage.psz());
+        pSortie()->nPrintfA("\" alt=\"%s\"%s>", sId.psz(), sStyleImage.psz());
     } else {
         const char* pszClasse = "xleft";
         switch (pDessin->nGetAlignementHorizontal()) {
@@ -1303,10 +1331,10 @@ BOOL CExportHtml::bDessin(IDocDessinMDL* pDessin) {
         case 2: pszClasse = "xcenter"; break;
         default: break;
         }
-        m_pSortie->nPrintfA("<img class=\"%s\" width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", pszClasse,
+        pSortie()->nPrintfA("<img class=\"%s\" width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", pszClasse,
                             int(st.nLargeur), int(st.nHauteur), sId.psz());
         vEcritBrut(st.pszBase64, st.nBase64);
-        m_pSortie->nPrintfA("\" alt=\"%s\">", sId.psz());
+        pSortie()->nPrintfA("\" alt=\"%s\">", sId.psz());
     }
     return TRUE;
 }
@@ -1337,7 +1365,7 @@ void CExportHtml::vDebutDocument(IDocumentPage* pDocument) {
     }
     CXYString<char> sTitreEchappe;
     vEchappeAttribut(sTitre.psz(), sTitreEchappe);
-    m_pSortie->nPrintfA("<head>\r\n<meta charset=\"UTF-8\">\r\n<meta name=\"generator\" content=\"Talvora\">\r\n"
+    pSortie()->nPrintfA("<head>\r\n<meta charset=\"UTF-8\">\r\n<meta name=\"generator\" content=\"Talvora\">\r\n"
                         "<title>%s</title>\r\n"
                         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n\r\n",
                         sTitreEchappe.psz());
@@ -1455,7 +1483,7 @@ void CExportHtml::vFeuilleDeStyle() {
     sFeuille.vRemplaceTout(u"\t}", u"}\r\n\r\n");
 
     vEcritBrut("<style type=\"text/css\">\r\n", 25);
-    m_pSortie->nPrintfA("img{max-width:100%%;;height:auto;}\r\n\r\n");
+    pSortie()->nPrintfA("img{max-width:100%%;;height:auto;}\r\n\r\n");
     vEcritBrut(sUTF8(sFeuille));
     vEcritBrut(".xtab {padding-left: 1em;}\r\n", 28);
     vEcritBrut(".xcenter {margin:0 auto; display:block;}\r\n", 42);

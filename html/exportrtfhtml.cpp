@@ -229,6 +229,8 @@ LONG CExportRTFVersHTML::CDocDessin::nAccepteVisiteurDessin(IVisiteurDessinMDL* 
 
 CExportRTFVersHTML::CExportRTFVersHTML(CXFile* pSortie, CXError* pErreur) : CExportHtml(0, 0, pSortie, pErreur) {
     vSetNiveauTitre(-1);
+    // Its owner reads the file once the writer is gone.
+    vActiveTampon();
 }
 
 CExportRTFVersHTML::~CExportRTFVersHTML() {

@@ -1,5 +1,9 @@
 #include "rtf/parseurvisiteur.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -193,6 +197,20 @@ int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEt
         // The bytes after it that bCaractere only appends, with nothing to do before each: the
         // state stays as it is over them.
         int j = i;
+#if defined(__SSE2__)
+        while (j + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+            const __m128i vArret =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA1))), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+            const int nMasque = _mm_movemask_epi8(vArret);
+            if (nMasque != 0) {
+                j += __builtin_ctz(unsigned(nMasque));
+                break;
+            }
+            j += 16;
+        }
+#endif
         while (j < n) {
             const BYTE b = BYTE(p[j]);
             if (b == '\r' || b == '\n' || b == 0xA1 || b == 0x22) break;
