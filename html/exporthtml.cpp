@@ -1,5 +1,9 @@
 #include "html/exporthtml.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -38,30 +42,40 @@ private:
     CXYString<char16_t>& m_s;
 };
 
-// UTF-8 of a wide text, as the code-page conversion gives it (a lone surrogate becomes
-// U+FFFD), in one pass: the writer converts every run.
-CXYString<char> sUTF8(const CXYString<char16_t>& s) {
-    CXYString<char> r;
-    const int n = s.nLongueur();
-    if (n == 0) return r;
-    if (int64_t(n) * 3 >= CXYString<char>::kMaxUnites || r.nReserve(n * 3) != 0) return CXYString<char>(s);
-    const char16_t* p = s.psz();
-    auto* q = reinterpret_cast<unsigned char*>(r.pszBloc());
-    for (int i = 0; i < n; ++i) {
+// UTF-8 of n wide units into q (room for 3 n bytes), as the code-page conversion gives it
+// (a lone surrogate becomes U+FFFD); answers the bytes written. ASCII goes eight units at a time.
+size_t nVersUTF8(const char16_t* p, int n, unsigned char* q) {
+    unsigned char* const q0 = q;
+    int i = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        while (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
+                                                  _mm_setzero_si128())) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(v, v));
+            q += 8;
+            i += 8;
+        }
+#endif
+        if (i >= n) break;
         uint32_t c = p[i];
         if (c < 0x80) {
             *q++ = static_cast<unsigned char>(c);
+            ++i;
             continue;
         }
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[i + 1]) - 0xDC00);
-            ++i;
+            i += 2;
             *q++ = static_cast<unsigned char>(0xF0 | (c >> 18));
             *q++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
             *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
             *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
             continue;
         }
+        ++i;
         if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
         if (c < 0x800) {
             *q++ = static_cast<unsigned char>(0xC0 | (c >> 6));
@@ -71,9 +85,27 @@ CXYString<char> sUTF8(const CXYString<char16_t>& s) {
         }
         *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     }
-    r.vFixeLongueur(int(reinterpret_cast<char*>(q) - r.pszBloc()));
+    return size_t(q - q0);
+}
+
+// UTF-8 of a wide text, in one pass: the writer converts every run.
+CXYString<char> sUTF8(const CXYString<char16_t>& s) {
+    CXYString<char> r;
+    const int n = s.nLongueur();
+    if (n == 0) return r;
+    if (int64_t(n) * 3 >= CXYString<char>::kMaxUnites || r.nReserve(n * 3) != 0) return CXYString<char>(s);
+    const size_t nOctets = nVersUTF8(s.psz(), n, reinterpret_cast<unsigned char*>(r.pszBloc()));
+    r.vFixeLongueur(int(nOctets));
     return r;
 }
+
+// The bytes vEcritTexteEchappe may replace.
+constexpr struct stOCTETSECHAPPES {
+    bool t[256] = {};
+    constexpr stOCTETSECHAPPES() {
+        for (unsigned char c : {'&', '>', '<', '[', '(', ' '}) t[c] = true;
+    }
+} kOctetsEchappes;
 
 bool bNaNOuDifferent(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
@@ -1046,7 +1078,20 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
 }
 
 void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat) {
-    const CXYString<char> s8 = sUTF8(sTexte);
+    // Converted into a buffer kept from run to run (an over-long text as sUTF8 does it).
+    const int nTexte = sTexte.nLongueur();
+    CXYString<char> sLong;
+    const char* p8 = "";
+    int n8 = 0;
+    if (nTexte > 0 && int64_t(nTexte) * 3 < CXYString<char>::kMaxUnites) {
+        if (m_sTexte8.size() < size_t(nTexte) * 3) m_sTexte8.resize(size_t(nTexte) * 3);
+        n8 = int(nVersUTF8(sTexte.psz(), nTexte, reinterpret_cast<unsigned char*>(m_sTexte8.data())));
+        p8 = m_sTexte8.data();
+    } else if (nTexte > 0) {
+        sLong = sUTF8(sTexte);
+        p8 = sLong.psz();
+        n8 = sLong.nLongueur();
+    }
     CXYString<char16_t> sStyleCar;
     if (pFormat != nullptr) pFormat->sGetNomStyle(&sStyleCar, 0);
     const STInfoStyleCSS* pInfo = sStyleCar.bVide() ? nullptr : pChercheStyle(sStyleCar);
@@ -1091,8 +1136,8 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
         }
         delete pRecup;
     }
-    m_nEcrits += s8.nLongueur();
-    vEcritTexteEchappe(s8.psz(), s8.nLongueur());
+    m_nEcrits += n8;
+    vEcritTexteEchappe(p8, n8);
 }
 
 void CExportHtml::vEcritTexteEchappe(const char* p, int n) {
@@ -1103,6 +1148,7 @@ void CExportHtml::vEcritTexteEchappe(const char* p, int n) {
     }
     int nDebut = 0;
     for (int i = 0; i < n; ++i) {
+        if (!kOctetsEchappes.t[static_cast<unsigned char>(p[i])]) continue;
         const char* pszRemplace = nullptr;
         int nRemplace = 0;
         int nConsomme = 1;

@@ -316,6 +316,7 @@ protected:
     std::unordered_map<std::string, const STCSSConnu*> m_mapRuns;
     std::unordered_map<std::string, const STCSSConnu*> m_mapFormats;
     std::string m_sCleFormat;
+    std::string m_sTexte8; // a run's UTF-8, kept from run to run
     std::string m_sCleRun;
     STLectureRecup m_stLecture;
     std::string m_sCleStyle;
