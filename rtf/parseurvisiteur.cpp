@@ -120,11 +120,57 @@ CParseurRtfVisteur::~CParseurRtfVisteur() {
 
 // ---- Text
 
+bool CParseurRtfVisteur::bPageAsciiIdentique(int nCodePage) {
+    if (nCodePage == m_nPageAscii) return m_bPageAscii;
+    // Pages without shift states only; each is checked on the bytes themselves.
+    const bool bSansEtat = nCodePage == 437 || nCodePage == 850 || nCodePage == 852 || nCodePage == 866 ||
+                           nCodePage == 874 || nCodePage == 932 || nCodePage == 936 || nCodePage == 949 ||
+                           nCodePage == 950 || (nCodePage >= 1250 && nCodePage <= 1258) || nCodePage == 10000 ||
+                           nCodePage == 20127 || (nCodePage >= 28591 && nCodePage <= 28605) ||
+                           nCodePage == int(CP_UTF8);
+    bool bIdentique = false;
+    if (bSansEtat) {
+        char tabOctets[128];
+        char16_t tabUnites[128] = {};
+        for (int i = 0; i < 128; i++) tabOctets[i] = char(i);
+        bIdentique = MultiByteToWideChar(UINT(nCodePage), 0, tabOctets, 128, tabUnites, 128) == 128;
+        for (int i = 0; i < 128 && bIdentique; i++) bIdentique = tabUnites[i] == char16_t(i);
+    }
+    m_nPageAscii = nCodePage;
+    m_bPageAscii = bIdentique;
+    return bIdentique;
+}
+
 void CParseurRtfVisteur::vDecodeOctets() {
     if (m_sOctets.empty()) return;
     // sDecodeOctetsRTF's conversion (the code page, or 1252 when it gives nothing), made
     // straight after the pending text; its NULs are left out.
     int nCodePage = nCodePageCourant();
+    if (m_sOctets.size() <= 0x7FFFFFFF && gbTexteParRun.load(std::memory_order_relaxed) &&
+        bPageAsciiIdentique(nCodePage)) {
+        // ASCII bytes are their own units there.
+        const size_t nOctets = m_sOctets.size();
+        const char* p = m_sOctets.data();
+        bool bAscii = true;
+        size_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= nOctets && bAscii; i += 16)
+            bAscii = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0;
+#endif
+        for (; i < nOctets && bAscii; i++) bAscii = BYTE(p[i]) < 0x80;
+        if (bAscii) {
+            const size_t nAvant = m_sTexte.size();
+            m_sTexte.resize(nAvant + nOctets);
+            char16_t* q = m_sTexte.data() + nAvant;
+            for (size_t k = 0; k < nOctets; k++) {
+                *q = char16_t(BYTE(p[k]));
+                q += p[k] != 0;
+            }
+            m_sTexte.resize(size_t(q - m_sTexte.data()));
+            m_sOctets.clear();
+            return;
+        }
+    }
     const int nOctets = m_sOctets.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(m_sOctets.size());
     int n = MultiByteToWideChar(UINT(nCodePage), 0, m_sOctets.data(), nOctets, nullptr, 0);
     if (n <= 0) {

@@ -57,7 +57,8 @@ public:
     // Tests: with false, the state is compared before every character, also when no call of
     // the reader came since the last comparison (the output is the same).
     static void vActiveRaccourciEtat(bool bActif);
-    // Tests: with false, runs of text are taken byte by byte (the output is the same).
+    // Tests: with false, runs of text are taken byte by byte and every byte is decoded by its
+    // code page (the output is the same).
     static void vActiveTexteParRun(bool bActif);
 
     // The producer's operations: nothing is written.
@@ -96,6 +97,8 @@ public:
 protected:
     // Pending bytes decoded into the pending text.
     void vDecodeOctets();
+    // The code page gives every byte below 0x80 as the same unit, whatever surrounds it.
+    bool bPageAsciiIdentique(int nCodePage);
     void vAjouteUnite(char16_t c);
     void vAppliqueFormat(CElemLogiqueRTF_Texte* pElement);
     bool bFormatChange() const;
@@ -126,4 +129,7 @@ protected:
     // The character state may have changed since it was last found emitted: only the reader's
     // calls other than a body character change it.
     bool m_bEtatAVerifier = true;
+    // The last code page asked of bPageAsciiIdentique, and its answer.
+    int m_nPageAscii = -1;
+    bool m_bPageAscii = false;
 };

@@ -326,6 +326,9 @@ std::vector<std::string> tabDocumentsEssai() {
     tabDocuments.push_back(sGenere);
     tabDocuments.push_back("{\\rtf1{\\fonttbl{\\f0 Ar\"ial;}\r\n{\\f1 Ti\xA1mes;}{\\f2 Times New Roman;}} text\r\n\\i more "
                            "\"quoted\" \xA1{\\f2 say \"so\"\"\" now\\par\"x\"}\\f2\\uc3\\u8364\"ab\"c\"\\tab\"d}");
+    tabDocuments.push_back("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset128 MS Mincho;}"
+                           "{\\f2\\fcharset2 Symbol;}{\\f3\\fcharset177 David;}}\\f0 abc \\'e0\\'e1 def\\par\\f1 abc "
+                           "\\'82\\'a0 x\\\\y\\par\\f2 abc\\par\\f3 abc\\'e0\\par}");
     return tabDocuments;
 }
 
