@@ -1148,6 +1148,27 @@ void CExportHtml::vEcritTexteEchappe(const char* p, int n) {
     }
     int nDebut = 0;
     for (int i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time up to a byte to replace or a pair of spaces.
+        while (i + 17 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i vSuivant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i vBlanc = _mm_set1_epi8(' ');
+            const __m128i vMarques = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('[')))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')),
+                             _mm_and_si128(_mm_cmpeq_epi8(v, vBlanc), _mm_cmpeq_epi8(vSuivant, vBlanc))));
+            const int nMasque = _mm_movemask_epi8(vMarques);
+            if (nMasque == 0) {
+                i += 16;
+                continue;
+            }
+            i += __builtin_ctz(unsigned(nMasque));
+            break;
+        }
+        if (i >= n) break;
+#endif
         if (!kOctetsEchappes.t[static_cast<unsigned char>(p[i])]) continue;
         const char* pszRemplace = nullptr;
         int nRemplace = 0;
