@@ -162,7 +162,18 @@ void CParseurRtfVisteur::vDecodeOctets() {
             const size_t nAvant = m_sTexte.size();
             m_sTexte.resize(nAvant + nOctets);
             char16_t* q = m_sTexte.data() + nAvant;
-            for (size_t k = 0; k < nOctets; k++) {
+            size_t k = 0;
+#if defined(__SSE2__)
+            // Sixteen bytes without a NUL widened at once.
+            for (; k + 16 <= nOctets; k += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0) break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+                q += 16;
+            }
+#endif
+            for (; k < nOctets; k++) {
                 *q = char16_t(BYTE(p[k]));
                 q += p[k] != 0;
             }

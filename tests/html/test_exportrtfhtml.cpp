@@ -329,6 +329,9 @@ std::vector<std::string> tabDocumentsEssai() {
     tabDocuments.push_back("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset128 MS Mincho;}"
                            "{\\f2\\fcharset2 Symbol;}{\\f3\\fcharset177 David;}}\\f0 abc \\'e0\\'e1 def\\par\\f1 abc "
                            "\\'82\\'a0 x\\\\y\\par\\f2 abc\\par\\f3 abc\\'e0\\par}");
+    // NUL bytes inside long runs of text.
+    constexpr char kNuls[] = "{\\rtf1\\ansi abcdefghijklmnopqrstuvwxyz\0abcdefghijklmnopqrstuvwxyz0123\0\0xyz\\par}";
+    tabDocuments.emplace_back(kNuls, sizeof(kNuls) - 1);
     return tabDocuments;
 }
 
