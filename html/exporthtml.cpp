@@ -1,8 +1,13 @@
 #include "html/exporthtml.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "foundation/heap.h"
 #include "foundation/services.h"
@@ -37,30 +42,40 @@ private:
     CXYString<char16_t>& m_s;
 };
 
-// UTF-8 of a wide text, as the code-page conversion gives it (a lone surrogate becomes
-// U+FFFD), in one pass: the writer converts every run.
-CXYString<char> sUTF8(const CXYString<char16_t>& s) {
-    CXYString<char> r;
-    const int n = s.nLongueur();
-    if (n == 0) return r;
-    if (int64_t(n) * 3 >= CXYString<char>::kMaxUnites || r.nReserve(n * 3) != 0) return CXYString<char>(s);
-    const char16_t* p = s.psz();
-    auto* q = reinterpret_cast<unsigned char*>(r.pszBloc());
-    for (int i = 0; i < n; ++i) {
+// UTF-8 of n wide units into q (room for 3 n bytes), as the code-page conversion gives it
+// (a lone surrogate becomes U+FFFD); answers the bytes written. ASCII goes eight units at a time.
+size_t nVersUTF8(const char16_t* p, int n, unsigned char* q) {
+    unsigned char* const q0 = q;
+    int i = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        while (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
+                                                  _mm_setzero_si128())) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(v, v));
+            q += 8;
+            i += 8;
+        }
+#endif
+        if (i >= n) break;
         uint32_t c = p[i];
         if (c < 0x80) {
             *q++ = static_cast<unsigned char>(c);
+            ++i;
             continue;
         }
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
             c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[i + 1]) - 0xDC00);
-            ++i;
+            i += 2;
             *q++ = static_cast<unsigned char>(0xF0 | (c >> 18));
             *q++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
             *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
             *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
             continue;
         }
+        ++i;
         if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
         if (c < 0x800) {
             *q++ = static_cast<unsigned char>(0xC0 | (c >> 6));
@@ -70,9 +85,27 @@ CXYString<char> sUTF8(const CXYString<char16_t>& s) {
         }
         *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     }
-    r.vFixeLongueur(int(reinterpret_cast<char*>(q) - r.pszBloc()));
+    return size_t(q - q0);
+}
+
+// UTF-8 of a wide text, in one pass: the writer converts every run.
+CXYString<char> sUTF8(const CXYString<char16_t>& s) {
+    CXYString<char> r;
+    const int n = s.nLongueur();
+    if (n == 0) return r;
+    if (int64_t(n) * 3 >= CXYString<char>::kMaxUnites || r.nReserve(n * 3) != 0) return CXYString<char>(s);
+    const size_t nOctets = nVersUTF8(s.psz(), n, reinterpret_cast<unsigned char*>(r.pszBloc()));
+    r.vFixeLongueur(int(nOctets));
     return r;
 }
+
+// The bytes vEcritTexteEchappe may replace.
+constexpr struct stOCTETSECHAPPES {
+    bool t[256] = {};
+    constexpr stOCTETSECHAPPES() {
+        for (unsigned char c : {'&', '>', '<', '[', '(', ' '}) t[c] = true;
+    }
+} kOctetsEchappes;
 
 bool bNaNOuDifferent(double a, double b) { return std::isnan(a) || std::isnan(b) || a != b; }
 
@@ -347,6 +380,8 @@ CExportHtml::CExportHtml(intptr_t, intptr_t, CXFile* pSortie, CXError* pErreur)
 }
 
 CExportHtml::~CExportHtml() {
+    vVideTampon();
+    delete[] m_pTampon;
     m_tabStyles.vParcourt([](const char16_t* const&, STInfoStyleCSS*& p) {
         delete p;
         p = nullptr;
@@ -391,8 +426,33 @@ const char* CExportHtml::psGetStyleImage(CXYString<char>* psSortie) {
 
 void CExportHtml::vEcritBrut(const char* p, int n) {
     if (m_pSortie == nullptr || p == nullptr || n <= 0) return;
+    if (m_pTampon != nullptr) {
+        if (n <= kTailleTampon - m_nTampon) {
+            std::memcpy(m_pTampon + m_nTampon, p, size_t(n));
+            m_nTampon += n;
+            return;
+        }
+        vVideTampon();
+        if (n < kTailleTampon) {
+            std::memcpy(m_pTampon, p, size_t(n));
+            m_nTampon = n;
+            return;
+        }
+    }
     DWORD nEcrits = 0;
     m_pSortie->bEcrit(p, DWORD(n), &nEcrits);
+}
+
+void CExportHtml::vActiveTampon() {
+    if (m_pTampon == nullptr) m_pTampon = new (std::nothrow) char[kTailleTampon];
+}
+
+void CExportHtml::vVideTampon() {
+    if (m_nTampon == 0) return;
+    const int n = m_nTampon;
+    m_nTampon = 0;
+    DWORD nEcrits = 0;
+    if (m_pSortie != nullptr) m_pSortie->bEcrit(m_pTampon, DWORD(n), &nEcrits);
 }
 
 void CExportHtml::vEcritAttribut(const char* psz) {
@@ -895,7 +955,7 @@ void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
         vFermeBloc();
         if (!sBloc.bVide()) {
             m_sStyleBloc = sBloc;
-            m_pSortie->nPrintfA("<div style=\"%s\">\r\n", sAttribut(sBloc).psz());
+            pSortie()->nPrintfA("<div style=\"%s\">\r\n", sAttribut(sBloc).psz());
         }
     }
     if (!bClasse) {
@@ -904,15 +964,15 @@ void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
         vEcritBrut("\">", 2);
     } else if (m_nNiveauTitre > 0) {
         if (sStyle.bVide())
-            m_pSortie->nPrintfA("<h%d class=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz());
+            pSortie()->nPrintfA("<h%d class=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz());
         else
-            m_pSortie->nPrintfA("<h%d class=\"%s\" style=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz(),
+            pSortie()->nPrintfA("<h%d class=\"%s\" style=\"%s\">", int(m_nNiveauTitre), sAttribut(sClasse).psz(),
                                 sAttribut(sStyle).psz());
     } else {
         if (sStyle.bVide())
-            m_pSortie->nPrintfA("<p class=\"%s\">", sAttribut(sClasse).psz());
+            pSortie()->nPrintfA("<p class=\"%s\">", sAttribut(sClasse).psz());
         else
-            m_pSortie->nPrintfA("<p class=\"%s\" style=\"%s\">", sAttribut(sClasse).psz(), sAttribut(sStyle).psz());
+            pSortie()->nPrintfA("<p class=\"%s\" style=\"%s\">", sAttribut(sClasse).psz(), sAttribut(sStyle).psz());
     }
     if (pFormat != nullptr && pFormat->nGetNumerotation() != 0) {
         vCreeListeNumerotation();
@@ -929,7 +989,7 @@ void CExportHtml::vFinParagraphe(IDocParagrapheMDL*, intptr_t, BOOL bVide) {
     if (m_nNiveauTitre <= 0)
         vEcritBrut("</p>\r\n", 6);
     else
-        m_pSortie->nPrintfA("</h%d>\r\n", int(m_nNiveauTitre));
+        pSortie()->nPrintfA("</h%d>\r\n", int(m_nNiveauTitre));
     m_nNiveauTitre = -1;
     m_sNomStyleParagraphe.vVide();
     delete m_pGrille;
@@ -982,7 +1042,7 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
             // A stop far beyond the text would write without end: at most one line's worth.
             int64_t n = int64_t(nPosition) - m_nEcrits;
             if (n > 1024) n = 1024;
-            for (int64_t i = 0; i < n; ++i) m_pSortie->nPrintfA("%s", pszRemplissage);
+            for (int64_t i = 0; i < n; ++i) pSortie()->nPrintfA("%s", pszRemplissage);
             if (n > 0) m_nEcrits += int(n);
             ++m_nIndexTabulation;
         } else {
@@ -1009,7 +1069,7 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
         const CXYString<char> sCar8 = sUTF8(sCar);
         CXYString<char> sCarEchappe;
         vEchappeAttribut(sCar8.psz(), sCarEchappe);
-        m_pSortie->nPrintfA("<span style=\"font-family:%s\">%s</span>", sUTF8(sFace).psz(), sCarEchappe.psz());
+        pSortie()->nPrintfA("<span style=\"font-family:%s\">%s</span>", sUTF8(sFace).psz(), sCarEchappe.psz());
         ++m_nEcrits;
         break;
     }
@@ -1018,14 +1078,27 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
 }
 
 void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat) {
-    const CXYString<char> s8 = sUTF8(sTexte);
+    // Converted into a buffer kept from run to run (an over-long text as sUTF8 does it).
+    const int nTexte = sTexte.nLongueur();
+    CXYString<char> sLong;
+    const char* p8 = "";
+    int n8 = 0;
+    if (nTexte > 0 && int64_t(nTexte) * 3 < CXYString<char>::kMaxUnites) {
+        if (m_sTexte8.size() < size_t(nTexte) * 3) m_sTexte8.resize(size_t(nTexte) * 3);
+        n8 = int(nVersUTF8(sTexte.psz(), nTexte, reinterpret_cast<unsigned char*>(m_sTexte8.data())));
+        p8 = m_sTexte8.data();
+    } else if (nTexte > 0) {
+        sLong = sUTF8(sTexte);
+        p8 = sLong.psz();
+        n8 = sLong.nLongueur();
+    }
     CXYString<char16_t> sStyleCar;
     if (pFormat != nullptr) pFormat->sGetNomStyle(&sStyleCar, 0);
     const STInfoStyleCSS* pInfo = sStyleCar.bVide() ? nullptr : pChercheStyle(sStyleCar);
     if (pInfo != nullptr) {
         if (!(sStyleCar == m_sNomStyleParagraphe) && !(m_sSpanOuvert == sStyleCar)) {
             vFermeSpan();
-            m_pSortie->nPrintfA("<span class=\"%s\">", sAttribut(pInfo->sClasse).psz());
+            pSortie()->nPrintfA("<span class=\"%s\">", sAttribut(pInfo->sClasse).psz());
             m_sSpanOuvert = sStyleCar;
         }
     } else if (pFormat != nullptr) {
@@ -1063,8 +1136,8 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
         }
         delete pRecup;
     }
-    m_nEcrits += s8.nLongueur();
-    vEcritTexteEchappe(s8.psz(), s8.nLongueur());
+    m_nEcrits += n8;
+    vEcritTexteEchappe(p8, n8);
 }
 
 void CExportHtml::vEcritTexteEchappe(const char* p, int n) {
@@ -1075,6 +1148,28 @@ void CExportHtml::vEcritTexteEchappe(const char* p, int n) {
     }
     int nDebut = 0;
     for (int i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        // Sixteen bytes at a time up to a byte to replace or a pair of spaces.
+        while (i + 17 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i vSuivant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i vBlanc = _mm_set1_epi8(' ');
+            const __m128i vMarques = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('[')))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')),
+                             _mm_and_si128(_mm_cmpeq_epi8(v, vBlanc), _mm_cmpeq_epi8(vSuivant, vBlanc))));
+            const int nMasque = _mm_movemask_epi8(vMarques);
+            if (nMasque == 0) {
+                i += 16;
+                continue;
+            }
+            i += __builtin_ctz(unsigned(nMasque));
+            break;
+        }
+        if (i >= n) break;
+#endif
+        if (!kOctetsEchappes.t[static_cast<unsigned char>(p[i])]) continue;
         const char* pszRemplace = nullptr;
         int nRemplace = 0;
         int nConsomme = 1;
@@ -1116,14 +1211,14 @@ CXYString<char> sTexteLien(IDocObjetLienMDL* p) {
 
 void CExportHtml::vDebutLien(IDocObjetLienMDL* pLien) {
     const CXYString<char> s = sTexteLien(pLien);
-    if (!s.bVide()) m_pSortie->nPrintfA("<a href=\"%s\">", s.psz());
+    if (!s.bVide()) pSortie()->nPrintfA("<a href=\"%s\">", s.psz());
 }
 void CExportHtml::vFinLien(IDocObjetLienMDL* pLien) {
     if (!sTexteLien(pLien).bVide()) vEcritBrut("</a>", 4);
 }
 void CExportHtml::vSignet(IDocObjetLienMDL* pSignet) {
     const CXYString<char> s = sTexteLien(pSignet);
-    if (!s.bVide()) m_pSortie->nPrintfA("<a name=\"%s\"></a>", s.psz());
+    if (!s.bVide()) pSortie()->nPrintfA("<a name=\"%s\"></a>", s.psz());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1146,13 +1241,13 @@ void CExportHtml::vDebutTableau(IDocTableauMDL* pTableau) {
     if (!bClasse && sStyle.bVide())
         vEcritBrut("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n", 61);
     else if (!bClasse)
-        m_pSortie->nPrintfA("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\" style=\"%s\">\r\n<tbody>\r\n",
+        pSortie()->nPrintfA("<table cellspacing=\"0\" cellpadding=\"0\" width=\"auto\" style=\"%s\">\r\n<tbody>\r\n",
                             sS.psz());
     else if (sStyle.bVide())
-        m_pSortie->nPrintfA("<table class=\"%s\" cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n",
+        pSortie()->nPrintfA("<table class=\"%s\" cellspacing=\"0\" cellpadding=\"0\" width=\"auto\"><tbody>\r\n",
                             sC.psz());
     else
-        m_pSortie->nPrintfA(
+        pSortie()->nPrintfA(
             "<table class=\"%s\" cellspacing=\"0\" cellpadding=\"0\" width=\"auto\" style=\"%s\">\r\n<tbody>\r\n",
             sC.psz(), sS.psz());
 }
@@ -1292,10 +1387,10 @@ BOOL CExportHtml::bDessin(IDocDessinMDL* pDessin) {
     if (pDessin->nGetTypeDessin() == 0) {
         CXYString<char> sStyleImage;
         psGetStyleImage(&sStyleImage);
-        m_pSortie->nPrintfA("<img width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", int(st.nLargeur),
+        pSortie()->nPrintfA("<img width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", int(st.nLargeur),
                             int(st.nHauteur), sId.psz());
         vEcritBrut(st.pszBase64, st.nBase64);
-        m_pSortie->nPrintfA("\" alt=\"%s\"%s>", sId.psz(), sStyleImage.psz());
+        pSortie()->nPrintfA("\" alt=\"%s\"%s>", sId.psz(), sStyleImage.psz());
     } else {
         const char* pszClasse = "xleft";
         switch (pDessin->nGetAlignementHorizontal()) {
@@ -1303,10 +1398,10 @@ BOOL CExportHtml::bDessin(IDocDessinMDL* pDessin) {
         case 2: pszClasse = "xcenter"; break;
         default: break;
         }
-        m_pSortie->nPrintfA("<img class=\"%s\" width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", pszClasse,
+        pSortie()->nPrintfA("<img class=\"%s\" width=%d height=%d id=\"%s\" src=\"data:image/png;base64,", pszClasse,
                             int(st.nLargeur), int(st.nHauteur), sId.psz());
         vEcritBrut(st.pszBase64, st.nBase64);
-        m_pSortie->nPrintfA("\" alt=\"%s\">", sId.psz());
+        pSortie()->nPrintfA("\" alt=\"%s\">", sId.psz());
     }
     return TRUE;
 }
@@ -1337,7 +1432,7 @@ void CExportHtml::vDebutDocument(IDocumentPage* pDocument) {
     }
     CXYString<char> sTitreEchappe;
     vEchappeAttribut(sTitre.psz(), sTitreEchappe);
-    m_pSortie->nPrintfA("<head>\r\n<meta charset=\"UTF-8\">\r\n<meta name=\"generator\" content=\"Talvora\">\r\n"
+    pSortie()->nPrintfA("<head>\r\n<meta charset=\"UTF-8\">\r\n<meta name=\"generator\" content=\"Talvora\">\r\n"
                         "<title>%s</title>\r\n"
                         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n\r\n",
                         sTitreEchappe.psz());
@@ -1455,7 +1550,7 @@ void CExportHtml::vFeuilleDeStyle() {
     sFeuille.vRemplaceTout(u"\t}", u"}\r\n\r\n");
 
     vEcritBrut("<style type=\"text/css\">\r\n", 25);
-    m_pSortie->nPrintfA("img{max-width:100%%;;height:auto;}\r\n\r\n");
+    pSortie()->nPrintfA("img{max-width:100%%;;height:auto;}\r\n\r\n");
     vEcritBrut(sUTF8(sFeuille));
     vEcritBrut(".xtab {padding-left: 1em;}\r\n", 28);
     vEcritBrut(".xcenter {margin:0 auto; display:block;}\r\n", 42);

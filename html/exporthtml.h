@@ -258,6 +258,16 @@ protected:
     void vEcritLibelleEnAttente();
     void vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat);
     void vEcritBrut(const char* p, int n);
+    // Writes gathered in a block of their own before they reach the file, for an owner that
+    // reads the file only once the writer is gone: the block goes out before any other use of
+    // the file and at the writer's end.
+    void vActiveTampon();
+    void vVideTampon();
+    // The file, with the gathered writes in it.
+    CXFile* pSortie() {
+        vVideTampon();
+        return m_pSortie;
+    }
     // Text content escaped as vEchappeTexte does, written out.
     void vEcritTexteEchappe(const char* p, int n);
     // An attribute value escaped as vEchappeAttribut does (up to its first NUL), written out.
@@ -287,6 +297,9 @@ protected:
     int m_nIndexTabulation = 0;
     int m_nEcrits = 0;
     CXFile* m_pSortie;
+    static constexpr int kTailleTampon = 1 << 16;
+    char* m_pTampon = nullptr; // kTailleTampon bytes once active
+    int m_nTampon = 0;
     DWORD m_dwOptions = 0;
     CDocListeNumerotationExportHtml* m_pListeNumerotation = nullptr;
     CVisiteurNumerotationExportHtml* m_pVisiteurNumerotation = nullptr;
@@ -303,6 +316,7 @@ protected:
     std::unordered_map<std::string, const STCSSConnu*> m_mapRuns;
     std::unordered_map<std::string, const STCSSConnu*> m_mapFormats;
     std::string m_sCleFormat;
+    std::string m_sTexte8; // a run's UTF-8, kept from run to run
     std::string m_sCleRun;
     STLectureRecup m_stLecture;
     std::string m_sCleStyle;

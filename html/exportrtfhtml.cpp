@@ -152,6 +152,10 @@ CExportRTFVersHTML::CDocElementFluxTexte::CDocElementFluxTexte(CElemLogiqueRTF_T
 void CExportRTFVersHTML::CDocElementFluxTexte::sGetTexte(CXYString<char16_t>* ps) {
     if (ps == nullptr) return;
     ps->vVide();
+    if (m_pTexte != nullptr) {
+        ps->nAffecteN(m_pTexte, m_nTexte);
+        return;
+    }
     if (m_pRun == nullptr) return;
     ps->nAffecte(m_pRun->sGetTexteBrut(nullptr));
 }
@@ -229,6 +233,8 @@ LONG CExportRTFVersHTML::CDocDessin::nAccepteVisiteurDessin(IVisiteurDessinMDL* 
 
 CExportRTFVersHTML::CExportRTFVersHTML(CXFile* pSortie, CXError* pErreur) : CExportHtml(0, 0, pSortie, pErreur) {
     vSetNiveauTitre(-1);
+    // Its owner reads the file once the writer is gone.
+    vActiveTampon();
 }
 
 CExportRTFVersHTML::~CExportRTFVersHTML() {
@@ -274,10 +280,10 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
     }
     CElemLogiqueRTF_Texte* pCopie = m_pCopieRun;
     pCopie->vCopieFormats(*pRun);
-    // A piece holds no NUL (pieces end at one or at a line end): copied as it stands.
+    // A piece holds no NUL (pieces end at one or at a line end): read where it stands, the
+    // copy carrying only the format.
     const auto vEcrit = [&](const char16_t* p, int n, LONG nType) {
-        pCopie->vSetTexteN(p, n);
-        CDocElementFluxTexte cl(pCopie, nType);
+        CDocElementFluxTexte cl(pCopie, nType, p, n);
         vElementTexte(&cl);
     };
     const char16_t* pDebut = psz;

@@ -133,6 +133,9 @@ public:
     public:
         explicit CDocElementFluxTexte(CElemLogiqueRTF_Texte* pRun);
         CDocElementFluxTexte(CElemLogiqueRTF_Texte* pRun, LONG nType) : m_pRun(pRun), m_clFormat(pRun), m_nType(nType) {}
+        // With a text of its own (n units, no NUL), the run only carrying the format.
+        CDocElementFluxTexte(CElemLogiqueRTF_Texte* pRun, LONG nType, const char16_t* pTexte, int nTexte)
+            : m_pRun(pRun), m_clFormat(pRun), m_nType(nType), m_pTexte(pTexte), m_nTexte(nTexte) {}
         LONG nGetVersion() override { return 1; }
         IDocElementFluxTexteMDL* pGetElementTexte() override { return this; }
         IDocDessinMDL* pGetDessin() override { return nullptr; }
@@ -149,6 +152,8 @@ public:
         CElemLogiqueRTF_Texte* m_pRun;
         CDocFormatTexte m_clFormat;
         LONG m_nType;
+        const char16_t* m_pTexte = nullptr;
+        int m_nTexte = 0;
     };
 
     class CDocFormatTableau final : public IDocFormatTableauMDL {

@@ -1,5 +1,9 @@
 #include "rtf/elemlogiquertf.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -252,6 +256,30 @@ const char16_t* CElemLogiqueRTF_Texte::sGetTexteBrut(CTString* pTravail) {
     if (pTravail == nullptr) return m_sTexte.pszGet();
     pTravail->sAffecteChaine(m_sTexte);
     return pTravail->pszGet();
+}
+
+namespace {
+
+// The units before the first NUL among the first n (n when none is), eight at a time.
+int nAvantNul(const char16_t* p, int n) {
+    if (p == nullptr || n <= 0) return 0;
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128()));
+        if (nMasque != 0) return i + __builtin_ctz(unsigned(nMasque)) / 2;
+    }
+#endif
+    while (i < n && p[i] != 0) i++;
+    return i;
+}
+
+} // namespace
+
+void CElemLogiqueRTF_Texte::vSetTexteN(const char16_t* pTexte, int n) {
+    m_sTexte.vCopieN(pTexte, nAvantNul(pTexte, n));
+    vTexteChange();
 }
 
 void CElemLogiqueRTF_Texte::vSetPolice(const char16_t* pszFace) {

@@ -172,10 +172,7 @@ public:
         vTexteChange();
     }
     // The first n units, up to a NUL among them.
-    void vSetTexteN(const char16_t* pTexte, int n) {
-        m_sTexte.vAffecteN(pTexte, n);
-        vTexteChange();
-    }
+    void vSetTexteN(const char16_t* pTexte, int n);
     const CTString& sTexte() const { return m_sTexte; }
     // Cut to 31 units and a terminator; an empty face still sets CFM_FACE.
     void vSetPolice(const char16_t* pszFace);

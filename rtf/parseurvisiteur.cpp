@@ -1,5 +1,9 @@
 #include "rtf/parseurvisiteur.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +70,7 @@ bool bMemesOctetsFace(const char16_t* a, const char16_t* b) {
 }
 
 std::atomic<bool> gbRaccourciEtat{true};
+std::atomic<bool> gbTexteParRun{true};
 
 // Marks the state to be compared again, on entering a call of the reader and on leaving it
 // (what the call changed after a character it wrote counts too).
@@ -83,6 +88,7 @@ private:
 } // namespace
 
 void CParseurRtfVisteur::vActiveRaccourciEtat(bool bActif) { gbRaccourciEtat.store(bActif, std::memory_order_relaxed); }
+void CParseurRtfVisteur::vActiveTexteParRun(bool bActif) { gbTexteParRun.store(bActif, std::memory_order_relaxed); }
 
 void CParseurRtfVisteur::vSetEtatLecteur(stETATGROUPERTF* pEtat) {
     CEtatAVerifier clVerif(m_bEtatAVerifier);
@@ -114,11 +120,68 @@ CParseurRtfVisteur::~CParseurRtfVisteur() {
 
 // ---- Text
 
+bool CParseurRtfVisteur::bPageAsciiIdentique(int nCodePage) {
+    if (nCodePage == m_nPageAscii) return m_bPageAscii;
+    // Pages without shift states only; each is checked on the bytes themselves.
+    const bool bSansEtat = nCodePage == 437 || nCodePage == 850 || nCodePage == 852 || nCodePage == 866 ||
+                           nCodePage == 874 || nCodePage == 932 || nCodePage == 936 || nCodePage == 949 ||
+                           nCodePage == 950 || (nCodePage >= 1250 && nCodePage <= 1258) || nCodePage == 10000 ||
+                           nCodePage == 20127 || (nCodePage >= 28591 && nCodePage <= 28605) ||
+                           nCodePage == int(CP_UTF8);
+    bool bIdentique = false;
+    if (bSansEtat) {
+        char tabOctets[128];
+        char16_t tabUnites[128] = {};
+        for (int i = 0; i < 128; i++) tabOctets[i] = char(i);
+        bIdentique = MultiByteToWideChar(UINT(nCodePage), 0, tabOctets, 128, tabUnites, 128) == 128;
+        for (int i = 0; i < 128 && bIdentique; i++) bIdentique = tabUnites[i] == char16_t(i);
+    }
+    m_nPageAscii = nCodePage;
+    m_bPageAscii = bIdentique;
+    return bIdentique;
+}
+
 void CParseurRtfVisteur::vDecodeOctets() {
     if (m_sOctets.empty()) return;
     // sDecodeOctetsRTF's conversion (the code page, or 1252 when it gives nothing), made
     // straight after the pending text; its NULs are left out.
     int nCodePage = nCodePageCourant();
+    if (m_sOctets.size() <= 0x7FFFFFFF && gbTexteParRun.load(std::memory_order_relaxed) &&
+        bPageAsciiIdentique(nCodePage)) {
+        // ASCII bytes are their own units there.
+        const size_t nOctets = m_sOctets.size();
+        const char* p = m_sOctets.data();
+        bool bAscii = true;
+        size_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= nOctets && bAscii; i += 16)
+            bAscii = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0;
+#endif
+        for (; i < nOctets && bAscii; i++) bAscii = BYTE(p[i]) < 0x80;
+        if (bAscii) {
+            const size_t nAvant = m_sTexte.size();
+            m_sTexte.resize(nAvant + nOctets);
+            char16_t* q = m_sTexte.data() + nAvant;
+            size_t k = 0;
+#if defined(__SSE2__)
+            // Sixteen bytes without a NUL widened at once.
+            for (; k + 16 <= nOctets; k += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0) break;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+                q += 16;
+            }
+#endif
+            for (; k < nOctets; k++) {
+                *q = char16_t(BYTE(p[k]));
+                q += p[k] != 0;
+            }
+            m_sTexte.resize(size_t(q - m_sTexte.data()));
+            m_sOctets.clear();
+            return;
+        }
+    }
     const int nOctets = m_sOctets.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(m_sOctets.size());
     int n = MultiByteToWideChar(UINT(nCodePage), 0, m_sOctets.data(), nOctets, nullptr, 0);
     if (n <= 0) {
@@ -176,6 +239,47 @@ int CParseurRtfVisteur::bCaractere(char c) {
     }
     m_sOctets += c;
     return 1;
+}
+
+int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) {
+    if (!gbTexteParRun.load(std::memory_order_relaxed)) return CProdHTMLEx::nTexte(p, n, stEtat);
+    int i = 0;
+    while (i < n) {
+        // One byte as the reader would hand it.
+        const char c = p[i++];
+        if (c != '\r' && c != '\n') vAvantCaractere();
+        if (!bCaractere(c)) return -1;
+        if (stEtat.nMode != kModeNormalRTF) return i;
+        if (m_nSautUnicode > 0 || bDansTablePolices() || !bAvantCaractereVide()) continue;
+        // The bytes after it that bCaractere only appends, with nothing to do before each: the
+        // state stays as it is over them.
+        int j = i;
+#if defined(__SSE2__)
+        while (j + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+            const __m128i vArret =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA1))), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+            const int nMasque = _mm_movemask_epi8(vArret);
+            if (nMasque != 0) {
+                j += __builtin_ctz(unsigned(nMasque));
+                break;
+            }
+            j += 16;
+        }
+#endif
+        while (j < n) {
+            const BYTE b = BYTE(p[j]);
+            if (b == '\r' || b == '\n' || b == 0xA1 || b == 0x22) break;
+            j++;
+        }
+        if (j > i) {
+            m_sOctets.append(p + i, size_t(j - i));
+            m_bEtatAVerifier = false;
+            i = j;
+        }
+    }
+    return n;
 }
 
 int CParseurRtfVisteur::bCaractereW(char16_t c) {
@@ -248,6 +352,11 @@ bool CParseurRtfVisteur::bEmisAJour() const {
            e.bInterligneMultiple == e.bInterligneMultipleEmis && e.nEspaceAvant == e.nEspaceAvantEmis &&
            e.nEspaceApres == e.nEspaceApresEmis && e.nClasseTaille == e.nClasseTailleEmise &&
            e.bLien == e.bLienEmis && e.nCharset == e.nCharsetEmis && bMemesOctetsFace(e.szFace, e.szFaceEmise);
+}
+
+bool CParseurRtfVisteur::bAvantCaractereVide() const {
+    return !m_bParagrapheEnAttente && m_nTabulations == 0 &&
+           ((!m_bEtatAVerifier && gbRaccourciEtat.load(std::memory_order_relaxed)) || bEmisAJour());
 }
 
 void CParseurRtfVisteur::vAvantCaractere() {

@@ -37,6 +37,8 @@ public:
     int bDebut() override { return 1; }
     void vSetNomSortie(const char16_t*) override {}
     int bCaractere(char c) override;
+    // The bytes of the run in force go to the pending bytes at once; the others byte by byte.
+    int nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) override;
     int bCaractereW(char16_t c) override;
     void vFinDocument() override;
     int bSymboleControle(char c) override;
@@ -55,6 +57,9 @@ public:
     // Tests: with false, the state is compared before every character, also when no call of
     // the reader came since the last comparison (the output is the same).
     static void vActiveRaccourciEtat(bool bActif);
+    // Tests: with false, runs of text are taken byte by byte and every byte is decoded by its
+    // code page (the output is the same).
+    static void vActiveTexteParRun(bool bActif);
 
     // The producer's operations: nothing is written.
     int nCaractereSpecial(int nId) override;
@@ -92,11 +97,15 @@ public:
 protected:
     // Pending bytes decoded into the pending text.
     void vDecodeOctets();
+    // The code page gives every byte below 0x80 as the same unit, whatever surrounds it.
+    bool bPageAsciiIdentique(int nCodePage);
     void vAjouteUnite(char16_t c);
     void vAppliqueFormat(CElemLogiqueRTF_Texte* pElement);
     bool bFormatChange() const;
     // Every field the copy to the emitted state writes already holds the current value.
     bool bEmisAJour() const;
+    // vAvantCaractere would do nothing but find the run in force.
+    bool bAvantCaractereVide() const;
     void vTermineImage();
     // The element to the open row's (or else the last row's) current cell; false without a row.
     bool bAjouteCellule(CElemLogiqueRTF* pElement);
@@ -120,4 +129,7 @@ protected:
     // The character state may have changed since it was last found emitted: only the reader's
     // calls other than a body character change it.
     bool m_bEtatAVerifier = true;
+    // The last code page asked of bPageAsciiIdentique, and its answer.
+    int m_nPageAscii = -1;
+    bool m_bPageAscii = false;
 };

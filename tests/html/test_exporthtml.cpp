@@ -304,9 +304,12 @@ TEST(ExportHtml, EscapingOnTheWayOutIsTheStringEscaping) {
     uint32_t nGraine = 12345;
     for (int nCas = 0; nCas < 2000; nCas++) {
         std::string sTexte;
-        for (int i = 0; i < nCas % 13; i++) {
+        // Some texts long, some of them mostly letters: the scans that pass plain bytes in blocks.
+        const int nLongueur = nCas % 13 + (nCas % 4 == 0 ? 16 + nCas % 40 : 0);
+        for (int i = 0; i < nLongueur; i++) {
             nGraine = nGraine * 1103515245u + 12345u;
-            sTexte += kAlphabet[(nGraine >> 16) % sizeof(kAlphabet)];
+            const uint32_t n = nGraine >> 16;
+            sTexte += nCas % 8 == 0 && n % 6 != 0 ? 'a' : kAlphabet[n % sizeof(kAlphabet)];
         }
         CXYString<char> sAttendu;
         vEchappeTexte(sTexte.data(), int(sTexte.size()), sAttendu);

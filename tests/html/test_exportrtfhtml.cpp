@@ -296,21 +296,10 @@ TEST(ExportRTFVersHTML, PageUTF8) {
     }
 }
 
-// The writer's caches of CSS texts, styles and lengths, and the model builder's shortcut past
-// the state comparison, change no byte: every corpus RTF file, and a generated one of many
-// formats in turns, give the same page with them and without.
-TEST(ExportRTFVersHTML, CachesChangeNoByte) {
-    const auto sPage = [](const std::string& sRTF, bool bCaches) {
-        CExportHtml::vActiveCaches(bCaches);
-        CParseurRtfVisteur::vActiveRaccourciEtat(bCaches);
-        CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
-        _CXErrorModule5 clErreur;
-        const bool bFait = cl.bConvertit(&clErreur) != FALSE;
-        CExportHtml::vActiveCaches(true);
-        CParseurRtfVisteur::vActiveRaccourciEtat(true);
-        return bFait ? std::u16string(cl.psGetResultat()->psz(), size_t(cl.psGetResultat()->nLongueur()))
-                     : std::u16string(u"(failed)");
-    };
+// Every corpus RTF file, and a generated one of many formats in turns, with the bytes the
+// model builder takes apart from the run in force (quotes in italic Times, 0xA1, Unicode
+// fallbacks, line ends inside text, a font table read as text).
+std::vector<std::string> tabDocumentsEssai() {
     std::vector<std::string> tabDocuments;
     for (const std::string& sChemin : qxtest::tabFichiers(qxtest::sCorpus(), ".rtf"))
         tabDocuments.push_back(qxtest::sLitFichier(sChemin));
@@ -318,11 +307,13 @@ TEST(ExportRTFVersHTML, CachesChangeNoByte) {
                           "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
     const char* const tabPara[] = {"\\ql", "\\qc", "\\qr", "\\qj", "\\li720", "\\fi-360\\li720", "\\brdrb\\brdrs"};
     const char* const tabRun[] = {"\\b", "\\i", "\\ul", "\\strike", "\\cf1", "\\cf2", "\\f1", "\\fs32", "\\super", "\\highlight1"};
+    const char* const tabTexte[] = {" say \"so\" now", " x\r\ny\rz\n", " \xA1\xA1 a\xA1", " \\u8364 e\\uc2\\u8364 ab",
+                                    "\\tab t\\tab\\tab u", " \\'e9t\\'e9\\'a1"};
     for (int i = 0; i < 120; i++) {
         sGenere += std::string("\\pard") + tabPara[i % 7] + (i % 3 == 0 ? tabPara[(i / 3) % 7] : "") + " ";
         for (int k = 0; k < 3; k++)
             sGenere += std::string("{") + tabRun[(i + k) % 10] + (k == 1 ? tabRun[(i * 7) % 10] : "") + " r" +
-                       std::to_string(i) + "}";
+                       std::to_string(i) + (k == 2 ? tabTexte[i % 6] : "") + "}";
         sGenere += "\\par\r\n";
         if (i % 10 == 9) {
             const int nBordure = 5 + i % 4;
@@ -333,9 +324,59 @@ TEST(ExportRTFVersHTML, CachesChangeNoByte) {
     }
     sGenere += "}";
     tabDocuments.push_back(sGenere);
+    tabDocuments.push_back("{\\rtf1{\\fonttbl{\\f0 Ar\"ial;}\r\n{\\f1 Ti\xA1mes;}{\\f2 Times New Roman;}} text\r\n\\i more "
+                           "\"quoted\" \xA1{\\f2 say \"so\"\"\" now\\par\"x\"}\\f2\\uc3\\u8364\"ab\"c\"\\tab\"d}");
+    tabDocuments.push_back("{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset128 MS Mincho;}"
+                           "{\\f2\\fcharset2 Symbol;}{\\f3\\fcharset177 David;}}\\f0 abc \\'e0\\'e1 def\\par\\f1 abc "
+                           "\\'82\\'a0 x\\\\y\\par\\f2 abc\\par\\f3 abc\\'e0\\par}");
+    // NUL bytes inside long runs of text.
+    constexpr char kNuls[] = "{\\rtf1\\ansi abcdefghijklmnopqrstuvwxyz\0abcdefghijklmnopqrstuvwxyz0123\0\0xyz\\par}";
+    tabDocuments.emplace_back(kNuls, sizeof(kNuls) - 1);
+    return tabDocuments;
+}
+
+std::u16string sPageHTML5(const std::string& sRTF) {
+    CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
+    _CXErrorModule5 clErreur;
+    return cl.bConvertit(&clErreur) != FALSE
+               ? std::u16string(cl.psGetResultat()->psz(), size_t(cl.psGetResultat()->nLongueur()))
+               : std::u16string(u"(failed)");
+}
+
+// The writer's caches of CSS texts, styles and lengths, and the model builder's shortcut past
+// the state comparison, change no byte.
+TEST(ExportRTFVersHTML, CachesChangeNoByte) {
+    const auto sPage = [](const std::string& sRTF, bool bCaches) {
+        CExportHtml::vActiveCaches(bCaches);
+        CParseurRtfVisteur::vActiveRaccourciEtat(bCaches);
+        std::u16string s = sPageHTML5(sRTF);
+        CExportHtml::vActiveCaches(true);
+        CParseurRtfVisteur::vActiveRaccourciEtat(true);
+        return s;
+    };
+    const std::vector<std::string> tabDocuments = tabDocumentsEssai();
     ASSERT_GT(tabDocuments.size(), 10u);
     for (size_t i = 0; i < tabDocuments.size(); i++)
         EXPECT_TRUE(sPage(tabDocuments[i], true) == sPage(tabDocuments[i], false)) << "document " << i;
+}
+
+// The model builder's runs of text give the page its bytes taken one at a time give, with the
+// state shortcut and without.
+TEST(ExportRTFVersHTML, TextRunsChangeNoByte) {
+    const auto sPage = [](const std::string& sRTF, bool bRuns, bool bRaccourci) {
+        CParseurRtfVisteur::vActiveTexteParRun(bRuns);
+        CParseurRtfVisteur::vActiveRaccourciEtat(bRaccourci);
+        std::u16string s = sPageHTML5(sRTF);
+        CParseurRtfVisteur::vActiveTexteParRun(true);
+        CParseurRtfVisteur::vActiveRaccourciEtat(true);
+        return s;
+    };
+    const std::vector<std::string> tabDocuments = tabDocumentsEssai();
+    for (size_t i = 0; i < tabDocuments.size(); i++) {
+        const std::u16string sOctetParOctet = sPage(tabDocuments[i], false, true);
+        EXPECT_TRUE(sPage(tabDocuments[i], true, true) == sOctetParOctet) << "document " << i;
+        EXPECT_TRUE(sPage(tabDocuments[i], true, false) == sOctetParOctet) << "document " << i;
+    }
 }
 
 // RTF to text through HTML5 and the text writer, for the striprtf files: their words in order.
