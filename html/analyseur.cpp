@@ -125,6 +125,30 @@ void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
     vEcritHTMLEnRTF(*m_pRacine, m_nCodePage, nCodePageReel(nCodePageCible), m_dwOptions, psSortie);
 }
 
+void CAnalyseurHTML::vGenereTexteEtLibere(CXYStringW* psSortie, int nMode) {
+    if (m_pRacine == nullptr) return;
+    vEcritHTMLEnTexte(*m_pRacine, m_nCodePage, nCodePageReel(kCodePageAnsi), nMode, m_dwOptions, psSortie,
+                      [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbre(); }, this);
+    vLibereArbre();
+}
+
+void CAnalyseurHTML::vGenereRTFEtLibere(CXYStringA* psSortie, int nCodePageCible) {
+    if (m_pRacine == nullptr) return;
+    vEcritHTMLEnRTF(*m_pRacine, m_nCodePage, nCodePageReel(nCodePageCible), m_dwOptions, psSortie,
+                    [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbre(); }, this);
+    vLibereArbre();
+}
+
+void CAnalyseurHTML::vLibereArbre() {
+    m_lstTableaux.vVide();
+    m_pCourant = nullptr;
+    if (m_pRacine != nullptr && CHtmlElement::nTasStandardDansPrive() != m_nTasStandard) delete m_pRacine;
+    m_pRacine = nullptr;
+    vLibereArene();
+    m_clOuverts.vVide();
+    m_tabStructure.clear();
+}
+
 // --- arena ---
 
 // The private heap: segments taken from the standard heap, 64 KB first and doubling up to

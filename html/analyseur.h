@@ -94,6 +94,10 @@ public:
     void vGenereTexte(CXYStringW* psSortie, int nMode);
     // The tree as RTF into *psSortie in the target code page (-1: the ANSI code page).
     void vGenereRTF(CXYStringA* psSortie, int nCodePageCible);
+    // The same two, freeing the tree (with the arena and the private heap) once it is walked,
+    // before the output is made: for a caller done with the parse.
+    void vGenereTexteEtLibere(CXYStringW* psSortie, int nMode);
+    void vGenereRTFEtLibere(CXYStringA* psSortie, int nCodePageCible);
 
     const CTString& sGetErreur() const { return m_sErreur; }
     int nGetLigneErreur() const { return m_nLigneErreur; }
@@ -150,6 +154,8 @@ public:
 
 private:
     void vReinitialise();
+    // The tree, its arena and the repair's records freed (the error and code page stay).
+    void vLibereArbre();
     bool bRepareTableau(CHtmlElement** ppNoeud);
     void vAjusteCourant(CHtmlElement* pNoeud);
     bool bHorsTableau(CHtmlElement* pNoeud) const;

@@ -11,10 +11,16 @@
 
 void vEcritHTMLEnTexte(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, int nMode, DWORD dwOptions,
                        CXYStringW* psSortie) {
+    vEcritHTMLEnTexte(clRacine, nCodePageSource, nCodePageCible, nMode, dwOptions, psSortie, nullptr, nullptr);
+}
+
+void vEcritHTMLEnTexte(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, int nMode, DWORD dwOptions,
+                       CXYStringW* psSortie, void (*pfnParcouru)(void*), void* pContexte) {
     if (psSortie == nullptr) return;
     try {
         CHtmlVersTexteVisiteur clEcrivain(nCodePageReel(nCodePageSource), nCodePageReel(nCodePageCible), nMode, dwOptions);
         clRacine.nAccepte(&clEcrivain);
+        if (pfnParcouru != nullptr) pfnParcouru(pContexte);
         clEcrivain.vGetResultat(psSortie);
     } catch (const std::bad_alloc&) {
         psSortie->vVide();
@@ -23,10 +29,16 @@ void vEcritHTMLEnTexte(CHtmlRacine& clRacine, int nCodePageSource, int nCodePage
 
 void vEcritHTMLEnRTF(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, DWORD dwOptions,
                      CXYStringA* psSortie) {
+    vEcritHTMLEnRTF(clRacine, nCodePageSource, nCodePageCible, dwOptions, psSortie, nullptr, nullptr);
+}
+
+void vEcritHTMLEnRTF(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, DWORD dwOptions,
+                     CXYStringA* psSortie, void (*pfnParcouru)(void*), void* pContexte) {
     if (psSortie == nullptr) return;
     try {
         CHtmlVersRTFVisiteur clEcrivain(nCodePageReel(nCodePageSource), nCodePageReel(nCodePageCible), dwOptions);
         clRacine.nAccepte(&clEcrivain);
+        if (pfnParcouru != nullptr) pfnParcouru(pContexte);
         clEcrivain.vGetResultat(psSortie);
     } catch (const std::bad_alloc&) {
         psSortie->vVide();

@@ -15,3 +15,11 @@ void vEcritHTMLEnTexte(CHtmlRacine& clRacine, int nCodePageSource, int nCodePage
 // RTF of the tree into *psSortie (nothing for a null output), for the target code page.
 void vEcritHTMLEnRTF(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, DWORD dwOptions,
                      CXYStringA* psSortie);
+
+// The same, calling pfnParcouru(pContexte) once the tree is walked and before the output is
+// made from the writer's text: the caller may free the tree there, so that the tree and the
+// output are never held together.
+void vEcritHTMLEnTexte(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, int nMode, DWORD dwOptions,
+                       CXYStringW* psSortie, void (*pfnParcouru)(void*), void* pContexte);
+void vEcritHTMLEnRTF(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, DWORD dwOptions,
+                     CXYStringA* psSortie, void (*pfnParcouru)(void*), void* pContexte);

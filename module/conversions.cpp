@@ -228,7 +228,7 @@ CXYStringW CRTF::sHTMLVersTexte(const stVALEURVM* pstValeur, int nCharset, int n
     int nCodePage = nGetCodePageTexte(pstValeur, nCharset, nullptr, nullptr);
     CAnalyseurHTML* pAnalyseur = pAnalyseHTML(pstValeur, nCodePage);
     if (pAnalyseur == nullptr) return sResultat;
-    pAnalyseur->vGenereTexte(&sResultat, nFlag != 0 ? 2 : 0);
+    pAnalyseur->vGenereTexteEtLibere(&sResultat, nFlag != 0 ? 2 : 0);
     delete pAnalyseur;
     return sResultat;
 }
@@ -239,7 +239,7 @@ CXYStringA CRTF::sHTMLVersRTF(const stVALEURVM* pstValeur, int nCharset) {
     nGetCodePageTexte(pstValeur, nCharset, &nCodePage, &nCodePageCible);
     CAnalyseurHTML* pAnalyseur = pAnalyseHTML(pstValeur, nCodePage);
     if (pAnalyseur == nullptr) return sResultat;
-    pAnalyseur->vGenereRTF(&sResultat, nCodePageCible);
+    pAnalyseur->vGenereRTFEtLibere(&sResultat, nCodePageCible);
     delete pAnalyseur;
     return sResultat;
 }

@@ -111,6 +111,8 @@ TEST(ReparationHTML, CommeLesRegles) {
         {"<b>", u"b", nullptr},         {"</b>", u"/b", nullptr},         {"<p>", u"p", nullptr},
         {"</p>", u"/p", nullptr},       {"<br>", u"br", nullptr},         {"</x>", u"/x", nullptr},
         {">", nullptr, nullptr},        {">", nullptr, nullptr},          {"<div>", u"div", nullptr},
+        // Names without a code, one of them close to a coded one.
+        {"<x>", u"x", nullptr},         {"<tablex>", u"tablex", nullptr}, {"</tablex>", u"/tablex", nullptr},
     };
     std::mt19937 gen(11);
     for (int nCas = 0; nCas < 3000; nCas++) {
