@@ -1282,6 +1282,7 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     IDocFormatCelluleTableauMDL* pFormat = pCellule != nullptr ? pCellule->pGetFormat() : nullptr;
     const char* pszVertical = "top";
     CXYString<char> sTaille("width:");
+    sTaille.nReserve(80); // room for the width and four paddings at once
     if (pFormat != nullptr) {
         switch (pFormat->nGetAlignementVertical()) {
         case 0: case 1: pszVertical = "top"; break;
@@ -1325,12 +1326,16 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     CStyleCSSLight* pBloc = m_pStyleBloc;
     bCalculeStyle(nullptr, pFormat, nullptr, CXYString<char16_t>(), sBlocTableau.bVide() ? nullptr : &sBlocTableau,
                   &pBloc, sStyle, sClasse);
-    if (!sStyle.bVide()) sStyle.nAjoute(";");
-    sStyle.nAjouteChaine(sTaille);
     vEcritBrut("<td valign=\"", 12);
     vEcritBrut(pszVertical, int(std::strlen(pszVertical)));
     vEcritBrut("\" style=\"", 9);
+    // The style, ";" and the size, escaped piece after piece as their joined text would be (up
+    // to a NUL among them).
     vEcritAttribut(sStyle.psz());
+    if (std::strlen(sStyle.psz()) == size_t(sStyle.nLongueur())) {
+        if (!sStyle.bVide()) vEcritBrut(";", 1);
+        vEcritAttribut(sTaille.psz());
+    }
     vEcritBrut("\">\r\n", 4);
 }
 
