@@ -1281,8 +1281,9 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     m_bDansCellule = TRUE;
     IDocFormatCelluleTableauMDL* pFormat = pCellule != nullptr ? pCellule->pGetFormat() : nullptr;
     const char* pszVertical = "top";
-    CXYString<char> sTaille("width:");
+    CXYString<char> sTaille;
     sTaille.nReserve(80); // room for the width and four paddings at once
+    sTaille.nAjoute("width:");
     if (pFormat != nullptr) {
         switch (pFormat->nGetAlignementVertical()) {
         case 0: case 1: pszVertical = "top"; break;
