@@ -424,7 +424,7 @@ const char* CExportHtml::psGetStyleImage(CXYString<char>* psSortie) {
 // ---------------------------------------------------------------------------------------------
 // Output.
 
-void CExportHtml::vEcritBrut(const char* p, int n) {
+void CExportHtml::vEcritBrutHors(const char* p, int n) {
     if (m_pSortie == nullptr || p == nullptr || n <= 0) return;
     if (m_pTampon != nullptr) {
         if (n <= kTailleTampon - m_nTampon) {
