@@ -424,7 +424,7 @@ const char* CExportHtml::psGetStyleImage(CXYString<char>* psSortie) {
 // ---------------------------------------------------------------------------------------------
 // Output.
 
-void CExportHtml::vEcritBrut(const char* p, int n) {
+void CExportHtml::vEcritBrutHors(const char* p, int n) {
     if (m_pSortie == nullptr || p == nullptr || n <= 0) return;
     if (m_pTampon != nullptr) {
         if (n <= kTailleTampon - m_nTampon) {
@@ -1281,7 +1281,9 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     m_bDansCellule = TRUE;
     IDocFormatCelluleTableauMDL* pFormat = pCellule != nullptr ? pCellule->pGetFormat() : nullptr;
     const char* pszVertical = "top";
-    CXYString<char> sTaille("width:");
+    CXYString<char> sTaille;
+    sTaille.nReserve(80); // room for the width and four paddings at once
+    sTaille.nAjoute("width:");
     if (pFormat != nullptr) {
         switch (pFormat->nGetAlignementVertical()) {
         case 0: case 1: pszVertical = "top"; break;
@@ -1325,12 +1327,16 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     CStyleCSSLight* pBloc = m_pStyleBloc;
     bCalculeStyle(nullptr, pFormat, nullptr, CXYString<char16_t>(), sBlocTableau.bVide() ? nullptr : &sBlocTableau,
                   &pBloc, sStyle, sClasse);
-    if (!sStyle.bVide()) sStyle.nAjoute(";");
-    sStyle.nAjouteChaine(sTaille);
     vEcritBrut("<td valign=\"", 12);
     vEcritBrut(pszVertical, int(std::strlen(pszVertical)));
     vEcritBrut("\" style=\"", 9);
+    // The style, ";" and the size, escaped piece after piece as their joined text would be (up
+    // to a NUL among them).
     vEcritAttribut(sStyle.psz());
+    if (std::strlen(sStyle.psz()) == size_t(sStyle.nLongueur())) {
+        if (!sStyle.bVide()) vEcritBrut(";", 1);
+        vEcritAttribut(sTaille.psz());
+    }
     vEcritBrut("\">\r\n", 4);
 }
 

@@ -19,6 +19,7 @@
 // blank, ">", "<", "[" and "(" chain), attribute values (& " < >), CSS values (the generator's
 // own rules, and quotes, "<", ">", "&" dropped).
 #pragma once
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -257,7 +258,16 @@ protected:
     void vFermeSpan();
     void vEcritLibelleEnAttente();
     void vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat);
-    void vEcritBrut(const char* p, int n);
+    void vEcritBrut(const char* p, int n) {
+        // Most pieces fit the gathered block.
+        if (m_pTampon != nullptr && m_pSortie != nullptr && p != nullptr && n > 0 && n <= kTailleTampon - m_nTampon) {
+            std::memcpy(m_pTampon + m_nTampon, p, size_t(n));
+            m_nTampon += n;
+            return;
+        }
+        vEcritBrutHors(p, n);
+    }
+    void vEcritBrutHors(const char* p, int n);
     // Writes gathered in a block of their own before they reach the file, for an owner that
     // reads the file only once the writer is gone: the block goes out before any other use of
     // the file and at the writer's end.

@@ -112,13 +112,21 @@ float CExportRTFVersHTML::CDocFormatParagraphe::dGetInterligneMultiple() {
 
 CExportRTFVersHTML::CDocFormatTexte::CDocFormatTexte(CElemLogiqueRTF_Texte* pRun) : m_pRun(pRun) {
     m_stCF = pRun != nullptr ? pRun->stGetFormatCaractere() : CHARFORMAT2W{};
-    if (pRun != nullptr) pRun->vGetPolice(&m_clPolice);
+}
+
+const CDescPolice& CExportRTFVersHTML::CDocFormatTexte::clPolice() {
+    if (!m_oPolice) {
+        m_oPolice.emplace();
+        if (m_pRun != nullptr) CElemLogiqueRTF_Texte::vPoliceDe(m_stCF, &*m_oPolice);
+    }
+    return *m_oPolice;
 }
 
 void CExportRTFVersHTML::CDocFormatTexte::sGetNomPolice(CXYString<char16_t>* ps) {
     if (ps == nullptr) return;
     char16_t sz[33];
-    for (int i = 0; i < 32; i++) sz[i] = m_clPolice.m_szNom[i];
+    const CDescPolice& clPolice = this->clPolice();
+    for (int i = 0; i < 32; i++) sz[i] = clPolice.m_szNom[i];
     sz[32] = 0;
     ps->nAffecte(sz);
 }

@@ -10,6 +10,7 @@
 // The adapters hold plain pointers to model elements and live only while the walk needs
 // them; objects they hand out stay theirs.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "foundation/memstream.h"
@@ -99,12 +100,12 @@ public:
         void vSetNomPolice(const char16_t*) override {}
         double dGetTaille() override;
         void vSetTaille(double) override {}
-        BOOL bGetGras() override { return BOOL(m_clPolice.m_dwStyle & POLICE_GRAS); }
+        BOOL bGetGras() override { return BOOL(clPolice().m_dwStyle & POLICE_GRAS); }
         void vSetGras(BOOL) override {}
-        BOOL bGetItalique() override { return BOOL(m_clPolice.m_dwStyle & POLICE_ITALIQUE); }
+        BOOL bGetItalique() override { return BOOL(clPolice().m_dwStyle & POLICE_ITALIQUE); }
         void vSetItalique(BOOL) override {}
         LONG nGetSoulignement() override {
-            return (m_clPolice.m_dwStyle & POLICE_SOULIGNE) != 0 ? SOULIGNEMENT_SIMPLE_DOC : SOULIGNEMENT_AUCUN_DOC;
+            return (clPolice().m_dwStyle & POLICE_SOULIGNE) != 0 ? SOULIGNEMENT_SIMPLE_DOC : SOULIGNEMENT_AUCUN_DOC;
         }
         void vSetSoulignement(LONG) override {}
         void dwGetCouleur(DWORD* pdw) override;
@@ -115,17 +116,21 @@ public:
         void vSetCouleurFond(const DWORD*) override {}
         LONG nGetPositionVerticale() override { return 0; }
         void vSetPositionVerticale(LONG) override {}
-        BOOL bGetBarre() override { return BOOL(m_clPolice.m_dwStyle & POLICE_BARRE); }
+        BOOL bGetBarre() override { return BOOL(clPolice().m_dwStyle & POLICE_BARRE); }
         void vSetBarre(BOOL) override {}
         void sGetNomStyle(CXYString<char16_t>* ps, LONG) override {
             if (ps != nullptr) ps->vVide();
         }
         void vSetNomStyle(const char16_t*) override {}
-        BOOL bAvecNomPolice() override { return m_clPolice.m_szNom[0] != 0 ? 1 : 0; }
+        BOOL bAvecNomPolice() override { return clPolice().m_szNom[0] != 0 ? 1 : 0; }
 
     private:
+        // The run's font as it stood when this format was made, found on first use (runs of a
+        // known format never ask).
+        const CDescPolice& clPolice();
+
         CElemLogiqueRTF_Texte* m_pRun;
-        CDescPolice m_clPolice;
+        std::optional<CDescPolice> m_oPolice;
         CHARFORMAT2W m_stCF;
     };
 

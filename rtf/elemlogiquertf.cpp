@@ -315,10 +315,9 @@ LONG CElemLogiqueRTF_Texte::dwGetCouleurFond() const {
     return (m_stFormatCaractere.dwMask & CFM_BACKCOLOR) != 0 ? static_cast<LONG>(m_stFormatCaractere.crBackColor) : -1;
 }
 
-void CElemLogiqueRTF_Texte::vGetPolice(CDescPolice* pPolice) const {
+void CElemLogiqueRTF_Texte::vPoliceDe(const CHARFORMAT2W& st, CDescPolice* pPolice) {
     if (pPolice == nullptr) return;
     pPolice->vInitialise();
-    const CHARFORMAT2W& st = m_stFormatCaractere;
     if (st.szFaceName[0] == 0 && st.yHeight == 0) return;
     // The face may fill its 32 units without a terminator.
     char16_t szFace[LF_FACESIZE + 1];

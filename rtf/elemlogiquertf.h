@@ -189,7 +189,9 @@ public:
     LONG dwGetCouleurTexte() const;
     LONG dwGetCouleurFond() const;
     // The run's font description: the defaults when it has neither face nor size.
-    void vGetPolice(CDescPolice* pPolice) const;
+    void vGetPolice(CDescPolice* pPolice) const { vPoliceDe(m_stFormatCaractere, pPolice); }
+    // The font a run of that character record has.
+    static void vPoliceDe(const CHARFORMAT2W& st, CDescPolice* pPolice);
 
 protected:
     friend class CMesureTexteRTF;

@@ -120,25 +120,32 @@ CParseurRtfVisteur::~CParseurRtfVisteur() {
 
 // ---- Text
 
-bool CParseurRtfVisteur::bPageAsciiIdentique(int nCodePage) {
-    if (nCodePage == m_nPageAscii) return m_bPageAscii;
+const int32_t* CParseurRtfVisteur::pUnitesPage(int nCodePage) {
+    if (nCodePage == m_nPageUnites) return m_tabUnitesPage;
+    m_nPageUnites = nCodePage;
+    for (int32_t& n : m_tabUnitesPage) n = -1;
     // Pages without shift states only; each is checked on the bytes themselves.
-    const bool bSansEtat = nCodePage == 437 || nCodePage == 850 || nCodePage == 852 || nCodePage == 866 ||
-                           nCodePage == 874 || nCodePage == 932 || nCodePage == 936 || nCodePage == 949 ||
-                           nCodePage == 950 || (nCodePage >= 1250 && nCodePage <= 1258) || nCodePage == 10000 ||
-                           nCodePage == 20127 || (nCodePage >= 28591 && nCodePage <= 28605) ||
-                           nCodePage == int(CP_UTF8);
-    bool bIdentique = false;
-    if (bSansEtat) {
-        char tabOctets[128];
-        char16_t tabUnites[128] = {};
-        for (int i = 0; i < 128; i++) tabOctets[i] = char(i);
-        bIdentique = MultiByteToWideChar(UINT(nCodePage), 0, tabOctets, 128, tabUnites, 128) == 128;
-        for (int i = 0; i < 128 && bIdentique; i++) bIdentique = tabUnites[i] == char16_t(i);
-    }
-    m_nPageAscii = nCodePage;
-    m_bPageAscii = bIdentique;
-    return bIdentique;
+    const bool bUnOctet = nCodePage == 437 || nCodePage == 850 || nCodePage == 852 || nCodePage == 866 ||
+                          (nCodePage >= 1250 && nCodePage <= 1257 && nCodePage != 1255) || nCodePage == 10000 ||
+                          nCodePage == 20127 || (nCodePage >= 28591 && nCodePage <= 28605);
+    const bool bSansEtat = bUnOctet || nCodePage == 932 || nCodePage == 936 || nCodePage == 949 ||
+                           nCodePage == 950 || nCodePage == 1255 || nCodePage == 1258 || nCodePage == int(CP_UTF8);
+    if (!bSansEtat) return m_tabUnitesPage;
+    char tabOctets[128];
+    char16_t tabUnites[128] = {};
+    for (int i = 0; i < 128; i++) tabOctets[i] = char(i);
+    bool bIdentique = MultiByteToWideChar(UINT(nCodePage), 0, tabOctets, 128, tabUnites, 128) == 128;
+    for (int i = 0; i < 128 && bIdentique; i++) bIdentique = tabUnites[i] == char16_t(i);
+    if (!bIdentique) return m_tabUnitesPage;
+    for (int i = 0; i < 128; i++) m_tabUnitesPage[i] = i;
+    // A page of one byte a character, with no composing of marks: every byte on its own.
+    if (bUnOctet)
+        for (int i = 128; i < 256; i++) {
+            const char c = char(i);
+            char16_t w[4] = {};
+            if (MultiByteToWideChar(UINT(nCodePage), 0, &c, 1, w, 4) == 1) m_tabUnitesPage[i] = w[0];
+        }
+    return m_tabUnitesPage;
 }
 
 void CParseurRtfVisteur::vDecodeOctets() {
@@ -146,41 +153,45 @@ void CParseurRtfVisteur::vDecodeOctets() {
     // sDecodeOctetsRTF's conversion (the code page, or 1252 when it gives nothing), made
     // straight after the pending text; its NULs are left out.
     int nCodePage = nCodePageCourant();
-    if (m_sOctets.size() <= 0x7FFFFFFF && gbTexteParRun.load(std::memory_order_relaxed) &&
-        bPageAsciiIdentique(nCodePage)) {
-        // ASCII bytes are their own units there.
+    if (m_sOctets.size() <= 0x7FFFFFFF && gbTexteParRun.load(std::memory_order_relaxed)) {
+        // Bytes whose units the page gives on their own become them at once.
+        const int32_t* pUnites = pUnitesPage(nCodePage);
         const size_t nOctets = m_sOctets.size();
         const char* p = m_sOctets.data();
-        bool bAscii = true;
-        size_t i = 0;
+        const size_t nAvant = m_sTexte.size();
+        m_sTexte.resize(nAvant + nOctets);
+        char16_t* q = m_sTexte.data() + nAvant;
+        size_t k = 0;
+        bool bConnus = true;
+        while (k < nOctets) {
 #if defined(__SSE2__)
-        for (; i + 16 <= nOctets && bAscii; i += 16)
-            bAscii = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0;
-#endif
-        for (; i < nOctets && bAscii; i++) bAscii = BYTE(p[i]) < 0x80;
-        if (bAscii) {
-            const size_t nAvant = m_sTexte.size();
-            m_sTexte.resize(nAvant + nOctets);
-            char16_t* q = m_sTexte.data() + nAvant;
-            size_t k = 0;
-#if defined(__SSE2__)
-            // Sixteen bytes without a NUL widened at once.
-            for (; k + 16 <= nOctets; k += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0) break;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
-                q += 16;
+            // Sixteen ASCII bytes without a NUL widened at once.
+            if (pUnites[BYTE('a')] == 'a') {
+                for (; k + 16 <= nOctets; k += 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+                    if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_setzero_si128()))) != 0) break;
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+                    q += 16;
+                }
+                if (k >= nOctets) break;
             }
 #endif
-            for (; k < nOctets; k++) {
-                *q = char16_t(BYTE(p[k]));
-                q += p[k] != 0;
+            const int32_t n = pUnites[BYTE(p[k])];
+            if (n < 0) {
+                bConnus = false;
+                break;
             }
+            *q = char16_t(n);
+            q += n != 0;
+            k++;
+        }
+        if (bConnus) {
             m_sTexte.resize(size_t(q - m_sTexte.data()));
             m_sOctets.clear();
             return;
         }
+        m_sTexte.resize(nAvant);
     }
     const int nOctets = m_sOctets.size() > 0x7FFFFFFF ? 0x7FFFFFFF : int(m_sOctets.size());
     int n = MultiByteToWideChar(UINT(nCodePage), 0, m_sOctets.data(), nOctets, nullptr, 0);

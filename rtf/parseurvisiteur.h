@@ -18,6 +18,7 @@
 // Derived visitors (the HTML5 export, the word-processing conversion) override
 // vOnFinParagraphe and vOnElementAjoute.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "foundation/tableau.h"
@@ -97,8 +98,9 @@ public:
 protected:
     // Pending bytes decoded into the pending text.
     void vDecodeOctets();
-    // The code page gives every byte below 0x80 as the same unit, whatever surrounds it.
-    bool bPageAsciiIdentique(int nCodePage);
+    // The units the code page gives each byte whatever surrounds it (-1: not known so, the
+    // bytes go through the code page), made once per code page met.
+    const int32_t* pUnitesPage(int nCodePage);
     void vAjouteUnite(char16_t c);
     void vAppliqueFormat(CElemLogiqueRTF_Texte* pElement);
     bool bFormatChange() const;
@@ -129,7 +131,7 @@ protected:
     // The character state may have changed since it was last found emitted: only the reader's
     // calls other than a body character change it.
     bool m_bEtatAVerifier = true;
-    // The last code page asked of bPageAsciiIdentique, and its answer.
-    int m_nPageAscii = -1;
-    bool m_bPageAscii = false;
+    // The last code page asked of pUnitesPage, and its answer.
+    int m_nPageUnites = -1;
+    int32_t m_tabUnitesPage[256] = {};
 };
