@@ -1083,8 +1083,15 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
     CXYString<char> sLong;
     const char* p8 = "";
     int n8 = 0;
-    if (nTexte > 0 && int64_t(nTexte) * 3 < CXYString<char>::kMaxUnites) {
-        if (m_sTexte8.size() < size_t(nTexte) * 3) m_sTexte8.resize(size_t(nTexte) * 3);
+    bool bTampon = nTexte > 0 && int64_t(nTexte) * 3 < CXYString<char>::kMaxUnites;
+    if (bTampon && m_sTexte8.size() < size_t(nTexte) * 3) {
+        try {
+            m_sTexte8.resize(size_t(nTexte) * 3);
+        } catch (const std::bad_alloc&) {
+            bTampon = false; // the string's own conversion says what is refused
+        }
+    }
+    if (bTampon) {
         n8 = int(nVersUTF8(sTexte.psz(), nTexte, reinterpret_cast<unsigned char*>(m_sTexte8.data())));
         p8 = m_sTexte8.data();
     } else if (nTexte > 0) {
