@@ -661,6 +661,14 @@ void CDocHTML::vEcritTexte(CXYStringW& clSortie) {
         clSortie.vVide();
         return;
     }
+    // A large result is written once, page after page: large pages where they fit in it.
+    if (size_t(nTotal) * sizeof(char16_t) >= 2 * kGrandePage) {
+        const uintptr_t nDebut = reinterpret_cast<uintptr_t>(clSortie.pszBloc());
+        const uintptr_t nFin = nDebut + size_t(nTotal) * sizeof(char16_t);
+        const uintptr_t nPremiere = (nDebut + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1);
+        const uintptr_t nDerniere = nFin & ~uintptr_t(kGrandePage - 1);
+        if (nDerniere > nPremiere) vGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
+    }
     clSortie.vFixeLongueur(int(nRemplit(clSortie.pszBloc(), nTotal)));
 }
 
