@@ -493,7 +493,7 @@ int64_t CDocHTML::nFusionne() {
         int nA = 0;
         const stJUGEMENT* pJugement = nullptr;
     };
-    constexpr int kRecents = 4;
+    constexpr int kRecents = 16;
     stRECENT tabRecents[kRecents];
     int nProchain = 0;
     auto pRecent = [&tabRecents](const stNOEUD* a, const stNOEUD* b) -> const stJUGEMENT* {
