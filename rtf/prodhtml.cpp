@@ -1271,18 +1271,15 @@ bool CProdHTMLEx::bTexteDirect() const {
 }
 
 void CProdHTMLEx::vTexteDirect(const char* p, int n) {
-    // What bCaractere and bEcrit make of each byte, appended to the pending text: room for the
-    // longest markup of a byte (8 units) is made a slice of bytes at a time, the unused part cut
-    // off after.
-    constexpr int kTranche = 4096;
+    // What bCaractere and bEcrit make of each byte, appended to the pending text: a slice of
+    // bytes at a time is written into a block with room for the longest markup of each (8
+    // units), then appended.
     if (n > kTranche) {
         for (int i = 0; i < n; i += kTranche) vTexteDirect(p + i, n - i < kTranche ? n - i : kTranche);
         return;
     }
-    std::u16string& s = m_sTexteEnAttente;
-    const size_t nAvant = s.size();
-    s.resize(nAvant + 8 * size_t(n));
-    char16_t* const pDebut = s.data() + nAvant;
+    if (m_pTranche == nullptr) m_pTranche = std::make_unique<char16_t[]>(size_t(8) * kTranche);
+    char16_t* const pDebut = m_pTranche.get();
     char16_t* q = pDebut;
     LONG nCaracteres = 0;
     LONG nBlancs = m_nBlancs;
@@ -1320,7 +1317,7 @@ void CProdHTMLEx::vTexteDirect(const char* p, int n) {
         }
         // A NUL byte writes nothing.
     }
-    s.resize(nAvant + size_t(q - pDebut));
+    m_sTexteEnAttente.append(pDebut, size_t(q - pDebut));
     m_nBlancs = nBlancs;
     m_nCaracteres += nCaracteres;
 }

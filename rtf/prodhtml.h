@@ -17,6 +17,7 @@
 // and charset, which later conversions keep using where a face is missing (both are read
 // and written whole under one lock; vReinitialiseDefauts clears them).
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -349,6 +350,8 @@ private:
     int bEcritTexteN(const char16_t* pszTexte, int n);
     void vTexteDirect(const char* p, int n);
     int m_nVoieDirecte = -1; // the object is exactly this class: 1, other: 0, not yet known: -1
+    static constexpr int kTranche = 4096;
+    std::unique_ptr<char16_t[]> m_pTranche; // 8 units per byte of a slice of text
 };
 
 // 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
