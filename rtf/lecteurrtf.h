@@ -154,7 +154,7 @@ private:
     bool bPrepareLecture();
 
     // The steps of bAnalyse; 0 fails the read.
-    int bSequenceControle(bool& bGardeTexte);
+    [[gnu::always_inline]] inline int bSequenceControle(bool& bGardeTexte);
     [[gnu::always_inline]] inline int bMotControle(BYTE c);
     // A word read whole: \bin, or the consumers.
     [[gnu::always_inline]] inline int bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre);
