@@ -160,7 +160,7 @@ private:
     [[gnu::always_inline]] inline int bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre);
     int bFinGroupe();
     int bSauveEtat();
-    void vDestination(BYTE c);
+    [[gnu::always_inline]] inline void vDestination(BYTE c);
     void vAjouteTexte(BYTE c);
     int bCaractereTous(BYTE c);
     void vVideTexte();

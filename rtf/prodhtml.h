@@ -175,7 +175,7 @@ protected:
 
     // Character state. nEcartEtat: 0 the open elements express the current state, 1 the
     // font element differs, 2 only the styles inside it do.
-    int nEcartEtat() const;
+    [[gnu::always_inline]] inline int nEcartEtat() const;
     void vMetAJourEtat();
     void vOuvrePolice();
     void vFermePolice();
