@@ -346,8 +346,8 @@ private:
     // Runs of text are written straight as pending text while every step a byte takes
     // (paragraph, tabs, state update, skips, the font table, 8-bit decoding, the kept range)
     // has nothing to do; derived producers, with steps of their own, never take this road.
-    bool bTexteDirect() const;
-    int bEcritTexteN(const char16_t* pszTexte, int n);
+    [[gnu::always_inline]] inline bool bTexteDirect() const;
+    [[gnu::always_inline]] inline int bEcritTexteN(const char16_t* pszTexte, int n);
     void vTexteDirect(const char* p, int n);
     int m_nVoieDirecte = -1; // the object is exactly this class: 1, other: 0, not yet known: -1
     static constexpr int kTranche = 4096;
