@@ -101,7 +101,7 @@ private:
     CArene m_clNoeuds;
     CArene m_clTextes;
 
-    stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
+    [[gnu::always_inline]] inline stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
     void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant);
     // Text that follows text is appended to it: the output is the same, with far fewer nodes.
     bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
