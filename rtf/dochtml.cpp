@@ -235,21 +235,6 @@ CTString CDocHTML::sNomBalise(const char16_t* psz, int n) {
     return n >= 2 ? CTString(psz + 1, n - 2) : CTString();
 }
 
-int CDocHTML::nChercheUnite(const char16_t* p, int n, char16_t c) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi16(short(c));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(x, v));
-        if (nMasque != 0) return i + __builtin_ctz(unsigned(nMasque)) / 2;
-    }
-#endif
-    for (; i < n; i++)
-        if (p[i] == c) return i;
-    return -1;
-}
-
 void CDocHTML::vAjoute(const char16_t* pszPiece) {
     if (pszPiece == nullptr || m_pRacine == nullptr) return;
     int n = nLongueurW(pszPiece);

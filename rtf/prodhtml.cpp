@@ -589,7 +589,8 @@ void CProdHTML::vPlain() {
     char16_t szDefaut[32];
     LONG nCharsetDefaut;
     vLitDefauts(szDefaut, nCharsetDefaut);
-    nCopieW(e.szFace, 32, szDefaut);
+    // The default face ends within its 32 units: copied whole.
+    std::memcpy(e.szFace, szDefaut, sizeof(szDefaut));
     e.nCharset = nCharsetDefaut;
     e.nClasseTaille = 3;
     e.nDemiPoints = 0;
@@ -693,7 +694,8 @@ void CProdHTML::vSelectionnePolice(int n) {
     const auto it = m_mapPolices.find(n);
     if (it == m_mapPolices.end()) return;
     const stPOLICEHTML& p = m_tabPolices[it->second];
-    nCopieW(m_stCar.szFace, kTailleNomPoliceHTML, p.szNom);
+    // A table entry's name ends within its units (zeros follow it): copied whole.
+    std::memcpy(m_stCar.szFace, p.szNom, sizeof(p.szNom));
     m_stCar.nCharset = p.nCharset;
     if (m_pEtat != nullptr) m_pEtat->nCharset = p.nCharset;
     m_nCharset = p.nCharset;
