@@ -158,8 +158,8 @@ private:
     [[gnu::always_inline]] inline int bMotControle(BYTE c);
     // A word read whole: \bin, or the consumers.
     [[gnu::always_inline]] inline int bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre);
-    int bFinGroupe();
-    int bSauveEtat();
+    [[gnu::always_inline]] inline int bFinGroupe();
+    [[gnu::always_inline]] inline int bSauveEtat();
     [[gnu::always_inline]] inline void vDestination(BYTE c);
     void vAjouteTexte(BYTE c);
     int bCaractereTous(BYTE c);
