@@ -235,21 +235,6 @@ CTString CDocHTML::sNomBalise(const char16_t* psz, int n) {
     return n >= 2 ? CTString(psz + 1, n - 2) : CTString();
 }
 
-int CDocHTML::nChercheUnite(const char16_t* p, int n, char16_t c) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi16(short(c));
-    for (; i + 8 <= n; i += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(x, v));
-        if (nMasque != 0) return i + __builtin_ctz(unsigned(nMasque)) / 2;
-    }
-#endif
-    for (; i < n; i++)
-        if (p[i] == c) return i;
-    return -1;
-}
-
 void CDocHTML::vAjoute(const char16_t* pszPiece) {
     if (pszPiece == nullptr || m_pRacine == nullptr) return;
     int n = nLongueurW(pszPiece);
@@ -493,7 +478,7 @@ int64_t CDocHTML::nFusionne() {
         int nA = 0;
         const stJUGEMENT* pJugement = nullptr;
     };
-    constexpr int kRecents = 4;
+    constexpr int kRecents = 16;
     stRECENT tabRecents[kRecents];
     int nProchain = 0;
     auto pRecent = [&tabRecents](const stNOEUD* a, const stNOEUD* b) -> const stJUGEMENT* {
@@ -660,6 +645,14 @@ void CDocHTML::vEcritTexte(CXYStringW& clSortie) {
     if (clSortie.nAssureCapacite(int(nTotal)) != 0 || clSortie.pszBloc() == nullptr) {
         clSortie.vVide();
         return;
+    }
+    // A large result is written once, page after page: large pages where they fit in it.
+    if (size_t(nTotal) * sizeof(char16_t) >= 2 * kGrandePage) {
+        const uintptr_t nDebut = reinterpret_cast<uintptr_t>(clSortie.pszBloc());
+        const uintptr_t nFin = nDebut + size_t(nTotal) * sizeof(char16_t);
+        const uintptr_t nPremiere = (nDebut + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1);
+        const uintptr_t nDerniere = nFin & ~uintptr_t(kGrandePage - 1);
+        if (nDerniere > nPremiere) vGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
     }
     clSortie.vFixeLongueur(int(nRemplit(clSortie.pszBloc(), nTotal)));
 }

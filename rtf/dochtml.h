@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/tstring.h"
 #include "foundation/types.h"
 #include "foundation/xystring.h"
@@ -51,7 +55,20 @@ public:
     // its first unit).
     void vAjouteCoupe(const char16_t* pszPiece, int n);
     // Index of the first unit c among the n units at p, -1 when none.
-    static int nChercheUnite(const char16_t* p, int n, char16_t c);
+    static int nChercheUnite(const char16_t* p, int n, char16_t c) {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi16(short(c));
+        for (; i + 8 <= n; i += 8) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(x, v));
+            if (nMasque != 0) return i + __builtin_ctz(unsigned(nMasque)) / 2;
+        }
+#endif
+        for (; i < n; i++)
+            if (p[i] == c) return i;
+        return -1;
+    }
     // Tidies the tree, then writes it into the file; the file's answer.
     BOOL bEcrit(CXFile* pFichier);
     // Tidies the tree, then writes it into a text.
@@ -101,7 +118,7 @@ private:
     CArene m_clNoeuds;
     CArene m_clTextes;
 
-    stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
+    [[gnu::always_inline]] inline stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
     void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant);
     // Text that follows text is appended to it: the output is the same, with far fewer nodes.
     bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);

@@ -154,13 +154,13 @@ private:
     bool bPrepareLecture();
 
     // The steps of bAnalyse; 0 fails the read.
-    int bSequenceControle(bool& bGardeTexte);
+    [[gnu::always_inline]] inline int bSequenceControle(bool& bGardeTexte);
     [[gnu::always_inline]] inline int bMotControle(BYTE c);
     // A word read whole: \bin, or the consumers.
     [[gnu::always_inline]] inline int bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre);
-    int bFinGroupe();
-    int bSauveEtat();
-    void vDestination(BYTE c);
+    [[gnu::always_inline]] inline int bFinGroupe();
+    [[gnu::always_inline]] inline int bSauveEtat();
+    [[gnu::always_inline]] inline void vDestination(BYTE c);
     void vAjouteTexte(BYTE c);
     int bCaractereTous(BYTE c);
     void vVideTexte();

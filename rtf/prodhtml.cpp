@@ -589,7 +589,8 @@ void CProdHTML::vPlain() {
     char16_t szDefaut[32];
     LONG nCharsetDefaut;
     vLitDefauts(szDefaut, nCharsetDefaut);
-    nCopieW(e.szFace, 32, szDefaut);
+    // The default face ends within its 32 units: copied whole.
+    std::memcpy(e.szFace, szDefaut, sizeof(szDefaut));
     e.nCharset = nCharsetDefaut;
     e.nClasseTaille = 3;
     e.nDemiPoints = 0;
@@ -693,7 +694,8 @@ void CProdHTML::vSelectionnePolice(int n) {
     const auto it = m_mapPolices.find(n);
     if (it == m_mapPolices.end()) return;
     const stPOLICEHTML& p = m_tabPolices[it->second];
-    nCopieW(m_stCar.szFace, kTailleNomPoliceHTML, p.szNom);
+    // A table entry's name ends within its units (zeros follow it): copied whole.
+    std::memcpy(m_stCar.szFace, p.szNom, sizeof(p.szNom));
     m_stCar.nCharset = p.nCharset;
     if (m_pEtat != nullptr) m_pEtat->nCharset = p.nCharset;
     m_nCharset = p.nCharset;
@@ -799,7 +801,7 @@ namespace {
 
 // The row of a word, as nIdMotCleRTF finds it: the rows are indexed once by first letter and
 // length, so a word is compared with the few rows that share both (the first row wins).
-int nIdMot(const char* pszMot, size_t n) {
+[[gnu::always_inline]] inline int nIdMot(const char* pszMot, size_t n) {
     constexpr int kLettres = 26, kLongueurs = 33;
     struct stINDEX {
         short anDebut[kLettres * kLongueurs + 1];
@@ -1271,18 +1273,15 @@ bool CProdHTMLEx::bTexteDirect() const {
 }
 
 void CProdHTMLEx::vTexteDirect(const char* p, int n) {
-    // What bCaractere and bEcrit make of each byte, appended to the pending text: room for the
-    // longest markup of a byte (8 units) is made a slice of bytes at a time, the unused part cut
-    // off after.
-    constexpr int kTranche = 4096;
+    // What bCaractere and bEcrit make of each byte, appended to the pending text: a slice of
+    // bytes at a time is written into a block with room for the longest markup of each (8
+    // units), then appended.
     if (n > kTranche) {
         for (int i = 0; i < n; i += kTranche) vTexteDirect(p + i, n - i < kTranche ? n - i : kTranche);
         return;
     }
-    std::u16string& s = m_sTexteEnAttente;
-    const size_t nAvant = s.size();
-    s.resize(nAvant + 8 * size_t(n));
-    char16_t* const pDebut = s.data() + nAvant;
+    if (m_pTranche == nullptr) m_pTranche = std::make_unique<char16_t[]>(size_t(8) * kTranche);
+    char16_t* const pDebut = m_pTranche.get();
     char16_t* q = pDebut;
     LONG nCaracteres = 0;
     LONG nBlancs = m_nBlancs;
@@ -1320,7 +1319,7 @@ void CProdHTMLEx::vTexteDirect(const char* p, int n) {
         }
         // A NUL byte writes nothing.
     }
-    s.resize(nAvant + size_t(q - pDebut));
+    m_sTexteEnAttente.append(pDebut, size_t(q - pDebut));
     m_nBlancs = nBlancs;
     m_nCaracteres += nCaracteres;
 }

@@ -17,6 +17,7 @@
 // and charset, which later conversions keep using where a face is missing (both are read
 // and written whole under one lock; vReinitialiseDefauts clears them).
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -174,7 +175,7 @@ protected:
 
     // Character state. nEcartEtat: 0 the open elements express the current state, 1 the
     // font element differs, 2 only the styles inside it do.
-    int nEcartEtat() const;
+    [[gnu::always_inline]] inline int nEcartEtat() const;
     void vMetAJourEtat();
     void vOuvrePolice();
     void vFermePolice();
@@ -345,10 +346,12 @@ private:
     // Runs of text are written straight as pending text while every step a byte takes
     // (paragraph, tabs, state update, skips, the font table, 8-bit decoding, the kept range)
     // has nothing to do; derived producers, with steps of their own, never take this road.
-    bool bTexteDirect() const;
-    int bEcritTexteN(const char16_t* pszTexte, int n);
+    [[gnu::always_inline]] inline bool bTexteDirect() const;
+    [[gnu::always_inline]] inline int bEcritTexteN(const char16_t* pszTexte, int n);
     void vTexteDirect(const char* p, int n);
     int m_nVoieDirecte = -1; // the object is exactly this class: 1, other: 0, not yet known: -1
+    static constexpr int kTranche = 4096;
+    std::unique_ptr<char16_t[]> m_pTranche; // 8 units per byte of a slice of text
 };
 
 // 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
