@@ -12,6 +12,9 @@ uint64_t CDocumentRTF::nNouvelIdentifiant() {
 void CDocumentRTF::vAjouteElement(CElemLogiqueRTF* pElement) {
     if (pElement == nullptr) return;
     const int n = nGetNombre();
+    // Large models grow by half their size, not by the fixed step: a builder appends
+    // hundreds of thousands of elements.
+    if (n == nGetCapacite() && n >= 256) vReserve(n / 2);
     vAjoute(pElement);
     if (nGetNombre() == n) pElement->dwRelease();
 }

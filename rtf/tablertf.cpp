@@ -81,22 +81,52 @@ constexpr uint32_t gnInitialesIndex = nConstruitInitiales();
 
 } // namespace
 
+namespace {
+// Each word's bytes in two 64-bit keys, so that a candidate is checked in two compares.
+struct stCLEMOT {
+    uint64_t nBas = 0;
+    uint64_t nHaut = 0;
+};
+constexpr std::array<stCLEMOT, kNombreMotsIndex> stConstruitCles() {
+    std::array<stCLEMOT, kNombreMotsIndex> tab{};
+    for (int i = 0; i < kNombreMotsIndex; i++) {
+        const char* psz = pszNomIndex(i);
+        for (int n = 0; psz[n] != 0; n++) {
+            const uint64_t c = uint64_t(static_cast<unsigned char>(psz[n]));
+            if (n < 8)
+                tab[size_t(i)].nBas |= c << (8 * n);
+            else
+                tab[size_t(i)].nHaut |= c << (8 * (n - 8));
+        }
+    }
+    return tab;
+}
+constexpr std::array<stCLEMOT, kNombreMotsIndex> gtabClesMots = stConstruitCles();
+} // namespace
+
 int nRangMotTableauRTF(const char* pszMot) {
     // Most words reaching the handler start with a letter that begins none of its own.
     const unsigned cInitiale = unsigned(static_cast<unsigned char>(pszMot[0])) - unsigned('a');
     if (cInitiale >= 26 || ((gnInitialesIndex >> cInitiale) & 1u) == 0) return -1;
+    uint64_t nBas = 0, nHaut = 0;
     int n = 0;
-    while (n <= kLongueurMaxIndex && pszMot[n] != 0) n++;
-    if (n > kLongueurMaxIndex || pszMot[0] < 'a' || pszMot[0] > 'z') return -1;
-    if (n == 0) return -1;
+    for (; n < 8; n++) {
+        const uint64_t c = uint64_t(static_cast<unsigned char>(pszMot[n]));
+        if (c == 0) break;
+        nBas |= c << (8 * n);
+    }
+    if (n == 8) {
+        for (; n <= kLongueurMaxIndex; n++) {
+            const uint64_t c = uint64_t(static_cast<unsigned char>(pszMot[n]));
+            if (c == 0) break;
+            nHaut |= c << (8 * (n - 8));
+        }
+        if (n > kLongueurMaxIndex) return -1;
+    }
     const int k = nCaseIndex(n, pszMot[0], pszMot[n - 1]);
     for (int j = gstIndexMots.tabDebuts[k]; j < gstIndexMots.tabDebuts[k + 1]; j++) {
         const int i = gstIndexMots.tabMots[j];
-        const char* pszNom = pszNomIndex(i);
-        // Same length, initial and last letter: the rest.
-        int m = 1;
-        while (m < n && pszNom[m] == pszMot[m]) m++;
-        if (m == n) return i;
+        if (gtabClesMots[size_t(i)].nBas == nBas && gtabClesMots[size_t(i)].nHaut == nHaut) return i;
     }
     return -1;
 }
