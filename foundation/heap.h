@@ -2,6 +2,7 @@
 // seam so that tests can make a request fail without exhausting memory.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // malloc, realloc and free; a refused request answers null and leaves the old block alone.
 // A size of 0 is served as 1 byte, so null always means failure.
@@ -20,3 +21,12 @@ public:
     CEchecTasApres& operator=(const CEchecTasApres&) = delete;
     ~CEchecTasApres() { vEchecTasApres(-1); }
 };
+
+// Large pages (2 MB): memory written once, page after page, costs a fault per small page.
+constexpr size_t kGrandePage = size_t(2) << 20;
+// The first large-page boundary at or after p (a block asked for kGrandePage more holds it).
+inline char* pDebutGrandePage(void* p) {
+    return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1));
+}
+// Asks the system (advice only) to back these bytes with large pages.
+void vConseilleGrandesPages(void* p, size_t nOctets);

@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 #if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 #include "foundation/heap.h"
@@ -32,17 +31,6 @@ eCODEBALISE nCode(const CHtmlElement* p) { return static_cast<const CHtmlBalise*
 bool bStructure(const CHtmlElement* p) {
     const eCODEBALISE n = nCode(p);
     return n == CODE_TD || n == CODE_TR || n == CODE_TABLE;
-}
-
-// Large pages: 2 MB, asked for (advice only) on the big segments, which start on one.
-constexpr size_t kGrandePage = size_t(2) << 20;
-
-void vGrandesPages(void* p, size_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, n, MADV_HUGEPAGE);
-#else
-    (void)p, (void)n;
-#endif
 }
 
 // A segment of the private heap: the link to the previous one, then the data.
@@ -173,8 +161,9 @@ void* CAnalyseurHTML::pAlloueSegment(size_t nOctets) {
     }
     char* pDonnees = reinterpret_cast<char*>(pSegment + 1);
     if (bGrand) {
-        pDonnees = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(pDonnees) + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1));
-        vGrandesPages(pDonnees, nTaille);
+        // Big segments are asked for large pages and start on one.
+        pDonnees = pDebutGrandePage(pDonnees);
+        vConseilleGrandesPages(pDonnees, nTaille);
     }
     pSegment->pPrecedent = pCourant;
     m_pSegments = pSegment;

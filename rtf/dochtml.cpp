@@ -16,7 +16,6 @@
 #include "foundation/xfile.h"
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 namespace {
@@ -119,16 +118,8 @@ size_t nAligne(size_t n) { return (n + kAlignement - 1) & ~(kAlignement - 1); }
 // Past a few megabytes of tree, blocks are large and their data starts on a large page, which
 // the system is asked to use: a large tree is touched once, page after page, and every small
 // page would cost a fault.
-constexpr size_t kGrandePage = size_t(2) << 20;
 constexpr size_t kSeuilGrandsBlocs = size_t(4) << 20;
 constexpr size_t kTailleGrandBloc = size_t(4) << 20;
-void vGrandesPages(void* p, size_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, n, MADV_HUGEPAGE);
-#else
-    (void)p, (void)n;
-#endif
-}
 } // namespace
 
 void* CDocHTML::CArene::pAlloue(size_t nOctets) {
@@ -141,10 +132,9 @@ void* CDocHTML::CArene::pAlloue(size_t nOctets) {
             if (pBloc == nullptr) return nullptr;
             pBloc->pPrecedent = m_pBlocs;
             m_pBlocs = pBloc;
-            const uintptr_t nDebut = reinterpret_cast<uintptr_t>(pBloc) + nEntete;
-            m_pHaut = reinterpret_cast<char*>((nDebut + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1));
+            m_pHaut = pDebutGrandePage(reinterpret_cast<char*>(pBloc) + nEntete);
             m_pFinBloc = m_pHaut + kTailleGrandBloc;
-            vGrandesPages(m_pHaut, kTailleGrandBloc);
+            vConseilleGrandesPages(m_pHaut, kTailleGrandBloc);
             m_nTotal += kTailleGrandBloc;
         } else {
             const size_t nBloc = nOctets + nEntete > kTailleBlocArene ? nOctets + nEntete : kTailleBlocArene;
@@ -650,9 +640,9 @@ void CDocHTML::vEcritTexte(CXYStringW& clSortie) {
     if (size_t(nTotal) * sizeof(char16_t) >= 2 * kGrandePage) {
         const uintptr_t nDebut = reinterpret_cast<uintptr_t>(clSortie.pszBloc());
         const uintptr_t nFin = nDebut + size_t(nTotal) * sizeof(char16_t);
-        const uintptr_t nPremiere = (nDebut + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1);
+        const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(clSortie.pszBloc()));
         const uintptr_t nDerniere = nFin & ~uintptr_t(kGrandePage - 1);
-        if (nDerniere > nPremiere) vGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
+        if (nDerniere > nPremiere) vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
     }
     clSortie.vFixeLongueur(int(nRemplit(clSortie.pszBloc(), nTotal)));
 }

@@ -12,7 +12,6 @@
 #include "platform/win/fichiers.h"
 
 #if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 namespace lecteurrtf_detail {
@@ -699,7 +698,6 @@ int CLecteurRTFEx::bSetTexte(const char16_t* pszTexte) {
     // its bytes are written once and read once, and every small page would cost a fault. The
     // same conversion as the runtime string's, with the same refusals.
     constexpr int kGrandTexte = 4 << 20;
-    constexpr size_t kGrandePage = size_t(2) << 20;
     const int nUnites = pszTexte != nullptr ? nLongueurW(pszTexte) : 0;
     if (nUnites >= kGrandTexte) {
         const UINT nCp = UINT(nCodePageReel(kCodePageAnsi));
@@ -707,11 +705,8 @@ int CLecteurRTFEx::bSetTexte(const char16_t* pszTexte) {
         if (nTaille < 0 || int64_t(nTaille) + 1 >= CXYString<char>::kMaxUnites) return 0;
         m_pTexte8 = pAlloueTas(size_t(nTaille) + 1 + kGrandePage);
         if (m_pTexte8 == nullptr) return 0;
-        char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(m_pTexte8) + kGrandePage - 1) &
-                                          ~uintptr_t(kGrandePage - 1));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        madvise(p, size_t(nTaille) + 1, MADV_HUGEPAGE);
-#endif
+        char* p = pDebutGrandePage(m_pTexte8);
+        vConseilleGrandesPages(p, size_t(nTaille) + 1);
         int nEcrit = nTaille > 0 ? WideCharToMultiByte(nCp, 0, pszTexte, nUnites, p, nTaille, nullptr, nullptr) : 0;
         if (nEcrit <= 0) return 0;
         p[nEcrit] = 0;
