@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "html/peintre_parse.h"
 #include "platform/gdi/gdi.h"
 #include "platform/paint/peinture.h"
 
@@ -67,7 +68,7 @@ public:
 };
 
 // Draws nothing; fonts remember their logical font.
-class CPeintreFactice : public IPeintre {
+class CPeintreFactice : public CPeintreNotImplemented {
 public:
     CSurfaceFactice m_clSurface;
     CContexteFactice m_clContexte;
@@ -90,33 +91,10 @@ public:
         m_clContexte.vAddRef();
         return &m_clContexte;
     }
-    void vRectanglePlein(const stDESCBROSSE*, const stDESCTRAIT*, const stRECTANGLE*) override {}
-    void vRectangle(const stDESCTRAIT*, const stRECTANGLE*) override {}
-    void vTraceLigne(const stDESCTRAIT*, const POINT*, const POINT*) override {}
-    void vDessineChaine(IPolice*, const stPARAMDESSIN*, const WCHAR*, int, const stRECTANGLE*) override {}
-    IObjet* pCreeCheminTexte(IPolice*, const WCHAR*, int, int) override { return nullptr; }
-    void vRemplitChemin(IObjet*, const stDESCBROSSE*, const stPOINTD*) override {}
-    void vDessineImageRect(IImage*, const stRECTANGLE*) override {}
-    void vPolyligne(const stDESCTRAIT*, const POINT*, int) override {}
-    void vPolygone(const stDESCBROSSE*, const stDESCTRAIT*, const POINT*, int) override {}
-    void vFormeContour(const stDESCTRAIT*, const stRECTANGLE*) override {}
-    void vFormePleine(const stDESCBROSSE*, const stDESCTRAIT*, const stRECTANGLE*) override {}
-    void vDessineImage(IImage*, IStyleImage*, const stRECTANGLE*, const stRECTANGLE*) override {}
-    void vDessineTexte(IPolice*, const CDescGlyphe*, const POINT*, int) override {}
-    void vClipChemin(const IChemin*, int) override {}
-    void vPeintChemin(const IChemin*, const stDESCBROSSE*) override {}
-    void vTraceChemin(const IChemin*, const stDESCTRAIT*) override {}
-    void vSauveContexte() override {}
-    void vRestaureContexte() override {}
-    void vSetMatrice(const stMATRICE*) override {}
-    void vSetZoneClip(const stRECTANGLE*, int) override {}
     DWORD dwConvertitCouleur(DWORD clr) override { return clr; }
-    const WCHAR* pszGetNom() override { return u""; }
-    const WCHAR* pszGetDescription() override { return u""; }
     BYTE byGetOpacite() override { return 255; }
     double dGetZoom() override { return 1.0; }
     void vGetZoneClip(stRECTANGLE*) override {}
-
 };
 
 } // namespace qxtest
