@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "fuzz/common/lien.h"
+#include "fuzz/common/parcours.h"
 #include "html/cache_elements.h"
 #include "html/parseur_html.h"
 #include "module/load.h"
@@ -47,28 +48,7 @@ void vUneEntree(const uint8_t* pby, size_t n) {
     if (pPeintre == nullptr) std::abort();
     auto* pDestination = new CDestinationDC(pPeintre);
     auto* p = new CParseurHTMLWebKit(CXYStringW(reinterpret_cast<const char*>(pby), int(n)), CXYStringW());
-    SIZE stTaille{300, 200};
-    p->bParse(pDestination, &stTaille);
-    p->nGetHauteur(pDestination, 37);
-    p->vnGetNbCaractRTF(pDestination, &stTaille);
-    stRECHERCHETEXTE stRecherche;
-    stRecherche.sTexte = u"a";
-    stRecherche.nOccurrence = 2;
-    CTTableau<RECT> tabRects;
-    p->bRechercheTexte(pDestination, &stTaille, &stRecherche, &tabRects);
-    for (int i = 0; i < p->nGetNbElements(); i++) {
-        IElementParseur* e = p->pGetElement(i);
-        if (e == nullptr) std::abort();
-        e->vRelease();
-    }
-    IParseur* q = p->pCreeSousParseur(int(n % 7), int(n % 5) - 1 + int(n % 7));
-    p->vRelease();
-    if (q != nullptr) {
-        q->vSetDestination(pDestination, &stTaille);
-        q->bRechercheTexte(pDestination, &stTaille, &stRecherche, &tabRects);
-        q->vnGetNbCaractRTF(pDestination, &stTaille);
-        q->vRelease();
-    }
+    qxfuzz::vParcourtParseur(p, pDestination, n, false);
     pDestination->vRelease();
     pPeintre->vRelease();
 }
