@@ -98,6 +98,46 @@ protected:
     LONG m_nReserve = 0;
 };
 
+// The character and paragraph records of an element. Most runs of a document have the formats
+// of the run before them: they share one block, which is copied when one of them changes it.
+class CFormatsRTF {
+public:
+    // Zero-filled records with their cbSize.
+    CFormatsRTF() : m_p(pVides()) {}
+    CFormatsRTF(const CFormatsRTF& cl) : m_p(cl.m_p) { vPrend(m_p); }
+    CFormatsRTF& operator=(const CFormatsRTF& cl);
+    ~CFormatsRTF() { vRend(m_p); }
+
+    const CHARFORMAT2W& stCaractere() const { return m_p->stCaractere; }
+    const PARAFORMAT2& stParagraphe() const { return m_p->stParagraphe; }
+    CHARFORMAT2W& stModifieCaractere() { return pSeul()->stCaractere; }
+    PARAFORMAT2& stModifieParagraphe() { return pSeul()->stParagraphe; }
+    // The same block, or records of the same bytes.
+    bool bEgal(const CFormatsRTF& cl) const;
+    // A hash of the records' bytes.
+    uint64_t nHache() const;
+
+private:
+    struct stBLOC {
+        std::atomic<int> nReferences;
+        CHARFORMAT2W stCaractere;
+        PARAFORMAT2 stParagraphe;
+    };
+    // The empty records every element starts with: never freed, never changed.
+    static stBLOC* pVides();
+    static void vPrend(stBLOC* p) {
+        if (p != pVides()) p->nReferences.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void vRend(stBLOC* p);
+    stBLOC* pSeul() {
+        if (m_p == pVides() || m_p->nReferences.load(std::memory_order_acquire) != 1) vCopie();
+        return m_p;
+    }
+    void vCopie();
+
+    stBLOC* m_p;
+};
+
 // The kinds that carry a character and a paragraph format.
 class CElemLogiqueRTF_AvecStyleBase : public CElemLogiqueRTF {
 public:
@@ -117,18 +157,17 @@ public:
     int nGetEspaceAvantUnites(IDestinationParseur* pDestination);
     int nGetEspaceApresUnites(IDestinationParseur* pDestination);
 
-    CHARFORMAT2W& stGetFormatCaractere() { return m_stFormatCaractere; }
-    const CHARFORMAT2W& stGetFormatCaractere() const { return m_stFormatCaractere; }
-    PARAFORMAT2& stGetFormatParagraphe() { return m_stFormatParagraphe; }
-    const PARAFORMAT2& stGetFormatParagraphe() const { return m_stFormatParagraphe; }
-    void vCopieFormats(const CElemLogiqueRTF_AvecStyleBase& cl) {
-        m_stFormatCaractere = cl.m_stFormatCaractere;
-        m_stFormatParagraphe = cl.m_stFormatParagraphe;
-    }
+    const CHARFORMAT2W& stGetFormatCaractere() const { return m_clFormats.stCaractere(); }
+    const PARAFORMAT2& stGetFormatParagraphe() const { return m_clFormats.stParagraphe(); }
+    // The element's own records, to change (a shared block is copied first).
+    CHARFORMAT2W& stModifieFormatCaractere() { return m_clFormats.stModifieCaractere(); }
+    PARAFORMAT2& stModifieFormatParagraphe() { return m_clFormats.stModifieParagraphe(); }
+    void vCopieFormats(const CElemLogiqueRTF_AvecStyleBase& cl) { m_clFormats = cl.m_clFormats; }
+    const CFormatsRTF& clGetFormats() const { return m_clFormats; }
+    void vSetFormats(const CFormatsRTF& cl) { m_clFormats = cl; }
 
 protected:
-    CHARFORMAT2W m_stFormatCaractere;
-    PARAFORMAT2 m_stFormatParagraphe;
+    CFormatsRTF m_clFormats;
 };
 
 // A text run: "\n" marks a paragraph end or a line break.
@@ -189,7 +228,7 @@ public:
     LONG dwGetCouleurTexte() const;
     LONG dwGetCouleurFond() const;
     // The run's font description: the defaults when it has neither face nor size.
-    void vGetPolice(CDescPolice* pPolice) const { vPoliceDe(m_stFormatCaractere, pPolice); }
+    void vGetPolice(CDescPolice* pPolice) const { vPoliceDe(stGetFormatCaractere(), pPolice); }
     // The font a run of that character record has.
     static void vPoliceDe(const CHARFORMAT2W& st, CDescPolice* pPolice);
 
@@ -197,9 +236,9 @@ protected:
     friend class CMesureTexteRTF;
     void vMasque(DWORD dwBit, int bOui) {
         if (bOui != 0)
-            m_stFormatCaractere.dwMask |= dwBit;
+            stModifieFormatCaractere().dwMask |= dwBit;
         else
-            m_stFormatCaractere.dwMask &= ~dwBit;
+            stModifieFormatCaractere().dwMask &= ~dwBit;
     }
     // The text's length, kept once read: layout steps ask for it at every piece.
     int nLongueur() const {
@@ -280,7 +319,7 @@ public:
                                          IDestinationParseur* pDestination, int nOrigineX, int nOrigineY) override;
     int bEstTexte() override { return 0; }
     int nGetEspaceAvant(IDestinationParseur* pDestination, int nPremier, int nNombre) override;
-    WORD nGetAlignement() override { return m_stFormatParagraphe.wAlignment; }
+    WORD nGetAlignement() override { return stGetFormatParagraphe().wAlignment; }
     CElemLogiqueRTF_Image* pGetImage() override { return this; }
 
     // Goal size in twips; the picture's hexadecimal text of nTexte characters including

@@ -444,6 +444,20 @@ void CParseurRtfVisteur::vAppliqueFormatParagraphe(CElemLogiqueRTF_AvecStyleBase
     p->vSetEspacement(e.nInterligneEmis, e.bInterligneMultipleEmis, e.nEspaceAvantEmis,
                       m_bParagrapheEnAttente ? e.nEspaceApresEmis : 0);
     if (r.bListe) p->vSetPuce();
+    vPartageFormats(p);
+}
+
+void CParseurRtfVisteur::vPartageFormats(CElemLogiqueRTF_AvecStyleBase* p) {
+    if (m_tabFormatsRecents == nullptr) {
+        m_tabFormatsRecents.reset(new (std::nothrow) CFormatsRTF[kFormatsRecents]);
+        if (m_tabFormatsRecents == nullptr) return;
+    }
+    const CFormatsRTF& clFormats = p->clGetFormats();
+    CFormatsRTF& clCase = m_tabFormatsRecents[clFormats.nHache() % kFormatsRecents];
+    if (clFormats.bEgal(clCase))
+        p->vSetFormats(clCase);
+    else
+        clCase = clFormats;
 }
 
 void CParseurRtfVisteur::vCreeElementTexte() {

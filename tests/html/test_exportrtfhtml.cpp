@@ -68,8 +68,8 @@ TEST(ExportRTFVersHTML, ParagraphFormat) {
                           {PFA_JUSTIFY, PFM_ALIGNMENT, ALIGNEMENT_JUSTIFIE_DOC}, {PFA_RIGHT, 0, ALIGNEMENT_GAUCHE_DOC}};
     for (const auto& c : tabAlignements) {
         auto* pMarque = new CElemLogiqueRTF_Paragraphe(&clDoc, 0);
-        pMarque->stGetFormatParagraphe().wAlignment = c.w;
-        pMarque->stGetFormatParagraphe().dwMask = c.dwMasque;
+        pMarque->stModifieFormatParagraphe().wAlignment = c.w;
+        pMarque->stModifieFormatParagraphe().dwMask = c.dwMasque;
         EXPECT_EQ(CE::CDocFormatParagraphe(pMarque, nullptr, &clRun).nGetAlignement(), c.nAttendu) << c.w;
         pMarque->dwRelease();
         pMarque->dwRelease();
@@ -80,8 +80,8 @@ TEST(ExportRTFVersHTML, ParagraphFormat) {
     pPrec->vSetRetraitPremiereLigne(720);
     pMarque->vSetRetraitPremiereLigne(1440);
     pMarque->vSetRetraitGauche(-360);
-    pMarque->stGetFormatParagraphe().dxOffset = 1440;
-    pMarque->stGetFormatParagraphe().dwMask |= PFM_OFFSET | 0x80000000;
+    pMarque->stModifieFormatParagraphe().dxOffset = 1440;
+    pMarque->stModifieFormatParagraphe().dwMask |= PFM_OFFSET | 0x80000000;
     // At least 0 twips reads as single spacing.
     pMarque->vSetEspacement(0, 0, 240, 120);
     CE::CDocFormatParagraphe cl(pMarque, pPrec, nullptr);
