@@ -77,21 +77,23 @@ CElemLogiqueRTF_Bookmark* CElemLogiqueRTF::pGetBookmark() { return nullptr; }
 
 // ---- CFormatsRTF
 
-CFormatsRTF::stBLOC* CFormatsRTF::pVides() {
-    static stBLOC* const p = [] {
-        static stBLOC st;
-        std::memset(&st.stCaractere, 0, sizeof(st.stCaractere));
-        std::memset(&st.stParagraphe, 0, sizeof(st.stParagraphe));
-        st.stCaractere.cbSize = sizeof(CHARFORMAT2W);
-        st.stParagraphe.cbSize = sizeof(PARAFORMAT2);
-        st.nReferences.store(1);
-        return &st;
-    }();
-    return p;
+namespace {
+constexpr CHARFORMAT2W stCaractereVide() {
+    CHARFORMAT2W st{};
+    st.cbSize = sizeof(CHARFORMAT2W);
+    return st;
 }
+constexpr PARAFORMAT2 stParagrapheVide() {
+    PARAFORMAT2 st{};
+    st.cbSize = sizeof(PARAFORMAT2);
+    return st;
+}
+} // namespace
+
+CFormatsRTF::stBLOC CFormatsRTF::s_stVides = {{1}, stCaractereVide(), stParagrapheVide()};
 
 void CFormatsRTF::vRend(stBLOC* p) {
-    if (p != pVides() && p->nReferences.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p;
+    if (p != &s_stVides && p->nReferences.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p;
 }
 
 CFormatsRTF& CFormatsRTF::operator=(const CFormatsRTF& cl) {
@@ -102,30 +104,50 @@ CFormatsRTF& CFormatsRTF::operator=(const CFormatsRTF& cl) {
     return *this;
 }
 
+CFormatsRTF& CFormatsRTF::operator=(CFormatsRTF&& cl) noexcept {
+    if (&cl != this) {
+        vRend(m_p);
+        m_p = cl.m_p;
+        cl.m_p = &s_stVides;
+    }
+    return *this;
+}
+
+void CFormatsRTF::vVide() {
+    if (!bSeul()) {
+        vRend(m_p);
+        m_p = &s_stVides;
+        return;
+    }
+    std::memcpy(&m_p->stCaractere, &s_stVides.stCaractere, sizeof(CHARFORMAT2W));
+    std::memcpy(&m_p->stParagraphe, &s_stVides.stParagraphe, sizeof(PARAFORMAT2));
+}
+
 bool CFormatsRTF::bEgal(const CFormatsRTF& cl) const {
     if (m_p == cl.m_p) return true;
     return std::memcmp(&m_p->stCaractere, &cl.m_p->stCaractere, sizeof(CHARFORMAT2W)) == 0 &&
            std::memcmp(&m_p->stParagraphe, &cl.m_p->stParagraphe, sizeof(PARAFORMAT2)) == 0;
 }
 
-namespace {
-uint64_t nHacheOctets(const void* p, size_t n, uint64_t h) {
-    const auto* o = static_cast<const unsigned char*>(p);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t v;
-        std::memcpy(&v, o + i, 8);
-        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    for (; i < n; i++) h = (h ^ o[i]) * 0x100000001B3ull;
-    return h;
-}
-} // namespace
-
+// Over the fields the model sets, not every byte: records of equal bytes still hash alike, and
+// a weak hash only costs a missed share, never a wrong one.
 uint64_t CFormatsRTF::nHache() const {
-    const uint64_t h = nHacheOctets(&m_p->stCaractere, sizeof(CHARFORMAT2W), 0xCBF29CE484222325ull);
-    return nHacheOctets(&m_p->stParagraphe, sizeof(PARAFORMAT2), h);
+    const CHARFORMAT2W& cf = m_p->stCaractere;
+    const PARAFORMAT2& pf = m_p->stParagraphe;
+    uint64_t tab[8];
+    tab[0] = uint64_t(cf.dwMask) << 32 | uint32_t(cf.yHeight);
+    tab[1] = uint64_t(uint32_t(cf.yOffset)) << 32 | cf.crTextColor;
+    tab[2] = uint64_t(cf.crBackColor) << 32 | pf.dwMask;
+    std::memcpy(&tab[3], cf.szFaceName, 8);
+    tab[4] = uint64_t(uint32_t(pf.dxStartIndent)) << 32 | uint32_t(pf.dxOffset);
+    tab[5] = uint64_t(uint32_t(pf.dySpaceBefore)) << 32 | uint32_t(pf.dySpaceAfter);
+    tab[6] = uint64_t(uint32_t(pf.dyLineSpacing)) << 32 | uint32_t(pf.wAlignment) << 16 | pf.wNumbering;
+    tab[7] = uint64_t(pf.bLineSpacingRule) << 8 | cf.szFaceName[4];
+    uint64_t h = 0;
+    for (uint64_t v : tab) h = (h ^ v ^ (h >> 31)) * 0x9E3779B97F4A7C15ull;
+    // Every input bit reaches the low bits a table index is taken from.
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
 }
 
 void CFormatsRTF::vCopie() {

@@ -11,6 +11,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/records.h"
 #include "foundation/refcount.h"
@@ -103,15 +104,22 @@ protected:
 class CFormatsRTF {
 public:
     // Zero-filled records with their cbSize.
-    CFormatsRTF() : m_p(pVides()) {}
+    CFormatsRTF() : m_p(&s_stVides) {}
     CFormatsRTF(const CFormatsRTF& cl) : m_p(cl.m_p) { vPrend(m_p); }
+    CFormatsRTF(CFormatsRTF&& cl) noexcept : m_p(cl.m_p) { cl.m_p = &s_stVides; }
     CFormatsRTF& operator=(const CFormatsRTF& cl);
+    CFormatsRTF& operator=(CFormatsRTF&& cl) noexcept;
     ~CFormatsRTF() { vRend(m_p); }
+
+    // Back to empty records; a block of its own is kept and cleared rather than freed.
+    void vVide();
 
     const CHARFORMAT2W& stCaractere() const { return m_p->stCaractere; }
     const PARAFORMAT2& stParagraphe() const { return m_p->stParagraphe; }
     CHARFORMAT2W& stModifieCaractere() { return pSeul()->stCaractere; }
     PARAFORMAT2& stModifieParagraphe() { return pSeul()->stParagraphe; }
+    // Still the empty records every element starts with.
+    bool bInitiaux() const { return m_p == &s_stVides; }
     // The same block, or records of the same bytes.
     bool bEgal(const CFormatsRTF& cl) const;
     // A hash of the records' bytes.
@@ -124,13 +132,14 @@ private:
         PARAFORMAT2 stParagraphe;
     };
     // The empty records every element starts with: never freed, never changed.
-    static stBLOC* pVides();
+    static stBLOC s_stVides;
     static void vPrend(stBLOC* p) {
-        if (p != pVides()) p->nReferences.fetch_add(1, std::memory_order_relaxed);
+        if (p != &s_stVides) p->nReferences.fetch_add(1, std::memory_order_relaxed);
     }
     static void vRend(stBLOC* p);
+    bool bSeul() const { return m_p != &s_stVides && m_p->nReferences.load(std::memory_order_acquire) == 1; }
     stBLOC* pSeul() {
-        if (m_p == pVides() || m_p->nReferences.load(std::memory_order_acquire) != 1) vCopie();
+        if (!bSeul()) vCopie();
         return m_p;
     }
     void vCopie();
@@ -165,6 +174,9 @@ public:
     void vCopieFormats(const CElemLogiqueRTF_AvecStyleBase& cl) { m_clFormats = cl.m_clFormats; }
     const CFormatsRTF& clGetFormats() const { return m_clFormats; }
     void vSetFormats(const CFormatsRTF& cl) { m_clFormats = cl; }
+    void vSetFormats(CFormatsRTF&& cl) { m_clFormats = std::move(cl); }
+    // Gives the element's records to the caller, leaving it empty ones.
+    CFormatsRTF clPrendFormats() { return std::move(m_clFormats); }
 
 protected:
     CFormatsRTF m_clFormats;

@@ -92,6 +92,8 @@ public:
     void vAppliqueFormatParagraphe(CElemLogiqueRTF_AvecStyleBase* pElement);
     // The element takes the records of a recent element with the same bytes.
     void vPartageFormats(CElemLogiqueRTF_AvecStyleBase* pElement);
+    // An element still on the initial records gets the spare block, cleared, to fill.
+    void vDonneFormatsLibres(CElemLogiqueRTF_AvecStyleBase* pElement);
     // To the current cell when in a table, else to the document; takes the reference.
     // Answers whether the element was kept (it is released otherwise).
     bool vAjouteElement(CElemLogiqueRTF* pElement);
@@ -141,4 +143,6 @@ protected:
     // shares them. A document cycles through a few dozen formats.
     static constexpr int kFormatsRecents = 256;
     std::unique_ptr<CFormatsRTF[]> m_tabFormatsRecents;
+    // A block given back by an element that took a shared one: the next element fills it.
+    CFormatsRTF m_clFormatsLibres;
 };
