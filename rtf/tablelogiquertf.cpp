@@ -72,6 +72,7 @@ void CElemLogiqueRTF_Table::vAjouteElementCellule(CElemLogiqueRTF* pElement) {
         return;
     }
     const int n = pCellule->m_tabContenu.nGetNombre();
+    if (n == pCellule->m_tabContenu.nGetCapacite() && n >= 8) pCellule->m_tabContenu.vReserve(n / 2);
     pCellule->m_tabContenu.vAjoute(pElement);
     if (pCellule->m_tabContenu.nGetNombre() == n) pElement->dwRelease();
 }

@@ -26,7 +26,8 @@ public:
     ~CCellLogiqueRTF();
 
     LONG m_nLargeur = 0;
-    CTTableauPtr<CElemLogiqueRTF> m_tabContenu{20};
+    // Most cells hold a run or two: a small first block, then growth by half.
+    CTTableauPtr<CElemLogiqueRTF> m_tabContenu{4};
     CRTFCell m_clCellule;
     LONG m_nFondEnAttente = -1;
     CMiseEnPageRtf m_clMiseEnPage;
@@ -101,7 +102,7 @@ public:
 private:
     CCellLogiqueRTF* pAjouteCellule();
 
-    CTTableauPtr<CCellLogiqueRTF> m_tabCellules{20};
+    CTTableauPtr<CCellLogiqueRTF> m_tabCellules{4};
     int m_nCellule = 0;
     LONG m_nFondEnAttente = -1;
     int m_bMasque = 0;
