@@ -475,7 +475,10 @@ BOOL CParseurRTFVersHTML::bConvertitUTF8(CXError* pErreur, CXYString<char>* psSo
     // A second conversion reads into an empty model, not after the first one's elements.
     clGetModele().vVideElements();
     const bool bLu = bParseDocument(&clGetModele());
-    if (psSource != nullptr) psSource->vVide();
+    if (psSource != nullptr) {
+        if (psSource->pszBloc() != nullptr && psSource->pszBloc() == sGetRTF().pszBloc()) vLibereRTF();
+        psSource->vVide();
+    }
     if (!bLu) return FALSE;
     m_sResultat.vVide();
     auto* pFlux = new (std::nothrow) CMemoryStream;

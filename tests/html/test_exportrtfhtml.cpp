@@ -261,6 +261,31 @@ TEST(ExportRTFVersHTML, AFailedParseLeavesTheResult) {
     EXPECT_TRUE(sPremier == *cl2.psGetResultat());
 }
 
+// A parser on a shared string reads what a parser on a copy reads; handed the string for one
+// conversion, it lets go of the bytes with it, and a second conversion has nothing to read.
+TEST(ExportRTFVersHTML, SharedSourceIsLetGo) {
+    const std::string s = "{\\rtf1 a{\\b b}\\par c}";
+    _CXErrorModule5 clErreur;
+    CParseurRTFVersHTML clCopie(s.data(), int(s.size()));
+    ASSERT_TRUE(clCopie.bConvertit(&clErreur));
+    CXYString<char> sRTF;
+    ASSERT_EQ(sRTF.nAffecteN(s.data(), int(s.size())), 0);
+    CParseurRTFVersHTML clPartage(sRTF);
+    EXPECT_EQ(sRTF.nCompteur(), 2);
+    // Another string of the same bytes is not the parser's: it stays.
+    CXYString<char> sAutre;
+    ASSERT_EQ(sAutre.nAffecteN(s.data(), int(s.size())), 0);
+    ASSERT_TRUE(clPartage.bConvertit(&clErreur, &sAutre));
+    EXPECT_TRUE(sAutre.bVide());
+    EXPECT_EQ(clPartage.sGetRTF().nLongueur(), int(s.size()));
+    ASSERT_TRUE(clPartage.bConvertit(&clErreur, &sRTF));
+    EXPECT_TRUE(*clCopie.psGetResultat() == *clPartage.psGetResultat());
+    EXPECT_TRUE(sRTF.bVide());
+    EXPECT_TRUE(clPartage.sGetRTF().bVide());
+    clPartage.bConvertit(&clErreur);
+    EXPECT_FALSE(*clCopie.psGetResultat() == *clPartage.psGetResultat());
+}
+
 // The page kept as UTF-8 is the wide page's UTF-8; the check says which bytes survive a round
 // trip through UTF-16 unchanged.
 TEST(ExportRTFVersHTML, PageUTF8) {
