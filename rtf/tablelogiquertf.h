@@ -5,6 +5,7 @@
 //
 // Input is hostile: cell geometry is computed in 64 bits and saturated.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "foundation/tableau.h"
@@ -30,7 +31,15 @@ public:
     CTTableauPtr<CElemLogiqueRTF> m_tabContenu{4};
     CRTFCell m_clCellule;
     LONG m_nFondEnAttente = -1;
-    CMiseEnPageRtf m_clMiseEnPage;
+
+    // The cell's layout, made on first use: a conversion never lays a cell out.
+    CMiseEnPageRtf& clMiseEnPage() {
+        if (m_pMiseEnPage == nullptr) m_pMiseEnPage = std::make_unique<CMiseEnPageRtf>();
+        return *m_pMiseEnPage;
+    }
+
+private:
+    std::unique_ptr<CMiseEnPageRtf> m_pMiseEnPage;
 };
 
 // The per-cell callback of a row's walks: the frame and the content rectangles.
