@@ -397,6 +397,11 @@ public:
     bool bPageUTF8BienFormee() const;
 
 private:
+    // Parse and write the page, leaving the model to the caller.
+    BOOL bEcritPage(CXError* pErreur, CXYString<char>* psSource);
+    // The model's elements, and the heap memory they leave free, go back.
+    void vLibereModele();
+
     CExportRTFVersHTML* m_pExport = nullptr;
     CXYString<char16_t> m_sResultat;
     CMemoryStream* m_pPage = nullptr; // one reference held

@@ -286,6 +286,30 @@ TEST(ExportRTFVersHTML, SharedSourceIsLetGo) {
     EXPECT_FALSE(*clCopie.psGetResultat() == *clPartage.psGetResultat());
 }
 
+// A page large enough that the model is freed beside the widening gives the same wide page.
+TEST(ExportRTFVersHTML, LargePageWidenedAsItsUTF8) {
+    std::string s = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+    while (s.size() < (size_t(3) << 19))
+        s += "\\pard\\qj\\f0\\fs20 caf\\'e9 {\\b gras \\u8364?}{\\i italique} texte\\par "
+             "\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row ";
+    s += "}";
+    _CXErrorModule5 clErreur;
+    CParseurRTFVersHTML clUTF8(s.data(), int(s.size()));
+    ASSERT_TRUE(clUTF8.bConvertitUTF8(&clErreur));
+    ASSERT_GT(clUTF8.nGetPageUTF8(), int64_t(1) << 20);
+    CXYString<char16_t> sAttendu;
+    ASSERT_EQ(sAttendu.nAffecteCodePage(reinterpret_cast<const char*>(clUTF8.pGetPageUTF8()),
+                                        int(clUTF8.nGetPageUTF8()), 0, 65001),
+              0);
+    CParseurRTFVersHTML cl(s.data(), int(s.size()));
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(cl.bConvertit(&clErreur));
+        EXPECT_TRUE(*cl.psGetResultat() == sAttendu) << i;
+        EXPECT_EQ(cl.clGetModele().nGetNombre(), 0) << i;
+        EXPECT_EQ(cl.pGetPageUTF8(), nullptr) << i;
+    }
+}
+
 // The page kept as UTF-8 is the wide page's UTF-8; the check says which bytes survive a round
 // trip through UTF-16 unchanged.
 TEST(ExportRTFVersHTML, PageUTF8) {
