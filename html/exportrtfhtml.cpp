@@ -7,6 +7,8 @@
 #endif
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "foundation/memstream.h"
 #include "foundation/xfile.h"
@@ -471,11 +473,29 @@ const BYTE* CParseurRTFVersHTML::pGetPageUTF8() const { return m_pPage != nullpt
 int64_t CParseurRTFVersHTML::nGetPageUTF8() const { return m_pPage != nullptr ? m_pPage->nGetTaille() : 0; }
 
 BOOL CParseurRTFVersHTML::bConvertitUTF8(CXError* pErreur, CXYString<char>* psSource) {
+    if (!bEcritPage(pErreur, psSource)) return FALSE;
+    vLibereModele();
+    return TRUE;
+}
+
+void CParseurRTFVersHTML::vLibereModele() {
+    // The model's many small blocks, once freed, would stay resident under the page's next
+    // copies: they go back to the system.
+    clGetModele().vVideElements();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+BOOL CParseurRTFVersHTML::bEcritPage(CXError* pErreur, CXYString<char>* psSource) {
     vLiberePage();
     // A second conversion reads into an empty model, not after the first one's elements.
     clGetModele().vVideElements();
     const bool bLu = bParseDocument(&clGetModele());
-    if (psSource != nullptr) psSource->vVide();
+    if (psSource != nullptr) {
+        if (psSource->pszBloc() != nullptr && psSource->pszBloc() == sGetRTF().pszBloc()) vLibereRTF();
+        psSource->vVide();
+    }
     if (!bLu) return FALSE;
     m_sResultat.vVide();
     auto* pFlux = new (std::nothrow) CMemoryStream;
@@ -490,12 +510,6 @@ BOOL CParseurRTFVersHTML::bConvertitUTF8(CXError* pErreur, CXYString<char>* psSo
     // The writer holds the file: it must not outlive it.
     delete m_pExport;
     m_pExport = nullptr;
-    // The page is all that is needed from here on. The model's many small blocks, once freed,
-    // would stay resident under the page's next copies: they go back to the system.
-    clGetModele().vVideElements();
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
     pFlux->nAddRef();
     m_pPage = pFlux;
     return TRUE;
@@ -549,21 +563,31 @@ bool bUTF8BienForme(const BYTE* p, int64_t n) {
 
 BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur) { return bConvertit(pErreur, nullptr); }
 
+namespace {
+// Below this the thread costs more than it saves.
+constexpr int64_t kPageLiberationParallele = 1 << 20;
+} // namespace
+
 BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur, CXYString<char>* psSource) {
-    if (!bConvertitUTF8(pErreur, psSource)) return FALSE;
+    if (!bEcritPage(pErreur, psSource)) return FALSE;
+    // The model's release and the page's widening touch different memory: on a large page
+    // they run side by side, and the conversion waits for both.
+    std::thread clLiberation;
+    if (nGetPageUTF8() >= kPageLiberationParallele) {
+        try {
+            clLiberation = std::thread([this] { vLibereModele(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!clLiberation.joinable()) vLibereModele();
     const BYTE* p = pGetPageUTF8();
     const int64_t n = nGetPageUTF8();
-    if (p == nullptr || n <= 0) {
-        vLiberePage();
-        return TRUE;
-    }
     // A page too long for a string, or no memory for it, is a failure, not an empty page.
-    if (n >= 0x7FFFFFFF ||
-        m_sResultat.nAffecteCodePage(reinterpret_cast<const char*>(p), int(n), 0, 65001) != 0) {
-        m_sResultat.vVide();
-        vLiberePage();
-        return FALSE;
-    }
+    const bool bEchec = p != nullptr && n > 0 &&
+                        (n >= 0x7FFFFFFF ||
+                         m_sResultat.nAffecteCodePage(reinterpret_cast<const char*>(p), int(n), 0, 65001) != 0);
+    if (bEchec) m_sResultat.vVide();
+    if (clLiberation.joinable()) clLiberation.join();
     vLiberePage();
-    return TRUE;
+    return bEchec ? FALSE : TRUE;
 }

@@ -370,13 +370,16 @@ bool bUTF8BienForme(const BYTE* p, int64_t n);
 class CParseurRTFVersHTML : public CParseurRTF {
 public:
     CParseurRTFVersHTML(const char* pszRTF, int nOctets) : CParseurRTF(pszRTF, nOctets) {}
+    explicit CParseurRTFVersHTML(const CXYString<char>& sRTF) : CParseurRTF(sRTF) {}
     ~CParseurRTFVersHTML() override;
 
     CParseurRtfVisteur* CreeVisiteur(CDocumentRTF* pDocument) override;
     // Parse, walk, and keep the page as a wide string; 0 (result as it was, or empty once
     // the parse succeeded) on failure. The error object goes to the writer.
     virtual BOOL bConvertit(CXError* pErreur);
-    // The same, emptying *psSource (the bytes this parser reads) once the parse is done with it.
+    // The same, emptying *psSource (the bytes this parser reads) once the parse is done with it;
+    // when the parser shares that string's block, its own hold goes too, and a later
+    // conversion has nothing to read.
     BOOL bConvertit(CXError* pErreur, CXYString<char>* psSource);
     virtual const CXYString<char16_t>* psGetResultat() const { return &m_sResultat; }
     // The page taken whole (the parser's copy is left empty).
@@ -385,7 +388,7 @@ public:
     // Parse and walk as bConvertit, keeping the page as the UTF-8 bytes the writer made
     // (pGetPageUTF8, nGetPageUTF8) until vLiberePage or the next conversion. The model goes as
     // soon as the page is written; *psSource, when given (the bytes this parser reads), is
-    // emptied once the parse is done with it.
+    // emptied once the parse is done with it, and so is the parser's own hold on a shared block.
     BOOL bConvertitUTF8(CXError* pErreur, CXYString<char>* psSource = nullptr);
     const BYTE* pGetPageUTF8() const;
     int64_t nGetPageUTF8() const;
@@ -394,6 +397,11 @@ public:
     bool bPageUTF8BienFormee() const;
 
 private:
+    // Parse and write the page, leaving the model to the caller.
+    BOOL bEcritPage(CXError* pErreur, CXYString<char>* psSource);
+    // The model's elements, and the heap memory they leave free, go back.
+    void vLibereModele();
+
     CExportRTFVersHTML* m_pExport = nullptr;
     CXYString<char16_t> m_sResultat;
     CMemoryStream* m_pPage = nullptr; // one reference held

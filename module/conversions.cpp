@@ -152,7 +152,7 @@ CXYStringW CRTF::sRTFVersHTML(const char16_t* pszRTF, int nOption) {
     }
     CXYStringA sRTF;
     if (sRTF.nAffecteAnsi(pszRTF) != 0 || sRTF.bVide()) return sResultat;
-    CParseurRTFVersHTML clParseur(sRTF.psz(), sRTF.nLongueur());
+    CParseurRTFVersHTML clParseur(sRTF);
     clParseur.vSetCodePage1252(nGetFlagContexte());
     // The RTF bytes go once read, the model once written: they are not held beside the page.
     if (clParseur.bConvertit(m_pclErreur, &sRTF)) sResultat = clParseur.sPrendResultat();
@@ -286,7 +286,7 @@ CAny CRTF::sRTFVersTexte(const char16_t* pszRTF) {
     if (!bPageLarge) {
         CXYStringA sRTF;
         if (pszRTF != nullptr && pszRTF[0] != 0 && sRTF.nAffecteAnsi(pszRTF) == 0 && !sRTF.bVide()) {
-            CParseurRTFVersHTML clParseur(sRTF.psz(), sRTF.nLongueur());
+            CParseurRTFVersHTML clParseur(sRTF);
             clParseur.vSetCodePage1252(nGetFlagContexte());
             if (clParseur.bConvertitUTF8(m_pclErreur, &sRTF)) {
                 const int64_t n = clParseur.nGetPageUTF8();

@@ -75,43 +75,124 @@ CElemLogiqueRTF_Tabulation* CElemLogiqueRTF::pGetTabulation() { return nullptr; 
 CElemLogiqueRTF_Texte* CElemLogiqueRTF::pGetTexte() { return nullptr; }
 CElemLogiqueRTF_Bookmark* CElemLogiqueRTF::pGetBookmark() { return nullptr; }
 
+// ---- CFormatsRTF
+
+namespace {
+constexpr CHARFORMAT2W stCaractereVide() {
+    CHARFORMAT2W st{};
+    st.cbSize = sizeof(CHARFORMAT2W);
+    return st;
+}
+constexpr PARAFORMAT2 stParagrapheVide() {
+    PARAFORMAT2 st{};
+    st.cbSize = sizeof(PARAFORMAT2);
+    return st;
+}
+} // namespace
+
+CFormatsRTF::stBLOC CFormatsRTF::s_stVides = {{1}, stCaractereVide(), stParagrapheVide()};
+
+void CFormatsRTF::vRend(stBLOC* p) {
+    if (p != &s_stVides && p->nReferences.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p;
+}
+
+CFormatsRTF& CFormatsRTF::operator=(const CFormatsRTF& cl) {
+    stBLOC* p = cl.m_p;
+    vPrend(p);
+    vRend(m_p);
+    m_p = p;
+    return *this;
+}
+
+CFormatsRTF& CFormatsRTF::operator=(CFormatsRTF&& cl) noexcept {
+    if (&cl != this) {
+        vRend(m_p);
+        m_p = cl.m_p;
+        cl.m_p = &s_stVides;
+    }
+    return *this;
+}
+
+void CFormatsRTF::vVide() {
+    if (!bSeul()) {
+        vRend(m_p);
+        m_p = &s_stVides;
+        return;
+    }
+    std::memcpy(&m_p->stCaractere, &s_stVides.stCaractere, sizeof(CHARFORMAT2W));
+    std::memcpy(&m_p->stParagraphe, &s_stVides.stParagraphe, sizeof(PARAFORMAT2));
+}
+
+bool CFormatsRTF::bEgal(const CFormatsRTF& cl) const {
+    if (m_p == cl.m_p) return true;
+    return std::memcmp(&m_p->stCaractere, &cl.m_p->stCaractere, sizeof(CHARFORMAT2W)) == 0 &&
+           std::memcmp(&m_p->stParagraphe, &cl.m_p->stParagraphe, sizeof(PARAFORMAT2)) == 0;
+}
+
+// Over the fields the model sets, not every byte: records of equal bytes still hash alike, and
+// a weak hash only costs a missed share, never a wrong one.
+uint64_t CFormatsRTF::nHache() const {
+    const CHARFORMAT2W& cf = m_p->stCaractere;
+    const PARAFORMAT2& pf = m_p->stParagraphe;
+    uint64_t tab[8];
+    tab[0] = uint64_t(cf.dwMask) << 32 | uint32_t(cf.yHeight);
+    tab[1] = uint64_t(uint32_t(cf.yOffset)) << 32 | cf.crTextColor;
+    tab[2] = uint64_t(cf.crBackColor) << 32 | pf.dwMask;
+    std::memcpy(&tab[3], cf.szFaceName, 8);
+    tab[4] = uint64_t(uint32_t(pf.dxStartIndent)) << 32 | uint32_t(pf.dxOffset);
+    tab[5] = uint64_t(uint32_t(pf.dySpaceBefore)) << 32 | uint32_t(pf.dySpaceAfter);
+    tab[6] = uint64_t(uint32_t(pf.dyLineSpacing)) << 32 | uint32_t(pf.wAlignment) << 16 | pf.wNumbering;
+    tab[7] = uint64_t(pf.bLineSpacingRule) << 8 | cf.szFaceName[4];
+    uint64_t h = 0;
+    for (uint64_t v : tab) h = (h ^ v ^ (h >> 31)) * 0x9E3779B97F4A7C15ull;
+    // Every input bit reaches the low bits a table index is taken from.
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 33);
+}
+
+void CFormatsRTF::vCopie() {
+    // Byte for byte, padding included: equal records compare equal as bytes.
+    auto* p = new stBLOC;
+    std::memcpy(&p->stCaractere, &m_p->stCaractere, sizeof(CHARFORMAT2W));
+    std::memcpy(&p->stParagraphe, &m_p->stParagraphe, sizeof(PARAFORMAT2));
+    p->nReferences.store(1, std::memory_order_relaxed);
+    vRend(m_p);
+    m_p = p;
+}
+
 // ---- CElemLogiqueRTF_AvecStyleBase
 
 CElemLogiqueRTF_AvecStyleBase::CElemLogiqueRTF_AvecStyleBase(CDocumentRTF* pDocument) : CElemLogiqueRTF(pDocument) {
-    std::memset(&m_stFormatCaractere, 0, sizeof(m_stFormatCaractere));
-    std::memset(&m_stFormatParagraphe, 0, sizeof(m_stFormatParagraphe));
-    m_stFormatCaractere.cbSize = sizeof(CHARFORMAT2W);
-    m_stFormatParagraphe.cbSize = sizeof(PARAFORMAT2);
 }
 
 int CElemLogiqueRTF_AvecStyleBase::nGetRetraitGauche(IDestinationParseur* pDestination, int nPremier) {
     if (pDestination == nullptr) return 0;
-    int64_t n = m_stFormatParagraphe.dxOffset;
-    if (nPremier == 0) n += m_stFormatParagraphe.dxStartIndent;
+    int64_t n = stGetFormatParagraphe().dxOffset;
+    if (nPremier == 0) n += stGetFormatParagraphe().dxStartIndent;
     return pDestination->nTwipsVersUnites(nSature(n), 1);
 }
 
-int CElemLogiqueRTF_AvecStyleBase::bAvecPuce() { return m_stFormatParagraphe.wNumbering == PFN_BULLET ? 1 : 0; }
+int CElemLogiqueRTF_AvecStyleBase::bAvecPuce() { return stGetFormatParagraphe().wNumbering == PFN_BULLET ? 1 : 0; }
 
 void CElemLogiqueRTF_AvecStyleBase::vSetAlignement(int nCode) {
     static constexpr WORD tabAlignements[] = {PFA_LEFT, PFA_RIGHT, PFA_LEFT, PFA_CENTER, PFA_JUSTIFY};
     if (nCode < 0 || nCode > 4) return;
-    m_stFormatParagraphe.wAlignment = tabAlignements[nCode];
-    m_stFormatParagraphe.dwMask |= PFM_ALIGNMENT;
+    stModifieFormatParagraphe().wAlignment = tabAlignements[nCode];
+    stModifieFormatParagraphe().dwMask |= PFM_ALIGNMENT;
 }
 
 void CElemLogiqueRTF_AvecStyleBase::vSetRetraitPremiereLigne(int nTwips) {
-    m_stFormatParagraphe.dxStartIndent = nTwips;
-    m_stFormatParagraphe.dwMask |= PFM_STARTINDENT;
+    stModifieFormatParagraphe().dxStartIndent = nTwips;
+    stModifieFormatParagraphe().dwMask |= PFM_STARTINDENT;
 }
 
 void CElemLogiqueRTF_AvecStyleBase::vSetRetraitGauche(int nTwips) {
-    m_stFormatParagraphe.dxOffset = nTwips;
-    m_stFormatParagraphe.dwMask |= PFM_OFFSET;
+    stModifieFormatParagraphe().dxOffset = nTwips;
+    stModifieFormatParagraphe().dwMask |= PFM_OFFSET;
 }
 
 void CElemLogiqueRTF_AvecStyleBase::vSetEspacement(int nInterligne, int bMultiple, int nAvant, int nApres) {
-    PARAFORMAT2& st = m_stFormatParagraphe;
+    PARAFORMAT2& st = stModifieFormatParagraphe();
     if (bMultiple == 1) {
         st.bLineSpacingRule = 5;
         st.dyLineSpacing = MulDiv(nInterligne, 20, 240);
@@ -125,17 +206,17 @@ void CElemLogiqueRTF_AvecStyleBase::vSetEspacement(int nInterligne, int bMultipl
 }
 
 void CElemLogiqueRTF_AvecStyleBase::vSetPuce() {
-    m_stFormatParagraphe.wNumbering = PFN_BULLET;
-    m_stFormatParagraphe.dwMask |= PFM_NUMBERING;
+    stModifieFormatParagraphe().wNumbering = PFN_BULLET;
+    stModifieFormatParagraphe().dwMask |= PFM_NUMBERING;
 }
 
 int CElemLogiqueRTF_AvecStyleBase::nGetEspaceAvantUnites(IDestinationParseur* pDestination) {
-    const LONG n = m_stFormatParagraphe.dySpaceBefore;
+    const LONG n = stGetFormatParagraphe().dySpaceBefore;
     return n == 0 ? 0 : nVertical(pDestination, n);
 }
 
 int CElemLogiqueRTF_AvecStyleBase::nGetEspaceApresUnites(IDestinationParseur* pDestination) {
-    const LONG n = m_stFormatParagraphe.dySpaceAfter;
+    const LONG n = stGetFormatParagraphe().dySpaceAfter;
     return n == 0 ? 0 : nVertical(pDestination, n);
 }
 
@@ -226,16 +307,16 @@ int CElemLogiqueRTF_Texte::bSautDeLigneSeul(STPortionElementRtf* pPortion) {
 }
 
 int CElemLogiqueRTF_Texte::nGetEspaceAvant(IDestinationParseur* pDestination, int nPremier, int) {
-    return nPremier == 0 ? nVertical(pDestination, m_stFormatParagraphe.dySpaceBefore) : 0;
+    return nPremier == 0 ? nVertical(pDestination, stGetFormatParagraphe().dySpaceBefore) : 0;
 }
 
 int CElemLogiqueRTF_Texte::nGetEspaceApres(IDestinationParseur* pDestination, int nPremier, int nNombre) {
     if (nNombre != -1 && int64_t(nPremier) + nNombre < nLongueur()) return 0;
-    return nVertical(pDestination, m_stFormatParagraphe.dySpaceAfter);
+    return nVertical(pDestination, stGetFormatParagraphe().dySpaceAfter);
 }
 
 WORD CElemLogiqueRTF_Texte::nGetAlignement() {
-    return m_sTexte.wcCaractere(0) == u'\n' ? 0 : m_stFormatParagraphe.wAlignment;
+    return m_sTexte.wcCaractere(0) == u'\n' ? 0 : stGetFormatParagraphe().wAlignment;
 }
 
 int CElemLogiqueRTF_Texte::bDroiteAGauche() {
@@ -283,36 +364,36 @@ void CElemLogiqueRTF_Texte::vSetTexteN(const char16_t* pTexte, int n) {
 }
 
 void CElemLogiqueRTF_Texte::vSetPolice(const char16_t* pszFace) {
-    nCopieW(m_stFormatCaractere.szFaceName, LF_FACESIZE, pszFace != nullptr ? pszFace : u"");
-    m_stFormatCaractere.dwMask |= CFM_FACE;
+    nCopieW(stModifieFormatCaractere().szFaceName, LF_FACESIZE, pszFace != nullptr ? pszFace : u"");
+    stModifieFormatCaractere().dwMask |= CFM_FACE;
 }
 
 void CElemLogiqueRTF_Texte::vSetTaille(int nTwips) {
-    m_stFormatCaractere.yHeight = nTwips;
-    m_stFormatCaractere.dwMask |= CFM_SIZE;
+    stModifieFormatCaractere().yHeight = nTwips;
+    stModifieFormatCaractere().dwMask |= CFM_SIZE;
 }
 
 void CElemLogiqueRTF_Texte::vSetExposant(int bOui) {
     vMasque(CFM_SUBSCRIPT, bOui);
-    m_stFormatCaractere.yOffset = bOui != 0 ? nSature(int64_t(m_stFormatCaractere.yOffset) + 3) : 0;
+    stModifieFormatCaractere().yOffset = bOui != 0 ? nSature(int64_t(stModifieFormatCaractere().yOffset) + 3) : 0;
 }
 
 void CElemLogiqueRTF_Texte::vSetCouleurTexte(LONG clr) {
-    m_stFormatCaractere.crTextColor = static_cast<COLORREF>(clr);
+    stModifieFormatCaractere().crTextColor = static_cast<COLORREF>(clr);
     vMasque(CFM_COLOR, clr != -1);
 }
 
 void CElemLogiqueRTF_Texte::vSetCouleurFond(LONG clr) {
-    m_stFormatCaractere.crBackColor = static_cast<COLORREF>(clr);
+    stModifieFormatCaractere().crBackColor = static_cast<COLORREF>(clr);
     vMasque(CFM_BACKCOLOR, clr != -1);
 }
 
 LONG CElemLogiqueRTF_Texte::dwGetCouleurTexte() const {
-    return (m_stFormatCaractere.dwMask & CFM_COLOR) != 0 ? static_cast<LONG>(m_stFormatCaractere.crTextColor) : -1;
+    return (stGetFormatCaractere().dwMask & CFM_COLOR) != 0 ? static_cast<LONG>(stGetFormatCaractere().crTextColor) : -1;
 }
 
 LONG CElemLogiqueRTF_Texte::dwGetCouleurFond() const {
-    return (m_stFormatCaractere.dwMask & CFM_BACKCOLOR) != 0 ? static_cast<LONG>(m_stFormatCaractere.crBackColor) : -1;
+    return (stGetFormatCaractere().dwMask & CFM_BACKCOLOR) != 0 ? static_cast<LONG>(stGetFormatCaractere().crBackColor) : -1;
 }
 
 void CElemLogiqueRTF_Texte::vPoliceDe(const CHARFORMAT2W& st, CDescPolice* pPolice) {
@@ -383,7 +464,7 @@ IImage* CElemLogiqueRTF_Image::pGetObjetImage() const {
 }
 
 int CElemLogiqueRTF_Image::nGetEspaceAvant(IDestinationParseur* pDestination, int, int) {
-    return nVertical(pDestination, m_stFormatParagraphe.dySpaceBefore);
+    return nVertical(pDestination, stGetFormatParagraphe().dySpaceBefore);
 }
 
 int CElemLogiqueRTF_Image::nDecodeHexa(const char* pszHexa, int nTexte, BYTE* pOctets) {

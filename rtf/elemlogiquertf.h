@@ -11,6 +11,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/records.h"
 #include "foundation/refcount.h"
@@ -98,6 +99,54 @@ protected:
     LONG m_nReserve = 0;
 };
 
+// The character and paragraph records of an element. Most runs of a document have the formats
+// of the run before them: they share one block, which is copied when one of them changes it.
+class CFormatsRTF {
+public:
+    // Zero-filled records with their cbSize.
+    CFormatsRTF() : m_p(&s_stVides) {}
+    CFormatsRTF(const CFormatsRTF& cl) : m_p(cl.m_p) { vPrend(m_p); }
+    CFormatsRTF(CFormatsRTF&& cl) noexcept : m_p(cl.m_p) { cl.m_p = &s_stVides; }
+    CFormatsRTF& operator=(const CFormatsRTF& cl);
+    CFormatsRTF& operator=(CFormatsRTF&& cl) noexcept;
+    ~CFormatsRTF() { vRend(m_p); }
+
+    // Back to empty records; a block of its own is kept and cleared rather than freed.
+    void vVide();
+
+    const CHARFORMAT2W& stCaractere() const { return m_p->stCaractere; }
+    const PARAFORMAT2& stParagraphe() const { return m_p->stParagraphe; }
+    CHARFORMAT2W& stModifieCaractere() { return pSeul()->stCaractere; }
+    PARAFORMAT2& stModifieParagraphe() { return pSeul()->stParagraphe; }
+    // Still the empty records every element starts with.
+    bool bInitiaux() const { return m_p == &s_stVides; }
+    // The same block, or records of the same bytes.
+    bool bEgal(const CFormatsRTF& cl) const;
+    // A hash of the records' bytes.
+    uint64_t nHache() const;
+
+private:
+    struct stBLOC {
+        std::atomic<int> nReferences;
+        CHARFORMAT2W stCaractere;
+        PARAFORMAT2 stParagraphe;
+    };
+    // The empty records every element starts with: never freed, never changed.
+    static stBLOC s_stVides;
+    static void vPrend(stBLOC* p) {
+        if (p != &s_stVides) p->nReferences.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void vRend(stBLOC* p);
+    bool bSeul() const { return m_p != &s_stVides && m_p->nReferences.load(std::memory_order_acquire) == 1; }
+    stBLOC* pSeul() {
+        if (!bSeul()) vCopie();
+        return m_p;
+    }
+    void vCopie();
+
+    stBLOC* m_p;
+};
+
 // The kinds that carry a character and a paragraph format.
 class CElemLogiqueRTF_AvecStyleBase : public CElemLogiqueRTF {
 public:
@@ -117,18 +166,20 @@ public:
     int nGetEspaceAvantUnites(IDestinationParseur* pDestination);
     int nGetEspaceApresUnites(IDestinationParseur* pDestination);
 
-    CHARFORMAT2W& stGetFormatCaractere() { return m_stFormatCaractere; }
-    const CHARFORMAT2W& stGetFormatCaractere() const { return m_stFormatCaractere; }
-    PARAFORMAT2& stGetFormatParagraphe() { return m_stFormatParagraphe; }
-    const PARAFORMAT2& stGetFormatParagraphe() const { return m_stFormatParagraphe; }
-    void vCopieFormats(const CElemLogiqueRTF_AvecStyleBase& cl) {
-        m_stFormatCaractere = cl.m_stFormatCaractere;
-        m_stFormatParagraphe = cl.m_stFormatParagraphe;
-    }
+    const CHARFORMAT2W& stGetFormatCaractere() const { return m_clFormats.stCaractere(); }
+    const PARAFORMAT2& stGetFormatParagraphe() const { return m_clFormats.stParagraphe(); }
+    // The element's own records, to change (a shared block is copied first).
+    CHARFORMAT2W& stModifieFormatCaractere() { return m_clFormats.stModifieCaractere(); }
+    PARAFORMAT2& stModifieFormatParagraphe() { return m_clFormats.stModifieParagraphe(); }
+    void vCopieFormats(const CElemLogiqueRTF_AvecStyleBase& cl) { m_clFormats = cl.m_clFormats; }
+    const CFormatsRTF& clGetFormats() const { return m_clFormats; }
+    void vSetFormats(const CFormatsRTF& cl) { m_clFormats = cl; }
+    void vSetFormats(CFormatsRTF&& cl) { m_clFormats = std::move(cl); }
+    // Gives the element's records to the caller, leaving it empty ones.
+    CFormatsRTF clPrendFormats() { return std::move(m_clFormats); }
 
 protected:
-    CHARFORMAT2W m_stFormatCaractere;
-    PARAFORMAT2 m_stFormatParagraphe;
+    CFormatsRTF m_clFormats;
 };
 
 // A text run: "\n" marks a paragraph end or a line break.
@@ -189,7 +240,7 @@ public:
     LONG dwGetCouleurTexte() const;
     LONG dwGetCouleurFond() const;
     // The run's font description: the defaults when it has neither face nor size.
-    void vGetPolice(CDescPolice* pPolice) const { vPoliceDe(m_stFormatCaractere, pPolice); }
+    void vGetPolice(CDescPolice* pPolice) const { vPoliceDe(stGetFormatCaractere(), pPolice); }
     // The font a run of that character record has.
     static void vPoliceDe(const CHARFORMAT2W& st, CDescPolice* pPolice);
 
@@ -197,9 +248,9 @@ protected:
     friend class CMesureTexteRTF;
     void vMasque(DWORD dwBit, int bOui) {
         if (bOui != 0)
-            m_stFormatCaractere.dwMask |= dwBit;
+            stModifieFormatCaractere().dwMask |= dwBit;
         else
-            m_stFormatCaractere.dwMask &= ~dwBit;
+            stModifieFormatCaractere().dwMask &= ~dwBit;
     }
     // The text's length, kept once read: layout steps ask for it at every piece.
     int nLongueur() const {
@@ -280,7 +331,7 @@ public:
                                          IDestinationParseur* pDestination, int nOrigineX, int nOrigineY) override;
     int bEstTexte() override { return 0; }
     int nGetEspaceAvant(IDestinationParseur* pDestination, int nPremier, int nNombre) override;
-    WORD nGetAlignement() override { return m_stFormatParagraphe.wAlignment; }
+    WORD nGetAlignement() override { return stGetFormatParagraphe().wAlignment; }
     CElemLogiqueRTF_Image* pGetImage() override { return this; }
 
     // Goal size in twips; the picture's hexadecimal text of nTexte characters including

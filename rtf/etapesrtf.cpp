@@ -94,7 +94,7 @@ public:
             for (stPOLICERECENTE& st : gtabPolicesRecentes) {
                 if (st.pPolice != nullptr && st.nDocument == pDocument->nGetIdentifiant() &&
                     st.nResolution == nResolution && st.bContours == bContours &&
-                    std::memcmp(&st.stFormat, &clRun.m_stFormatCaractere, sizeof(CHARFORMAT2W)) == 0) {
+                    std::memcmp(&st.stFormat, &clRun.stGetFormatCaractere(), sizeof(CHARFORMAT2W)) == 0) {
                     m_pPolice = st.pPolice;
                     return;
                 }
@@ -105,12 +105,12 @@ public:
         clRun.vGetPolice(&clDesc);
         LOGFONTW lf;
         clDesc.vGetLogFont(&lf, pDestination->nGetResolution());
-        if ((clRun.m_stFormatCaractere.dwMask & CFM_BOLD) == 0) lf.lfWeight = 400;
+        if ((clRun.stGetFormatCaractere().dwMask & CFM_BOLD) == 0) lf.lfWeight = 400;
         if (bContours) lf.lfQuality = 3;
         if (pAdaptateur != nullptr) pAdaptateur->vAdaptePolice(&lf);
         m_pPolice = pDocument->pGetPolice(m_pPeintre, &lf);
         if (pRecente != nullptr && m_pPolice != nullptr)
-            *pRecente = {pDocument->nGetIdentifiant(), clRun.m_stFormatCaractere, nResolution, bContours, m_pPolice};
+            *pRecente = {pDocument->nGetIdentifiant(), clRun.stGetFormatCaractere(), nResolution, bContours, m_pPolice};
     }
     ~CMesureTexteRTF() {
         if (m_pContexte != nullptr) m_pContexte->vRelease();
@@ -127,7 +127,7 @@ public:
         SIZE sz{0, 0};
         if (n <= 0 || m_pPeintre == nullptr || m_pPolice == nullptr) return sz;
         m_pPeintre->vMesureTexte(m_pPolice, p, n, &sz);
-        const CHARFORMAT2W& cf = m_clRun.m_stFormatCaractere;
+        const CHARFORMAT2W& cf = m_clRun.stGetFormatCaractere();
         if (p[0] == u'"' && sz.cx == 0 && (cf.dwMask & CFM_ITALIC) != 0) {
             char16_t szFace[LF_FACESIZE + 1];
             for (int i = 0; i < LF_FACESIZE; i++) szFace[i] = cf.szFaceName[i];
@@ -145,7 +145,7 @@ public:
         const char16_t* p = m_clRun.m_sTexte.pszGet() + nPremier;
         const SIZE sz = szTexte(p, n);
         STTailleElementRtf st{sz.cx, sz.cy, 0};
-        const PARAFORMAT2& pf = m_clRun.m_stFormatParagraphe;
+        const PARAFORMAT2& pf = m_clRun.stGetFormatParagraphe();
         int64_t nExtra = 0;
         if (pf.dyLineSpacing != 0) {
             const int64_t nAbs = std::llabs(int64_t(pf.dyLineSpacing));
@@ -382,7 +382,7 @@ void CElemLogiqueRTF_Texte::vGetEtendueX(IDestinationParseur* pDestination, STPo
 }
 
 int CElemLogiqueRTF_Texte::bJustifiable(int nPremier, int nNombre) {
-    if (m_stFormatParagraphe.wAlignment != PFA_JUSTIFY) return 0;
+    if (stGetFormatParagraphe().wAlignment != PFA_JUSTIFY) return 0;
     if (nNombre == -1) return 0;
     const int L = nLongueur();
     const char16_t* t = m_sTexte.pszGet();
@@ -482,7 +482,7 @@ eMISEENPAGE CElemLogiqueRTF_Tabulation::nMiseEnPage(STContexteMiseEnPageRtf* pCo
         }
     }
     CMesureTexteRTF clMesure(*this, pDestination);
-    const LONG nRetrait = H(m_stFormatParagraphe.dxOffset);
+    const LONG nRetrait = H(stGetFormatParagraphe().dxOffset);
     if (x < nRetrait) {
         s.nLargeur = nSature(int64_t(nRetrait) - x);
     } else if (nPas <= 0) {
@@ -518,7 +518,7 @@ eMISEENPAGE CElemLogiqueRTF_Tabulation::nMiseEnPage(STContexteMiseEnPageRtf* pCo
 
 // A tab after a lone "-" or middle dot that opens a line of a hanging paragraph is one blank.
 int CElemLogiqueRTF_Tabulation::bRegleTiret(const STContexteMiseEnPageRtf* pContexte) {
-    if (m_stFormatParagraphe.dxStartIndent >= 0) return 0;
+    if (stGetFormatParagraphe().dxStartIndent >= 0) return 0;
     CLigneRtfRendu* pLigne = pContexte->pLigne;
     if (pLigne == nullptr) return 0;
     const int n = pLigne->nGetNombre();

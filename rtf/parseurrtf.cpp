@@ -17,6 +17,8 @@ CParseurRTF::CParseurRTF(const char* pszRTF, int nOctets) : m_pVerrou(&m_clVerro
     if (pszRTF != nullptr && nOctets > 0) m_sRTF.nAffecteN(pszRTF, nOctets);
 }
 
+CParseurRTF::CParseurRTF(const CXYString<char>& sRTF) : m_pVerrou(&m_clVerrou) { m_sRTF.vPartage(sRTF); }
+
 CParseurRTF::~CParseurRTF() {
     {
         Verrou v(*m_pVerrou);

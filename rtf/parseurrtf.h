@@ -66,6 +66,8 @@ protected:
 class CParseurRTF : public CQXUnknown, public IParseur {
 public:
     CParseurRTF(const char* pszRTF, int nOctets);
+    // Shares the string's block rather than copying it.
+    explicit CParseurRTF(const CXYString<char>& sRTF);
     CParseurRTF(const CParseurRTF&) = delete;
     CParseurRTF& operator=(const CParseurRTF&) = delete;
     ~CParseurRTF() override;
@@ -107,6 +109,9 @@ public:
 
     CDocumentRTF& clGetModele() { return m_clModele; }
     std::recursive_mutex& clGetVerrou() { return *m_pVerrou; }
+    // The bytes read, and their release once a one-shot conversion is done with them.
+    const CXYString<char>& sGetRTF() const { return m_sRTF; }
+    void vLibereRTF() { m_sRTF.vVide(); }
 
     // Characters f to l (inclusive, -1: to the end) of the source's elements into the target:
     // elements inside the range are shared, those it cuts are sliced. Elements keep their

@@ -414,6 +414,7 @@ void CParseurRtfVisteur::vOnFinParagraphe() { vAjouteUnite(u'\n'); }
 // ---- Elements
 
 void CParseurRtfVisteur::vAppliqueFormat(CElemLogiqueRTF_Texte* p) {
+    vDonneFormatsLibres(p);
     const stETATCARACTEREHTML& e = m_stCar;
     p->vSetPolice(e.szFaceEmise);
     const int64_t nTwips = int64_t(e.nDemiPointsEmis) * 10;
@@ -435,6 +436,7 @@ void CParseurRtfVisteur::vAppliqueFormat(CElemLogiqueRTF_Texte* p) {
 
 void CParseurRtfVisteur::vAppliqueFormatParagraphe(CElemLogiqueRTF_AvecStyleBase* p) {
     if (p == nullptr) return;
+    vDonneFormatsLibres(p);
     const stPARAGRAPHEHTML& r = m_stParagraphe;
     const stETATCARACTEREHTML& e = m_stCar;
     p->vSetAlignement(r.nAlignement);
@@ -444,6 +446,28 @@ void CParseurRtfVisteur::vAppliqueFormatParagraphe(CElemLogiqueRTF_AvecStyleBase
     p->vSetEspacement(e.nInterligneEmis, e.bInterligneMultipleEmis, e.nEspaceAvantEmis,
                       m_bParagrapheEnAttente ? e.nEspaceApresEmis : 0);
     if (r.bListe) p->vSetPuce();
+    vPartageFormats(p);
+}
+
+void CParseurRtfVisteur::vPartageFormats(CElemLogiqueRTF_AvecStyleBase* p) {
+    if (m_tabFormatsRecents == nullptr) {
+        m_tabFormatsRecents.reset(new (std::nothrow) CFormatsRTF[kFormatsRecents]);
+        if (m_tabFormatsRecents == nullptr) return;
+    }
+    const CFormatsRTF& clFormats = p->clGetFormats();
+    CFormatsRTF& clCase = m_tabFormatsRecents[clFormats.nHache() % kFormatsRecents];
+    if (clFormats.bEgal(clCase)) {
+        m_clFormatsLibres = p->clPrendFormats();
+        p->vSetFormats(clCase);
+    } else {
+        clCase = clFormats;
+    }
+}
+
+void CParseurRtfVisteur::vDonneFormatsLibres(CElemLogiqueRTF_AvecStyleBase* p) {
+    if (!p->clGetFormats().bInitiaux() || m_clFormatsLibres.bInitiaux()) return;
+    m_clFormatsLibres.vVide();
+    p->vSetFormats(std::move(m_clFormatsLibres));
 }
 
 void CParseurRtfVisteur::vCreeElementTexte() {

@@ -19,6 +19,7 @@
 // vOnFinParagraphe and vOnElementAjoute.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/tableau.h"
@@ -89,6 +90,10 @@ public:
     // The pending run becomes a text element (nothing when it is empty).
     void vCreeElementTexte();
     void vAppliqueFormatParagraphe(CElemLogiqueRTF_AvecStyleBase* pElement);
+    // The element takes the records of a recent element with the same bytes.
+    void vPartageFormats(CElemLogiqueRTF_AvecStyleBase* pElement);
+    // An element still on the initial records gets the spare block, cleared, to fill.
+    void vDonneFormatsLibres(CElemLogiqueRTF_AvecStyleBase* pElement);
     // To the current cell when in a table, else to the document; takes the reference.
     // Answers whether the element was kept (it is released otherwise).
     bool vAjouteElement(CElemLogiqueRTF* pElement);
@@ -134,4 +139,10 @@ protected:
     // The last code page asked of pUnitesPage, and its answer.
     int m_nPageUnites = -1;
     int32_t m_tabUnitesPage[256] = {};
+    // Records of elements made, by a hash of their bytes: a new element with the same bytes
+    // shares them. A document cycles through a few dozen formats.
+    static constexpr int kFormatsRecents = 256;
+    std::unique_ptr<CFormatsRTF[]> m_tabFormatsRecents;
+    // A block given back by an element that took a shared one: the next element fills it.
+    CFormatsRTF m_clFormatsLibres;
 };

@@ -26,7 +26,7 @@ int64_t nAbs64(LONG n) { return n < 0 ? -int64_t(n) : int64_t(n); }
 CCellLogiqueRTF::~CCellLogiqueRTF() {
     const int n = m_tabContenu.nGetNombre();
     // The layout goes first: its portions point at the contents.
-    m_clMiseEnPage.vVide();
+    if (m_pMiseEnPage != nullptr) m_pMiseEnPage->vVide();
     for (int i = 0; i < n; i++)
         if (m_tabContenu.pElement(i) != nullptr) m_tabContenu.pElement(i)->dwRelease();
     m_tabContenu.vLibere();
@@ -72,6 +72,7 @@ void CElemLogiqueRTF_Table::vAjouteElementCellule(CElemLogiqueRTF* pElement) {
         return;
     }
     const int n = pCellule->m_tabContenu.nGetNombre();
+    if (n == pCellule->m_tabContenu.nGetCapacite() && n >= 8) pCellule->m_tabContenu.vReserve(n / 2);
     pCellule->m_tabContenu.vAjoute(pElement);
     if (pCellule->m_tabContenu.nGetNombre() == n) pElement->dwRelease();
 }
@@ -143,7 +144,7 @@ LONG CElemLogiqueRTF_Table::nGetHauteurTwips(IDestinationParseur* pDestination) 
         } else if (m_stFormat.nHauteur < 0) {
             h = nSature(nAbs64(m_stFormat.nHauteur));
         } else {
-            const int nUnites = m_tabCellules.pElement(i)->m_clMiseEnPage.nGetHauteur();
+            const int nUnites = m_tabCellules.pElement(i)->clMiseEnPage().nGetHauteur();
             const int64_t c = int64_t(pDestination != nullptr ? pDestination->nUnitesVersTwips(nUnites, 0) : 0) +
                               nRetraitHaut() + nRetraitBas();
             h = m_stFormat.nHauteur > 0 && c < m_stFormat.nHauteur ? m_stFormat.nHauteur : nSature(c);
@@ -185,8 +186,8 @@ public:
     void vVisite(IDestinationParseur* pDestination, int nCellule, RECT*, RECT* prcContenu) override {
         CCellLogiqueRTF* p = m_clTable.pGetCellule(nCellule);
         if (p == nullptr) return;
-        p->m_clMiseEnPage.vSetOrigine(prcContenu->left, prcContenu->top);
-        p->m_clMiseEnPage.vMiseEnPage(&p->m_tabContenu, pDestination,
+        p->clMiseEnPage().vSetOrigine(prcContenu->left, prcContenu->top);
+        p->clMiseEnPage().vMiseEnPage(&p->m_tabContenu, pDestination,
                                       nSature(int64_t(prcContenu->right) - prcContenu->left));
     }
 
@@ -230,10 +231,10 @@ public:
         CCellLogiqueRTF* p = m_clTable.pGetCellule(nCellule);
         if (p == nullptr) return;
         vDessineCadre(pDestination, p->m_clCellule, *prcCadre);
-        if (p->m_clMiseEnPage.bEstValide(pDestination, nSature(int64_t(prcContenu->right) - prcContenu->left)) == 0)
+        if (p->clMiseEnPage().bEstValide(pDestination, nSature(int64_t(prcContenu->right) - prcContenu->left)) == 0)
             return;
         CVisitDessinRTF clDessin(pDestination, prcContenu->left, prcContenu->top, *prcContenu);
-        p->m_clMiseEnPage.bVisite(&clDessin, 0);
+        p->clMiseEnPage().bVisite(&clDessin, 0);
     }
 
 private:
@@ -255,7 +256,7 @@ public:
             m_pElements->vAjoute(pElement);
             if (m_pElements->nGetNombre() == n) pElement->vRelease();
         }
-        CMiseEnPageRtf& cl = p->m_clMiseEnPage;
+        CMiseEnPageRtf& cl = p->clMiseEnPage();
         CVisitCreeTabInterface clCree(m_pElements, pDestination, nSature(int64_t(prcContenu->left) - cl.nGetOrigineX()),
                                       nSature(int64_t(prcContenu->top) - cl.nGetOrigineY()), 0);
         cl.bVisite(&clCree, 0);
@@ -279,8 +280,8 @@ void CElemLogiqueRTF_Table::vOnAjoutMiseEnPage(IDestinationParseur* pDestination
     for (int i = 0; i < n; i++) {
         CCellLogiqueRTF* p = m_tabCellules.pElement(i);
         if (p->m_clCellule.nAlignementVertical != 1) continue;
-        const int64_t dy = (R - p->m_clMiseEnPage.nGetHauteur() - nRetraits) / 2;
-        if (dy > 0) p->m_clMiseEnPage.vDecale(nSature(dy));
+        const int64_t dy = (R - p->clMiseEnPage().nGetHauteur() - nRetraits) / 2;
+        if (dy > 0) p->clMiseEnPage().vDecale(nSature(dy));
     }
 }
 
@@ -325,7 +326,7 @@ int CElemLogiqueRTF_Table::nGetNbCaract(int, int) {
 int CElemLogiqueRTF_Table::bVisiteLignes(IVisiteurPortionRtfLigne* pVisiteur, int bProfond) {
     const int n = m_tabCellules.nGetNombre();
     for (int i = 0; i < n; i++)
-        if (m_tabCellules.pElement(i)->m_clMiseEnPage.bVisite(pVisiteur, bProfond) == 0) return 0;
+        if (m_tabCellules.pElement(i)->clMiseEnPage().bVisite(pVisiteur, bProfond) == 0) return 0;
     return 1;
 }
 

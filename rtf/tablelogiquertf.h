@@ -5,6 +5,7 @@
 //
 // Input is hostile: cell geometry is computed in 64 bits and saturated.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "foundation/tableau.h"
@@ -26,10 +27,19 @@ public:
     ~CCellLogiqueRTF();
 
     LONG m_nLargeur = 0;
-    CTTableauPtr<CElemLogiqueRTF> m_tabContenu{20};
+    // Most cells hold a run or two: a small first block, then growth by half.
+    CTTableauPtr<CElemLogiqueRTF> m_tabContenu{4};
     CRTFCell m_clCellule;
     LONG m_nFondEnAttente = -1;
-    CMiseEnPageRtf m_clMiseEnPage;
+
+    // The cell's layout, made on first use: a conversion never lays a cell out.
+    CMiseEnPageRtf& clMiseEnPage() {
+        if (m_pMiseEnPage == nullptr) m_pMiseEnPage = std::make_unique<CMiseEnPageRtf>();
+        return *m_pMiseEnPage;
+    }
+
+private:
+    std::unique_ptr<CMiseEnPageRtf> m_pMiseEnPage;
 };
 
 // The per-cell callback of a row's walks: the frame and the content rectangles.
@@ -101,7 +111,7 @@ public:
 private:
     CCellLogiqueRTF* pAjouteCellule();
 
-    CTTableauPtr<CCellLogiqueRTF> m_tabCellules{20};
+    CTTableauPtr<CCellLogiqueRTF> m_tabCellules{4};
     int m_nCellule = 0;
     LONG m_nFondEnAttente = -1;
     int m_bMasque = 0;

@@ -68,8 +68,8 @@ TEST(ExportRTFVersHTML, ParagraphFormat) {
                           {PFA_JUSTIFY, PFM_ALIGNMENT, ALIGNEMENT_JUSTIFIE_DOC}, {PFA_RIGHT, 0, ALIGNEMENT_GAUCHE_DOC}};
     for (const auto& c : tabAlignements) {
         auto* pMarque = new CElemLogiqueRTF_Paragraphe(&clDoc, 0);
-        pMarque->stGetFormatParagraphe().wAlignment = c.w;
-        pMarque->stGetFormatParagraphe().dwMask = c.dwMasque;
+        pMarque->stModifieFormatParagraphe().wAlignment = c.w;
+        pMarque->stModifieFormatParagraphe().dwMask = c.dwMasque;
         EXPECT_EQ(CE::CDocFormatParagraphe(pMarque, nullptr, &clRun).nGetAlignement(), c.nAttendu) << c.w;
         pMarque->dwRelease();
         pMarque->dwRelease();
@@ -80,8 +80,8 @@ TEST(ExportRTFVersHTML, ParagraphFormat) {
     pPrec->vSetRetraitPremiereLigne(720);
     pMarque->vSetRetraitPremiereLigne(1440);
     pMarque->vSetRetraitGauche(-360);
-    pMarque->stGetFormatParagraphe().dxOffset = 1440;
-    pMarque->stGetFormatParagraphe().dwMask |= PFM_OFFSET | 0x80000000;
+    pMarque->stModifieFormatParagraphe().dxOffset = 1440;
+    pMarque->stModifieFormatParagraphe().dwMask |= PFM_OFFSET | 0x80000000;
     // At least 0 twips reads as single spacing.
     pMarque->vSetEspacement(0, 0, 240, 120);
     CE::CDocFormatParagraphe cl(pMarque, pPrec, nullptr);
@@ -259,6 +259,55 @@ TEST(ExportRTFVersHTML, AFailedParseLeavesTheResult) {
     const CXYString<char16_t> sPremier = *cl2.psGetResultat();
     ASSERT_TRUE(cl2.bConvertit(&clErreur));
     EXPECT_TRUE(sPremier == *cl2.psGetResultat());
+}
+
+// A parser on a shared string reads what a parser on a copy reads; handed the string for one
+// conversion, it lets go of the bytes with it, and a second conversion has nothing to read.
+TEST(ExportRTFVersHTML, SharedSourceIsLetGo) {
+    const std::string s = "{\\rtf1 a{\\b b}\\par c}";
+    _CXErrorModule5 clErreur;
+    CParseurRTFVersHTML clCopie(s.data(), int(s.size()));
+    ASSERT_TRUE(clCopie.bConvertit(&clErreur));
+    CXYString<char> sRTF;
+    ASSERT_EQ(sRTF.nAffecteN(s.data(), int(s.size())), 0);
+    CParseurRTFVersHTML clPartage(sRTF);
+    EXPECT_EQ(sRTF.nCompteur(), 2);
+    // Another string of the same bytes is not the parser's: it stays.
+    CXYString<char> sAutre;
+    ASSERT_EQ(sAutre.nAffecteN(s.data(), int(s.size())), 0);
+    ASSERT_TRUE(clPartage.bConvertit(&clErreur, &sAutre));
+    EXPECT_TRUE(sAutre.bVide());
+    EXPECT_EQ(clPartage.sGetRTF().nLongueur(), int(s.size()));
+    ASSERT_TRUE(clPartage.bConvertit(&clErreur, &sRTF));
+    EXPECT_TRUE(*clCopie.psGetResultat() == *clPartage.psGetResultat());
+    EXPECT_TRUE(sRTF.bVide());
+    EXPECT_TRUE(clPartage.sGetRTF().bVide());
+    clPartage.bConvertit(&clErreur);
+    EXPECT_FALSE(*clCopie.psGetResultat() == *clPartage.psGetResultat());
+}
+
+// A page large enough that the model is freed beside the widening gives the same wide page.
+TEST(ExportRTFVersHTML, LargePageWidenedAsItsUTF8) {
+    std::string s = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+    while (s.size() < (size_t(3) << 19))
+        s += "\\pard\\qj\\f0\\fs20 caf\\'e9 {\\b gras \\u8364?}{\\i italique} texte\\par "
+             "\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row ";
+    s += "}";
+    _CXErrorModule5 clErreur;
+    CParseurRTFVersHTML clUTF8(s.data(), int(s.size()));
+    ASSERT_TRUE(clUTF8.bConvertitUTF8(&clErreur));
+    ASSERT_GT(clUTF8.nGetPageUTF8(), int64_t(1) << 20);
+    CXYString<char16_t> sAttendu;
+    ASSERT_EQ(sAttendu.nAffecteCodePage(reinterpret_cast<const char*>(clUTF8.pGetPageUTF8()),
+                                        int(clUTF8.nGetPageUTF8()), 0, 65001),
+              0);
+    CParseurRTFVersHTML cl(s.data(), int(s.size()));
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(cl.bConvertit(&clErreur));
+        EXPECT_TRUE(*cl.psGetResultat() == sAttendu) << i;
+        EXPECT_EQ(cl.clGetModele().nGetNombre(), 0) << i;
+        EXPECT_EQ(cl.pGetPageUTF8(), nullptr) << i;
+    }
 }
 
 // The page kept as UTF-8 is the wide page's UTF-8; the check says which bytes survive a round

@@ -241,33 +241,34 @@ TEST(DocumentRTF, DecoupeBlancs) {
 TEST(DocumentRTF, FormatsDeParagraphe) {
     CDocumentRTF clDoc;
     CElemLogiqueRTF_Texte t(&clDoc);
-    const PARAFORMAT2& pf = t.stGetFormatParagraphe();
+    // Read again after each change: a change may give the element records of its own.
+    const auto pf = [&t]() -> const PARAFORMAT2& { return t.stGetFormatParagraphe(); };
     const struct {
         int nCode;
         WORD wAttendu;
     } tab[] = {{0, 1}, {1, 2}, {2, 1}, {3, 3}, {4, 4}};
     for (const auto& c : tab) {
         t.vSetAlignement(c.nCode);
-        EXPECT_EQ(pf.wAlignment, c.wAttendu) << c.nCode;
+        EXPECT_EQ(pf().wAlignment, c.wAttendu) << c.nCode;
     }
     t.vSetAlignement(5);
     t.vSetAlignement(-1);
-    EXPECT_EQ(pf.wAlignment, 4);
-    EXPECT_EQ(pf.dwMask, PFM_ALIGNMENT);
+    EXPECT_EQ(pf().wAlignment, 4);
+    EXPECT_EQ(pf().dwMask, PFM_ALIGNMENT);
     t.vSetEspacement(480, 1, 120, 240);
-    EXPECT_EQ(pf.bLineSpacingRule, 5);
-    EXPECT_EQ(pf.dyLineSpacing, 40);
-    EXPECT_EQ(pf.dySpaceBefore, 120);
-    EXPECT_EQ(pf.dySpaceAfter, 240);
+    EXPECT_EQ(pf().bLineSpacingRule, 5);
+    EXPECT_EQ(pf().dyLineSpacing, 40);
+    EXPECT_EQ(pf().dySpaceBefore, 120);
+    EXPECT_EQ(pf().dySpaceAfter, 240);
     t.vSetEspacement(-300, 0, 0, 0);
-    EXPECT_EQ(pf.bLineSpacingRule, 3);
-    EXPECT_EQ(pf.dyLineSpacing, -300);
-    EXPECT_EQ(pf.dwMask, PFM_ALIGNMENT | 0x1C0u);
+    EXPECT_EQ(pf().bLineSpacingRule, 3);
+    EXPECT_EQ(pf().dyLineSpacing, -300);
+    EXPECT_EQ(pf().dwMask, PFM_ALIGNMENT | 0x1C0u);
     t.vSetRetraitPremiereLigne(-360);
     t.vSetRetraitGauche(720);
     t.vSetPuce();
     EXPECT_EQ(t.bAvecPuce(), 1);
-    EXPECT_EQ(pf.dwMask, PFM_ALIGNMENT | 0x1C0u | 0x1u | 0x4u | 0x20u);
+    EXPECT_EQ(pf().dwMask, PFM_ALIGNMENT | 0x1C0u | 0x1u | 0x4u | 0x20u);
 
     // Conversions through a destination; 0 without one.
     HDC hdc = GetDC(nullptr);
@@ -296,40 +297,63 @@ TEST(DocumentRTF, FormatsDeParagraphe) {
     pDest->vRelease();
 }
 
+TEST(DocumentRTF, FormatsCopiesSontIndependants) {
+    CDocumentRTF clDoc;
+    CElemLogiqueRTF_Texte a(&clDoc), b(&clDoc), c(&clDoc);
+    a.vSetGras(1);
+    a.vSetTaille(240);
+    a.vSetAlignement(3);
+    b.vCopieFormats(a);
+    b.vSetItalique(1);
+    a.vSetTaille(480);
+    EXPECT_EQ(a.stGetFormatCaractere().dwMask, CFM_BOLD | CFM_SIZE);
+    EXPECT_EQ(a.stGetFormatCaractere().yHeight, 480);
+    EXPECT_EQ(b.stGetFormatCaractere().dwMask, CFM_BOLD | CFM_SIZE | CFM_ITALIC);
+    EXPECT_EQ(b.stGetFormatCaractere().yHeight, 240);
+    EXPECT_EQ(b.stGetFormatParagraphe().wAlignment, PFA_CENTER);
+    // A new element still starts from empty records.
+    EXPECT_EQ(c.stGetFormatCaractere().dwMask, 0u);
+    EXPECT_EQ(c.stGetFormatCaractere().cbSize, 116u);
+    EXPECT_EQ(c.stGetFormatParagraphe().dwMask, 0u);
+    c.vSetPuce();
+    CElemLogiqueRTF_Texte d(&clDoc);
+    EXPECT_EQ(d.stGetFormatParagraphe().wNumbering, 0);
+}
+
 TEST(DocumentRTF, FormatsDeCaractere) {
     CDocumentRTF clDoc;
     CElemLogiqueRTF_Texte t(&clDoc);
-    const CHARFORMAT2W& cf = t.stGetFormatCaractere();
+    const auto cf = [&t]() -> const CHARFORMAT2W& { return t.stGetFormatCaractere(); };
     t.vSetExposant(1);
     t.vSetExposant(1);
-    EXPECT_EQ(cf.yOffset, 6);
-    EXPECT_EQ(cf.dwMask, 0x00030000u);
+    EXPECT_EQ(cf().yOffset, 6);
+    EXPECT_EQ(cf().dwMask, 0x00030000u);
     t.vSetExposant(0);
-    EXPECT_EQ(cf.yOffset, 0);
-    EXPECT_EQ(cf.dwMask, 0u);
+    EXPECT_EQ(cf().yOffset, 0);
+    EXPECT_EQ(cf().dwMask, 0u);
     t.vSetCouleurTexte(0x0000FF);
     EXPECT_EQ(t.dwGetCouleurTexte(), 0x0000FF);
     t.vSetCouleurTexte(-1);
     EXPECT_EQ(t.dwGetCouleurTexte(), -1);
-    EXPECT_EQ(cf.dwMask, 0u);
+    EXPECT_EQ(cf().dwMask, 0u);
     t.vSetCouleurFond(0x123456);
     EXPECT_EQ(t.dwGetCouleurFond(), 0x123456);
-    EXPECT_EQ(cf.dwMask, CFM_BACKCOLOR);
+    EXPECT_EQ(cf().dwMask, CFM_BACKCOLOR);
     t.vSetCouleurFond(-1);
     EXPECT_EQ(t.dwGetCouleurFond(), -1);
     t.vSetBarre(1);
     t.vSetSouligne(1);
     t.vSetSouligne(0);
-    EXPECT_EQ(cf.dwMask, CFM_STRIKEOUT);
+    EXPECT_EQ(cf().dwMask, CFM_STRIKEOUT);
 
     // A face of 32 units or more keeps 31 and its terminator.
     const std::u16string sLong(33, u'x');
     t.vSetPolice(sLong.c_str());
-    EXPECT_EQ(std::u16string(cf.szFaceName), std::u16string(31, u'x'));
-    EXPECT_TRUE((cf.dwMask & CFM_FACE) != 0);
+    EXPECT_EQ(std::u16string(cf().szFaceName), std::u16string(31, u'x'));
+    EXPECT_TRUE((cf().dwMask & CFM_FACE) != 0);
     t.vSetPolice(u"");
-    EXPECT_EQ(cf.szFaceName[0], 0);
-    EXPECT_TRUE((cf.dwMask & CFM_FACE) != 0);
+    EXPECT_EQ(cf().szFaceName[0], 0);
+    EXPECT_TRUE((cf().dwMask & CFM_FACE) != 0);
 }
 
 TEST(DocumentRTF, PoliceDUnTexte) {

@@ -71,6 +71,23 @@ TEST(ModeleRTF, RunsDeFormat) {
     EXPECT_EQ(std::u16string(stCar(clDoc, 0).szFaceName), u"Arial");
 }
 
+TEST(ModeleRTF, RunsDeMemeFormatPartagentLeursEnregistrements) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 a{\\b g}b{\\b h}c}"), 1);
+    ASSERT_EQ(sModele(clDoc), u"\"a\"\"g\"\"b\"\"h\"\"c\"");
+    // One block for the plain runs, one for the bold ones.
+    EXPECT_EQ(&stCar(clDoc, 0), &stCar(clDoc, 2));
+    EXPECT_EQ(&stCar(clDoc, 2), &stCar(clDoc, 4));
+    EXPECT_EQ(&stCar(clDoc, 1), &stCar(clDoc, 3));
+    EXPECT_NE(&stCar(clDoc, 0), &stCar(clDoc, 1));
+    // A change to one run leaves the others as they were.
+    clDoc.pElement(2)->pGetTexte()->vSetItalique(1);
+    EXPECT_NE(stCar(clDoc, 2).dwMask & CFM_ITALIC, 0u);
+    EXPECT_EQ(stCar(clDoc, 0).dwMask & CFM_ITALIC, 0u);
+    EXPECT_EQ(stCar(clDoc, 4).dwMask & CFM_ITALIC, 0u);
+    EXPECT_EQ(std::u16string(stCar(clDoc, 2).szFaceName), u"Arial");
+}
+
 TEST(ModeleRTF, FinsDeParagrapheEtDeLigne) {
     CDocumentRTF clDoc;
     ASSERT_EQ(nConstruit(clDoc, "{\\rtf1\\sa120 a\\par b\\line c}"), 1);

@@ -202,10 +202,10 @@ TEST(TableLogiqueRTF, CentrageVertical) {
     d.stFormat.nMargeBas = 5;
     pLigne->vFixeFormatLigne(&d, kCouleurs);
     pLigne->vOnAjoutMiseEnPage(pDest, 0, POINT{0, 0});
-    EXPECT_EQ(pLigne->pGetCellule(0)->m_clMiseEnPage.pGetLigne(0)->m_y, 25);
-    EXPECT_EQ(pLigne->pGetCellule(0)->m_clMiseEnPage.nGetOrigineY(), 30);
-    EXPECT_EQ(pLigne->pGetCellule(1)->m_clMiseEnPage.pGetLigne(0)->m_y, 0) << "top aligned";
-    EXPECT_EQ(pLigne->pGetCellule(2)->m_clMiseEnPage.pGetLigne(0)->m_y, 0) << "too tall to move";
+    EXPECT_EQ(pLigne->pGetCellule(0)->clMiseEnPage().pGetLigne(0)->m_y, 25);
+    EXPECT_EQ(pLigne->pGetCellule(0)->clMiseEnPage().nGetOrigineY(), 30);
+    EXPECT_EQ(pLigne->pGetCellule(1)->clMiseEnPage().pGetLigne(0)->m_y, 0) << "top aligned";
+    EXPECT_EQ(pLigne->pGetCellule(2)->clMiseEnPage().pGetLigne(0)->m_y, 0) << "too tall to move";
     // The centred contents' element lies 25 below the top inset of its frame, moved once.
     CTTableauPtr_vRelease<IElementParseur> tab;
     pLigne->vAjoutTabSousElemInterfaceRendu(pDest, &tab, POINT{0, 0});
@@ -258,7 +258,7 @@ TEST(TableLogiqueRTF, Cadres) {
     // A cell laid out for another width draws only its frame.
     cl.vMiseEnPage(&clDoc, pDest, 4000);
     pLigne->vOnAjoutMiseEnPage(pDest, 0, POINT{0, 0});
-    static_cast<CCellLogiqueRTF*>(pLigne->pGetCellule(0))->m_clMiseEnPage.vMiseEnPage(
+    static_cast<CCellLogiqueRTF*>(pLigne->pGetCellule(0))->clMiseEnPage().vMiseEnPage(
         &pLigne->pGetCellule(0)->m_tabContenu, pDest, 10);
     qxpnt_RazJournal();
     pLigne->vDessinePortionRtf(pDest, RECT{0, 0, 3000, 400}, 0, -1);
