@@ -465,7 +465,7 @@ void CParseurRtfVisteur::vPartageFormats(CElemLogiqueRTF_AvecStyleBase* p) {
 }
 
 void CParseurRtfVisteur::vDonneFormatsLibres(CElemLogiqueRTF_AvecStyleBase* p) {
-    if (!p->clGetFormats().bInitiaux() || m_clFormatsLibres.bInitiaux()) return;
+    if (!p->clGetFormats().bInitial() || m_clFormatsLibres.bInitial()) return;
     m_clFormatsLibres.vVide();
     p->vSetFormats(std::move(m_clFormatsLibres));
 }
