@@ -658,7 +658,7 @@ void CParseurRtfVisteur::vFondCellule(LONG nIndex) {
 
 void CParseurRtfVisteur::vFinLigne(CDefLigneRTF* pDefinition) {
     if (m_pLigneOuverte == nullptr) return;
-    if (pDefinition != nullptr) m_pLigneOuverte->vFixeFormatLigne(pDefinition, m_tabCouleurs);
+    if (pDefinition != nullptr) m_pLigneOuverte->vFixeFormatLigne(pDefinition, m_tabCouleurs, &m_stPartageLignes);
     m_bLigneOuverte = 0;
     m_pLigneOuverte = nullptr;
 }
