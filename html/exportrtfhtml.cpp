@@ -195,12 +195,12 @@ void CExportRTFVersHTML::CDocBordure::dwGetCouleur(DWORD* pdw) {
 }
 
 CExportRTFVersHTML::CDocFormatCelluleTableau::CDocFormatCelluleTableau(CCellLogiqueRTF* pCellule)
-    : m_pCellule(pCellule), m_pRecord(&pCellule->m_clCellule),
-      m_tabBordures{{pCellule->m_clCellule, kCoteHautRTF},
-                    {pCellule->m_clCellule, kCoteBasRTF},
-                    {pCellule->m_clCellule, kCoteGaucheRTF},
-                    {pCellule->m_clCellule, kCoteDroitRTF}},
-      m_clFond(pCellule->m_clCellule.nGetCouleurFond()) {}
+    : m_pCellule(pCellule), m_pRecord(&pCellule->clCellule()),
+      m_tabBordures{{pCellule->clCellule(), kCoteHautRTF},
+                    {pCellule->clCellule(), kCoteBasRTF},
+                    {pCellule->clCellule(), kCoteGaucheRTF},
+                    {pCellule->clCellule(), kCoteDroitRTF}},
+      m_clFond(pCellule->clCellule().nGetCouleurFond()) {}
 
 IDocBordureMDL* CExportRTFVersHTML::CDocFormatCelluleTableau::pGetBordure(LONG nCote) {
     if (nCote < COTE_HAUT_DOC || nCote > COTE_DROIT_DOC) return nullptr;

@@ -83,6 +83,11 @@ public:
 
     // The initial values of a new cell.
     void vInitialise();
+    static CRTFCell stInitial() {
+        CRTFCell st;
+        st.vInitialise();
+        return st;
+    }
 
     // The border of a side (0 top, 1 right, 2 bottom, 3 left); null outside 0 to 3.
     stBORDURERTF* pGetBordure(int nCote);

@@ -77,63 +77,11 @@ CElemLogiqueRTF_Bookmark* CElemLogiqueRTF::pGetBookmark() { return nullptr; }
 
 // ---- CFormatsRTF
 
-namespace {
-constexpr CHARFORMAT2W stCaractereVide() {
-    CHARFORMAT2W st{};
-    st.cbSize = sizeof(CHARFORMAT2W);
-    return st;
-}
-constexpr PARAFORMAT2 stParagrapheVide() {
-    PARAFORMAT2 st{};
-    st.cbSize = sizeof(PARAFORMAT2);
-    return st;
-}
-} // namespace
-
-CFormatsRTF::stBLOC CFormatsRTF::s_stVides = {{1}, stCaractereVide(), stParagrapheVide()};
-
-void CFormatsRTF::vRend(stBLOC* p) {
-    if (p != &s_stVides && p->nReferences.fetch_sub(1, std::memory_order_acq_rel) == 1) delete p;
-}
-
-CFormatsRTF& CFormatsRTF::operator=(const CFormatsRTF& cl) {
-    stBLOC* p = cl.m_p;
-    vPrend(p);
-    vRend(m_p);
-    m_p = p;
-    return *this;
-}
-
-CFormatsRTF& CFormatsRTF::operator=(CFormatsRTF&& cl) noexcept {
-    if (&cl != this) {
-        vRend(m_p);
-        m_p = cl.m_p;
-        cl.m_p = &s_stVides;
-    }
-    return *this;
-}
-
-void CFormatsRTF::vVide() {
-    if (!bSeul()) {
-        vRend(m_p);
-        m_p = &s_stVides;
-        return;
-    }
-    std::memcpy(&m_p->stCaractere, &s_stVides.stCaractere, sizeof(CHARFORMAT2W));
-    std::memcpy(&m_p->stParagraphe, &s_stVides.stParagraphe, sizeof(PARAFORMAT2));
-}
-
-bool CFormatsRTF::bEgal(const CFormatsRTF& cl) const {
-    if (m_p == cl.m_p) return true;
-    return std::memcmp(&m_p->stCaractere, &cl.m_p->stCaractere, sizeof(CHARFORMAT2W)) == 0 &&
-           std::memcmp(&m_p->stParagraphe, &cl.m_p->stParagraphe, sizeof(PARAFORMAT2)) == 0;
-}
-
 // Over the fields the model sets, not every byte: records of equal bytes still hash alike, and
 // a weak hash only costs a missed share, never a wrong one.
 uint64_t CFormatsRTF::nHache() const {
-    const CHARFORMAT2W& cf = m_p->stCaractere;
-    const PARAFORMAT2& pf = m_p->stParagraphe;
+    const CHARFORMAT2W& cf = stCaractere();
+    const PARAFORMAT2& pf = stParagraphe();
     uint64_t tab[8];
     tab[0] = uint64_t(cf.dwMask) << 32 | uint32_t(cf.yHeight);
     tab[1] = uint64_t(uint32_t(cf.yOffset)) << 32 | cf.crTextColor;
@@ -148,16 +96,6 @@ uint64_t CFormatsRTF::nHache() const {
     // Every input bit reaches the low bits a table index is taken from.
     h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
     return h ^ (h >> 33);
-}
-
-void CFormatsRTF::vCopie() {
-    // Byte for byte, padding included: equal records compare equal as bytes.
-    auto* p = new stBLOC;
-    std::memcpy(&p->stCaractere, &m_p->stCaractere, sizeof(CHARFORMAT2W));
-    std::memcpy(&p->stParagraphe, &m_p->stParagraphe, sizeof(PARAFORMAT2));
-    p->nReferences.store(1, std::memory_order_relaxed);
-    vRend(m_p);
-    m_p = p;
 }
 
 // ---- CElemLogiqueRTF_AvecStyleBase

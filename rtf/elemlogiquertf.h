@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "foundation/partage.h"
 #include "foundation/records.h"
 #include "foundation/refcount.h"
 #include "foundation/tableau.h"
@@ -99,52 +100,29 @@ protected:
     LONG m_nReserve = 0;
 };
 
-// The character and paragraph records of an element. Most runs of a document have the formats
-// of the run before them: they share one block, which is copied when one of them changes it.
-class CFormatsRTF {
-public:
+// The character and paragraph records of an element.
+struct stFORMATSRTF {
+    CHARFORMAT2W stCaractere;
+    PARAFORMAT2 stParagraphe;
+
     // Zero-filled records with their cbSize.
-    CFormatsRTF() : m_p(&s_stVides) {}
-    CFormatsRTF(const CFormatsRTF& cl) : m_p(cl.m_p) { vPrend(m_p); }
-    CFormatsRTF(CFormatsRTF&& cl) noexcept : m_p(cl.m_p) { cl.m_p = &s_stVides; }
-    CFormatsRTF& operator=(const CFormatsRTF& cl);
-    CFormatsRTF& operator=(CFormatsRTF&& cl) noexcept;
-    ~CFormatsRTF() { vRend(m_p); }
+    static constexpr stFORMATSRTF stInitial() {
+        stFORMATSRTF st{};
+        st.stCaractere.cbSize = sizeof(CHARFORMAT2W);
+        st.stParagraphe.cbSize = sizeof(PARAFORMAT2);
+        return st;
+    }
+};
 
-    // Back to empty records; a block of its own is kept and cleared rather than freed.
-    void vVide();
-
-    const CHARFORMAT2W& stCaractere() const { return m_p->stCaractere; }
-    const PARAFORMAT2& stParagraphe() const { return m_p->stParagraphe; }
-    CHARFORMAT2W& stModifieCaractere() { return pSeul()->stCaractere; }
-    PARAFORMAT2& stModifieParagraphe() { return pSeul()->stParagraphe; }
-    // Still the empty records every element starts with.
-    bool bInitiaux() const { return m_p == &s_stVides; }
-    // The same block, or records of the same bytes.
-    bool bEgal(const CFormatsRTF& cl) const;
+// Most runs of a document have the formats of the run before them: they share one block.
+class CFormatsRTF : public CEnregistrementPartage<stFORMATSRTF> {
+public:
+    const CHARFORMAT2W& stCaractere() const { return st().stCaractere; }
+    const PARAFORMAT2& stParagraphe() const { return st().stParagraphe; }
+    CHARFORMAT2W& stModifieCaractere() { return stModifie().stCaractere; }
+    PARAFORMAT2& stModifieParagraphe() { return stModifie().stParagraphe; }
     // A hash of the records' bytes.
     uint64_t nHache() const;
-
-private:
-    struct stBLOC {
-        std::atomic<int> nReferences;
-        CHARFORMAT2W stCaractere;
-        PARAFORMAT2 stParagraphe;
-    };
-    // The empty records every element starts with: never freed, never changed.
-    static stBLOC s_stVides;
-    static void vPrend(stBLOC* p) {
-        if (p != &s_stVides) p->nReferences.fetch_add(1, std::memory_order_relaxed);
-    }
-    static void vRend(stBLOC* p);
-    bool bSeul() const { return m_p != &s_stVides && m_p->nReferences.load(std::memory_order_acquire) == 1; }
-    stBLOC* pSeul() {
-        if (!bSeul()) vCopie();
-        return m_p;
-    }
-    void vCopie();
-
-    stBLOC* m_p;
 };
 
 // The kinds that carry a character and a paragraph format.

@@ -465,7 +465,7 @@ void CParseurRtfVisteur::vPartageFormats(CElemLogiqueRTF_AvecStyleBase* p) {
 }
 
 void CParseurRtfVisteur::vDonneFormatsLibres(CElemLogiqueRTF_AvecStyleBase* p) {
-    if (!p->clGetFormats().bInitiaux() || m_clFormatsLibres.bInitiaux()) return;
+    if (!p->clGetFormats().bInitial() || m_clFormatsLibres.bInitial()) return;
     m_clFormatsLibres.vVide();
     p->vSetFormats(std::move(m_clFormatsLibres));
 }
@@ -658,7 +658,7 @@ void CParseurRtfVisteur::vFondCellule(LONG nIndex) {
 
 void CParseurRtfVisteur::vFinLigne(CDefLigneRTF* pDefinition) {
     if (m_pLigneOuverte == nullptr) return;
-    if (pDefinition != nullptr) m_pLigneOuverte->vFixeFormatLigne(pDefinition, m_tabCouleurs);
+    if (pDefinition != nullptr) m_pLigneOuverte->vFixeFormatLigne(pDefinition, m_tabCouleurs, &m_stPartageLignes);
     m_bLigneOuverte = 0;
     m_pLigneOuverte = nullptr;
 }

@@ -26,6 +26,7 @@
 #include "rtf/documentrtf.h"
 #include "rtf/elemlogiquertf.h"
 #include "rtf/prodhtml.h"
+#include "rtf/tablelogiquertf.h"
 #include "rtf/tablertf.h"
 
 class CElemLogiqueRTF_Table;
@@ -145,4 +146,6 @@ protected:
     std::unique_ptr<CFormatsRTF[]> m_tabFormatsRecents;
     // A block given back by an element that took a shared one: the next element fills it.
     CFormatsRTF m_clFormatsLibres;
+    // What was last set on a row, which the next rows share where equal.
+    stPARTAGELIGNES m_stPartageLignes;
 };

@@ -32,9 +32,7 @@ CCellLogiqueRTF::~CCellLogiqueRTF() {
     m_tabContenu.vLibere();
 }
 
-CElemLogiqueRTF_Table::CElemLogiqueRTF_Table(CDocumentRTF* pDocument) : CElemLogiqueRTF(pDocument) {
-    m_stFormat.vInitialise();
-}
+CElemLogiqueRTF_Table::CElemLogiqueRTF_Table(CDocumentRTF* pDocument) : CElemLogiqueRTF(pDocument) {}
 
 CElemLogiqueRTF_Table::~CElemLogiqueRTF_Table() {
     const int n = m_tabCellules.nGetNombre();
@@ -77,9 +75,15 @@ void CElemLogiqueRTF_Table::vAjouteElementCellule(CElemLogiqueRTF* pElement) {
     if (pCellule->m_tabContenu.nGetNombre() == n) pElement->dwRelease();
 }
 
-void CElemLogiqueRTF_Table::vFixeFormatLigne(const CDefLigneRTF* pDefinition, const std::vector<LONG>& tabCouleurs) {
+void CElemLogiqueRTF_Table::vFixeFormatLigne(const CDefLigneRTF* pDefinition, const std::vector<LONG>& tabCouleurs,
+                                             stPARTAGELIGNES* pPartage) {
     if (pDefinition == nullptr) return;
-    m_stFormat = pDefinition->stFormat;
+    if (pPartage != nullptr && pPartage->clFormat.bEgal(pDefinition->stFormat)) {
+        m_clFormat = pPartage->clFormat;
+    } else {
+        m_clFormat.vAffecte(pDefinition->stFormat);
+        if (pPartage != nullptr) pPartage->clFormat = m_clFormat;
+    }
     int64_t nBord = 0;
     const int n = pDefinition->nGetNbCellules();
     for (int i = 0; i < n; i++) {
@@ -87,10 +91,19 @@ void CElemLogiqueRTF_Table::vFixeFormatLigne(const CDefLigneRTF* pDefinition, co
         if (pDef == nullptr) continue;
         if (i >= m_tabCellules.nGetNombre() && pAjouteCellule() == nullptr) break;
         CCellLogiqueRTF* pCellule = m_tabCellules.pElement(i);
-        pCellule->m_clCellule = *pDef;
-        if (pCellule->m_nFondEnAttente != -1) pCellule->m_clCellule.nFond = pCellule->m_nFondEnAttente;
+        CRTFCell st = *pDef;
+        if (pCellule->m_nFondEnAttente != -1) st.nFond = pCellule->m_nFondEnAttente;
         const CCellLogiqueRTF* pPrecedente = i > 0 ? m_tabCellules.pElement(i - 1) : nullptr;
-        pCellule->m_clCellule.vResoutCouleurs(tabCouleurs, pPrecedente != nullptr ? &pPrecedente->m_clCellule : nullptr);
+        st.vResoutCouleurs(tabCouleurs, pPrecedente != nullptr ? &pPrecedente->clCellule() : nullptr);
+        if (pPartage != nullptr && size_t(i) < pPartage->tabCellules.size() && pPartage->tabCellules[i].bEgal(st)) {
+            pCellule->m_clCellule = pPartage->tabCellules[i];
+        } else {
+            pCellule->m_clCellule.vAffecte(st);
+            if (pPartage != nullptr) {
+                if (size_t(i) >= pPartage->tabCellules.size()) pPartage->tabCellules.resize(size_t(i) + 1);
+                pPartage->tabCellules[i] = pCellule->m_clCellule;
+            }
+        }
         pCellule->m_nLargeur = nSature(int64_t(pDef->nBordDroit) - nBord);
         nBord = pDef->nBordDroit;
     }
@@ -105,26 +118,26 @@ int CElemLogiqueRTF_Table::bEstVide() const {
 }
 
 LONG CElemLogiqueRTF_Table::nRetraitGauche() const {
-    return m_stFormat.nEcart != 0 ? m_stFormat.nEcart : m_stFormat.nMargeGauche;
+    return stFormat().nEcart != 0 ? stFormat().nEcart : stFormat().nMargeGauche;
 }
 
 LONG CElemLogiqueRTF_Table::nRetraitDroit() const {
-    return m_stFormat.nEcart != 0 ? m_stFormat.nEcart : m_stFormat.nMargeDroite;
+    return stFormat().nEcart != 0 ? stFormat().nEcart : stFormat().nMargeDroite;
 }
 
 LONG CElemLogiqueRTF_Table::nRetraitHaut() const {
-    return nSature(int64_t(m_stFormat.nMargeHaut) + m_stFormat.tabBordures[0].nLargeur);
+    return nSature(int64_t(stFormat().nMargeHaut) + stFormat().tabBordures[0].nLargeur);
 }
 
 LONG CElemLogiqueRTF_Table::nRetraitBas() const {
-    return nSature(int64_t(m_stFormat.nMargeBas) + m_stFormat.tabBordures[2].nLargeur);
+    return nSature(int64_t(stFormat().nMargeBas) + stFormat().tabBordures[2].nLargeur);
 }
 
 LONG CElemLogiqueRTF_Table::nLargeurCellule(int i) const {
     const CCellLogiqueRTF* p = m_tabCellules.pElement(i);
     if (p == nullptr) return 0;
     int64_t n = p->m_nLargeur;
-    if (i == 0 && m_stFormat.nDecalageGauche != 0) n -= m_stFormat.nDecalageGauche;
+    if (i == 0 && stFormat().nDecalageGauche != 0) n -= stFormat().nDecalageGauche;
     return nSature(n);
 }
 
@@ -141,13 +154,13 @@ LONG CElemLogiqueRTF_Table::nGetHauteurTwips(IDestinationParseur* pDestination) 
         LONG h;
         if (m_bMasque != 0) {
             h = 0;
-        } else if (m_stFormat.nHauteur < 0) {
-            h = nSature(nAbs64(m_stFormat.nHauteur));
+        } else if (stFormat().nHauteur < 0) {
+            h = nSature(nAbs64(stFormat().nHauteur));
         } else {
             const int nUnites = m_tabCellules.pElement(i)->clMiseEnPage().nGetHauteur();
             const int64_t c = int64_t(pDestination != nullptr ? pDestination->nUnitesVersTwips(nUnites, 0) : 0) +
                               nRetraitHaut() + nRetraitBas();
-            h = m_stFormat.nHauteur > 0 && c < m_stFormat.nHauteur ? m_stFormat.nHauteur : nSature(c);
+            h = stFormat().nHauteur > 0 && c < stFormat().nHauteur ? stFormat().nHauteur : nSature(c);
         }
         if (i == 0 || h > nMax) nMax = h;
     }
@@ -159,7 +172,7 @@ void CElemLogiqueRTF_Table::vParcourtCellules(IDestinationParseur* pDestination,
     if (pDestination == nullptr || pVisiteur == nullptr) return;
     auto H = [pDestination](LONG n) { return pDestination->nTwipsVersUnites(n, 1); };
     auto V = [pDestination](LONG n) { return pDestination->nTwipsVersUnites(n, 0); };
-    const LONG L = H(m_stFormat.nDecalageGauche);
+    const LONG L = H(stFormat().nDecalageGauche);
     const LONG R = (nFlags & 2) != 0 ? 0 : V(nGetHauteurTwips(pDestination));
     int64_t cx = 0;
     const int n = m_tabCellules.nGetNombre();
@@ -230,7 +243,7 @@ public:
     void vVisite(IDestinationParseur* pDestination, int nCellule, RECT* prcCadre, RECT* prcContenu) override {
         CCellLogiqueRTF* p = m_clTable.pGetCellule(nCellule);
         if (p == nullptr) return;
-        vDessineCadre(pDestination, p->m_clCellule, *prcCadre);
+        vDessineCadre(pDestination, p->clCellule(), *prcCadre);
         if (p->clMiseEnPage().bEstValide(pDestination, nSature(int64_t(prcContenu->right) - prcContenu->left)) == 0)
             return;
         CVisitDessinRTF clDessin(pDestination, prcContenu->left, prcContenu->top, *prcContenu);
@@ -248,7 +261,7 @@ public:
     void vVisite(IDestinationParseur* pDestination, int nCellule, RECT* prcCadre, RECT* prcContenu) override {
         CCellLogiqueRTF* p = m_clTable.pGetCellule(nCellule);
         if (p == nullptr) return;
-        auto* pCadre = new (std::nothrow) CIElementRTFCadre(p->m_clCellule, *prcCadre);
+        auto* pCadre = new (std::nothrow) CIElementRTFCadre(p->clCellule(), *prcCadre);
         if (pCadre != nullptr) {
             IElementParseur* pElement = pCadre;
             pElement->vAddRef();
@@ -279,7 +292,7 @@ void CElemLogiqueRTF_Table::vOnAjoutMiseEnPage(IDestinationParseur* pDestination
     const int n = m_tabCellules.nGetNombre();
     for (int i = 0; i < n; i++) {
         CCellLogiqueRTF* p = m_tabCellules.pElement(i);
-        if (p->m_clCellule.nAlignementVertical != 1) continue;
+        if (p->clCellule().nAlignementVertical != 1) continue;
         const int64_t dy = (R - p->clMiseEnPage().nGetHauteur() - nRetraits) / 2;
         if (dy > 0) p->clMiseEnPage().vDecale(nSature(dy));
     }
@@ -292,7 +305,7 @@ eMISEENPAGE CElemLogiqueRTF_Table::nMiseEnPage(STContexteMiseEnPageRtf* pContext
     IDestinationParseur* pDestination = pContexte != nullptr ? pContexte->pDestination : nullptr;
     if (pDestination != nullptr) {
         const int n = m_tabCellules.nGetNombre();
-        const LONG nBord = n > 0 ? m_tabCellules.pElement(n - 1)->m_clCellule.nBordDroit : 0;
+        const LONG nBord = n > 0 ? m_tabCellules.pElement(n - 1)->clCellule().nBordDroit : 0;
         st.nLargeur = pDestination->nTwipsVersUnites(nBord > 0 ? nBord : 0, 1);
         st.nHauteur = pDestination->nTwipsVersUnites(nGetHauteurTwips(pDestination), 0);
     }

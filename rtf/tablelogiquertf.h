@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/partage.h"
 #include "foundation/tableau.h"
 #include "foundation/types.h"
 #include "rtf/cellulertf.h"
@@ -21,7 +22,7 @@ class CElemLogiqueRTF_Table;
 // reference on each element), its definition with resolved colours, and its layout.
 class CCellLogiqueRTF {
 public:
-    CCellLogiqueRTF() { m_clCellule.vInitialise(); }
+    CCellLogiqueRTF() = default;
     CCellLogiqueRTF(const CCellLogiqueRTF&) = delete;
     CCellLogiqueRTF& operator=(const CCellLogiqueRTF&) = delete;
     ~CCellLogiqueRTF();
@@ -29,7 +30,10 @@ public:
     LONG m_nLargeur = 0;
     // Most cells hold a run or two: a small first block, then growth by half.
     CTTableauPtr<CElemLogiqueRTF> m_tabContenu{4};
-    CRTFCell m_clCellule;
+    // The cell's definition with resolved colours; cells of equal definitions share one block.
+    const CRTFCell& clCellule() const { return m_clCellule.st(); }
+    CRTFCell& clModifieCellule() { return m_clCellule.stModifie(); }
+    CEnregistrementPartage<CRTFCell> m_clCellule;
     LONG m_nFondEnAttente = -1;
 
     // The cell's layout, made on first use: a conversion never lays a cell out.
@@ -40,6 +44,13 @@ public:
 
 private:
     std::unique_ptr<CMiseEnPageRtf> m_pMiseEnPage;
+};
+
+// What the rows a builder makes share with the row before them: the row's format and the
+// cells' definitions, by index.
+struct stPARTAGELIGNES {
+    CEnregistrementPartage<stFORMATLIGNERTF> clFormat;
+    std::vector<CEnregistrementPartage<CRTFCell>> tabCellules;
 };
 
 // The per-cell callback of a row's walks: the frame and the content rectangles.
@@ -86,7 +97,10 @@ public:
     }
     // The current cell takes over the caller's reference.
     void vAjouteElementCellule(CElemLogiqueRTF* pElement);
-    void vFixeFormatLigne(const CDefLigneRTF* pDefinition, const std::vector<LONG>& tabCouleurs);
+    // *pPartage, when given, holds what was last set on a row: what is equal is shared, and
+    // what differs is left there in its place.
+    void vFixeFormatLigne(const CDefLigneRTF* pDefinition, const std::vector<LONG>& tabCouleurs,
+                          stPARTAGELIGNES* pPartage = nullptr);
     void vMasque() { m_bMasque = 1; }
     int bEstVide() const;
 
@@ -105,12 +119,14 @@ public:
     CCellLogiqueRTF* pGetCellule(int i) const { return m_tabCellules.pElement(i); }
     int nGetNbCellules() const { return m_tabCellules.nGetNombre(); }
 
-    stFORMATLIGNERTF m_stFormat;
+    const stFORMATLIGNERTF& stFormat() const { return m_clFormat.st(); }
     int m_bCentre = 0;
 
 private:
     CCellLogiqueRTF* pAjouteCellule();
 
+    // Rows of one table mostly have one format: they share its block.
+    CEnregistrementPartage<stFORMATLIGNERTF> m_clFormat;
     CTTableauPtr<CCellLogiqueRTF> m_tabCellules{4};
     int m_nCellule = 0;
     LONG m_nFondEnAttente = -1;

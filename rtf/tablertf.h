@@ -44,6 +44,11 @@ struct stFORMATLIGNERTF {
 
     // A row before any word: no borders (style single), no pattern, no colours, all 0.
     void vInitialise();
+    static stFORMATLIGNERTF stInitial() {
+        stFORMATLIGNERTF st;
+        st.vInitialise();
+        return st;
+    }
 };
 static_assert(sizeof(stFORMATLIGNERTF) == 41 * sizeof(LONG));
 

@@ -455,7 +455,7 @@ bool CVisiteurDocTT::bSignet(CElemLogiqueRTF_Bookmark* pSignet, CXError* pclErre
 void CVisiteurDocTT::vFormatCellule(IDocCelluleTableauMDL* pCellule, const CCellLogiqueRTF* pModele) {
     IDocFormatCelluleTableauMDL* f = pCellule->pGetFormat();
     if (f == nullptr) return;
-    const CRTFCell& c = pModele->m_clCellule;
+    const CRTFCell& c = pModele->clCellule();
     f->vSetTypeLargeur(LARGEUR_ABSOLUE_DOC);
     f->vSetLargeur(nMicrometres(pModele->m_nLargeur));
     if (f->nGetVersion() >= 3) {
@@ -535,8 +535,8 @@ bool CVisiteurDocTT::bRemplitLigne(CElemLogiqueRTF_Table* pLigneModele, CXError*
     m_nCellule = -1;
     m_pCellule = nullptr;
     if (IDocFormatLigneTableauMDL* f = pLigne->pGetFormat()) {
-        const LONG nHauteur = pLigneModele->m_stFormat.nHauteur != 0
-                                  ? nMicrometres(nAbsolu(pLigneModele->m_stFormat.nHauteur))
+        const LONG nHauteur = pLigneModele->stFormat().nHauteur != 0
+                                  ? nMicrometres(nAbsolu(pLigneModele->stFormat().nHauteur))
                                   : 0;
         if (nHauteur != 0) {
             f->vSetRegleHauteur(HAUTEUR_EXPLICITE_DOC);

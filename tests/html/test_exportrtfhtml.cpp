@@ -154,7 +154,7 @@ TEST(ExportRTFVersHTML, RunFormatAndKind) {
 TEST(ExportRTFVersHTML, CellFormatBordersAndFill) {
     CCellLogiqueRTF clCellule;
     clCellule.m_nLargeur = 1440;
-    CRTFCell& r = clCellule.m_clCellule;
+    CRTFCell& r = clCellule.clModifieCellule();
     r.nAlignementVertical = 1;
     r.clrMotif = -1; // resolved: no pattern colour, no background
     r.nFond = -1;

@@ -256,6 +256,35 @@ TEST(ModeleRTF, LignesDeTableau) {
     EXPECT_EQ(std::u16string(s.psz()), u"avant\r\na\r\nb\tc\t\r\napres");
 }
 
+// Rows of one definition share their format and their cells' records; a cell that differs has
+// its own, and a change to one row leaves the others.
+TEST(ModeleRTF, LignesDeMemeDefinitionPartagent) {
+    CDocumentRTF clDoc;
+    const std::string sLigne = "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10 \\cellx1000\\cellx3000\\intbl a\\cell b\\cell\\row ";
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1" + sLigne + sLigne +
+                                    "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw30 \\cellx1000\\cellx3000\\intbl a\\cell b\\cell\\row}"),
+              1);
+    ASSERT_EQ(clDoc.nGetNombre(), 3);
+    CElemLogiqueRTF_Table* tab[3];
+    for (int i = 0; i < 3; i++) {
+        tab[i] = clDoc.pElement(i)->pGetTable();
+        ASSERT_NE(tab[i], nullptr);
+        ASSERT_EQ(tab[i]->nGetNbCellules(), 2);
+    }
+    EXPECT_EQ(&tab[0]->stFormat(), &tab[1]->stFormat());
+    EXPECT_EQ(&tab[1]->stFormat(), &tab[2]->stFormat());
+    EXPECT_EQ(tab[0]->stFormat().nEcart, 108);
+    EXPECT_EQ(&tab[0]->pGetCellule(0)->clCellule(), &tab[1]->pGetCellule(0)->clCellule());
+    EXPECT_EQ(&tab[0]->pGetCellule(1)->clCellule(), &tab[1]->pGetCellule(1)->clCellule());
+    EXPECT_NE(&tab[1]->pGetCellule(0)->clCellule(), &tab[2]->pGetCellule(0)->clCellule());
+    EXPECT_EQ(tab[1]->pGetCellule(0)->clCellule().tabBordures[0].nLargeur, 10);
+    EXPECT_EQ(tab[2]->pGetCellule(0)->clCellule().tabBordures[0].nLargeur, 30);
+    EXPECT_EQ(tab[2]->pGetCellule(1)->clCellule().nBordDroit, 3000);
+    tab[1]->pGetCellule(0)->clModifieCellule().nFond = 5;
+    EXPECT_EQ(tab[1]->pGetCellule(0)->clCellule().nFond, 5);
+    EXPECT_EQ(tab[0]->pGetCellule(0)->clCellule().nFond, -1);
+}
+
 // A \trowd that ends a row that received nothing leaves it empty (hidden); a centred row is marked.
 TEST(ModeleRTF, LignesVidesEtCentrees) {
     CDocumentRTF clDoc;

@@ -142,9 +142,9 @@ TEST(TableLogiqueRTF, CellulesVidesEtFondEnAttente) {
     d.pGetCellule(0)->nFond = 1;
     d.pGetCellule(2)->nFond = 1;
     pLigne->vFixeFormatLigne(&d, kCouleurs);
-    EXPECT_EQ(pLigne->pGetCellule(0)->m_clCellule.nFond, 2);
-    EXPECT_EQ(pLigne->pGetCellule(0)->m_clCellule.nGetCouleurFond(), 0x00FF00);
-    EXPECT_EQ(pLigne->pGetCellule(2)->m_clCellule.nFond, 1);
+    EXPECT_EQ(pLigne->pGetCellule(0)->clCellule().nFond, 2);
+    EXPECT_EQ(pLigne->pGetCellule(0)->clCellule().nGetCouleurFond(), 0x00FF00);
+    EXPECT_EQ(pLigne->pGetCellule(2)->clCellule().nFond, 1);
     EXPECT_EQ(std::u16string(pLigne->sGetTexteBrut(&s)), u"x\t\ty\t\n");
     // The row reaches the cells' elements when it changes documents.
     CDocumentRTF clAutre;
