@@ -18,10 +18,15 @@
 
 namespace {
 
-thread_local ITasHTML* gtlpTas = nullptr;
+// Read at every node made: in a loaded module, the general TLS model would make each read a
+// call. The model that reads it as a fixed offset costs a few bytes of the static TLS space
+// the loader keeps for modules.
+#define QX_TLS_DIRECT __attribute__((tls_model("initial-exec")))
+
+QX_TLS_DIRECT thread_local ITasHTML* gtlpTas = nullptr;
 // The last block served from a private heap: a constructor that finds itself there knows
 // where it lives (an object on the stack or in the standard heap never does).
-thread_local void* gtlpDernierPrive = nullptr;
+QX_TLS_DIRECT thread_local void* gtlpDernierPrive = nullptr;
 std::atomic<uint64_t> gnTasStandardDansPrive{0};
 
 inline void* pAlloueNoeud(size_t n) {
@@ -78,7 +83,7 @@ bool bNomCompte(const CHtmlElement* p) {
     return n == HTML_OUVRANTE || n == HTML_SOLITAIRE;
 }
 
-thread_local const char16_t* gtlpMajuscules = nullptr;
+QX_TLS_DIRECT thread_local const char16_t* gtlpMajuscules = nullptr;
 
 } // namespace
 

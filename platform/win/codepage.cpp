@@ -782,6 +782,9 @@ static_assert(kNbCodePages == 35);
 // What a code page needs at run time, made on first use.
 struct CEtatCodePage {
     std::once_flag once;
+    // Set once prepared: the C++ library's call_once goes through thread-local slots at
+    // every call, and every conversion asks for its page.
+    std::atomic<bool> bPret{false};
     const stCODEPAGE* pDesc = nullptr;
     bool bDispo = false;
     CTableMonoOctet* pTable = nullptr;
@@ -871,11 +874,14 @@ const CEtatCodePage* pEtat(UINT nCodePage) {
     for (size_t k = 0; k < kNbCodePages; ++k) {
         if (gaCodePages[k].nCodePage != nCodePage) continue;
         CEtatCodePage& e = gaEtats[k];
-        std::call_once(e.once, [&e, k] {
-            static CLiberationEtats clLiberation;
-            e.pDesc = &gaCodePages[k];
-            vPrepare(e);
-        });
+        if (!e.bPret.load(std::memory_order_acquire)) {
+            std::call_once(e.once, [&e, k] {
+                static CLiberationEtats clLiberation;
+                e.pDesc = &gaCodePages[k];
+                vPrepare(e);
+                e.bPret.store(true, std::memory_order_release);
+            });
+        }
         return e.bDispo ? &e : nullptr;
     }
     return nullptr;
