@@ -482,6 +482,9 @@ BOOL CParseurRTFVersHTML::bConvertitUTF8(CXError* pErreur, CXYString<char>* psSo
     if (pFlux == nullptr) return FALSE;
     CXFile clFichier(pFlux);
     if (!clFichier.bOuvre(u"html", 0xC0000000, 3, 2, 0x10000000, nullptr)) return FALSE;
+    // A page is about one and a half to two times its RTF: room for twice it, so that the page
+    // is not copied as it grows. Room never written is never resident.
+    if (m_nOctetsSource > 0) pFlux->bReserve(size_t(m_nOctetsSource) * 2 + 65536);
     delete m_pExport;
     m_pExport = new (std::nothrow) CExportRTFVersHTML(&clFichier, pErreur);
     if (m_pExport == nullptr) return FALSE;

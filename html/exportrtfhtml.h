@@ -369,7 +369,7 @@ bool bUTF8BienForme(const BYTE* p, int64_t n);
 
 class CParseurRTFVersHTML : public CParseurRTF {
 public:
-    CParseurRTFVersHTML(const char* pszRTF, int nOctets) : CParseurRTF(pszRTF, nOctets) {}
+    CParseurRTFVersHTML(const char* pszRTF, int nOctets) : CParseurRTF(pszRTF, nOctets), m_nOctetsSource(nOctets) {}
     ~CParseurRTFVersHTML() override;
 
     CParseurRtfVisteur* CreeVisiteur(CDocumentRTF* pDocument) override;
@@ -397,4 +397,5 @@ private:
     CExportRTFVersHTML* m_pExport = nullptr;
     CXYString<char16_t> m_sResultat;
     CMemoryStream* m_pPage = nullptr; // one reference held
+    int m_nOctetsSource; // the RTF's size, which the page's size follows
 };
