@@ -1077,28 +1077,59 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
     }
 }
 
-void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat) {
+bool CExportHtml::bCachesActives() { return bCachesActifs(); }
+
+void CExportHtml::vVersUTF8(const char16_t* p, int n, const CXYString<char16_t>* ps, const char*& p8, int& n8,
+                            CXYString<char>& sLong) {
     // Converted into a buffer kept from run to run (an over-long text as sUTF8 does it).
-    const int nTexte = sTexte.nLongueur();
-    CXYString<char> sLong;
-    const char* p8 = "";
-    int n8 = 0;
-    bool bTampon = nTexte > 0 && int64_t(nTexte) * 3 < CXYString<char>::kMaxUnites;
-    if (bTampon && m_sTexte8.size() < size_t(nTexte) * 3) {
+    p8 = "";
+    n8 = 0;
+    bool bTampon = n > 0 && int64_t(n) * 3 < CXYString<char>::kMaxUnites;
+    if (bTampon && m_sTexte8.size() < size_t(n) * 3) {
         try {
-            m_sTexte8.resize(size_t(nTexte) * 3);
+            m_sTexte8.resize(size_t(n) * 3);
         } catch (const std::bad_alloc&) {
             bTampon = false; // the string's own conversion says what is refused
         }
     }
     if (bTampon) {
-        n8 = int(nVersUTF8(sTexte.psz(), nTexte, reinterpret_cast<unsigned char*>(m_sTexte8.data())));
+        n8 = int(nVersUTF8(p, n, reinterpret_cast<unsigned char*>(m_sTexte8.data())));
         p8 = m_sTexte8.data();
-    } else if (nTexte > 0) {
-        sLong = sUTF8(sTexte);
+    } else if (n > 0) {
+        if (ps != nullptr) {
+            sLong = sUTF8(*ps);
+        } else {
+            CXYString<char16_t> w;
+            w.nAffecteN(p, n);
+            sLong = sUTF8(w);
+        }
         p8 = sLong.psz();
         n8 = sLong.nLongueur();
     }
+}
+
+void CExportHtml::vSpanRun(const STCSSConnu* pCSS) {
+    if (pCSS == nullptr) return;
+    const STCSSConnu& stCSS = *pCSS;
+    // A format whose CSS is empty closes the open span and opens none.
+    if (stCSS.sCSS.bVide()) {
+        vFermeSpan();
+    } else if (!(m_sSpanOuvert == stCSS.sCSS)) {
+        vFermeSpan();
+        // Raw pieces: the hottest markup of a document, written once per format change.
+        vEcritBrut("<span style=\"", 13);
+        vEcritBrut(stCSS.sAttribut);
+        vEcritBrut("\">", 2);
+        m_sSpanOuvert = stCSS.sCSS;
+    }
+}
+
+void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat) {
+    CXYString<char> sLong;
+    const char* p8 = "";
+    int n8 = 0;
+    vVersUTF8(sTexte.psz(), sTexte.nLongueur(), &sTexte, p8, n8, sLong);
+    m_bFormatLuConnu = false;
     CXYString<char16_t> sStyleCar;
     if (pFormat != nullptr) pFormat->sGetNomStyle(&sStyleCar, 0);
     const STInfoStyleCSS* pInfo = sStyleCar.bVide() ? nullptr : pChercheStyle(sStyleCar);
@@ -1119,30 +1150,30 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
         if (it != m_mapFormats.end()) {
             pCSS = it->second;
             bLu = true;
+            m_bFormatLuConnu = true;
         } else if ((pRecup = pCreeRecupFormatTexte(pFormat)) != nullptr) {
             pCSS = pCSSRun(pRecup);
             bLu = true;
-            if (bCle && pCSS != &m_stCSSHorsCache && m_mapFormats.size() < kMaxConnus)
+            if (bCle && pCSS != &m_stCSSHorsCache && m_mapFormats.size() < kMaxConnus) {
                 m_mapFormats.emplace(m_sCleFormat, pCSS);
-        }
-        if (bLu) {
-            if (pCSS != nullptr) {
-                const STCSSConnu& stCSS = *pCSS;
-                // A format whose CSS is empty closes the open span and opens none.
-                if (stCSS.sCSS.bVide()) {
-                    vFermeSpan();
-                } else if (!(m_sSpanOuvert == stCSS.sCSS)) {
-                    vFermeSpan();
-                    // Raw pieces: the hottest markup of a document, written once per format change.
-                    vEcritBrut("<span style=\"", 13);
-                    vEcritBrut(stCSS.sAttribut);
-                    vEcritBrut("\">", 2);
-                    m_sSpanOuvert = stCSS.sCSS;
-                }
+                m_bFormatLuConnu = true;
             }
         }
+        if (bLu) vSpanRun(pCSS);
+        m_pFormatLu = pCSS;
         delete pRecup;
     }
+    m_nEcrits += n8;
+    vEcritTexteEchappe(p8, n8);
+}
+
+void CExportHtml::vEcritTexteConnu(const char16_t* p, int n, const STCSSConnu* pCSS) {
+    vEcritLibelleEnAttente();
+    CXYString<char> sLong;
+    const char* p8 = "";
+    int n8 = 0;
+    vVersUTF8(p, n, nullptr, p8, n8, sLong);
+    vSpanRun(pCSS);
     m_nEcrits += n8;
     vEcritTexteEchappe(p8, n8);
 }
@@ -1286,6 +1317,32 @@ void CExportHtml::vFinLigne(IDocLigneTableauMDL*) { vEcritBrut("</tr>\r\n", 7); 
 
 void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     m_bDansCellule = TRUE;
+    std::string s;
+    vTexteDebutCellule(pCellule, s);
+    vEcritBrut(s.data(), int(s.size()));
+}
+
+namespace {
+// An attribute value escaped as vEcritAttribut writes it (up to its first NUL), after s.
+void vAjouteAttribut(std::string& s, const char* psz) {
+    if (psz == nullptr) return;
+    for (;;) {
+        const size_t n = std::strcspn(psz, "&\"<>");
+        s.append(psz, n);
+        psz += n;
+        switch (*psz) {
+        case '&': s.append("&amp;", 5); break;
+        case '"': s.append("&quot;", 6); break;
+        case '<': s.append("&lt;", 4); break;
+        case '>': s.append("&gt;", 4); break;
+        default: return;
+        }
+        ++psz;
+    }
+}
+} // namespace
+
+void CExportHtml::vTexteDebutCellule(IDocCelluleTableauMDL* pCellule, std::string& s) {
     IDocFormatCelluleTableauMDL* pFormat = pCellule != nullptr ? pCellule->pGetFormat() : nullptr;
     const char* pszVertical = "top";
     CXYString<char> sTaille;
@@ -1334,18 +1391,61 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     CStyleCSSLight* pBloc = m_pStyleBloc;
     bCalculeStyle(nullptr, pFormat, nullptr, CXYString<char16_t>(), sBlocTableau.bVide() ? nullptr : &sBlocTableau,
                   &pBloc, sStyle, sClasse);
-    vEcritBrut("<td valign=\"", 12);
-    vEcritBrut(pszVertical, int(std::strlen(pszVertical)));
-    vEcritBrut("\" style=\"", 9);
+    s.append("<td valign=\"", 12);
+    s.append(pszVertical);
+    s.append("\" style=\"", 9);
     // The style, ";" and the size, escaped piece after piece as their joined text would be (up
     // to a NUL among them).
-    vEcritAttribut(sStyle.psz());
+    vAjouteAttribut(s, sStyle.psz());
     if (std::strlen(sStyle.psz()) == size_t(sStyle.nLongueur())) {
-        if (!sStyle.bVide()) vEcritBrut(";", 1);
-        vEcritAttribut(sTaille.psz());
+        if (!sStyle.bVide()) s.append(";", 1);
+        vAjouteAttribut(s, sTaille.psz());
     }
-    vEcritBrut("\">\r\n", 4);
+    s.append("\">\r\n", 4);
 }
+
+bool CExportHtml::bDebutCelluleConnue(const void* pCle, size_t nCle) {
+    if (!bCachesActifs() || pCle == nullptr) return false;
+    // The table's state a cell's markup follows: the open block's record and the table's
+    // border style.
+    const uint32_t nBloc = nIdBloc(m_pStyleBloc);
+    if (nBloc == UINT32_MAX) return false;
+    m_sCleCellule.assign(static_cast<const char*>(pCle), nCle);
+    m_sCleCellule.append(reinterpret_cast<const char*>(&nBloc), sizeof nBloc);
+    m_sCleCellule.append(m_sStyleBordureTableau.psz(), size_t(m_sStyleBordureTableau.nLongueur()));
+    const auto it = m_mapCellules.find(m_sCleCellule);
+    if (it == m_mapCellules.end()) return false;
+    m_bDansCellule = TRUE;
+    vEcritBrut(it->second.data(), int(it->second.size()));
+    return true;
+}
+
+void CExportHtml::vDebutCelluleCle(IDocCelluleTableauMDL* pCellule, const void* pCle, size_t nCle) {
+    // Bounded: past it, cells are made each time.
+    constexpr size_t kMaxConnus = 4096;
+    if (!bCachesActifs() || pCle == nullptr || m_mapCellules.size() >= kMaxConnus) {
+        vDebutCellule(pCellule);
+        return;
+    }
+    const uint32_t nBloc = nIdBloc(m_pStyleBloc);
+    if (nBloc == UINT32_MAX) {
+        vDebutCellule(pCellule);
+        return;
+    }
+    m_sCleCellule.assign(static_cast<const char*>(pCle), nCle);
+    m_sCleCellule.append(reinterpret_cast<const char*>(&nBloc), sizeof nBloc);
+    m_sCleCellule.append(m_sStyleBordureTableau.psz(), size_t(m_sStyleBordureTableau.nLongueur()));
+    auto it = m_mapCellules.find(m_sCleCellule);
+    if (it == m_mapCellules.end()) {
+        std::string sTexte;
+        m_bDansCellule = TRUE;
+        vTexteDebutCellule(pCellule, sTexte);
+        it = m_mapCellules.emplace(m_sCleCellule, std::move(sTexte)).first;
+    }
+    m_bDansCellule = TRUE;
+    vEcritBrut(it->second.data(), int(it->second.size()));
+}
+
 
 void CExportHtml::vFinCellule(IDocCelluleTableauMDL*) {
     vEcritBrut("</td>\r\n", 7);

@@ -258,6 +258,23 @@ protected:
     void vFermeSpan();
     void vEcritLibelleEnAttente();
     void vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat);
+    // What vElementTexte writes for a run of n units (no NUL) whose format's CSS is pCSS, as
+    // vEcritTexte found it among the known formats (m_bFormatLuConnu, m_pFormatLu).
+    void vEcritTexteConnu(const char16_t* p, int n, const STCSSConnu* pCSS);
+    // The span of a run's CSS (null: the format sets nothing, the open span stays).
+    void vSpanRun(const STCSSConnu* pCSS);
+    // The UTF-8 of n units, in the buffer kept from run to run or, for an over-long text, in
+    // sLong (ps: the same text as a string, when the caller has one).
+    void vVersUTF8(const char16_t* p, int n, const CXYString<char16_t>* ps, const char*& p8, int& n8,
+                   CXYString<char>& sLong);
+    static bool bCachesActives();
+    // The opening markup of a cell, as vDebutCellule writes it, into s.
+    void vTexteDebutCellule(IDocCelluleTableauMDL* pCellule, std::string& s);
+    // A cell whose format's answers all follow from the nCle bytes at pCle (the driver knows
+    // it): its opening markup is made once per key and table state. bDebutCelluleConnue writes
+    // a known one (true) or none (false: the driver calls vDebutCelluleCle with the cell).
+    bool bDebutCelluleConnue(const void* pCle, size_t nCle);
+    void vDebutCelluleCle(IDocCelluleTableauMDL* pCellule, const void* pCle, size_t nCle);
     void vEcritBrut(const char* p, int n) {
         // Most pieces fit the gathered block.
         if (m_pTampon != nullptr && m_pSortie != nullptr && p != nullptr && n > 0 && n <= kTailleTampon - m_nTampon) {
@@ -326,6 +343,10 @@ protected:
     std::unordered_map<std::string, const STCSSConnu*> m_mapRuns;
     std::unordered_map<std::string, const STCSSConnu*> m_mapFormats;
     std::string m_sCleFormat;
+    // The last vEcritTexte found its format's CSS (m_pFormatLu) among the known formats, by the
+    // key m_sCleFormat: a run of that key gets the same CSS.
+    bool m_bFormatLuConnu = false;
+    const STCSSConnu* m_pFormatLu = nullptr;
     std::string m_sTexte8; // a run's UTF-8, kept from run to run
     std::string m_sCleRun;
     STLectureRecup m_stLecture;
@@ -336,6 +357,8 @@ protected:
     uint32_t m_nIdBlocConnu = 0;
     std::string m_sCleCSS;
     STCSSConnu m_stCSSHorsCache;
+    std::string m_sCleCellule;
+    std::unordered_map<std::string, std::string> m_mapCellules;
 };
 
 // A text-format reader over any IDoc text format: it delivers the font name, size, bold,

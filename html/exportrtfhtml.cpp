@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -20,6 +23,49 @@ constexpr DWORD kPFMRetraitRelatif = 0x80000000; // the start indent adds to the
 constexpr int kProfondeurMaxCellules = 64;
 
 CElemLogiqueRTF_Texte* pRunDe(CElemLogiqueRTF* p) { return p != nullptr ? p->pGetTexte() : nullptr; }
+
+// What a cell's format reads: its record and its width (no padding between them).
+struct STCleCellule {
+    CRTFCell clCellule;
+    LONG nLargeur;
+};
+static_assert(sizeof(STCleCellule) == sizeof(CRTFCell) + sizeof(LONG));
+
+// The first line end or NUL from p on; the loads stay within aligned blocks, so never past
+// the block that holds the NUL.
+__attribute__((no_sanitize("address"))) const char16_t* pFinMorceau(const char16_t* p) {
+#if defined(__SSE2__)
+    while ((reinterpret_cast<uintptr_t>(p) & 15) != 0) {
+        if (*p == u'\n' || *p == 0) return p;
+        ++p;
+    }
+    const __m128i vLigne = _mm_set1_epi16(short(u'\n'));
+    const __m128i vZero = _mm_setzero_si128();
+    for (;; p += 8) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+        const int nMasque = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, vLigne), _mm_cmpeq_epi16(v, vZero)));
+        if (nMasque != 0) return p + __builtin_ctz(unsigned(nMasque)) / 2;
+    }
+#else
+    while (*p != u'\n' && *p != 0) ++p;
+    return p;
+#endif
+}
+
+// A hash of a character record's bytes, for the table of known formats.
+size_t nHacheFormat(const CHARFORMAT2W& st) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&st);
+    uint64_t h = 0;
+    for (size_t i = 0; i + 8 <= sizeof st; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    }
+    uint32_t v;
+    std::memcpy(&v, p + sizeof st - 4, 4);
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    return size_t(h >> 32);
+}
 
 } // namespace
 
@@ -278,6 +324,21 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
     // The run's own text: it stays while the run is written.
     const char16_t* psz = pRun->sGetTexteBrut(nullptr);
     if (psz == nullptr) psz = u"";
+    const CHARFORMAT2W& stCF = static_cast<const CElemLogiqueRTF_Texte&>(*pRun).stGetFormatCaractere();
+    STFormatConnu* pConnu = CExportHtml::bCachesActives() ? &m_tabFormatsConnus[nHacheFormat(stCF) % kFormatsConnus]
+                                                          : nullptr;
+    if (pConnu != nullptr && pConnu->bValide && std::memcmp(&pConnu->stCF, &stCF, sizeof stCF) == 0) {
+        // Pieces as below, each with the CSS the known format gives.
+        for (const char16_t* p = psz;;) {
+            const char16_t* q = pFinMorceau(p);
+            vEcritTexteConnu(p, int(q - p), pConnu->pCSS);
+            if (*q == 0) break;
+            vEcritBrut("<br />", 6);
+            m_nEcrits = 0;
+            p = q + 1;
+        }
+        return;
+    }
     // One copy carries each piece in turn, with the run's format: the run's own sub-element
     // answers nothing for a run that is only a line end.
     // One copy serves every run of a document: it holds nothing of a run but what is set here.
@@ -294,15 +355,22 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
         CDocElementFluxTexte cl(pCopie, nType, p, n);
         vElementTexte(&cl);
     };
-    const char16_t* pDebut = psz;
-    const char16_t* p = psz;
-    for (;; p++) {
-        if (*p == u'\n' || *p == 0) {
-            vEcrit(pDebut, int(p - pDebut), TYPE_TEXTE_RUN);
-            if (*p == 0) break;
-            vEcrit(u"\n", 1, TYPE_TEXTE_SAUT_LIGNE);
-            pDebut = p + 1;
+    bool bAppris = pConnu == nullptr;
+    for (const char16_t* p = psz;;) {
+        const char16_t* q = pFinMorceau(p);
+        vEcrit(p, int(q - p), TYPE_TEXTE_RUN);
+        if (!bAppris) {
+            // The key vEcritTexte looked the format up by, and what it found.
+            bAppris = true;
+            if (m_bFormatLuConnu && m_sCleFormat.size() == sizeof(CHARFORMAT2W)) {
+                std::memcpy(&pConnu->stCF, m_sCleFormat.data(), sizeof(CHARFORMAT2W));
+                pConnu->pCSS = m_pFormatLu;
+                pConnu->bValide = true;
+            }
         }
+        if (*q == 0) break;
+        vEcrit(u"\n", 1, TYPE_TEXTE_SAUT_LIGNE);
+        p = q + 1;
     }
 }
 
@@ -349,14 +417,19 @@ void CExportRTFVersHTML::vEcritLigneTableau(CElemLogiqueRTF_Table* pLigne) {
     for (int i = 0; i < nCellules; i++) {
         CCellLogiqueRTF* p = pLigne->pGetCellule(i);
         if (p == nullptr) continue;
-        CDocCelluleTableau clCellule(p);
-        vDebutCellule(&clCellule);
+        // Every answer of a cell's format follows from its record and width.
+        const STCleCellule stCle{p->m_clCellule, p->m_nLargeur};
+        std::optional<CDocCelluleTableau> oCellule;
+        if (!bDebutCelluleConnue(&stCle, sizeof stCle)) {
+            oCellule.emplace(p);
+            vDebutCelluleCle(&*oCellule, &stCle, sizeof stCle);
+        }
         if (m_nProfondeur < kProfondeurMaxCellules) {
             m_nProfondeur++;
             bExporteDocument(&p->m_tabContenu);
             m_nProfondeur--;
         }
-        vFinCellule(&clCellule);
+        vFinCellule(oCellule ? &*oCellule : nullptr);
     }
     vFinLigne(&clLigne);
 }

@@ -351,6 +351,15 @@ private:
     int m_nProfondeur = 0; // cells inside cells
     // The run that carries each piece of a run in turn (see vEcritTexteElement), one reference.
     CElemLogiqueRTF_Texte* m_pCopieRun = nullptr;
+    // Character records whose CSS the writer found among its known formats, by a hash of the
+    // record: a run of an equal record is written straight with that CSS.
+    struct STFormatConnu {
+        CHARFORMAT2W stCF;
+        const STCSSConnu* pCSS;
+        bool bValide;
+    };
+    static constexpr size_t kFormatsConnus = 32;
+    STFormatConnu m_tabFormatsConnus[kFormatsConnus] = {};
 };
 
 // The model builder with paragraph marks after each paragraph's content.
