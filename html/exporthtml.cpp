@@ -440,6 +440,7 @@ void CExportHtml::vEcritBrutHors(const char* p, int n) {
         }
     }
     DWORD nEcrits = 0;
+    ++m_nVidages;
     m_pSortie->bEcrit(p, DWORD(n), &nEcrits);
 }
 
@@ -451,6 +452,7 @@ void CExportHtml::vVideTampon() {
     if (m_nTampon == 0) return;
     const int n = m_nTampon;
     m_nTampon = 0;
+    ++m_nVidages;
     DWORD nEcrits = 0;
     if (m_pSortie != nullptr) m_pSortie->bEcrit(m_pTampon, DWORD(n), &nEcrits);
 }
@@ -981,6 +983,34 @@ void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
         m_pListeNumerotation->pGetLibelle(pFormat->nGetNumerotation());
         if (m_bDansTableau) vEcritLibelleEnAttente();
     }
+}
+
+void CExportHtml::vDebutParagrapheCle(IDocParagrapheMDL* pParagraphe, const void* pCle, size_t nCle) {
+    // Bounded: past it, paragraphs are made each time.
+    constexpr size_t kMaxConnus = 4096;
+    const bool bHorsBloc = m_pStyleBloc == nullptr && m_sStyleBloc.bVide() && m_sStyleParagrapheDefaut.bVide();
+    if (!bCachesActifs() || pCle == nullptr || pParagraphe == nullptr || !bHorsBloc) {
+        vDebutParagraphe(pParagraphe);
+        return;
+    }
+    m_sCleParagraphe.assign(static_cast<const char*>(pCle), nCle);
+    const auto it = m_mapParagraphes.find(m_sCleParagraphe);
+    if (it != m_mapParagraphes.end()) {
+        // What vDebutParagraphe does for such a paragraph outside any block.
+        vCreeGrilleTabulation(m_pDocument, pParagraphe->pGetFormat());
+        m_nEcrits = 0;
+        m_sNomStyleParagraphe.vVide();
+        vEcritBrut(it->second.data(), int(it->second.size()));
+        return;
+    }
+    // Made as always, and kept when it opened no block and wrote within the gathered block.
+    const int nAvant = m_nTampon;
+    const uint64_t nVidages = m_nVidages;
+    vDebutParagraphe(pParagraphe);
+    if (m_pTampon != nullptr && m_nVidages == nVidages && m_nTampon >= nAvant && m_pStyleBloc == nullptr &&
+        m_sStyleBloc.bVide() && m_sNomStyleParagraphe.bVide() && m_mapParagraphes.size() < kMaxConnus &&
+        (pParagraphe->pGetFormat() == nullptr || pParagraphe->pGetFormat()->nGetNumerotation() == 0))
+        m_mapParagraphes.emplace(m_sCleParagraphe, std::string(m_pTampon + nAvant, size_t(m_nTampon - nAvant)));
 }
 
 void CExportHtml::vFinParagraphe(IDocParagrapheMDL*, intptr_t, BOOL bVide) {

@@ -275,6 +275,10 @@ protected:
     // a known one (true) or none (false: the driver calls vDebutCelluleCle with the cell).
     bool bDebutCelluleConnue(const void* pCle, size_t nCle);
     void vDebutCelluleCle(IDocCelluleTableauMDL* pCellule, const void* pCle, size_t nCle);
+    // A paragraph whose format's answers all follow from the nCle bytes at pCle, with neither
+    // style name nor numbering: outside any block and named style, its opening markup is made
+    // once per key.
+    void vDebutParagrapheCle(IDocParagrapheMDL* pParagraphe, const void* pCle, size_t nCle);
     void vEcritBrut(const char* p, int n) {
         // Most pieces fit the gathered block.
         if (m_pTampon != nullptr && m_pSortie != nullptr && p != nullptr && n > 0 && n <= kTailleTampon - m_nTampon) {
@@ -292,6 +296,7 @@ protected:
     void vVideTampon();
     // The file, with the gathered writes in it.
     CXFile* pSortie() {
+        ++m_nVidages;
         vVideTampon();
         return m_pSortie;
     }
@@ -359,6 +364,9 @@ protected:
     STCSSConnu m_stCSSHorsCache;
     std::string m_sCleCellule;
     std::unordered_map<std::string, std::string> m_mapCellules;
+    std::string m_sCleParagraphe;
+    std::unordered_map<std::string, std::string> m_mapParagraphes;
+    uint64_t m_nVidages = 0; // the gathered block's trips to the file
 };
 
 // A text-format reader over any IDoc text format: it delivers the font name, size, bold,

@@ -396,9 +396,22 @@ CExportRTFVersHTML::CDocParagraphe* CExportRTFVersHTML::pParagrapheSuivant(int n
     if (pN == nullptr) return nullptr;
     CElemLogiqueRTF* pApres = m.nElement + 1 < nElements ? E.pElement(m.nElement + 1) : nullptr;
     if (pApres != nullptr && pApres->pGetTable() != nullptr) return pN;
-    vDebutParagraphe(pN);
+    vOuvreParagraphe(pN);
     delete pN;
     return nullptr;
+}
+
+void CExportRTFVersHTML::vOuvreParagraphe(CDocParagraphe* pParagraphe) {
+    if (pParagraphe == nullptr) {
+        vDebutParagraphe(pParagraphe);
+        return;
+    }
+    // What the opening reads of the format besides its constant answers (no name, borders,
+    // background or numbering).
+    CDocFormatParagraphe& clFormat = pParagraphe->clFormat();
+    const LONG tabCle[3] = {clFormat.nGetAlignement(), clFormat.nGetRetraitGauche(),
+                            clFormat.nGetRetraitPremiereLigne()};
+    vDebutParagrapheCle(pParagraphe, tabCle, sizeof tabCle);
 }
 
 void CExportRTFVersHTML::vEcritLigneTableau(CElemLogiqueRTF_Table* pLigne) {
@@ -452,7 +465,7 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
     if (pPremier != nullptr && pPremier->pGetTable() != nullptr)
         pEnAttente = std::move(pP0);
     else
-        vDebutParagraphe(pP0.get());
+        vOuvreParagraphe(pP0.get());
 
     std::unique_ptr<CDocTableau> pT;
     BOOL bVide = TRUE;
@@ -462,7 +475,7 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
     const auto vFermeTableau = [&](bool bOuvreEnAttente) {
         vFinTableau(pT.get());
         if (bOuvreEnAttente && pEnAttente != nullptr) {
-            vDebutParagraphe(pEnAttente.get());
+            vOuvreParagraphe(pEnAttente.get());
             pEnAttente.reset();
         }
     };

@@ -85,6 +85,7 @@ public:
         LONG nAccepte(IVisiteurDocTexteMDL*) override { return VISITE_ARRETE; }
         IDocFluxMDL* pGetFlux() override { return nullptr; }
         IDocFormatParagrapheMDL* pGetFormat() override { return &m_clFormat; }
+        CDocFormatParagraphe& clFormat() { return m_clFormat; }
 
     private:
         CDocFormatParagraphe m_clFormat;
@@ -346,6 +347,8 @@ public:
                                                BOOL bVide);
     virtual void vEcritDessin(CElemLogiqueRTF_Image* pImage);
     virtual void vEcritLigneTableau(CElemLogiqueRTF_Table* pLigne);
+    // vDebutParagraphe, through the writer's known paragraphs.
+    void vOuvreParagraphe(CDocParagraphe* pParagraphe);
 
 private:
     int m_nProfondeur = 0; // cells inside cells
