@@ -11,8 +11,11 @@
 #include <memory>
 #include <new>
 
+#include "foundation/heap.h"
 #include "foundation/memstream.h"
+#include "foundation/texte.h"
 #include "foundation/xfile.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -647,12 +650,34 @@ BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur, CXYString<char>* psSource
         return TRUE;
     }
     // A page too long for a string, or no memory for it, is a failure, not an empty page.
-    if (n >= 0x7FFFFFFF ||
-        m_sResultat.nAffecteCodePage(reinterpret_cast<const char*>(p), int(n), 0, 65001) != 0) {
+    if (n >= 0x7FFFFFFF || nPageVersResultat(reinterpret_cast<const char*>(p), int(n)) != 0) {
         m_sResultat.vVide();
         vLiberePage();
         return FALSE;
     }
     vLiberePage();
     return TRUE;
+}
+
+int CParseurRTFVersHTML::nPageVersResultat(const char* p, int n) {
+    // A small page as the string converts it.
+    if (size_t(n) * sizeof(char16_t) < 4 * kGrandePage) return m_sResultat.nAffecteCodePage(p, n, 0, 65001);
+    // A large one the same way, in a block written once page after page: large pages where
+    // they fit in it.
+    const UINT nCp = UINT(nCodePageReel(65001));
+    m_sResultat.vVide();
+    const int nTaille = nPlaceUtf16(nCp, p, n);
+    if (nTaille <= 0) return m_sResultat.nAffecteCodePage(p, n, 0, 65001);
+    if (const int nErreur = m_sResultat.nAssureCapacite(nTaille + 1); nErreur != 0) return nErreur;
+    char16_t* q = m_sResultat.pszBloc();
+    if (q == nullptr) return m_sResultat.nAffecteCodePage(p, n, 0, 65001);
+    const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(q));
+    const uintptr_t nDerniere = (reinterpret_cast<uintptr_t>(q) + size_t(nTaille) * sizeof(char16_t)) &
+                                ~uintptr_t(kGrandePage - 1);
+    if (nDerniere > nPremiere) vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
+    int nEcrit = MultiByteToWideChar(nCp, 0, p, n, q, nTaille);
+    if (nEcrit < 0) nEcrit = 0;
+    if (nEcrit > nTaille) nEcrit = nTaille;
+    m_sResultat.vFixeLongueur(nEcrit);
+    return nEcrit == 0 ? 1 : 0;
 }

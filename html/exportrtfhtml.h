@@ -406,6 +406,10 @@ public:
     bool bPageUTF8BienFormee() const;
 
 private:
+    // The UTF-8 page into m_sResultat, as its conversion from code page 65001 gives it (0, or
+    // that conversion's error).
+    int nPageVersResultat(const char* p, int n);
+
     CExportRTFVersHTML* m_pExport = nullptr;
     CXYString<char16_t> m_sResultat;
     CMemoryStream* m_pPage = nullptr; // one reference held
