@@ -3,6 +3,7 @@
 // writer without any cache, on documents made to vary what those shortcuts key on.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,30 @@ TEST(ExportRTFVersHTMLCaches, ShortcutsChangeNoByte) {
         ASSERT_GT(sSans.size(), 1000u) << "document " << i;
         EXPECT_TRUE(sAvec == sSans) << "document " << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A page of several megabytes goes to the wide result through its own block: the same units
+// as the string's conversion from code page 65001 of the writer's UTF-8 page.
+TEST(ExportRTFVersHTMLCaches, LargePageWideAsConversion) {
+    const std::string sRTF = qxbench::sDocumentRTFTraitement(3u << 20);
+    CParseurRTFVersHTML clUTF8(sRTF.data(), int(sRTF.size()));
+    _CXErrorModule5 clErreur;
+    ASSERT_TRUE(clUTF8.bConvertitUTF8(&clErreur));
+    ASSERT_GT(clUTF8.nGetPageUTF8(), int64_t(4) << 20); // past the threshold of the own block
+    CXYString<char16_t> sAttendu;
+    ASSERT_EQ(sAttendu.nAffecteCodePage(reinterpret_cast<const char*>(clUTF8.pGetPageUTF8()),
+                                        int(clUTF8.nGetPageUTF8()), 0, 65001),
+              0);
+    CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
+    ASSERT_TRUE(cl.bConvertit(&clErreur));
+    const CXYString<char16_t>& s = *cl.psGetResultat();
+    ASSERT_EQ(s.nLongueur(), sAttendu.nLongueur());
+    EXPECT_EQ(std::memcmp(s.psz(), sAttendu.psz(), size_t(s.nLongueur()) * sizeof(char16_t)), 0);
+    EXPECT_EQ(s.psz()[s.nLongueur()], 0);
 }
 
 } // namespace
