@@ -1320,6 +1320,35 @@ void CExportHtml::vDebutTableau(IDocTableauMDL* pTableau) {
             sC.psz(), sS.psz());
 }
 
+void CExportHtml::vDebutTableauCle(IDocTableauMDL* pTableau, const void* pCle, size_t nCle) {
+    // Bounded: past it, tables are made each time.
+    constexpr size_t kMaxConnus = 4096;
+    if (!bCachesActifs() || pCle == nullptr || pTableau == nullptr || !m_sStyleTableauDefaut.bVide() ||
+        !m_sStyleParagrapheDefaut.bVide()) {
+        vDebutTableau(pTableau);
+        return;
+    }
+    // What every table opening does first.
+    m_bDansTableau = TRUE;
+    vFermeBloc();
+    m_sCleTableau.assign(static_cast<const char*>(pCle), nCle);
+    const auto it = m_mapTableaux.find(m_sCleTableau);
+    if (it != m_mapTableaux.end()) {
+        // What vDebutTableau does for such a table when it opens no block.
+        if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
+        m_pStyleBloc = nullptr;
+        m_sStyleBordureTableau.vVide();
+        vEcritBrut(it->second.data(), int(it->second.size()));
+        return;
+    }
+    const int nAvant = m_nTampon;
+    const uint64_t nVidages = m_nVidages;
+    vDebutTableau(pTableau);
+    if (m_pTampon != nullptr && m_nVidages == nVidages && m_nTampon >= nAvant && m_pStyleBloc == nullptr &&
+        m_sStyleBordureTableau.bVide() && m_mapTableaux.size() < kMaxConnus)
+        m_mapTableaux.emplace(m_sCleTableau, std::string(m_pTampon + nAvant, size_t(m_nTampon - nAvant)));
+}
+
 void CExportHtml::vFinTableau(IDocTableauMDL*) {
     vEcritBrut("</tbody>\r\n</table>\r\n", 20);
     m_bDansTableau = FALSE;

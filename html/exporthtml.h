@@ -279,6 +279,9 @@ protected:
     // style name nor numbering: outside any block and named style, its opening markup is made
     // once per key.
     void vDebutParagrapheCle(IDocParagrapheMDL* pParagraphe, const void* pCle, size_t nCle);
+    // A table whose format's answers all follow from the key, without style name: outside
+    // the named styles, its opening markup is made once per key when it opens no block.
+    void vDebutTableauCle(IDocTableauMDL* pTableau, const void* pCle, size_t nCle);
     void vEcritBrut(const char* p, int n) {
         // Most pieces fit the gathered block.
         if (m_pTampon != nullptr && m_pSortie != nullptr && p != nullptr && n > 0 && n <= kTailleTampon - m_nTampon) {
@@ -366,6 +369,8 @@ protected:
     std::unordered_map<std::string, std::string> m_mapCellules;
     std::string m_sCleParagraphe;
     std::unordered_map<std::string, std::string> m_mapParagraphes;
+    std::string m_sCleTableau;
+    std::unordered_map<std::string, std::string> m_mapTableaux;
     uint64_t m_nVidages = 0; // the gathered block's trips to the file
 };
 

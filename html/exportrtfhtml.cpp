@@ -394,13 +394,12 @@ CExportRTFVersHTML::CDocParagraphe* CExportRTFVersHTML::pParagrapheSuivant(int n
         vFinParagraphe(&cl, 0, bVide);
     }
     const int nAvant = pSuivante->nElement - 1;
-    auto* pN = new (std::nothrow)
-        CDocParagraphe(pSuivante->pMarque, m.pMarque, nAvant >= 0 ? pRunDe(E.pElement(nAvant)) : nullptr);
-    if (pN == nullptr) return nullptr;
+    CElemLogiqueRTF_Texte* pRun = nAvant >= 0 ? pRunDe(E.pElement(nAvant)) : nullptr;
     CElemLogiqueRTF* pApres = m.nElement + 1 < nElements ? E.pElement(m.nElement + 1) : nullptr;
-    if (pApres != nullptr && pApres->pGetTable() != nullptr) return pN;
-    vOuvreParagraphe(pN);
-    delete pN;
+    if (pApres != nullptr && pApres->pGetTable() != nullptr)
+        return new (std::nothrow) CDocParagraphe(pSuivante->pMarque, m.pMarque, pRun);
+    CDocParagraphe cl(pSuivante->pMarque, m.pMarque, pRun);
+    vOuvreParagraphe(&cl);
     return nullptr;
 }
 
@@ -454,7 +453,13 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
     if (pElements == nullptr) return FALSE;
     const CTTableauPtr<CElemLogiqueRTF>& E = *pElements;
     const int nElements = E.nGetNombre();
-    CMarques M;
+    // One list of marks per depth of cells, kept from walk to walk; made all at once, before
+    // any walk holds one.
+    if (m_tabMarques.empty()) m_tabMarques.resize(size_t(kProfondeurMaxCellules) + 1);
+    const size_t nProfondeur = size_t(m_nProfondeur < 0 ? 0 : m_nProfondeur);
+    CMarques MHors;
+    CMarques& M = nProfondeur < m_tabMarques.size() ? m_tabMarques[nProfondeur] : MHors;
+    M.clear();
     for (int i = 0; i < nElements; i++) {
         CElemLogiqueRTF* e = E.pElement(i);
         CElemLogiqueRTF_Paragraphe* p = e != nullptr ? e->pGetParagraphe() : nullptr;
@@ -462,13 +467,13 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
     }
 
     CElemLogiqueRTF* pPremier = nElements > 0 ? E.pElement(0) : nullptr;
-    std::unique_ptr<CDocParagraphe> pP0(new (std::nothrow) CDocParagraphe(
-        M.empty() ? nullptr : M[0].pMarque, nullptr, pRunDe(pPremier)));
     std::unique_ptr<CDocParagraphe> pEnAttente;
-    if (pPremier != nullptr && pPremier->pGetTable() != nullptr)
-        pEnAttente = std::move(pP0);
-    else
-        vOuvreParagraphe(pP0.get());
+    if (pPremier != nullptr && pPremier->pGetTable() != nullptr) {
+        pEnAttente.reset(new (std::nothrow) CDocParagraphe(M.empty() ? nullptr : M[0].pMarque, nullptr, pRunDe(pPremier)));
+    } else {
+        CDocParagraphe cl(M.empty() ? nullptr : M[0].pMarque, nullptr, pRunDe(pPremier));
+        vOuvreParagraphe(&cl);
+    }
 
     std::unique_ptr<CDocTableau> pT;
     BOOL bVide = TRUE;
@@ -490,7 +495,8 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
         if (pT != nullptr && (r == nullptr || bNouvelle)) vFermeTableau(r == nullptr);
         if (bNouvelle) {
             pT.reset(new (std::nothrow) CDocTableau(r));
-            vDebutTableau(pT.get());
+            // The table format's answers are constants.
+            vDebutTableauCle(pT.get(), "", 0);
         }
         if (r != nullptr) {
             vEcritLigneTableau(r);

@@ -352,6 +352,7 @@ public:
 
 private:
     int m_nProfondeur = 0; // cells inside cells
+    std::vector<CMarques> m_tabMarques; // the marks of the walk at each depth
     // The run that carries each piece of a run in turn (see vEcritTexteElement), one reference.
     CElemLogiqueRTF_Texte* m_pCopieRun = nullptr;
     // Character records whose CSS the writer found among its known formats, by a hash of the
@@ -361,7 +362,7 @@ private:
         const STCSSConnu* pCSS;
         bool bValide;
     };
-    static constexpr size_t kFormatsConnus = 32;
+    static constexpr size_t kFormatsConnus = 128;
     STFormatConnu m_tabFormatsConnus[kFormatsConnus] = {};
 };
 
