@@ -1197,8 +1197,107 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
     vEcritTexteEchappe(p8, n8);
 }
 
+int CExportHtml::nEcritTexteDirect(const char16_t* p, int n) {
+    unsigned char* const q0 = reinterpret_cast<unsigned char*>(m_pTampon + m_nTampon);
+    unsigned char* q = q0;
+    int n8 = 0;
+    if (n == 1 && p[0] == u' ') {
+        // A text that is one blank.
+        std::memcpy(q, "&nbsp;", 6);
+        m_nTampon += 6;
+        return 1;
+    }
+    const auto vAjoute = [&q](const char* psz, size_t nLong) {
+        std::memcpy(q, psz, nLong);
+        q += nLong;
+    };
+    int i = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        // Eight units at a time while they are ASCII with nothing to replace and no pair of
+        // blanks (the next unit is looked at too).
+        const __m128i vHaut = _mm_set1_epi16(short(0xFF80));
+        const __m128i vBlanc = _mm_set1_epi16(short(' '));
+        while (i + 9 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i vSuivant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i vMarques = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short('&'))),
+                                          _mm_cmpeq_epi16(v, _mm_set1_epi16(short('>')))),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short('<'))),
+                                          _mm_cmpeq_epi16(v, _mm_set1_epi16(short('['))))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short('('))),
+                                          _mm_and_si128(_mm_cmpeq_epi16(v, vBlanc), _mm_cmpeq_epi16(vSuivant, vBlanc))),
+                             _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, vHaut), _mm_setzero_si128()),
+                                           _mm_set1_epi16(-1))));
+            if (_mm_movemask_epi8(vMarques) != 0) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(v, v));
+            q += 8;
+            n8 += 8;
+            i += 8;
+        }
+#endif
+        if (i >= n) break;
+        uint32_t c = p[i];
+        if (c < 0x80) {
+            switch (c) {
+            case '&': vAjoute("&amp;", 5); break;
+            case '>': vAjoute("&gt;", 4); break;
+            case '<': vAjoute("<wbr>&lt;", 9); break;
+            case '[': vAjoute("<wbr>[", 6); break;
+            case '(': vAjoute("<wbr>(", 6); break;
+            case ' ':
+                if (i + 1 < n && p[i + 1] == u' ') {
+                    vAjoute(" &nbsp;", 7);
+                    n8 += 2;
+                    i += 2;
+                    continue;
+                }
+                *q++ = ' ';
+                break;
+            default: *q++ = static_cast<unsigned char>(c); break;
+            }
+            ++n8;
+            ++i;
+            continue;
+        }
+        // As nVersUTF8 (a lone surrogate becomes U+FFFD).
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[i + 1]) - 0xDC00);
+            i += 2;
+            *q++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            n8 += 4;
+            continue;
+        }
+        ++i;
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+        if (c < 0x800) {
+            *q++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            n8 += 2;
+        } else {
+            *q++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            n8 += 3;
+        }
+        *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    m_nTampon += int(q - q0);
+    return n8;
+}
+
 void CExportHtml::vEcritTexteConnu(const char16_t* p, int n, const STCSSConnu* pCSS) {
     vEcritLibelleEnAttente();
+    // Most texts are converted and escaped in one pass, straight into the gathered block (room
+    // for nine bytes a unit, the longest replacement).
+    if (n > 0 && m_pTampon != nullptr && m_pSortie != nullptr && int64_t(n) * 9 + 16 <= kTailleTampon) {
+        vSpanRun(pCSS);
+        if (int64_t(n) * 9 + 16 > kTailleTampon - m_nTampon) vVideTampon();
+        m_nEcrits += nEcritTexteDirect(p, n);
+        return;
+    }
     CXYString<char> sLong;
     const char* p8 = "";
     int n8 = 0;

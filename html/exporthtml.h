@@ -261,6 +261,9 @@ protected:
     // What vElementTexte writes for a run of n units (no NUL) whose format's CSS is pCSS, as
     // vEcritTexte found it among the known formats (m_bFormatLuConnu, m_pFormatLu).
     void vEcritTexteConnu(const char16_t* p, int n, const STCSSConnu* pCSS);
+    // The escaped UTF-8 of n units (n > 0) into the gathered block, which has room for nine
+    // bytes a unit: what vEcritTexteEchappe writes of their UTF-8. Answers the UTF-8's length.
+    int nEcritTexteDirect(const char16_t* p, int n);
     // The span of a run's CSS (null: the format sets nothing, the open span stays).
     void vSpanRun(const STCSSConnu* pCSS);
     // The UTF-8 of n units, in the buffer kept from run to run or, for an over-long text, in

@@ -45,6 +45,11 @@ std::string sDocumentCellules() {
                                         "\\clpadr200\\clpadfr3 \\clpadb80\\clpadfb3 ",
                                         "\\clbrdrt\\brdrs\\brdrw10\\brdrsp40 \\clbrdrl\\brdrs\\brdrw10\\brdrsp20 "};
     const char* const tabRuns[] = {"\\b", "\\i", "\\ul", "\\cf1", "\\cf2\\b", "\\f1", "\\fs28", "\\highlight3", ""};
+    // Texts with every byte the escaping replaces, blanks alone and in runs, long ASCII runs,
+    // characters beyond the BMP and lone surrogates.
+    const char* const tabTextes[] = {" & <x>  (y)", "   [a]   b ", "\\u-10179?\\u-8704? smile", " \\u-10179? lone",
+                                     " ", "abcdefghijklmnopqrstuvwxyz0123456789 long run of text, no marks at all",
+                                     "x\\u233?\\u8364?\\u-10179?\\u-8704?[]()<>&  end\\u-8704?"};
     int n = 0;
     for (int nTour = 0; nTour < 3; nTour++) {
         for (size_t v = 0; v < std::size(tabVariantes); v++) {
@@ -58,7 +63,7 @@ std::string sDocumentCellules() {
                 d += "\\pard\\intbl ";
                 for (int c = 0; c < 3; c++) {
                     const char* pszRun = tabRuns[size_t(n++) % std::size(tabRuns)];
-                    d += std::string("{") + pszRun + " c" + std::to_string(c) + " & <x>  (y)}";
+                    d += std::string("{") + pszRun + " c" + std::to_string(c) + tabTextes[size_t(n) % std::size(tabTextes)] + "}";
                     if (c == 1) d += "{" + std::string(pszRun) + " a\\line b\\line }";
                     d += "\\cell ";
                 }
@@ -74,7 +79,8 @@ std::string sDocumentCellules() {
             }
             d += "\\pard\\plain\\qc ";
             for (size_t r = 0; r < std::size(tabRuns); r++)
-                d += std::string("{") + tabRuns[(r + v) % std::size(tabRuns)] + " t" + std::to_string(r) + "\\line }";
+                d += std::string("{") + tabRuns[(r + v) % std::size(tabRuns)] + " t" + std::to_string(r) +
+                     tabTextes[(r + v) % std::size(tabTextes)] + "\\line }";
             d += "\\par\r\n";
         }
     }
