@@ -328,9 +328,24 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
     const char16_t* psz = pRun->sGetTexteBrut(nullptr);
     if (psz == nullptr) psz = u"";
     const CHARFORMAT2W& stCF = static_cast<const CElemLogiqueRTF_Texte&>(*pRun).stGetFormatCaractere();
-    STFormatConnu* pConnu = CExportHtml::bCachesActives() ? &m_tabFormatsConnus[nHacheFormat(stCF) % kFormatsConnus]
-                                                          : nullptr;
-    if (pConnu != nullptr && pConnu->bValide && std::memcmp(&pConnu->stCF, &stCF, sizeof stCF) == 0) {
+    // Two places per hash: two formats of one hash that alternate both stay known.
+    STFormatConnu* pConnu = nullptr;
+    bool bConnu = false;
+    if (CExportHtml::bCachesActives()) {
+        STFormatConnu* pPaire = &m_tabFormatsConnus[(nHacheFormat(stCF) % (kFormatsConnus / 2)) * 2];
+        const auto bEgal = [&stCF](const STFormatConnu& st) {
+            return st.bValide && std::memcmp(&st.stCF, &stCF, sizeof stCF) == 0;
+        };
+        if (bEgal(pPaire[0]) || bEgal(pPaire[1])) {
+            pConnu = bEgal(pPaire[0]) ? &pPaire[0] : &pPaire[1];
+            bConnu = true;
+        } else {
+            // The place to learn it into: a free one, else the one not learnt last.
+            pConnu = !pPaire[0].bValide ? &pPaire[0] : !pPaire[1].bValide ? &pPaire[1] : &pPaire[pPaire[0].bDernier ? 1 : 0];
+            pPaire[0].bDernier = pConnu == &pPaire[0];
+        }
+    }
+    if (bConnu) {
         // Pieces as below, each with the CSS the known format gives.
         for (const char16_t* p = psz;;) {
             const char16_t* q = pFinMorceau(p);

@@ -361,6 +361,7 @@ private:
         CHARFORMAT2W stCF;
         const STCSSConnu* pCSS;
         bool bValide;
+        bool bDernier; // of the first of a pair: it was learnt after the second
     };
     static constexpr size_t kFormatsConnus = 128;
     STFormatConnu m_tabFormatsConnus[kFormatsConnus] = {};
