@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/heap.h"
 #include "foundation/services.h"
@@ -388,6 +389,7 @@ CExportHtml::~CExportHtml() {
     });
     if (m_pPage != nullptr) m_pPage->nDetruit();
     delete m_pGrille;
+    delete m_pGrilleLibre;
     delete m_pVisiteurNumerotation;
     delete m_pListeNumerotation;
     if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
@@ -408,7 +410,9 @@ void CExportHtml::vCreeVisiteurNumerotation() {
 }
 void CExportHtml::vCreeGrilleTabulation(IDocumentPage*, IDocFormatParagrapheMDL*) {
     delete m_pGrille;
-    m_pGrille = new CGrilleTabulationExportHtml;
+    // The base grid holds nothing: the one the last paragraph left serves again.
+    m_pGrille = m_pGrilleLibre != nullptr ? m_pGrilleLibre : new CGrilleTabulationExportHtml;
+    m_pGrilleLibre = nullptr;
 }
 CExportHtml::CStyleExportHtml* CExportHtml::pCreeStyle(IStyleNommePage*) { return new CStyleExportHtml; }
 CExportHtml::CImplRecupFormatTexteExportHtml* CExportHtml::pCreeRecupFormatTexte(IDocFormatTexteMDL*) {
@@ -507,6 +511,9 @@ const CExportHtml::STCSSConnu& CExportHtml::stCSSConnu(CGestCSS& clCSS) {
         vGenereCSS(clCSS.pInterface(), st.sCSS);
         st.sCSS8 = sUTF8(st.sCSS);
         vEchappeAttribut(st.sCSS8.psz(), st.sAttribut);
+        st.sOuvreSpan.assign("<span style=\"", 13);
+        st.sOuvreSpan.append(st.sAttribut.psz(), size_t(st.sAttribut.nLongueur()));
+        st.sOuvreSpan.append("\">", 2);
     };
     if (bCachesActifs() && clCSS.bCle(m_sCleCSS)) {
         auto it = m_mapCSS.find(m_sCleCSS);
@@ -1022,7 +1029,10 @@ void CExportHtml::vFinParagraphe(IDocParagrapheMDL*, intptr_t, BOOL bVide) {
         pSortie()->nPrintfA("</h%d>\r\n", int(m_nNiveauTitre));
     m_nNiveauTitre = -1;
     m_sNomStyleParagraphe.vVide();
-    delete m_pGrille;
+    if (m_pGrille != nullptr && m_pGrilleLibre == nullptr && typeid(*m_pGrille) == typeid(CGrilleTabulationExportHtml))
+        m_pGrilleLibre = m_pGrille;
+    else
+        delete m_pGrille;
     m_pGrille = nullptr;
     m_nIndexTabulation = 0;
 }
@@ -1146,10 +1156,8 @@ void CExportHtml::vSpanRun(const STCSSConnu* pCSS) {
         vFermeSpan();
     } else if (!(m_sSpanOuvert == stCSS.sCSS)) {
         vFermeSpan();
-        // Raw pieces: the hottest markup of a document, written once per format change.
-        vEcritBrut("<span style=\"", 13);
-        vEcritBrut(stCSS.sAttribut);
-        vEcritBrut("\">", 2);
+        // The hottest markup of a document, written once per format change.
+        vEcritBrut(stCSS.sOuvreSpan.data(), int(stCSS.sOuvreSpan.size()));
         m_sSpanOuvert = stCSS.sCSS;
     }
 }

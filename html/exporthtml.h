@@ -202,6 +202,7 @@ protected:
         CXYString<char16_t> sCSS;
         CXYString<char> sCSS8;
         CXYString<char> sAttribut;
+        std::string sOuvreSpan; // <span style="sAttribut">
     };
     const STCSSConnu& stCSSConnu(CGestCSS& clCSS);
 
@@ -342,6 +343,7 @@ protected:
     CDocListeNumerotationExportHtml* m_pListeNumerotation = nullptr;
     CVisiteurNumerotationExportHtml* m_pVisiteurNumerotation = nullptr;
     CGrilleTabulationExportHtml* m_pGrille = nullptr;
+    CGrilleTabulationExportHtml* m_pGrilleLibre = nullptr; // a base grid the last paragraph left
     LONG m_nNiveauTitre = 0;
     CXError* m_pErreur;
     // Records reused by every style computation and run.
