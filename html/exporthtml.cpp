@@ -1586,6 +1586,28 @@ bool CExportHtml::bDebutCelluleConnue(const void* pCle, size_t nCle) {
     return true;
 }
 
+bool CExportHtml::bDebutCelluleConnue(const void* pCle, size_t nCle, STDerniereCellule& st) {
+    if (!bCachesActifs() || pCle == nullptr) return false;
+    const uint32_t nBloc = nIdBloc(m_pStyleBloc);
+    if (nBloc == UINT32_MAX) return false;
+    const size_t nBordure = size_t(m_sStyleBordureTableau.nLongueur());
+    // The key as bDebutCelluleConnue makes it: the caller's bytes, the block, the border style.
+    if (st.psTexte != nullptr && st.sCle.size() == nCle + sizeof nBloc + nBordure &&
+        std::memcmp(st.sCle.data(), pCle, nCle) == 0 && std::memcmp(st.sCle.data() + nCle, &nBloc, sizeof nBloc) == 0 &&
+        std::memcmp(st.sCle.data() + nCle + sizeof nBloc, m_sStyleBordureTableau.psz(), nBordure) == 0) {
+        m_bDansCellule = TRUE;
+        vEcritBrut(st.psTexte->data(), int(st.psTexte->size()));
+        return true;
+    }
+    if (!bDebutCelluleConnue(pCle, nCle)) return false;
+    const auto it = m_mapCellules.find(m_sCleCellule);
+    if (it != m_mapCellules.end()) {
+        st.sCle = m_sCleCellule;
+        st.psTexte = &it->second;
+    }
+    return true;
+}
+
 void CExportHtml::vDebutCelluleCle(IDocCelluleTableauMDL* pCellule, const void* pCle, size_t nCle) {
     // Bounded: past it, cells are made each time.
     constexpr size_t kMaxConnus = 4096;

@@ -278,6 +278,12 @@ protected:
     // it): its opening markup is made once per key and table state. bDebutCelluleConnue writes
     // a known one (true) or none (false: the driver calls vDebutCelluleCle with the cell).
     bool bDebutCelluleConnue(const void* pCle, size_t nCle);
+    // The same, first against the key and markup this caller met last (st), kept up to date.
+    struct STDerniereCellule {
+        std::string sCle;
+        const std::string* psTexte = nullptr; // in the writer's map, whose nodes never move
+    };
+    bool bDebutCelluleConnue(const void* pCle, size_t nCle, STDerniereCellule& st);
     void vDebutCelluleCle(IDocCelluleTableauMDL* pCellule, const void* pCle, size_t nCle);
     // A paragraph whose format's answers all follow from the nCle bytes at pCle, with neither
     // style name nor numbering: outside any block and named style, its opening markup is made

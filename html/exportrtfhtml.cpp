@@ -450,7 +450,10 @@ void CExportRTFVersHTML::vEcritLigneTableau(CElemLogiqueRTF_Table* pLigne) {
         // Every answer of a cell's format follows from its record and width.
         const STCleCellule stCle{p->m_clCellule, p->m_nLargeur};
         std::optional<CDocCelluleTableau> oCellule;
-        if (!bDebutCelluleConnue(&stCle, sizeof stCle)) {
+        const bool bConnue = size_t(i) < std::size(m_tabDernieresCellules)
+                                 ? bDebutCelluleConnue(&stCle, sizeof stCle, m_tabDernieresCellules[i])
+                                 : bDebutCelluleConnue(&stCle, sizeof stCle);
+        if (!bConnue) {
             oCellule.emplace(p);
             vDebutCelluleCle(&*oCellule, &stCle, sizeof stCle);
         }

@@ -353,6 +353,8 @@ public:
 private:
     int m_nProfondeur = 0; // cells inside cells
     std::vector<CMarques> m_tabMarques; // the marks of the walk at each depth
+    // The last cell met in each of the first columns of the rows.
+    STDerniereCellule m_tabDernieresCellules[16];
     // The run that carries each piece of a run in turn (see vEcritTexteElement), one reference.
     CElemLogiqueRTF_Texte* m_pCopieRun = nullptr;
     // Character records whose CSS the writer found among its known formats, by a hash of the
