@@ -1000,16 +1000,32 @@ void CExportHtml::vDebutParagrapheCle(IDocParagrapheMDL* pParagraphe, const void
         vDebutParagraphe(pParagraphe);
         return;
     }
-    m_sCleParagraphe.assign(static_cast<const char*>(pCle), nCle);
-    const auto it = m_mapParagraphes.find(m_sCleParagraphe);
-    if (it != m_mapParagraphes.end()) {
+    // The few keys met last first, then the map.
+    const std::string* psTexte = nullptr;
+    for (const STDerniereCellule& st : m_tabDerniersParagraphes)
+        if (st.psTexte != nullptr && st.sCle.size() == nCle && std::memcmp(st.sCle.data(), pCle, nCle) == 0) {
+            psTexte = st.psTexte;
+            break;
+        }
+    if (psTexte == nullptr) {
+        m_sCleParagraphe.assign(static_cast<const char*>(pCle), nCle);
+        const auto it = m_mapParagraphes.find(m_sCleParagraphe);
+        if (it != m_mapParagraphes.end()) {
+            psTexte = &it->second;
+            STDerniereCellule& st = m_tabDerniersParagraphes[m_nDernierParagraphe++ % std::size(m_tabDerniersParagraphes)];
+            st.sCle = m_sCleParagraphe;
+            st.psTexte = psTexte;
+        }
+    }
+    if (psTexte != nullptr) {
         // What vDebutParagraphe does for such a paragraph outside any block.
         vCreeGrilleTabulation(m_pDocument, pParagraphe->pGetFormat());
         m_nEcrits = 0;
         m_sNomStyleParagraphe.vVide();
-        vEcritBrut(it->second.data(), int(it->second.size()));
+        vEcritBrut(psTexte->data(), int(psTexte->size()));
         return;
     }
+    m_sCleParagraphe.assign(static_cast<const char*>(pCle), nCle);
     // Made as always, and kept when it opened no block and wrote within the gathered block.
     const int nAvant = m_nTampon;
     const uint64_t nVidages = m_nVidages;

@@ -380,6 +380,8 @@ protected:
     std::unordered_map<std::string, std::string> m_mapCellules;
     std::string m_sCleParagraphe;
     std::unordered_map<std::string, std::string> m_mapParagraphes;
+    STDerniereCellule m_tabDerniersParagraphes[8]; // the paragraph keys found last, in turn
+    size_t m_nDernierParagraphe = 0;
     std::string m_sCleTableau;
     std::unordered_map<std::string, std::string> m_mapTableaux;
     uint64_t m_nVidages = 0; // the gathered block's trips to the file
