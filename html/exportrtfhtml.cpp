@@ -10,6 +10,7 @@
 #endif
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "foundation/heap.h"
 #include "foundation/memstream.h"
@@ -79,8 +80,9 @@ CExportRTFVersHTML::CDocFormatParagraphe::CDocFormatParagraphe(CElemLogiqueRTF_P
                                                                CElemLogiqueRTF_Paragraphe* pPrecedente,
                                                                CElemLogiqueRTF_Texte* pRun)
     : m_pRun(pRun) {
-    if (pMarque != nullptr) m_pPF = &pMarque->stGetFormatParagraphe();
-    if (pPrecedente != nullptr) m_pPFPrecedent = &pPrecedente->stGetFormatParagraphe();
+    // Formats are only read, through the element's read accessors.
+    if (pMarque != nullptr) m_pPF = &std::as_const(*pMarque).stGetFormatParagraphe();
+    if (pPrecedente != nullptr) m_pPFPrecedent = &std::as_const(*pPrecedente).stGetFormatParagraphe();
     if (m_pPF != nullptr && (m_pPF->dwMask & PFM_LINESPACING) != 0) {
         m_nRegle = m_pPF->bLineSpacingRule;
         if (m_pPF->dyLineSpacing < 0 || (m_pPF->dyLineSpacing == 0 && m_nRegle >= 3 && m_nRegle <= 5)) m_nRegle = 0;
@@ -160,7 +162,7 @@ float CExportRTFVersHTML::CDocFormatParagraphe::dGetInterligneMultiple() {
 // Runs.
 
 CExportRTFVersHTML::CDocFormatTexte::CDocFormatTexte(CElemLogiqueRTF_Texte* pRun) : m_pRun(pRun) {
-    m_stCF = pRun != nullptr ? pRun->stGetFormatCaractere() : CHARFORMAT2W{};
+    m_stCF = pRun != nullptr ? std::as_const(*pRun).stGetFormatCaractere() : CHARFORMAT2W{};
 }
 
 const CDescPolice& CExportRTFVersHTML::CDocFormatTexte::clPolice() {
@@ -327,7 +329,7 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
     // The run's own text: it stays while the run is written.
     const char16_t* psz = pRun->sGetTexteBrut(nullptr);
     if (psz == nullptr) psz = u"";
-    const CHARFORMAT2W& stCF = static_cast<const CElemLogiqueRTF_Texte&>(*pRun).stGetFormatCaractere();
+    const CHARFORMAT2W& stCF = std::as_const(*pRun).stGetFormatCaractere();
     // Two places per hash: two formats of one hash that alternate both stay known.
     STFormatConnu* pConnu = nullptr;
     bool bConnu = false;
