@@ -84,6 +84,24 @@ bool CMemoryStream::bAgranditBloc(size_t nTaille) {
     return true;
 }
 
+bool CMemoryStream::bReserve(size_t nOctets) {
+    if (m_nEtat != kOuvertPropre) return false;
+    if (nOctets <= m_nCapacite) return true;
+    const size_t nPosition = size_t(m_pCourant - m_pDebut);
+    BYTE* p = static_cast<BYTE*>(pRealloueTas(m_pDebut, nOctets));
+    if (p == nullptr) return false;
+    m_pDebut = p;
+    m_pCourant = p + nPosition;
+    m_nCapacite = nOctets;
+    // Written once, page after page: large pages where they fit in the room.
+    if (nOctets >= 2 * kGrandePage) {
+        const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(p));
+        const uintptr_t nDerniere = (reinterpret_cast<uintptr_t>(p) + nOctets) & ~uintptr_t(kGrandePage - 1);
+        if (nDerniere > nPremiere) vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
+    }
+    return true;
+}
+
 BOOL CMemoryStream::bEcrit(const void* pDonnees, DWORD nOctets, DWORD* pnEcrit) {
     if (!bEstOuvert() || (m_nMode & kModeEcriture) == 0) return FALSE;
     size_t nPosition = size_t(m_pCourant - m_pDebut);

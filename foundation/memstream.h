@@ -61,6 +61,9 @@ public:
     virtual BYTE* pGetBloc() { return m_pDebut; }
     // Frees an own block and clears the pointers; an attached block is left alone.
     virtual void vLibereBloc();
+    // Room for nOctets bytes of an own open block, so that writes up to there move nothing;
+    // a large room asks for large pages. False (the block as it was) when refused.
+    bool bReserve(size_t nOctets);
 
     BYTE nGetEtat() const { return m_nEtat; }
     BYTE nGetMode() const { return m_nMode; }

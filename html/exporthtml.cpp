@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/heap.h"
 #include "foundation/services.h"
@@ -388,6 +389,7 @@ CExportHtml::~CExportHtml() {
     });
     if (m_pPage != nullptr) m_pPage->nDetruit();
     delete m_pGrille;
+    delete m_pGrilleLibre;
     delete m_pVisiteurNumerotation;
     delete m_pListeNumerotation;
     if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
@@ -408,7 +410,9 @@ void CExportHtml::vCreeVisiteurNumerotation() {
 }
 void CExportHtml::vCreeGrilleTabulation(IDocumentPage*, IDocFormatParagrapheMDL*) {
     delete m_pGrille;
-    m_pGrille = new CGrilleTabulationExportHtml;
+    // The base grid holds nothing: the one the last paragraph left serves again.
+    m_pGrille = m_pGrilleLibre != nullptr ? m_pGrilleLibre : new CGrilleTabulationExportHtml;
+    m_pGrilleLibre = nullptr;
 }
 CExportHtml::CStyleExportHtml* CExportHtml::pCreeStyle(IStyleNommePage*) { return new CStyleExportHtml; }
 CExportHtml::CImplRecupFormatTexteExportHtml* CExportHtml::pCreeRecupFormatTexte(IDocFormatTexteMDL*) {
@@ -440,6 +444,7 @@ void CExportHtml::vEcritBrutHors(const char* p, int n) {
         }
     }
     DWORD nEcrits = 0;
+    ++m_nVidages;
     m_pSortie->bEcrit(p, DWORD(n), &nEcrits);
 }
 
@@ -451,6 +456,7 @@ void CExportHtml::vVideTampon() {
     if (m_nTampon == 0) return;
     const int n = m_nTampon;
     m_nTampon = 0;
+    ++m_nVidages;
     DWORD nEcrits = 0;
     if (m_pSortie != nullptr) m_pSortie->bEcrit(m_pTampon, DWORD(n), &nEcrits);
 }
@@ -505,6 +511,9 @@ const CExportHtml::STCSSConnu& CExportHtml::stCSSConnu(CGestCSS& clCSS) {
         vGenereCSS(clCSS.pInterface(), st.sCSS);
         st.sCSS8 = sUTF8(st.sCSS);
         vEchappeAttribut(st.sCSS8.psz(), st.sAttribut);
+        st.sOuvreSpan.assign("<span style=\"", 13);
+        st.sOuvreSpan.append(st.sAttribut.psz(), size_t(st.sAttribut.nLongueur()));
+        st.sOuvreSpan.append("\">", 2);
     };
     if (bCachesActifs() && clCSS.bCle(m_sCleCSS)) {
         auto it = m_mapCSS.find(m_sCleCSS);
@@ -983,6 +992,50 @@ void CExportHtml::vDebutParagraphe(IDocParagrapheMDL* pParagraphe) {
     }
 }
 
+void CExportHtml::vDebutParagrapheCle(IDocParagrapheMDL* pParagraphe, const void* pCle, size_t nCle) {
+    // Bounded: past it, paragraphs are made each time.
+    constexpr size_t kMaxConnus = 4096;
+    const bool bHorsBloc = m_pStyleBloc == nullptr && m_sStyleBloc.bVide() && m_sStyleParagrapheDefaut.bVide();
+    if (!bCachesActifs() || pCle == nullptr || pParagraphe == nullptr || !bHorsBloc) {
+        vDebutParagraphe(pParagraphe);
+        return;
+    }
+    // The few keys met last first, then the map.
+    const std::string* psTexte = nullptr;
+    for (const STDerniereCellule& st : m_tabDerniersParagraphes)
+        if (st.psTexte != nullptr && st.sCle.size() == nCle && std::memcmp(st.sCle.data(), pCle, nCle) == 0) {
+            psTexte = st.psTexte;
+            break;
+        }
+    if (psTexte == nullptr) {
+        m_sCleParagraphe.assign(static_cast<const char*>(pCle), nCle);
+        const auto it = m_mapParagraphes.find(m_sCleParagraphe);
+        if (it != m_mapParagraphes.end()) {
+            psTexte = &it->second;
+            STDerniereCellule& st = m_tabDerniersParagraphes[m_nDernierParagraphe++ % std::size(m_tabDerniersParagraphes)];
+            st.sCle = m_sCleParagraphe;
+            st.psTexte = psTexte;
+        }
+    }
+    if (psTexte != nullptr) {
+        // What vDebutParagraphe does for such a paragraph outside any block.
+        vCreeGrilleTabulation(m_pDocument, pParagraphe->pGetFormat());
+        m_nEcrits = 0;
+        m_sNomStyleParagraphe.vVide();
+        vEcritBrut(psTexte->data(), int(psTexte->size()));
+        return;
+    }
+    m_sCleParagraphe.assign(static_cast<const char*>(pCle), nCle);
+    // Made as always, and kept when it opened no block and wrote within the gathered block.
+    const int nAvant = m_nTampon;
+    const uint64_t nVidages = m_nVidages;
+    vDebutParagraphe(pParagraphe);
+    if (m_pTampon != nullptr && m_nVidages == nVidages && m_nTampon >= nAvant && m_pStyleBloc == nullptr &&
+        m_sStyleBloc.bVide() && m_sNomStyleParagraphe.bVide() && m_mapParagraphes.size() < kMaxConnus &&
+        (pParagraphe->pGetFormat() == nullptr || pParagraphe->pGetFormat()->nGetNumerotation() == 0))
+        m_mapParagraphes.emplace(m_sCleParagraphe, std::string(m_pTampon + nAvant, size_t(m_nTampon - nAvant)));
+}
+
 void CExportHtml::vFinParagraphe(IDocParagrapheMDL*, intptr_t, BOOL bVide) {
     if (bVide) vEcritBrut("&nbsp;", 6);
     vFermeSpan();
@@ -992,7 +1045,10 @@ void CExportHtml::vFinParagraphe(IDocParagrapheMDL*, intptr_t, BOOL bVide) {
         pSortie()->nPrintfA("</h%d>\r\n", int(m_nNiveauTitre));
     m_nNiveauTitre = -1;
     m_sNomStyleParagraphe.vVide();
-    delete m_pGrille;
+    if (m_pGrille != nullptr && m_pGrilleLibre == nullptr && typeid(*m_pGrille) == typeid(CGrilleTabulationExportHtml))
+        m_pGrilleLibre = m_pGrille;
+    else
+        delete m_pGrille;
     m_pGrille = nullptr;
     m_nIndexTabulation = 0;
 }
@@ -1077,28 +1133,57 @@ void CExportHtml::vElementTexte(IDocElementFluxTexteMDL* pElement) {
     }
 }
 
-void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat) {
+bool CExportHtml::bCachesActives() { return bCachesActifs(); }
+
+void CExportHtml::vVersUTF8(const char16_t* p, int n, const CXYString<char16_t>* ps, const char*& p8, int& n8,
+                            CXYString<char>& sLong) {
     // Converted into a buffer kept from run to run (an over-long text as sUTF8 does it).
-    const int nTexte = sTexte.nLongueur();
-    CXYString<char> sLong;
-    const char* p8 = "";
-    int n8 = 0;
-    bool bTampon = nTexte > 0 && int64_t(nTexte) * 3 < CXYString<char>::kMaxUnites;
-    if (bTampon && m_sTexte8.size() < size_t(nTexte) * 3) {
+    p8 = "";
+    n8 = 0;
+    bool bTampon = n > 0 && int64_t(n) * 3 < CXYString<char>::kMaxUnites;
+    if (bTampon && m_sTexte8.size() < size_t(n) * 3) {
         try {
-            m_sTexte8.resize(size_t(nTexte) * 3);
+            m_sTexte8.resize(size_t(n) * 3);
         } catch (const std::bad_alloc&) {
             bTampon = false; // the string's own conversion says what is refused
         }
     }
     if (bTampon) {
-        n8 = int(nVersUTF8(sTexte.psz(), nTexte, reinterpret_cast<unsigned char*>(m_sTexte8.data())));
+        n8 = int(nVersUTF8(p, n, reinterpret_cast<unsigned char*>(m_sTexte8.data())));
         p8 = m_sTexte8.data();
-    } else if (nTexte > 0) {
-        sLong = sUTF8(sTexte);
+    } else if (n > 0) {
+        if (ps != nullptr) {
+            sLong = sUTF8(*ps);
+        } else {
+            CXYString<char16_t> w;
+            w.nAffecteN(p, n);
+            sLong = sUTF8(w);
+        }
         p8 = sLong.psz();
         n8 = sLong.nLongueur();
     }
+}
+
+void CExportHtml::vSpanRun(const STCSSConnu* pCSS) {
+    if (pCSS == nullptr) return;
+    const STCSSConnu& stCSS = *pCSS;
+    // A format whose CSS is empty closes the open span and opens none.
+    if (stCSS.sCSS.bVide()) {
+        vFermeSpan();
+    } else if (!(m_sSpanOuvert == stCSS.sCSS)) {
+        vFermeSpan();
+        // The hottest markup of a document, written once per format change.
+        vEcritBrut(stCSS.sOuvreSpan.data(), int(stCSS.sOuvreSpan.size()));
+        m_sSpanOuvert = stCSS.sCSS;
+    }
+}
+
+void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat) {
+    CXYString<char> sLong;
+    const char* p8 = "";
+    int n8 = 0;
+    vVersUTF8(sTexte.psz(), sTexte.nLongueur(), &sTexte, p8, n8, sLong);
+    m_bFormatLuConnu = false;
     CXYString<char16_t> sStyleCar;
     if (pFormat != nullptr) pFormat->sGetNomStyle(&sStyleCar, 0);
     const STInfoStyleCSS* pInfo = sStyleCar.bVide() ? nullptr : pChercheStyle(sStyleCar);
@@ -1119,30 +1204,129 @@ void CExportHtml::vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexte
         if (it != m_mapFormats.end()) {
             pCSS = it->second;
             bLu = true;
+            m_bFormatLuConnu = true;
         } else if ((pRecup = pCreeRecupFormatTexte(pFormat)) != nullptr) {
             pCSS = pCSSRun(pRecup);
             bLu = true;
-            if (bCle && pCSS != &m_stCSSHorsCache && m_mapFormats.size() < kMaxConnus)
+            if (bCle && pCSS != &m_stCSSHorsCache && m_mapFormats.size() < kMaxConnus) {
                 m_mapFormats.emplace(m_sCleFormat, pCSS);
-        }
-        if (bLu) {
-            if (pCSS != nullptr) {
-                const STCSSConnu& stCSS = *pCSS;
-                // A format whose CSS is empty closes the open span and opens none.
-                if (stCSS.sCSS.bVide()) {
-                    vFermeSpan();
-                } else if (!(m_sSpanOuvert == stCSS.sCSS)) {
-                    vFermeSpan();
-                    // Raw pieces: the hottest markup of a document, written once per format change.
-                    vEcritBrut("<span style=\"", 13);
-                    vEcritBrut(stCSS.sAttribut);
-                    vEcritBrut("\">", 2);
-                    m_sSpanOuvert = stCSS.sCSS;
-                }
+                m_bFormatLuConnu = true;
             }
         }
+        if (bLu) vSpanRun(pCSS);
+        m_pFormatLu = pCSS;
         delete pRecup;
     }
+    m_nEcrits += n8;
+    vEcritTexteEchappe(p8, n8);
+}
+
+int CExportHtml::nEcritTexteDirect(const char16_t* p, int n) {
+    unsigned char* const q0 = reinterpret_cast<unsigned char*>(m_pTampon + m_nTampon);
+    unsigned char* q = q0;
+    int n8 = 0;
+    if (n == 1 && p[0] == u' ') {
+        // A text that is one blank.
+        std::memcpy(q, "&nbsp;", 6);
+        m_nTampon += 6;
+        return 1;
+    }
+    const auto vAjoute = [&q](const char* psz, size_t nLong) {
+        std::memcpy(q, psz, nLong);
+        q += nLong;
+    };
+    int i = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        // Eight units at a time while they are ASCII with nothing to replace and no pair of
+        // blanks (the next unit is looked at too).
+        const __m128i vHaut = _mm_set1_epi16(short(0xFF80));
+        const __m128i vBlanc = _mm_set1_epi16(short(' '));
+        while (i + 9 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i vSuivant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i vMarques = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short('&'))),
+                                          _mm_cmpeq_epi16(v, _mm_set1_epi16(short('>')))),
+                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short('<'))),
+                                          _mm_cmpeq_epi16(v, _mm_set1_epi16(short('['))))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short('('))),
+                                          _mm_and_si128(_mm_cmpeq_epi16(v, vBlanc), _mm_cmpeq_epi16(vSuivant, vBlanc))),
+                             _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, vHaut), _mm_setzero_si128()),
+                                           _mm_set1_epi16(-1))));
+            if (_mm_movemask_epi8(vMarques) != 0) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(v, v));
+            q += 8;
+            n8 += 8;
+            i += 8;
+        }
+#endif
+        if (i >= n) break;
+        uint32_t c = p[i];
+        if (c < 0x80) {
+            switch (c) {
+            case '&': vAjoute("&amp;", 5); break;
+            case '>': vAjoute("&gt;", 4); break;
+            case '<': vAjoute("<wbr>&lt;", 9); break;
+            case '[': vAjoute("<wbr>[", 6); break;
+            case '(': vAjoute("<wbr>(", 6); break;
+            case ' ':
+                if (i + 1 < n && p[i + 1] == u' ') {
+                    vAjoute(" &nbsp;", 7);
+                    n8 += 2;
+                    i += 2;
+                    continue;
+                }
+                *q++ = ' ';
+                break;
+            default: *q++ = static_cast<unsigned char>(c); break;
+            }
+            ++n8;
+            ++i;
+            continue;
+        }
+        // As nVersUTF8 (a lone surrogate becomes U+FFFD).
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(p[i + 1]) - 0xDC00);
+            i += 2;
+            *q++ = static_cast<unsigned char>(0xF0 | (c >> 18));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            n8 += 4;
+            continue;
+        }
+        ++i;
+        if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+        if (c < 0x800) {
+            *q++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            n8 += 2;
+        } else {
+            *q++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *q++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            n8 += 3;
+        }
+        *q++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    m_nTampon += int(q - q0);
+    return n8;
+}
+
+void CExportHtml::vEcritTexteConnu(const char16_t* p, int n, const STCSSConnu* pCSS) {
+    vEcritLibelleEnAttente();
+    // Most texts are converted and escaped in one pass, straight into the gathered block (room
+    // for nine bytes a unit, the longest replacement).
+    if (n > 0 && m_pTampon != nullptr && m_pSortie != nullptr && int64_t(n) * 9 + 16 <= kTailleTampon) {
+        vSpanRun(pCSS);
+        if (int64_t(n) * 9 + 16 > kTailleTampon - m_nTampon) vVideTampon();
+        m_nEcrits += nEcritTexteDirect(p, n);
+        return;
+    }
+    CXYString<char> sLong;
+    const char* p8 = "";
+    int n8 = 0;
+    vVersUTF8(p, n, nullptr, p8, n8, sLong);
+    vSpanRun(pCSS);
     m_nEcrits += n8;
     vEcritTexteEchappe(p8, n8);
 }
@@ -1259,6 +1443,35 @@ void CExportHtml::vDebutTableau(IDocTableauMDL* pTableau) {
             sC.psz(), sS.psz());
 }
 
+void CExportHtml::vDebutTableauCle(IDocTableauMDL* pTableau, const void* pCle, size_t nCle) {
+    // Bounded: past it, tables are made each time.
+    constexpr size_t kMaxConnus = 4096;
+    if (!bCachesActifs() || pCle == nullptr || pTableau == nullptr || !m_sStyleTableauDefaut.bVide() ||
+        !m_sStyleParagrapheDefaut.bVide()) {
+        vDebutTableau(pTableau);
+        return;
+    }
+    // What every table opening does first.
+    m_bDansTableau = TRUE;
+    vFermeBloc();
+    m_sCleTableau.assign(static_cast<const char*>(pCle), nCle);
+    const auto it = m_mapTableaux.find(m_sCleTableau);
+    if (it != m_mapTableaux.end()) {
+        // What vDebutTableau does for such a table when it opens no block.
+        if (m_pStyleBloc != nullptr) m_pStyleBloc->vRelease();
+        m_pStyleBloc = nullptr;
+        m_sStyleBordureTableau.vVide();
+        vEcritBrut(it->second.data(), int(it->second.size()));
+        return;
+    }
+    const int nAvant = m_nTampon;
+    const uint64_t nVidages = m_nVidages;
+    vDebutTableau(pTableau);
+    if (m_pTampon != nullptr && m_nVidages == nVidages && m_nTampon >= nAvant && m_pStyleBloc == nullptr &&
+        m_sStyleBordureTableau.bVide() && m_mapTableaux.size() < kMaxConnus)
+        m_mapTableaux.emplace(m_sCleTableau, std::string(m_pTampon + nAvant, size_t(m_nTampon - nAvant)));
+}
+
 void CExportHtml::vFinTableau(IDocTableauMDL*) {
     vEcritBrut("</tbody>\r\n</table>\r\n", 20);
     m_bDansTableau = FALSE;
@@ -1286,6 +1499,32 @@ void CExportHtml::vFinLigne(IDocLigneTableauMDL*) { vEcritBrut("</tr>\r\n", 7); 
 
 void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     m_bDansCellule = TRUE;
+    std::string s;
+    vTexteDebutCellule(pCellule, s);
+    vEcritBrut(s.data(), int(s.size()));
+}
+
+namespace {
+// An attribute value escaped as vEcritAttribut writes it (up to its first NUL), after s.
+void vAjouteAttribut(std::string& s, const char* psz) {
+    if (psz == nullptr) return;
+    for (;;) {
+        const size_t n = std::strcspn(psz, "&\"<>");
+        s.append(psz, n);
+        psz += n;
+        switch (*psz) {
+        case '&': s.append("&amp;", 5); break;
+        case '"': s.append("&quot;", 6); break;
+        case '<': s.append("&lt;", 4); break;
+        case '>': s.append("&gt;", 4); break;
+        default: return;
+        }
+        ++psz;
+    }
+}
+} // namespace
+
+void CExportHtml::vTexteDebutCellule(IDocCelluleTableauMDL* pCellule, std::string& s) {
     IDocFormatCelluleTableauMDL* pFormat = pCellule != nullptr ? pCellule->pGetFormat() : nullptr;
     const char* pszVertical = "top";
     CXYString<char> sTaille;
@@ -1334,18 +1573,83 @@ void CExportHtml::vDebutCellule(IDocCelluleTableauMDL* pCellule) {
     CStyleCSSLight* pBloc = m_pStyleBloc;
     bCalculeStyle(nullptr, pFormat, nullptr, CXYString<char16_t>(), sBlocTableau.bVide() ? nullptr : &sBlocTableau,
                   &pBloc, sStyle, sClasse);
-    vEcritBrut("<td valign=\"", 12);
-    vEcritBrut(pszVertical, int(std::strlen(pszVertical)));
-    vEcritBrut("\" style=\"", 9);
+    s.append("<td valign=\"", 12);
+    s.append(pszVertical);
+    s.append("\" style=\"", 9);
     // The style, ";" and the size, escaped piece after piece as their joined text would be (up
     // to a NUL among them).
-    vEcritAttribut(sStyle.psz());
+    vAjouteAttribut(s, sStyle.psz());
     if (std::strlen(sStyle.psz()) == size_t(sStyle.nLongueur())) {
-        if (!sStyle.bVide()) vEcritBrut(";", 1);
-        vEcritAttribut(sTaille.psz());
+        if (!sStyle.bVide()) s.append(";", 1);
+        vAjouteAttribut(s, sTaille.psz());
     }
-    vEcritBrut("\">\r\n", 4);
+    s.append("\">\r\n", 4);
 }
+
+bool CExportHtml::bDebutCelluleConnue(const void* pCle, size_t nCle) {
+    if (!bCachesActifs() || pCle == nullptr) return false;
+    // The table's state a cell's markup follows: the open block's record and the table's
+    // border style.
+    const uint32_t nBloc = nIdBloc(m_pStyleBloc);
+    if (nBloc == UINT32_MAX) return false;
+    m_sCleCellule.assign(static_cast<const char*>(pCle), nCle);
+    m_sCleCellule.append(reinterpret_cast<const char*>(&nBloc), sizeof nBloc);
+    m_sCleCellule.append(m_sStyleBordureTableau.psz(), size_t(m_sStyleBordureTableau.nLongueur()));
+    const auto it = m_mapCellules.find(m_sCleCellule);
+    if (it == m_mapCellules.end()) return false;
+    m_bDansCellule = TRUE;
+    vEcritBrut(it->second.data(), int(it->second.size()));
+    return true;
+}
+
+bool CExportHtml::bDebutCelluleConnue(const void* pCle, size_t nCle, STDerniereCellule& st) {
+    if (!bCachesActifs() || pCle == nullptr) return false;
+    const uint32_t nBloc = nIdBloc(m_pStyleBloc);
+    if (nBloc == UINT32_MAX) return false;
+    const size_t nBordure = size_t(m_sStyleBordureTableau.nLongueur());
+    // The key as bDebutCelluleConnue makes it: the caller's bytes, the block, the border style.
+    if (st.psTexte != nullptr && st.sCle.size() == nCle + sizeof nBloc + nBordure &&
+        std::memcmp(st.sCle.data(), pCle, nCle) == 0 && std::memcmp(st.sCle.data() + nCle, &nBloc, sizeof nBloc) == 0 &&
+        std::memcmp(st.sCle.data() + nCle + sizeof nBloc, m_sStyleBordureTableau.psz(), nBordure) == 0) {
+        m_bDansCellule = TRUE;
+        vEcritBrut(st.psTexte->data(), int(st.psTexte->size()));
+        return true;
+    }
+    if (!bDebutCelluleConnue(pCle, nCle)) return false;
+    const auto it = m_mapCellules.find(m_sCleCellule);
+    if (it != m_mapCellules.end()) {
+        st.sCle = m_sCleCellule;
+        st.psTexte = &it->second;
+    }
+    return true;
+}
+
+void CExportHtml::vDebutCelluleCle(IDocCelluleTableauMDL* pCellule, const void* pCle, size_t nCle) {
+    // Bounded: past it, cells are made each time.
+    constexpr size_t kMaxConnus = 4096;
+    if (!bCachesActifs() || pCle == nullptr || m_mapCellules.size() >= kMaxConnus) {
+        vDebutCellule(pCellule);
+        return;
+    }
+    const uint32_t nBloc = nIdBloc(m_pStyleBloc);
+    if (nBloc == UINT32_MAX) {
+        vDebutCellule(pCellule);
+        return;
+    }
+    m_sCleCellule.assign(static_cast<const char*>(pCle), nCle);
+    m_sCleCellule.append(reinterpret_cast<const char*>(&nBloc), sizeof nBloc);
+    m_sCleCellule.append(m_sStyleBordureTableau.psz(), size_t(m_sStyleBordureTableau.nLongueur()));
+    auto it = m_mapCellules.find(m_sCleCellule);
+    if (it == m_mapCellules.end()) {
+        std::string sTexte;
+        m_bDansCellule = TRUE;
+        vTexteDebutCellule(pCellule, sTexte);
+        it = m_mapCellules.emplace(m_sCleCellule, std::move(sTexte)).first;
+    }
+    m_bDansCellule = TRUE;
+    vEcritBrut(it->second.data(), int(it->second.size()));
+}
+
 
 void CExportHtml::vFinCellule(IDocCelluleTableauMDL*) {
     vEcritBrut("</td>\r\n", 7);

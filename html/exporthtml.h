@@ -202,6 +202,7 @@ protected:
         CXYString<char16_t> sCSS;
         CXYString<char> sCSS8;
         CXYString<char> sAttribut;
+        std::string sOuvreSpan; // <span style="sAttribut">
     };
     const STCSSConnu& stCSSConnu(CGestCSS& clCSS);
 
@@ -258,6 +259,39 @@ protected:
     void vFermeSpan();
     void vEcritLibelleEnAttente();
     void vEcritTexte(const CXYString<char16_t>& sTexte, IDocFormatTexteMDL* pFormat);
+    // What vElementTexte writes for a run of n units (no NUL) whose format's CSS is pCSS, as
+    // vEcritTexte found it among the known formats (m_bFormatLuConnu, m_pFormatLu).
+    void vEcritTexteConnu(const char16_t* p, int n, const STCSSConnu* pCSS);
+    // The escaped UTF-8 of n units (n > 0) into the gathered block, which has room for nine
+    // bytes a unit: what vEcritTexteEchappe writes of their UTF-8. Answers the UTF-8's length.
+    int nEcritTexteDirect(const char16_t* p, int n);
+    // The span of a run's CSS (null: the format sets nothing, the open span stays).
+    void vSpanRun(const STCSSConnu* pCSS);
+    // The UTF-8 of n units, in the buffer kept from run to run or, for an over-long text, in
+    // sLong (ps: the same text as a string, when the caller has one).
+    void vVersUTF8(const char16_t* p, int n, const CXYString<char16_t>* ps, const char*& p8, int& n8,
+                   CXYString<char>& sLong);
+    static bool bCachesActives();
+    // The opening markup of a cell, as vDebutCellule writes it, into s.
+    void vTexteDebutCellule(IDocCelluleTableauMDL* pCellule, std::string& s);
+    // A cell whose format's answers all follow from the nCle bytes at pCle (the driver knows
+    // it): its opening markup is made once per key and table state. bDebutCelluleConnue writes
+    // a known one (true) or none (false: the driver calls vDebutCelluleCle with the cell).
+    bool bDebutCelluleConnue(const void* pCle, size_t nCle);
+    // The same, first against the key and markup this caller met last (st), kept up to date.
+    struct STDerniereCellule {
+        std::string sCle;
+        const std::string* psTexte = nullptr; // in the writer's map, whose nodes never move
+    };
+    bool bDebutCelluleConnue(const void* pCle, size_t nCle, STDerniereCellule& st);
+    void vDebutCelluleCle(IDocCelluleTableauMDL* pCellule, const void* pCle, size_t nCle);
+    // A paragraph whose format's answers all follow from the nCle bytes at pCle, with neither
+    // style name nor numbering: outside any block and named style, its opening markup is made
+    // once per key.
+    void vDebutParagrapheCle(IDocParagrapheMDL* pParagraphe, const void* pCle, size_t nCle);
+    // A table whose format's answers all follow from the key, without style name: outside
+    // the named styles, its opening markup is made once per key when it opens no block.
+    void vDebutTableauCle(IDocTableauMDL* pTableau, const void* pCle, size_t nCle);
     void vEcritBrut(const char* p, int n) {
         // Most pieces fit the gathered block.
         if (m_pTampon != nullptr && m_pSortie != nullptr && p != nullptr && n > 0 && n <= kTailleTampon - m_nTampon) {
@@ -275,6 +309,7 @@ protected:
     void vVideTampon();
     // The file, with the gathered writes in it.
     CXFile* pSortie() {
+        ++m_nVidages;
         vVideTampon();
         return m_pSortie;
     }
@@ -314,6 +349,7 @@ protected:
     CDocListeNumerotationExportHtml* m_pListeNumerotation = nullptr;
     CVisiteurNumerotationExportHtml* m_pVisiteurNumerotation = nullptr;
     CGrilleTabulationExportHtml* m_pGrille = nullptr;
+    CGrilleTabulationExportHtml* m_pGrilleLibre = nullptr; // a base grid the last paragraph left
     LONG m_nNiveauTitre = 0;
     CXError* m_pErreur;
     // Records reused by every style computation and run.
@@ -326,6 +362,10 @@ protected:
     std::unordered_map<std::string, const STCSSConnu*> m_mapRuns;
     std::unordered_map<std::string, const STCSSConnu*> m_mapFormats;
     std::string m_sCleFormat;
+    // The last vEcritTexte found its format's CSS (m_pFormatLu) among the known formats, by the
+    // key m_sCleFormat: a run of that key gets the same CSS.
+    bool m_bFormatLuConnu = false;
+    const STCSSConnu* m_pFormatLu = nullptr;
     std::string m_sTexte8; // a run's UTF-8, kept from run to run
     std::string m_sCleRun;
     STLectureRecup m_stLecture;
@@ -336,6 +376,15 @@ protected:
     uint32_t m_nIdBlocConnu = 0;
     std::string m_sCleCSS;
     STCSSConnu m_stCSSHorsCache;
+    std::string m_sCleCellule;
+    std::unordered_map<std::string, std::string> m_mapCellules;
+    std::string m_sCleParagraphe;
+    std::unordered_map<std::string, std::string> m_mapParagraphes;
+    STDerniereCellule m_tabDerniersParagraphes[8]; // the paragraph keys found last, in turn
+    size_t m_nDernierParagraphe = 0;
+    std::string m_sCleTableau;
+    std::unordered_map<std::string, std::string> m_mapTableaux;
+    uint64_t m_nVidages = 0; // the gathered block's trips to the file
 };
 
 // A text-format reader over any IDoc text format: it delivers the font name, size, bold,

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -9,9 +12,13 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include "foundation/heap.h"
 #include "foundation/memstream.h"
+#include "foundation/texte.h"
 #include "foundation/xfile.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -23,6 +30,49 @@ constexpr int kProfondeurMaxCellules = 64;
 
 CElemLogiqueRTF_Texte* pRunDe(CElemLogiqueRTF* p) { return p != nullptr ? p->pGetTexte() : nullptr; }
 
+// What a cell's format reads: its record and its width (no padding between them).
+struct STCleCellule {
+    CRTFCell clCellule;
+    LONG nLargeur;
+};
+static_assert(sizeof(STCleCellule) == sizeof(CRTFCell) + sizeof(LONG));
+
+// The first line end or NUL from p on; the loads stay within aligned blocks, so never past
+// the block that holds the NUL.
+__attribute__((no_sanitize("address"))) const char16_t* pFinMorceau(const char16_t* p) {
+#if defined(__SSE2__)
+    while ((reinterpret_cast<uintptr_t>(p) & 15) != 0) {
+        if (*p == u'\n' || *p == 0) return p;
+        ++p;
+    }
+    const __m128i vLigne = _mm_set1_epi16(short(u'\n'));
+    const __m128i vZero = _mm_setzero_si128();
+    for (;; p += 8) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+        const int nMasque = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, vLigne), _mm_cmpeq_epi16(v, vZero)));
+        if (nMasque != 0) return p + __builtin_ctz(unsigned(nMasque)) / 2;
+    }
+#else
+    while (*p != u'\n' && *p != 0) ++p;
+    return p;
+#endif
+}
+
+// A hash of a character record's bytes, for the table of known formats.
+size_t nHacheFormat(const CHARFORMAT2W& st) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&st);
+    uint64_t h = 0;
+    for (size_t i = 0; i + 8 <= sizeof st; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    }
+    uint32_t v;
+    std::memcpy(&v, p + sizeof st - 4, 4);
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    return size_t(h >> 32);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -32,8 +82,9 @@ CExportRTFVersHTML::CDocFormatParagraphe::CDocFormatParagraphe(CElemLogiqueRTF_P
                                                                CElemLogiqueRTF_Paragraphe* pPrecedente,
                                                                CElemLogiqueRTF_Texte* pRun)
     : m_pRun(pRun) {
-    if (pMarque != nullptr) m_pPF = &pMarque->stGetFormatParagraphe();
-    if (pPrecedente != nullptr) m_pPFPrecedent = &pPrecedente->stGetFormatParagraphe();
+    // Formats are only read, through the element's read accessors.
+    if (pMarque != nullptr) m_pPF = &std::as_const(*pMarque).stGetFormatParagraphe();
+    if (pPrecedente != nullptr) m_pPFPrecedent = &std::as_const(*pPrecedente).stGetFormatParagraphe();
     if (m_pPF != nullptr && (m_pPF->dwMask & PFM_LINESPACING) != 0) {
         m_nRegle = m_pPF->bLineSpacingRule;
         if (m_pPF->dyLineSpacing < 0 || (m_pPF->dyLineSpacing == 0 && m_nRegle >= 3 && m_nRegle <= 5)) m_nRegle = 0;
@@ -113,7 +164,7 @@ float CExportRTFVersHTML::CDocFormatParagraphe::dGetInterligneMultiple() {
 // Runs.
 
 CExportRTFVersHTML::CDocFormatTexte::CDocFormatTexte(CElemLogiqueRTF_Texte* pRun) : m_pRun(pRun) {
-    m_stCF = pRun != nullptr ? pRun->stGetFormatCaractere() : CHARFORMAT2W{};
+    m_stCF = pRun != nullptr ? std::as_const(*pRun).stGetFormatCaractere() : CHARFORMAT2W{};
 }
 
 const CDescPolice& CExportRTFVersHTML::CDocFormatTexte::clPolice() {
@@ -280,6 +331,36 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
     // The run's own text: it stays while the run is written.
     const char16_t* psz = pRun->sGetTexteBrut(nullptr);
     if (psz == nullptr) psz = u"";
+    const CHARFORMAT2W& stCF = std::as_const(*pRun).stGetFormatCaractere();
+    // Two places per hash: two formats of one hash that alternate both stay known.
+    STFormatConnu* pConnu = nullptr;
+    bool bConnu = false;
+    if (CExportHtml::bCachesActives()) {
+        STFormatConnu* pPaire = &m_tabFormatsConnus[(nHacheFormat(stCF) % (kFormatsConnus / 2)) * 2];
+        const auto bEgal = [&stCF](const STFormatConnu& st) {
+            return st.bValide && std::memcmp(&st.stCF, &stCF, sizeof stCF) == 0;
+        };
+        if (bEgal(pPaire[0]) || bEgal(pPaire[1])) {
+            pConnu = bEgal(pPaire[0]) ? &pPaire[0] : &pPaire[1];
+            bConnu = true;
+        } else {
+            // The place to learn it into: a free one, else the one not learnt last.
+            pConnu = !pPaire[0].bValide ? &pPaire[0] : !pPaire[1].bValide ? &pPaire[1] : &pPaire[pPaire[0].bDernier ? 1 : 0];
+            pPaire[0].bDernier = pConnu == &pPaire[0];
+        }
+    }
+    if (bConnu) {
+        // Pieces as below, each with the CSS the known format gives.
+        for (const char16_t* p = psz;;) {
+            const char16_t* q = pFinMorceau(p);
+            vEcritTexteConnu(p, int(q - p), pConnu->pCSS);
+            if (*q == 0) break;
+            vEcritBrut("<br />", 6);
+            m_nEcrits = 0;
+            p = q + 1;
+        }
+        return;
+    }
     // One copy carries each piece in turn, with the run's format: the run's own sub-element
     // answers nothing for a run that is only a line end.
     // One copy serves every run of a document: it holds nothing of a run but what is set here.
@@ -296,15 +377,22 @@ void CExportRTFVersHTML::vEcritTexteElement(CElemLogiqueRTF_Texte* pRun) {
         CDocElementFluxTexte cl(pCopie, nType, p, n);
         vElementTexte(&cl);
     };
-    const char16_t* pDebut = psz;
-    const char16_t* p = psz;
-    for (;; p++) {
-        if (*p == u'\n' || *p == 0) {
-            vEcrit(pDebut, int(p - pDebut), TYPE_TEXTE_RUN);
-            if (*p == 0) break;
-            vEcrit(u"\n", 1, TYPE_TEXTE_SAUT_LIGNE);
-            pDebut = p + 1;
+    bool bAppris = pConnu == nullptr;
+    for (const char16_t* p = psz;;) {
+        const char16_t* q = pFinMorceau(p);
+        vEcrit(p, int(q - p), TYPE_TEXTE_RUN);
+        if (!bAppris) {
+            // The key vEcritTexte looked the format up by, and what it found.
+            bAppris = true;
+            if (m_bFormatLuConnu && m_sCleFormat.size() == sizeof(CHARFORMAT2W)) {
+                std::memcpy(&pConnu->stCF, m_sCleFormat.data(), sizeof(CHARFORMAT2W));
+                pConnu->pCSS = m_pFormatLu;
+                pConnu->bValide = true;
+            }
         }
+        if (*q == 0) break;
+        vEcrit(u"\n", 1, TYPE_TEXTE_SAUT_LIGNE);
+        p = q + 1;
     }
 }
 
@@ -325,14 +413,26 @@ CExportRTFVersHTML::CDocParagraphe* CExportRTFVersHTML::pParagrapheSuivant(int n
         vFinParagraphe(&cl, 0, bVide);
     }
     const int nAvant = pSuivante->nElement - 1;
-    auto* pN = new (std::nothrow)
-        CDocParagraphe(pSuivante->pMarque, m.pMarque, nAvant >= 0 ? pRunDe(E.pElement(nAvant)) : nullptr);
-    if (pN == nullptr) return nullptr;
+    CElemLogiqueRTF_Texte* pRun = nAvant >= 0 ? pRunDe(E.pElement(nAvant)) : nullptr;
     CElemLogiqueRTF* pApres = m.nElement + 1 < nElements ? E.pElement(m.nElement + 1) : nullptr;
-    if (pApres != nullptr && pApres->pGetTable() != nullptr) return pN;
-    vDebutParagraphe(pN);
-    delete pN;
+    if (pApres != nullptr && pApres->pGetTable() != nullptr)
+        return new (std::nothrow) CDocParagraphe(pSuivante->pMarque, m.pMarque, pRun);
+    CDocParagraphe cl(pSuivante->pMarque, m.pMarque, pRun);
+    vOuvreParagraphe(&cl);
     return nullptr;
+}
+
+void CExportRTFVersHTML::vOuvreParagraphe(CDocParagraphe* pParagraphe) {
+    if (pParagraphe == nullptr) {
+        vDebutParagraphe(pParagraphe);
+        return;
+    }
+    // What the opening reads of the format besides its constant answers (no name, borders,
+    // background or numbering).
+    CDocFormatParagraphe& clFormat = pParagraphe->clFormat();
+    const LONG tabCle[3] = {clFormat.nGetAlignement(), clFormat.nGetRetraitGauche(),
+                            clFormat.nGetRetraitPremiereLigne()};
+    vDebutParagrapheCle(pParagraphe, tabCle, sizeof tabCle);
 }
 
 void CExportRTFVersHTML::vEcritLigneTableau(CElemLogiqueRTF_Table* pLigne) {
@@ -351,14 +451,22 @@ void CExportRTFVersHTML::vEcritLigneTableau(CElemLogiqueRTF_Table* pLigne) {
     for (int i = 0; i < nCellules; i++) {
         CCellLogiqueRTF* p = pLigne->pGetCellule(i);
         if (p == nullptr) continue;
-        CDocCelluleTableau clCellule(p);
-        vDebutCellule(&clCellule);
+        // Every answer of a cell's format follows from its record and width.
+        const STCleCellule stCle{p->clCellule(), p->m_nLargeur};
+        std::optional<CDocCelluleTableau> oCellule;
+        const bool bConnue = size_t(i) < std::size(m_tabDernieresCellules)
+                                 ? bDebutCelluleConnue(&stCle, sizeof stCle, m_tabDernieresCellules[i])
+                                 : bDebutCelluleConnue(&stCle, sizeof stCle);
+        if (!bConnue) {
+            oCellule.emplace(p);
+            vDebutCelluleCle(&*oCellule, &stCle, sizeof stCle);
+        }
         if (m_nProfondeur < kProfondeurMaxCellules) {
             m_nProfondeur++;
             bExporteDocument(&p->m_tabContenu);
             m_nProfondeur--;
         }
-        vFinCellule(&clCellule);
+        vFinCellule(oCellule ? &*oCellule : nullptr);
     }
     vFinLigne(&clLigne);
 }
@@ -367,7 +475,13 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
     if (pElements == nullptr) return FALSE;
     const CTTableauPtr<CElemLogiqueRTF>& E = *pElements;
     const int nElements = E.nGetNombre();
-    CMarques M;
+    // One list of marks per depth of cells, kept from walk to walk; made all at once, before
+    // any walk holds one.
+    if (m_tabMarques.empty()) m_tabMarques.resize(size_t(kProfondeurMaxCellules) + 1);
+    const size_t nProfondeur = size_t(m_nProfondeur < 0 ? 0 : m_nProfondeur);
+    CMarques MHors;
+    CMarques& M = nProfondeur < m_tabMarques.size() ? m_tabMarques[nProfondeur] : MHors;
+    M.clear();
     for (int i = 0; i < nElements; i++) {
         CElemLogiqueRTF* e = E.pElement(i);
         CElemLogiqueRTF_Paragraphe* p = e != nullptr ? e->pGetParagraphe() : nullptr;
@@ -375,13 +489,13 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
     }
 
     CElemLogiqueRTF* pPremier = nElements > 0 ? E.pElement(0) : nullptr;
-    std::unique_ptr<CDocParagraphe> pP0(new (std::nothrow) CDocParagraphe(
-        M.empty() ? nullptr : M[0].pMarque, nullptr, pRunDe(pPremier)));
     std::unique_ptr<CDocParagraphe> pEnAttente;
-    if (pPremier != nullptr && pPremier->pGetTable() != nullptr)
-        pEnAttente = std::move(pP0);
-    else
-        vDebutParagraphe(pP0.get());
+    if (pPremier != nullptr && pPremier->pGetTable() != nullptr) {
+        pEnAttente.reset(new (std::nothrow) CDocParagraphe(M.empty() ? nullptr : M[0].pMarque, nullptr, pRunDe(pPremier)));
+    } else {
+        CDocParagraphe cl(M.empty() ? nullptr : M[0].pMarque, nullptr, pRunDe(pPremier));
+        vOuvreParagraphe(&cl);
+    }
 
     std::unique_ptr<CDocTableau> pT;
     BOOL bVide = TRUE;
@@ -391,7 +505,7 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
     const auto vFermeTableau = [&](bool bOuvreEnAttente) {
         vFinTableau(pT.get());
         if (bOuvreEnAttente && pEnAttente != nullptr) {
-            vDebutParagraphe(pEnAttente.get());
+            vOuvreParagraphe(pEnAttente.get());
             pEnAttente.reset();
         }
     };
@@ -403,7 +517,8 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
         if (pT != nullptr && (r == nullptr || bNouvelle)) vFermeTableau(r == nullptr);
         if (bNouvelle) {
             pT.reset(new (std::nothrow) CDocTableau(r));
-            vDebutTableau(pT.get());
+            // The table format's answers are constants.
+            vDebutTableauCle(pT.get(), "", 0);
         }
         if (r != nullptr) {
             vEcritLigneTableau(r);
@@ -502,6 +617,9 @@ BOOL CParseurRTFVersHTML::bEcritPage(CXError* pErreur, CXYString<char>* psSource
     if (pFlux == nullptr) return FALSE;
     CXFile clFichier(pFlux);
     if (!clFichier.bOuvre(u"html", 0xC0000000, 3, 2, 0x10000000, nullptr)) return FALSE;
+    // A page is about one and a half to two times its RTF: room for twice it, so that the page
+    // is not copied as it grows. Room never written is never resident.
+    if (m_nOctetsSource > 0) pFlux->bReserve(size_t(m_nOctetsSource) * 2 + 65536);
     delete m_pExport;
     m_pExport = new (std::nothrow) CExportRTFVersHTML(&clFichier, pErreur);
     if (m_pExport == nullptr) return FALSE;
@@ -584,10 +702,32 @@ BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur, CXYString<char>* psSource
     const int64_t n = nGetPageUTF8();
     // A page too long for a string, or no memory for it, is a failure, not an empty page.
     const bool bEchec = p != nullptr && n > 0 &&
-                        (n >= 0x7FFFFFFF ||
-                         m_sResultat.nAffecteCodePage(reinterpret_cast<const char*>(p), int(n), 0, 65001) != 0);
+                        (n >= 0x7FFFFFFF || nPageVersResultat(reinterpret_cast<const char*>(p), int(n)) != 0);
     if (bEchec) m_sResultat.vVide();
     if (clLiberation.joinable()) clLiberation.join();
     vLiberePage();
     return bEchec ? FALSE : TRUE;
+}
+
+int CParseurRTFVersHTML::nPageVersResultat(const char* p, int n) {
+    // A small page as the string converts it.
+    if (size_t(n) * sizeof(char16_t) < 4 * kGrandePage) return m_sResultat.nAffecteCodePage(p, n, 0, 65001);
+    // A large one the same way, in a block written once page after page: large pages where
+    // they fit in it.
+    const UINT nCp = UINT(nCodePageReel(65001));
+    m_sResultat.vVide();
+    const int nTaille = nPlaceUtf16(nCp, p, n);
+    if (nTaille <= 0) return m_sResultat.nAffecteCodePage(p, n, 0, 65001);
+    if (const int nErreur = m_sResultat.nAssureCapacite(nTaille + 1); nErreur != 0) return nErreur;
+    char16_t* q = m_sResultat.pszBloc();
+    if (q == nullptr) return m_sResultat.nAffecteCodePage(p, n, 0, 65001);
+    const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(q));
+    const uintptr_t nDerniere = (reinterpret_cast<uintptr_t>(q) + size_t(nTaille) * sizeof(char16_t)) &
+                                ~uintptr_t(kGrandePage - 1);
+    if (nDerniere > nPremiere) vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
+    int nEcrit = MultiByteToWideChar(nCp, 0, p, n, q, nTaille);
+    if (nEcrit < 0) nEcrit = 0;
+    if (nEcrit > nTaille) nEcrit = nTaille;
+    m_sResultat.vFixeLongueur(nEcrit);
+    return nEcrit == 0 ? 1 : 0;
 }

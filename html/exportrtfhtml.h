@@ -85,6 +85,7 @@ public:
         LONG nAccepte(IVisiteurDocTexteMDL*) override { return VISITE_ARRETE; }
         IDocFluxMDL* pGetFlux() override { return nullptr; }
         IDocFormatParagrapheMDL* pGetFormat() override { return &m_clFormat; }
+        CDocFormatParagraphe& clFormat() { return m_clFormat; }
 
     private:
         CDocFormatParagraphe m_clFormat;
@@ -346,11 +347,26 @@ public:
                                                BOOL bVide);
     virtual void vEcritDessin(CElemLogiqueRTF_Image* pImage);
     virtual void vEcritLigneTableau(CElemLogiqueRTF_Table* pLigne);
+    // vDebutParagraphe, through the writer's known paragraphs.
+    void vOuvreParagraphe(CDocParagraphe* pParagraphe);
 
 private:
     int m_nProfondeur = 0; // cells inside cells
+    std::vector<CMarques> m_tabMarques; // the marks of the walk at each depth
+    // The last cell met in each of the first columns of the rows.
+    STDerniereCellule m_tabDernieresCellules[16];
     // The run that carries each piece of a run in turn (see vEcritTexteElement), one reference.
     CElemLogiqueRTF_Texte* m_pCopieRun = nullptr;
+    // Character records whose CSS the writer found among its known formats, by a hash of the
+    // record: a run of an equal record is written straight with that CSS.
+    struct STFormatConnu {
+        CHARFORMAT2W stCF;
+        const STCSSConnu* pCSS;
+        bool bValide;
+        bool bDernier; // of the first of a pair: it was learnt after the second
+    };
+    static constexpr size_t kFormatsConnus = 128;
+    STFormatConnu m_tabFormatsConnus[kFormatsConnus] = {};
 };
 
 // The model builder with paragraph marks after each paragraph's content.
@@ -369,8 +385,9 @@ bool bUTF8BienForme(const BYTE* p, int64_t n);
 
 class CParseurRTFVersHTML : public CParseurRTF {
 public:
-    CParseurRTFVersHTML(const char* pszRTF, int nOctets) : CParseurRTF(pszRTF, nOctets) {}
-    explicit CParseurRTFVersHTML(const CXYString<char>& sRTF) : CParseurRTF(sRTF) {}
+    CParseurRTFVersHTML(const char* pszRTF, int nOctets) : CParseurRTF(pszRTF, nOctets), m_nOctetsSource(nOctets) {}
+    explicit CParseurRTFVersHTML(const CXYString<char>& sRTF)
+        : CParseurRTF(sRTF), m_nOctetsSource(sRTF.nLongueur()) {}
     ~CParseurRTFVersHTML() override;
 
     CParseurRtfVisteur* CreeVisiteur(CDocumentRTF* pDocument) override;
@@ -401,8 +418,12 @@ private:
     BOOL bEcritPage(CXError* pErreur, CXYString<char>* psSource);
     // The model's elements, and the heap memory they leave free, go back.
     void vLibereModele();
+    // The UTF-8 page into m_sResultat, as its conversion from code page 65001 gives it (0, or
+    // that conversion's error).
+    int nPageVersResultat(const char* p, int n);
 
     CExportRTFVersHTML* m_pExport = nullptr;
     CXYString<char16_t> m_sResultat;
     CMemoryStream* m_pPage = nullptr; // one reference held
+    int m_nOctetsSource; // the RTF's size, which the page's size follows
 };
