@@ -4,12 +4,14 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
 #include "foundation/heap.h"
 #include "foundation/texte.h"
 #include "html/entites.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -301,7 +303,62 @@ bool CHtmlVersTexteVisiteur::bSansPreparation(const char16_t* p, size_t n) const
     return true;
 }
 
-void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise) {
+void CHtmlVersTexteVisiteur::vPrepareRelecture() {
+    m_nRelecture = 0;
+    const int nAnsi = nCodePageReel(kCodePageAnsi);
+    if (nAnsi != 874 && (nAnsi < 1250 || nAnsi > 1258)) return;
+    for (int c = 1; c < 256; c++) {
+        const char cOctet = char(c);
+        char16_t w = 0;
+        if (MultiByteToWideChar(UINT(nAnsi), 0, &cOctet, 1, &w, 1) != 1 || w == 0) return;
+        char cRetour = 0;
+        if (WideCharToMultiByte(UINT(nAnsi), 0, &w, 1, &cRetour, 1, nullptr, nullptr) != 1 || cRetour == 0) return;
+        uint8_t& nPage = m_anPagesInverses[w >> 8];
+        if (nPage == 0) {
+            m_tabInverses.emplace_back();
+            m_tabInverses.back().fill(0);
+            nPage = uint8_t(m_tabInverses.size());
+        }
+        m_tabInverses[nPage - 1][w & 0xFF] = static_cast<uint8_t>(cRetour);
+    }
+    // ASCII goes back as itself, eight units at a time.
+    if (m_anPagesInverses[0] == 0) return;
+    for (int c = 1; c < 0x80; c++)
+        if (m_tabInverses[m_anPagesInverses[0] - 1][c] != c) return;
+    m_nRelecture = 1;
+}
+
+bool CHtmlVersTexteVisiteur::bRelit(char16_t* d, size_t& n) {
+    if (m_nRelecture < 0) vPrepareRelecture();
+    if (m_nRelecture == 0 || n > size_t(INT32_MAX)) return false;
+    if (m_tabOctets.size() < n) m_tabOctets.resize(std::max(n, 2 * m_tabOctets.size()));
+    char* o = m_tabOctets.data();
+    size_t i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        if (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(v, v));
+                i += 8;
+                continue;
+            }
+        }
+#endif
+        const char16_t c = d[i];
+        const uint8_t nPage = m_anPagesInverses[c >> 8];
+        if (nPage == 0) return false;
+        const uint8_t b = m_tabInverses[nPage - 1][c & 0xFF];
+        if (b == 0) return false;
+        o[i++] = char(b);
+    }
+    // No code page gives more units than bytes: the room the text had holds it.
+    const int nFaits = MultiByteToWideChar(UINT(nCodePageReel(m_nCodePageSource)), 0, o, int(n), d, int(n));
+    n = nFaits > 0 ? size_t(nFaits) : 0;
+    return true;
+}
+
+bool CHtmlVersTexteVisiteur::bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise) {
     // As vConvertitTexte, vPrepareTexte and vEcritTexte, one after the other: the text is
     // copied (blanks collapsed) to the end of the output, decoded there, then the held blank
     // and the line start act on it in place.
@@ -376,31 +433,37 @@ void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
         bEchappe = true;
     }
     d[m] = 0;
-    if (nEt != SIZE_MAX) {
+    if (!m_bMemePage) {
+        // The flags above were found in the units before they are read again.
+        if (!bRelit(d, m)) return false;
+        d[m] = 0;
+        m = nDecodeEntitesHTML(d, m, m_nCodePageSource, m_nCodePageCible);
+        bEchappe = true;
+    } else if (nEt != SIZE_MAX) {
         // What comes before the first '&' is left as it is, unless a raw character is read.
         const size_t k = bBrut ? 0 : nEt;
         m = k + nDecodeEntitesHTML(d + k, m - k, m_nCodePageSource, m_nCodePageCible);
         bEchappe = true;
     }
-    if (m == 0) return;
+    if (m == 0) return true;
     // Without references, a collapsed text keeps no line end; only the RTF escapes remain.
     if ((bEchappe || !bNormalise) && !bSansPreparation(d, m)) {
         m_sTexte.vCopieN(d, int(m));
         vPrepareTexte(m_sTexte);
         vEcritTexte(m_sTexte.pszGet(), size_t(m_sTexte.nLongueur()), bNormalise);
-        return;
+        return true;
     }
     if (!bNormalise) {
         m_clSortie.vAvance(m);
         m_dwEtat &= ~kEtatDebutLigne;
-        return;
+        return true;
     }
     char16_t* t = d;
     if ((m_dwEtat & kEtatBlancEnAttente) != 0 && t[0] != u' ') {
         std::memmove(t + 1, t, m * sizeof(char16_t));
         *t++ = u' ';
     } else if ((m_dwEtat & kEtatDebutLigne) != 0 && (m_nMode & kModeTexteBlancsDebut) == 0 && t[0] == u' ') {
-        if (--m == 0) return;
+        if (--m == 0) return true;
         std::memmove(t, t + 1, m * sizeof(char16_t));
     }
     if (t[m - 1] == u' ') {
@@ -411,16 +474,16 @@ void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
     }
     m_clSortie.vAvance(size_t(t - d) + m);
     m_dwEtat &= ~kEtatDebutLigne;
+    return true;
 }
 
 int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
     CHtmlBaliseOuvrante* pParent = pNoeud->pGetParent();
     if (pParent != nullptr && (pParent->bEstControle() || pParent->nGetCode() == CODE_SCRIPT)) return 0;
     const BOOL bNormalise = m_pElementBrut == nullptr;
-    if (m_bTexteEnPlace && m_bMemePage && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE)) {
-        vEcritTexteNoeud(pNoeud->psGetNom(), bNormalise);
+    if (m_bTexteEnPlace && (m_bMemePage || m_nRelecture != 0) && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE) &&
+        bEcritTexteNoeud(pNoeud->psGetNom(), bNormalise))
         return 0;
-    }
     pNoeud->vConvertitTexte(m_sTexte, bNormalise, m_nCodePageSource, m_nCodePageCible);
     if (m_sTexte.bVide()) return 0;
     // The parent's frame holds the text-transform of all the ancestors.

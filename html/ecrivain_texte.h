@@ -14,6 +14,7 @@
 // html/ecrivains.cpp then leave their output empty). It is also the base of the RTF writer
 // (html/ecrivain_rtf.h), which replaces the output pieces.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -176,9 +177,22 @@ private:
     static eTRANSFORME nTransformePropre(const CHtmlBalise* pBalise);
     static eTRANSFORME nTransformeStyle(const char16_t* pszStyle);
     static void vTransforme(CTString& cl, eTRANSFORME n);
-    // The text of a node without text-transform, when the two code pages are one: converted
-    // where it is written, at the end of the output.
-    void vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise);
+    // The text of a node without text-transform: converted where it is written, at the end of
+    // the output. When the two code pages differ, false (nothing written) for a text that
+    // bRelit cannot read again: it takes the road through a separate string.
+    bool bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise);
+    // The scanner read the bytes in the runtime's ANSI code page: the n units at d given back
+    // as those bytes and read in the document's, in place; false when a unit is not one the
+    // ANSI page's table makes (the separate road then converts the whole text).
+    bool bRelit(char16_t* d, size_t& n);
+    void vPrepareRelecture();
+    // Every unit the single-byte ANSI page makes of a byte, to the byte the page gives it
+    // back as: by the unit's high byte, 1 + the index of a page of 256 (0: none); a byte 0
+    // in a page is a unit without one. Made at the first text that is read again.
+    int8_t m_nRelecture = -1; // -1: not made yet; 0: the ANSI page is not single-byte
+    uint8_t m_anPagesInverses[256] = {};
+    std::vector<std::array<uint8_t, 256>> m_tabInverses;
+    std::vector<char> m_tabOctets; // a text's bytes, read again
 
     struct stCADRE {
         int nGroupes;
