@@ -87,6 +87,45 @@ void vIterations(benchmark::internal::Benchmark* p) {
 
 BENCHMARK(BM_PageHTML5VersTexte)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(vIterations);
 
+// As the road runs it: the page in a block of its own (made outside the timing) given back
+// as it is parsed and freed after, the tree given back once walked. own_MB is what the page,
+// the tree and the text take at their peak, over what was held before the page was made.
+void BM_PageHTML5VersTexteRoute(benchmark::State& state) {
+    const std::string& s = sPage();
+    if (s.empty()) {
+        state.SkipWithError("no page");
+        return;
+    }
+    malloc_trim(0);
+    const double dTenu = dMemoire("VmRSS");
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* pPage = static_cast<char*>(std::malloc(s.size()));
+        if (pPage == nullptr) {
+            state.SkipWithError("no memory");
+            return;
+        }
+        std::memcpy(pPage, s.data(), s.size());
+        state.ResumeTiming();
+        CXYStringW sTexte;
+        CAnalyseurHTML cl(nullptr, 0);
+        cl.vRendMemoire(true);
+        const bool b = cl.bAnalyse(pPage, int(s.size()), kCodePageUTF8);
+        std::free(pPage);
+        if (!b) state.SkipWithError("parse failed");
+        cl.vGenereTexteEtLibere(&sTexte, 2);
+        benchmark::DoNotOptimize(sTexte.psz());
+    }
+    constexpr double kMo = 1024.0 * 1024.0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
+    state.counters["own_MB"] = (dMemoire("VmHWM") - dTenu) / kMo;
+}
+BENCHMARK(BM_PageHTML5VersTexteRoute)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(vIterations);
+
 // The parse alone.
 void BM_PageHTML5Analyse(benchmark::State& state) {
     const std::string& s = sPage();

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -91,6 +95,7 @@ bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
         m_pRacine = new CHtmlRacine;
         m_pCourant = m_pRacine;
         if (!m_clSource.bAttache(pby, nOctets)) return false;
+        if (m_bRendMemoire) m_clSource.pGetLecteur()->vRelacheLus();
         yyrestart(m_clSource.pGetLecteur());
         set_lineno(1);
         const int nResultat = yyparse();
@@ -116,15 +121,22 @@ void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
 void CAnalyseurHTML::vGenereTexteEtLibere(CXYStringW* psSortie, int nMode) {
     if (m_pRacine == nullptr) return;
     vEcritHTMLEnTexte(*m_pRacine, m_nCodePage, nCodePageReel(kCodePageAnsi), nMode, m_dwOptions, psSortie,
-                      [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbre(); }, this);
+                      [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbreParcouru(); }, this);
     vLibereArbre();
 }
 
 void CAnalyseurHTML::vGenereRTFEtLibere(CXYStringA* psSortie, int nCodePageCible) {
     if (m_pRacine == nullptr) return;
     vEcritHTMLEnRTF(*m_pRacine, m_nCodePage, nCodePageReel(nCodePageCible), m_dwOptions, psSortie,
-                    [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbre(); }, this);
+                    [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbreParcouru(); }, this);
     vLibereArbre();
+}
+
+void CAnalyseurHTML::vLibereArbreParcouru() {
+    vLibereArbre();
+#ifdef __GLIBC__
+    if (m_bRendMemoire) malloc_trim(0);
+#endif
 }
 
 void CAnalyseurHTML::vLibereArbre() {

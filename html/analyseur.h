@@ -107,6 +107,11 @@ public:
     CHtmlRacine* pGetRacine() const { return m_pRacine; }
     // Equal short tokens share one text (the default); off, each token gets its own copy.
     void vPartageTextes(bool b) { m_bPartage = b; }
+    // Memory goes back to the system as soon as it is done with: the input's bytes as the
+    // parse reads them (CLecteurOctets::vRelacheLus; for a caller that frees them after,
+    // unread), and the tree's once the ...EtLibere writers have walked it (glibc keeps the
+    // freed blocks otherwise, under the output made next).
+    void vRendMemoire(bool b) { m_bRendMemoire = b; }
 
     // The grammar: 0 accepted, 1 abandoned after a syntax error (2, its stacks' limit, cannot
     // be reached: the grammar never stands more than 8 entries deep).
@@ -156,6 +161,8 @@ private:
     void vReinitialise();
     // The tree, its arena and the repair's records freed (the error and code page stay).
     void vLibereArbre();
+    // The same once a writer has walked the tree, the memory given back when asked for.
+    void vLibereArbreParcouru();
     bool bRepareTableau(CHtmlElement** ppNoeud);
     void vAjusteCourant(CHtmlElement* pNoeud);
     bool bHorsTableau(CHtmlElement* pNoeud) const;
@@ -214,6 +221,7 @@ private:
     std::vector<stCASE> m_atabCaches[NB_ROLES];
     uint16_t m_nGeneration = 0; // places of an earlier parse are empty
     bool m_bPartage = true;
+    bool m_bRendMemoire = false;
     size_t m_anMasquesCache[NB_ROLES] = {};
     // By role, one more than the longest token that shares its text; 0 when none does.
     size_t m_anLimitePartage[NB_ROLES] = {};

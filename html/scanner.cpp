@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -79,9 +83,22 @@ LONG CLecteurOctets::nLit(char* pDest, LONG nMax) {
     } else {
         std::memcpy(pDest, m_pDonnees + m_nPosition, n);
         m_nPosition += n;
+        if (m_bRelache && m_nPosition - m_nRelache >= kPasRelache) vRelache();
     }
     m_nDernierCompte = static_cast<LONG>(n);
     return m_nDernierCompte;
+}
+
+void CLecteurOctets::vRelache() {
+    // Whole pages only, and up to a large page's boundary: the first page may hold the
+    // allocator's record of the block, and no large page is split but the first.
+    const uintptr_t nDebut = (reinterpret_cast<uintptr_t>(m_pDonnees) + m_nRelache + 4095) & ~uintptr_t(4095);
+    const uintptr_t nFin = (reinterpret_cast<uintptr_t>(m_pDonnees) + m_nPosition) & ~uintptr_t(kPasRelache - 1);
+    if (nFin <= nDebut) return;
+#if defined(__linux__)
+    madvise(reinterpret_cast<void*>(nDebut), nFin - nDebut, MADV_DONTNEED);
+#endif
+    m_nRelache = nFin - reinterpret_cast<uintptr_t>(m_pDonnees);
 }
 
 // --- QXRTFFlexLexer: buffers ---

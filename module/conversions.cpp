@@ -292,11 +292,22 @@ CAny CRTF::sRTFVersTexte(const char16_t* pszRTF) {
                 const int64_t n = clParseur.nGetPageUTF8();
                 // Beyond a wide string's reach the wide form fails: the slow road says how.
                 if (n > 0 && n < CXYStringW::kMaxUnites && clParseur.bPageUTF8BienFormee()) {
-                    CAnalyseurHTML* pAnalyseur = pAnalyseOctetsHTML(
-                        reinterpret_cast<const char*>(clParseur.pGetPageUTF8()), int(n), kCodePageUTF8);
+                    // As pAnalyseOctetsHTML, the page given back as it is read, and the tree
+                    // freed before the text is made: the page, the tree and the text are
+                    // never held together.
+                    auto* pAnalyseur = new (std::nothrow) CAnalyseurHTML(nullptr, DWORD(nGetFlagContexte()));
+                    if (pAnalyseur != nullptr) {
+                        pAnalyseur->vRendMemoire(true);
+                        if (!pAnalyseur->bAnalyse(clParseur.pGetPageUTF8(), int(n), kCodePageUTF8)) {
+                            vLeveErreurModule(m_pclErreur, &gstDescripteurModule, kErreurAnalyseHTML,
+                                              pAnalyseur->nGetLigneErreur(), pAnalyseur->sGetErreur().pszGet());
+                            delete pAnalyseur;
+                            pAnalyseur = nullptr;
+                        }
+                    }
                     clParseur.vLiberePage();
                     if (pAnalyseur != nullptr) {
-                        pAnalyseur->vGenereTexte(&sTexte, 2);
+                        pAnalyseur->vGenereTexteEtLibere(&sTexte, 2);
                         delete pAnalyseur;
                     }
                 } else if (n > 0 && n < 0x7FFFFFFF) {
