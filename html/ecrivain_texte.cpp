@@ -328,9 +328,77 @@ void CHtmlVersTexteVisiteur::vPrepareRelecture() {
     m_nRelecture = 1;
 }
 
+bool CHtmlVersTexteVisiteur::bRelitUTF8(char16_t* d, size_t& n) const {
+    // Each unit's byte, well-formed sequences decoded as they come, written over what they
+    // were read from (never more units than bytes). Anything else is left to the decoder.
+    auto nOctet = [this](char16_t c) -> uint32_t {
+        const uint8_t nPage = m_anPagesInverses[c >> 8];
+        return nPage == 0 ? 0 : m_tabInverses[nPage - 1][c & 0xFF];
+    };
+    size_t r = 0, w = 0;
+    while (r < n) {
+#if defined(__SSE2__)
+        if (r + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + r));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), v);
+                r += 8;
+                w += 8;
+                continue;
+            }
+        }
+#endif
+        const char16_t c = d[r];
+        if (c < 0x80) {
+            d[w++] = c;
+            r++;
+            continue;
+        }
+        const uint32_t b0 = nOctet(c);
+        size_t nLong;
+        uint32_t cp, lo = 0x80, hi = 0xBF;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            nLong = 2;
+            cp = b0 & 0x1F;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            nLong = 3;
+            cp = b0 & 0x0F;
+            if (b0 == 0xE0) lo = 0xA0;
+            else if (b0 == 0xED) hi = 0x9F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            nLong = 4;
+            cp = b0 & 0x07;
+            if (b0 == 0xF0) lo = 0x90;
+            else if (b0 == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - r < nLong) return false;
+        for (size_t k = 1; k < nLong; k++) {
+            const uint32_t b = nOctet(d[r + k]);
+            if (b < lo || b > hi) return false;
+            cp = (cp << 6) | (b & 0x3F);
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        r += nLong;
+        if (cp < 0x10000) {
+            d[w++] = char16_t(cp);
+        } else {
+            cp -= 0x10000;
+            d[w++] = char16_t(0xD800 + (cp >> 10));
+            d[w++] = char16_t(0xDC00 + (cp & 0x3FF));
+        }
+    }
+    n = w;
+    return true;
+}
+
 bool CHtmlVersTexteVisiteur::bRelit(char16_t* d, size_t& n) {
     if (m_nRelecture < 0) vPrepareRelecture();
     if (m_nRelecture == 0 || n > size_t(INT32_MAX)) return false;
+    // A text that bRelitUTF8 leaves half done goes the separate road.
+    if (nCodePageReel(m_nCodePageSource) == kCodePageUTF8) return bRelitUTF8(d, n);
     if (m_tabOctets.size() < n) m_tabOctets.resize(std::max(n, 2 * m_tabOctets.size()));
     char* o = m_tabOctets.data();
     size_t i = 0;

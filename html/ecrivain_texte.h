@@ -185,6 +185,9 @@ private:
     // as those bytes and read in the document's, in place; false when a unit is not one the
     // ANSI page's table makes (the separate road then converts the whole text).
     bool bRelit(char16_t* d, size_t& n);
+    // The same for a document in UTF-8, decoded here; false for a text that is not well-formed
+    // (its units at d are then spent).
+    bool bRelitUTF8(char16_t* d, size_t& n) const;
     void vPrepareRelecture();
     // Every unit the single-byte ANSI page makes of a byte, to the byte the page gives it
     // back as: by the unit's high byte, 1 + the index of a page of 256 (0: none); a byte 0
