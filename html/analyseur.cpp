@@ -274,11 +274,20 @@ static_assert(2 * kMaxPartage[1] + 1 < 0x80 && 2 * kMaxPartage[2] + 1 < 0x80); /
 
 } // namespace
 
-// Bytes 16 to n convert to the key's units (ASCII bytes eight at a time).
+// Bytes 16 to n convert to the key's units (ASCII bytes sixteen, then eight at a time).
 bool CAnalyseurHTML::bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const {
     size_t i = 16;
 #if defined(__SSE2__)
     const __m128i vZero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
+        if (_mm_movemask_epi8(v) != 0) break;
+        const __m128i k1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pszCle + i));
+        const __m128i k2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pszCle + i + 8));
+        const __m128i e = _mm_and_si128(_mm_cmpeq_epi16(_mm_unpacklo_epi8(v, vZero), k1),
+                                        _mm_cmpeq_epi16(_mm_unpackhi_epi8(v, vZero), k2));
+        if (_mm_movemask_epi8(e) != 0xFFFF) return false;
+    }
     for (; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pby + i));
         if ((_mm_movemask_epi8(v) & 0xFF) != 0) break;

@@ -185,7 +185,18 @@ private:
     static uint32_t nHache(uint64_t a, uint64_t b, const unsigned char* p, size_t n) {
         uint64_t h = (a ^ (uint64_t(n) << 56)) * 0x9E3779B97F4A7C15ull;
         h ^= (b + (h >> 31)) * 0xFF51AFD7ED558CCDull;
-        for (size_t i = 16; i < n; i += 8) h = (h ^ nMot(p + i, n - i)) * 0xC4CEB9FE1A85EC53ull;
+        if (n > 16) {
+            // Past the first 16 bytes, two chains side by side (long style values).
+            uint64_t g = 0x2545F4914F6CDD1Dull;
+            size_t i = 16;
+            for (; i + 16 <= n; i += 16) {
+                h = (h ^ nMot(p + i, 8)) * 0xC4CEB9FE1A85EC53ull;
+                g = (g ^ nMot(p + i + 8, 8)) * 0x94D049BB133111EBull;
+            }
+            if (i < n) h = (h ^ nMot(p + i, n - i)) * 0xC4CEB9FE1A85EC53ull;
+            if (i + 8 < n) g = (g ^ nMot(p + i + 8, n - i - 8)) * 0x94D049BB133111EBull;
+            h ^= g + (h >> 31);
+        }
         h ^= h >> 29;
         return uint32_t(h >> 32) ^ uint32_t(h);
     }
