@@ -430,6 +430,19 @@ bool CHtmlVersTexteVisiteur::bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
     // As vConvertitTexte, vPrepareTexte and vEcritTexte, one after the other: the text is
     // copied (blanks collapsed) to the end of the output, decoded there, then the held blank
     // and the line start act on it in place.
+    if (bNormalise) {
+        // Blanks alone (the line ends between tags) collapse to one blank, which no
+        // reference, reading again or preparation changes: only the held blank and the line
+        // start act.
+        const char16_t* q = pszTexte;
+        while (*q == u' ' || *q == u'\t' || *q == u'\n' || *q == u'\r') q++;
+        if (*q == 0 && q != pszTexte &&
+            (m_bMemePage || (nCodePageReel(m_nCodePageSource) == kCodePageUTF8 && bSansPreparation(u" ", 1)))) {
+            if ((m_dwEtat & kEtatDebutLigne) != 0 && (m_nMode & kModeTexteBlancsDebut) == 0) return true;
+            m_dwEtat = (m_dwEtat | kEtatBlancEnAttente) & ~kEtatDebutLigne;
+            return true;
+        }
+    }
     const size_t n = size_t(nLongueurW(pszTexte));
     // Room for the blank before the text and the terminator.
     char16_t* const d = m_clSortie.pPlace(n + 2);
