@@ -1,9 +1,8 @@
 // The second half of RTF -> text: the HTML5 page the RTF writer makes of the road benchmarks'
 // 20 MB word-processor document, parsed as UTF-8 and written as text (mode 2), as the road does
 // once the page is made. The page is made once, outside the timing. QX_BENCH_PAGE=FILE writes it
-// there, to look at. QX_BENCH_ITERATIONS=N runs each benchmark N times exactly (to count
-// instructions per run from two counts). Reports MB/s of page, the text's size and the peak resident memory the
-// parse and the writer add to the page.
+// there, to look at. QX_BENCH_ITERATIONS=N runs each benchmark N times exactly. Reports MB/s
+// of page, the text's size and the peak resident memory the parse and the writer add.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -87,9 +86,10 @@ void vIterations(benchmark::internal::Benchmark* p) {
 
 BENCHMARK(BM_PageHTML5VersTexte)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(vIterations);
 
-// As the road runs it: the page in a block of its own (made outside the timing) given back
-// as it is parsed and freed after, the tree given back once walked. own_MB is what the page,
-// the tree and the text take at their peak, over what was held before the page was made.
+// As the road runs it: the page in a block of its own (made outside the timing), the tree
+// placed in the page's bytes as they are read and given back once walked, the page freed
+// after. own_MB is what the page, the tree and the text take at their peak, over what was
+// held before the page was made.
 void BM_PageHTML5VersTexteRoute(benchmark::State& state) {
     const std::string& s = sPage();
     if (s.empty()) {
@@ -112,12 +112,14 @@ void BM_PageHTML5VersTexteRoute(benchmark::State& state) {
         std::memcpy(pPage, s.data(), s.size());
         state.ResumeTiming();
         CXYStringW sTexte;
-        CAnalyseurHTML cl(nullptr, 0);
-        cl.vRendMemoire(true);
-        const bool b = cl.bAnalyse(pPage, int(s.size()), kCodePageUTF8);
+        {
+            CAnalyseurHTML cl(nullptr, 0);
+            cl.vPreteEntree(true);
+            cl.vRendMemoire(true);
+            if (!cl.bAnalyse(pPage, int(s.size()), kCodePageUTF8)) state.SkipWithError("parse failed");
+            cl.vGenereTexteEtLibere(&sTexte, 2);
+        }
         std::free(pPage);
-        if (!b) state.SkipWithError("parse failed");
-        cl.vGenereTexteEtLibere(&sTexte, 2);
         benchmark::DoNotOptimize(sTexte.psz());
     }
     constexpr double kMo = 1024.0 * 1024.0;

@@ -95,14 +95,19 @@ bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
         m_pRacine = new CHtmlRacine;
         m_pCourant = m_pRacine;
         if (!m_clSource.bAttache(pby, nOctets)) return false;
-        if (m_bRendMemoire) m_clSource.pGetLecteur()->vRelacheLus();
+        if (m_bPreteEntree)
+            m_pPret = const_cast<char*>(m_clSource.pGetLecteur()->pDonnees());
+        else if (m_bRendMemoire)
+            m_clSource.pGetLecteur()->vRelacheLus();
         yyrestart(m_clSource.pGetLecteur());
         set_lineno(1);
         const int nResultat = yyparse();
+        m_pPret = nullptr;
         m_clSource.vLibere();
         return nResultat == 0;
     } catch (const std::bad_alloc&) {
         m_bMemoireEpuisee = true;
+        m_pPret = nullptr;
         m_clSource.vLibere();
         return false;
     }
@@ -158,6 +163,21 @@ void CAnalyseurHTML::vLibereArbre() {
 void* CAnalyseurHTML::pAlloueSegment(size_t nOctets) {
     constexpr size_t kPremierSegment = 64 << 10, kSegmentMax = 8 << 20;
     const bool bPropre = nOctets > kSegmentMax / 4;
+    if (m_pPret != nullptr && !bPropre) {
+        // The lent bytes read since the last such segment, when they are enough: they stay
+        // resident as the tree's, where fresh memory would have to be cleared first.
+        constexpr size_t kPretMin = 64 << 10;
+        const CLecteurOctets* pLecteur = m_clSource.pGetLecteur();
+        auto* pDebut = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(m_pPret) + 63) & ~uintptr_t(63));
+        const char* pLu = pLecteur->pDonnees() + pLecteur->nPosition();
+        if (pLu > pDebut && size_t(pLu - pDebut) >= std::max(nOctets, kPretMin)) {
+            char* pFin = pDebut + ((size_t(pLu - pDebut)) & ~size_t(15));
+            m_pPret = pFin;
+            m_pLibreSegment = pDebut + nOctets;
+            m_pFinSegment = pFin;
+            return pDebut;
+        }
+    }
     if (!bPropre) m_nTailleSegment = m_nTailleSegment == 0 ? kPremierSegment : std::min(kSegmentMax, m_nTailleSegment * 2);
     const size_t nTaille = bPropre ? nOctets : std::max(nOctets, m_nTailleSegment);
     // A big segment gets one large page more, so that its data can start on one.

@@ -112,6 +112,10 @@ public:
     // unread), and the tree's once the ...EtLibere writers have walked it (glibc keeps the
     // freed blocks otherwise, under the output made next).
     void vRendMemoire(bool b) { m_bRendMemoire = b; }
+    // The next parse places the tree in the input's bytes it has read, as far as they go
+    // (in the place of giving them back): the caller keeps the bytes, unread, until the tree
+    // is freed (the next parse, an ...EtLibere writer or the object's end).
+    void vPreteEntree(bool b) { m_bPreteEntree = b; }
 
     // The grammar: 0 accepted, 1 abandoned after a syntax error (2, its stacks' limit, cannot
     // be reached: the grammar never stands more than 8 entries deep).
@@ -233,6 +237,10 @@ private:
     uint16_t m_nGeneration = 0; // places of an earlier parse are empty
     bool m_bPartage = true;
     bool m_bRendMemoire = false;
+    bool m_bPreteEntree = false;
+    // The lent input: the bytes from m_pPret on, up to what the reader has read, are free
+    // for segments (null: nothing lent).
+    char* m_pPret = nullptr;
     size_t m_anMasquesCache[NB_ROLES] = {};
     // By role, one more than the longest token that shares its text; 0 when none does.
     size_t m_anLimitePartage[NB_ROLES] = {};

@@ -43,6 +43,7 @@ public:
 
     size_t nLongueur() const { return m_nLongueur; }
     size_t nPosition() const { return m_nPosition; }
+    const char* pDonnees() const { return m_pDonnees; }
     LONG nDernierCompte() const { return m_nDernierCompte; }
     // From now on the bytes read are given back to the system in steps of 2 MB (Linux), so
     // that a large text and what is made of it are not held together: for a caller that

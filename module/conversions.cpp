@@ -292,11 +292,12 @@ CAny CRTF::sRTFVersTexte(const char16_t* pszRTF) {
                 const int64_t n = clParseur.nGetPageUTF8();
                 // Beyond a wide string's reach the wide form fails: the slow road says how.
                 if (n > 0 && n < CXYStringW::kMaxUnites && clParseur.bPageUTF8BienFormee()) {
-                    // As pAnalyseOctetsHTML, the page given back as it is read, and the tree
-                    // freed before the text is made: the page, the tree and the text are
-                    // never held together.
+                    // As pAnalyseOctetsHTML, the tree placed in the page's bytes as they are
+                    // read, and freed before the text is made: the page, the tree and the
+                    // text are never held side by side. The page goes after the tree.
                     auto* pAnalyseur = new (std::nothrow) CAnalyseurHTML(nullptr, DWORD(nGetFlagContexte()));
                     if (pAnalyseur != nullptr) {
+                        pAnalyseur->vPreteEntree(true);
                         pAnalyseur->vRendMemoire(true);
                         if (!pAnalyseur->bAnalyse(clParseur.pGetPageUTF8(), int(n), kCodePageUTF8)) {
                             vLeveErreurModule(m_pclErreur, &gstDescripteurModule, kErreurAnalyseHTML,
@@ -305,11 +306,11 @@ CAny CRTF::sRTFVersTexte(const char16_t* pszRTF) {
                             pAnalyseur = nullptr;
                         }
                     }
-                    clParseur.vLiberePage();
                     if (pAnalyseur != nullptr) {
                         pAnalyseur->vGenereTexteEtLibere(&sTexte, 2);
                         delete pAnalyseur;
                     }
+                    clParseur.vLiberePage();
                 } else if (n > 0 && n < 0x7FFFFFFF) {
                     CXYStringW sHTML;
                     if (sHTML.nAffecteCodePage(reinterpret_cast<const char*>(clParseur.pGetPageUTF8()), int(n), 0,

@@ -299,14 +299,20 @@ TEST(AnalyseurHTML, TextesPartagesCommeCopies) {
     }
 }
 
-// A parse that gives its input back as it reads it makes the tree and the texts of one that
-// keeps it, on a document of several large pages (the bytes still to be read are never
-// given back); the ...EtLibere writers then give the tree back too.
-TEST(AnalyseurHTML, EntreeRendueEnLisant) {
+// A document of several large pages, of many small tags and texts.
+std::string sGrandDocument() {
     std::string s;
     for (int i = 0; s.size() < 9 * (size_t(1) << 20); i++)
         s += "<table><tr><td style=\"border:1pt solid\"><p>caf\xC3\xA9 " + std::to_string(i) +
              " &amp; co</p></td></tr></table>\r\n<p><span class=\"x\">" + std::string(size_t(i % 700), 'a') + "</span></p>\n";
+    return s;
+}
+
+// A parse that gives its input back as it reads it makes the tree and the texts of one that
+// keeps it (the bytes still to be read are never given back); the ...EtLibere writers then
+// give the tree back too.
+TEST(AnalyseurHTML, EntreeRendueEnLisant) {
+    const std::string s = sGrandDocument();
     auto* pCopie = static_cast<char*>(pAlloueTas(s.size()));
     ASSERT_NE(pCopie, nullptr);
     std::memcpy(pCopie, s.data(), s.size());
@@ -328,4 +334,48 @@ TEST(AnalyseurHTML, EntreeRendueEnLisant) {
     EXPECT_EQ(asArbre[0], asArbre[1]);
     ASSERT_GT(asTexte[0].nLongueur(), 1000000);
     EXPECT_TRUE(asTexte[0] == asTexte[1]);
+}
+
+// A parse that places its tree in the input it has read makes the tree and the texts of one
+// that does not (the bytes still to be read are never written), whichever writer walks it.
+TEST(AnalyseurHTML, ArbreDansLEntreeLue) {
+    const std::string s = sGrandDocument();
+    std::string sArbre;
+    CXYStringW sTexte;
+    CXYStringA sRTF;
+    {
+        CAnalyseurHTML cl(nullptr, 0);
+        ASSERT_TRUE(cl.bAnalyse(s.data(), int(s.size()), 65001));
+        sArbre = CVidageHTML::sVide(cl.pGetRacine());
+        cl.vGenereTexte(&sTexte, 2);
+        cl.vGenereRTF(&sRTF, -1);
+    }
+    ASSERT_GT(sTexte.nLongueur(), 1000000);
+    for (int k = 0; k < 2; k++) {
+        auto* pCopie = static_cast<char*>(pAlloueTas(s.size()));
+        ASSERT_NE(pCopie, nullptr);
+        std::memcpy(pCopie, s.data(), s.size());
+        {
+            CAnalyseurHTML cl(nullptr, 0);
+            cl.vPreteEntree(true);
+            cl.vRendMemoire(k == 1);
+            ASSERT_TRUE(cl.bAnalyse(pCopie, int(s.size()), 65001));
+            // The tree lives in what was read.
+            EXPECT_NE(std::memcmp(pCopie, s.data(), s.size() / 2), 0);
+            EXPECT_EQ(CVidageHTML::sVide(cl.pGetRacine()), sArbre);
+            if (k == 0) {
+                CXYStringA sRTFPrete;
+                cl.vGenereRTF(&sRTFPrete, -1);
+                EXPECT_TRUE(sRTFPrete == sRTF);
+                CXYStringW sTextePrete;
+                cl.vGenereTexte(&sTextePrete, 2);
+                EXPECT_TRUE(sTextePrete == sTexte);
+            } else {
+                CXYStringW sTextePrete;
+                cl.vGenereTexteEtLibere(&sTextePrete, 2);
+                EXPECT_TRUE(sTextePrete == sTexte);
+            }
+        }
+        vLibereTas(pCopie);
+    }
 }
