@@ -80,6 +80,7 @@ void CAnalyseurHTML::vReinitialise() {
 bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
     vReinitialise();
     m_nCodePage = nCodePage == -1 ? nCodePageReel(kCodePageAnsi) : nCodePage;
+    m_nOctetsAnalyses = nOctets > 0 ? size_t(nOctets) : 0;
     vPrepareConversion();
     const auto* pby = static_cast<const unsigned char*>(pOctets);
     if (pby != nullptr && nOctets >= 3 && pby[0] == 0xEF && pby[1] == 0xBB && pby[2] == 0xBF) {
@@ -115,7 +116,8 @@ bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
 
 void CAnalyseurHTML::vGenereTexte(CXYStringW* psSortie, int nMode) {
     if (m_pRacine == nullptr) return;
-    vEcritHTMLEnTexte(*m_pRacine, m_nCodePage, nCodePageReel(kCodePageAnsi), nMode, m_dwOptions, psSortie);
+    vEcritHTMLEnTexte(*m_pRacine, m_nCodePage, nCodePageReel(kCodePageAnsi), nMode, m_dwOptions, psSortie, nullptr,
+                      nullptr, nTextePrevu());
 }
 
 void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
@@ -126,7 +128,8 @@ void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
 void CAnalyseurHTML::vGenereTexteEtLibere(CXYStringW* psSortie, int nMode) {
     if (m_pRacine == nullptr) return;
     vEcritHTMLEnTexte(*m_pRacine, m_nCodePage, nCodePageReel(kCodePageAnsi), nMode, m_dwOptions, psSortie,
-                      [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbreParcouru(); }, this);
+                      [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbreParcouru(); }, this,
+                      nTextePrevu());
     vLibereArbre();
 }
 

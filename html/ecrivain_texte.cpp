@@ -75,6 +75,14 @@ void CTamponW::vAgrandit(size_t nAjout) {
     m_nCapacite = nCapacite;
 }
 
+void CTamponW::vPrevoit(size_t n) {
+    if (n <= m_nCapacite || n > size_t(CXYStringW::kMaxUnites) - 1) return;
+    if (void* p = pRealloueTas(m_p, n * sizeof(char16_t))) {
+        m_p = static_cast<char16_t*>(p);
+        m_nCapacite = n;
+    }
+}
+
 void CTamponW::vAjouteAscii(const char* psz) {
     size_t n = 0;
     while (psz[n] != 0) n++;

@@ -60,6 +60,8 @@ public:
         return m_p + m_nLongueur;
     }
     void vAvance(size_t n) { m_nLongueur += n; }
+    // Room for n units in all, made at once when it can be (nothing else happens otherwise).
+    void vPrevoit(size_t n);
     void vAjouteEntier(int64_t n);
     const char16_t* pDonnees() const { return m_p; }
     size_t nLongueur() const { return m_nLongueur; }
@@ -95,6 +97,9 @@ public:
     char16_t wDernierCaractere() const { return m_clSortie.wDernier(); }
 
     int nGetCodePageSource() const { return m_nCodePageSource; }
+    // The output is expected to take about n units: its room is made for them at once, so
+    // that a large text is not copied as it grows (the room not written to is never touched).
+    void vPrevoit(size_t n) { m_clSortie.vPrevoit(n); }
     // false: every text takes the road through a separate string (the reference of the
     // in-place one).
     void vFixeTexteEnPlace(bool b) { m_bTexteEnPlace = b; }
