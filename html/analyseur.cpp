@@ -63,7 +63,7 @@ CAnalyseurHTML::CAnalyseurHTML(CLecteurOctets* pLecteur, DWORD dwOptions)
 CAnalyseurHTML::~CAnalyseurHTML() { vReinitialise(); }
 
 void CAnalyseurHTML::vReinitialise() {
-    m_lstTableaux.vVide();
+    m_tabTableaux.clear();
     m_nLigneErreur = -1;
     m_nCodePage = -1;
     m_pCourant = nullptr;
@@ -148,7 +148,7 @@ void CAnalyseurHTML::vLibereArbreParcouru() {
 }
 
 void CAnalyseurHTML::vLibereArbre() {
-    m_lstTableaux.vVide();
+    m_tabTableaux.clear();
     m_pCourant = nullptr;
     if (m_pRacine != nullptr && CHtmlElement::nTasStandardDansPrive() != m_nTasStandard) delete m_pRacine;
     m_pRacine = nullptr;
@@ -439,7 +439,7 @@ void CAnalyseurHTML::vPrepareCaches(int nOctets) {
 
 void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
     if (pNoeud == nullptr) return;
-    if (m_lstTableaux.bVide()) {
+    if (m_tabTableaux.empty()) {
         // No table open: nothing to repair, the node goes at the end of the current one.
         m_pCourant->vAjouteDernierEnfant(pNoeud);
         vPlaceNoeud(pNoeud);
@@ -460,8 +460,8 @@ void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
 void CAnalyseurHTML::vInsereTexte(char16_t* pszTexte) {
     // As bRepareTableau and bAjouteEnfant would place it: out of the innermost table when the
     // nearest TD, TR or TABLE is no TD, before the table, merged into a text just before it.
-    if (!m_lstTableaux.bVide() && (m_tabStructure.empty() || nCode(m_tabStructure.back()) != CODE_TD)) {
-        CHtmlBaliseOuvrante* pTable = *m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
+    if (!m_tabTableaux.empty() && (m_tabStructure.empty() || nCode(m_tabStructure.back()) != CODE_TD)) {
+        CHtmlBaliseOuvrante* pTable = m_tabTableaux.back();
         CHtmlElement* pPrecedent = pTable->pGetPrecedent();
         if (pPrecedent != nullptr && pPrecedent->nType() == HTML_TEXTE && pTable->pGetParent() != nullptr) {
             static_cast<CHtmlTexte*>(pPrecedent)->vFusionne(pszTexte != nullptr ? pszTexte : u"");
@@ -479,7 +479,7 @@ bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
     bool bReponse = true;
     if (bHorsTableau(p)) {
         // Out of the innermost table: before it, or (an opening tag) around it.
-        CHtmlBaliseOuvrante* pTable = *m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
+        CHtmlBaliseOuvrante* pTable = m_tabTableaux.back();
         pCible = pTable->pGetParent();
         bReponse = false;
         if (p->nType() == HTML_OUVRANTE) {
@@ -501,7 +501,7 @@ bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
 }
 
 void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
-    if (m_lstTableaux.bVide() || pNoeud->nType() != HTML_OUVRANTE) return;
+    if (m_tabTableaux.empty() || pNoeud->nType() != HTML_OUVRANTE) return;
     const eCODEBALISE nNoeud = nCode(pNoeud);
     if (nNoeud == CODE_TR) {
         while (m_pCourant->nType() == HTML_OUVRANTE && nCode(m_pCourant) != CODE_TABLE) vRemonte();
@@ -533,7 +533,7 @@ void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
 }
 
 bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
-    if (m_lstTableaux.bVide()) return false;
+    if (m_tabTableaux.empty()) return false;
     int nType = pNoeud->nType();
     if ((nType == HTML_OUVRANTE || nType == HTML_FERMANTE) && bStructure(pNoeud)) return false;
     // The nearest TD, TR or TABLE above the current node.
@@ -576,7 +576,7 @@ void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
     // The match and everything below it on the chain are closed.
     CHtmlBaliseOuvrante* pParent = p->pGetParent();
     while (m_pCourant != pParent) vRemonte();
-    for (; nTables > 0 && !m_lstTableaux.bVide(); nTables--) vDepileTableau();
+    for (; nTables > 0 && !m_tabTableaux.empty(); nTables--) vDepileTableau();
 }
 
 // --- the open chain ---
@@ -638,13 +638,6 @@ void CComptesNomsHTML::vVide() {
     m_tabIndex.clear();
 }
 
-void CAnalyseurHTML::vEmpileTableau(CHtmlBaliseOuvrante* pTable) {
-    const int n = m_lstTableaux.nGetNombre();
-    m_lstTableaux.vAjouteFin(pTable);
-    if (m_lstTableaux.nGetNombre() == n) throw std::bad_alloc();
-}
+void CAnalyseurHTML::vEmpileTableau(CHtmlBaliseOuvrante* pTable) { m_tabTableaux.push_back(pTable); }
 
-void CAnalyseurHTML::vDepileTableau() {
-    m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
-    m_lstTableaux.vSupprimeCourant();
-}
+void CAnalyseurHTML::vDepileTableau() { m_tabTableaux.pop_back(); }

@@ -268,7 +268,7 @@ private:
     int m_nLigneErreur = -1;
     CHtmlRacine* m_pRacine = nullptr;
     CHtmlBaliseOuvrante* m_pCourant = nullptr;
-    CTListeDe<CHtmlBaliseOuvrante*> m_lstTableaux; // open TABLE elements, innermost last
+    std::vector<CHtmlBaliseOuvrante*> m_tabTableaux; // open TABLE elements, innermost last
     // The private heap (a chain of segments; the current one's free room is ITasHTML's) and
     // the arena's current block.
     void* m_pSegments = nullptr;
