@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -59,7 +63,7 @@ CAnalyseurHTML::CAnalyseurHTML(CLecteurOctets* pLecteur, DWORD dwOptions)
 CAnalyseurHTML::~CAnalyseurHTML() { vReinitialise(); }
 
 void CAnalyseurHTML::vReinitialise() {
-    m_lstTableaux.vVide();
+    m_tabTableaux.clear();
     m_nLigneErreur = -1;
     m_nCodePage = -1;
     m_pCourant = nullptr;
@@ -76,6 +80,7 @@ void CAnalyseurHTML::vReinitialise() {
 bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
     vReinitialise();
     m_nCodePage = nCodePage == -1 ? nCodePageReel(kCodePageAnsi) : nCodePage;
+    m_nOctetsAnalyses = nOctets > 0 ? size_t(nOctets) : 0;
     vPrepareConversion();
     const auto* pby = static_cast<const unsigned char*>(pOctets);
     if (pby != nullptr && nOctets >= 3 && pby[0] == 0xEF && pby[1] == 0xBB && pby[2] == 0xBF) {
@@ -91,13 +96,19 @@ bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
         m_pRacine = new CHtmlRacine;
         m_pCourant = m_pRacine;
         if (!m_clSource.bAttache(pby, nOctets)) return false;
+        if (m_bPreteEntree)
+            m_pPret = const_cast<char*>(m_clSource.pGetLecteur()->pDonnees());
+        else if (m_bRendMemoire)
+            m_clSource.pGetLecteur()->vRelacheLus();
         yyrestart(m_clSource.pGetLecteur());
         set_lineno(1);
         const int nResultat = yyparse();
+        m_pPret = nullptr;
         m_clSource.vLibere();
         return nResultat == 0;
     } catch (const std::bad_alloc&) {
         m_bMemoireEpuisee = true;
+        m_pPret = nullptr;
         m_clSource.vLibere();
         return false;
     }
@@ -105,7 +116,8 @@ bool CAnalyseurHTML::bAnalyse(const void* pOctets, int nOctets, int nCodePage) {
 
 void CAnalyseurHTML::vGenereTexte(CXYStringW* psSortie, int nMode) {
     if (m_pRacine == nullptr) return;
-    vEcritHTMLEnTexte(*m_pRacine, m_nCodePage, nCodePageReel(kCodePageAnsi), nMode, m_dwOptions, psSortie);
+    vEcritHTMLEnTexte(*m_pRacine, m_nCodePage, nCodePageReel(kCodePageAnsi), nMode, m_dwOptions, psSortie, nullptr,
+                      nullptr, nTextePrevu());
 }
 
 void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
@@ -116,19 +128,27 @@ void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
 void CAnalyseurHTML::vGenereTexteEtLibere(CXYStringW* psSortie, int nMode) {
     if (m_pRacine == nullptr) return;
     vEcritHTMLEnTexte(*m_pRacine, m_nCodePage, nCodePageReel(kCodePageAnsi), nMode, m_dwOptions, psSortie,
-                      [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbre(); }, this);
+                      [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbreParcouru(); }, this,
+                      nTextePrevu());
     vLibereArbre();
 }
 
 void CAnalyseurHTML::vGenereRTFEtLibere(CXYStringA* psSortie, int nCodePageCible) {
     if (m_pRacine == nullptr) return;
     vEcritHTMLEnRTF(*m_pRacine, m_nCodePage, nCodePageReel(nCodePageCible), m_dwOptions, psSortie,
-                    [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbre(); }, this);
+                    [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbreParcouru(); }, this);
     vLibereArbre();
 }
 
+void CAnalyseurHTML::vLibereArbreParcouru() {
+    vLibereArbre();
+#ifdef __GLIBC__
+    if (m_bRendMemoire) malloc_trim(0);
+#endif
+}
+
 void CAnalyseurHTML::vLibereArbre() {
-    m_lstTableaux.vVide();
+    m_tabTableaux.clear();
     m_pCourant = nullptr;
     if (m_pRacine != nullptr && CHtmlElement::nTasStandardDansPrive() != m_nTasStandard) delete m_pRacine;
     m_pRacine = nullptr;
@@ -146,6 +166,21 @@ void CAnalyseurHTML::vLibereArbre() {
 void* CAnalyseurHTML::pAlloueSegment(size_t nOctets) {
     constexpr size_t kPremierSegment = 64 << 10, kSegmentMax = 8 << 20;
     const bool bPropre = nOctets > kSegmentMax / 4;
+    if (m_pPret != nullptr && !bPropre) {
+        // The lent bytes read since the last such segment, when they are enough: they stay
+        // resident as the tree's, where fresh memory would have to be cleared first.
+        constexpr size_t kPretMin = 64 << 10;
+        const CLecteurOctets* pLecteur = m_clSource.pGetLecteur();
+        auto* pDebut = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(m_pPret) + 63) & ~uintptr_t(63));
+        const char* pLu = pLecteur->pDonnees() + pLecteur->nPosition();
+        if (pLu > pDebut && size_t(pLu - pDebut) >= std::max(nOctets, kPretMin)) {
+            char* pFin = pDebut + ((size_t(pLu - pDebut)) & ~size_t(15));
+            m_pPret = pFin;
+            m_pLibreSegment = pDebut + nOctets;
+            m_pFinSegment = pFin;
+            return pDebut;
+        }
+    }
     if (!bPropre) m_nTailleSegment = m_nTailleSegment == 0 ? kPremierSegment : std::min(kSegmentMax, m_nTailleSegment * 2);
     const size_t nTaille = bPropre ? nOctets : std::max(nOctets, m_nTailleSegment);
     // A big segment gets one large page more, so that its data can start on one.
@@ -262,11 +297,20 @@ static_assert(2 * kMaxPartage[1] + 1 < 0x80 && 2 * kMaxPartage[2] + 1 < 0x80); /
 
 } // namespace
 
-// Bytes 16 to n convert to the key's units (ASCII bytes eight at a time).
+// Bytes 16 to n convert to the key's units (ASCII bytes sixteen, then eight at a time).
 bool CAnalyseurHTML::bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const {
     size_t i = 16;
 #if defined(__SSE2__)
     const __m128i vZero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pby + i));
+        if (_mm_movemask_epi8(v) != 0) break;
+        const __m128i k1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pszCle + i));
+        const __m128i k2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pszCle + i + 8));
+        const __m128i e = _mm_and_si128(_mm_cmpeq_epi16(_mm_unpacklo_epi8(v, vZero), k1),
+                                        _mm_cmpeq_epi16(_mm_unpackhi_epi8(v, vZero), k2));
+        if (_mm_movemask_epi8(e) != 0xFFFF) return false;
+    }
     for (; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pby + i));
         if ((_mm_movemask_epi8(v) & 0xFF) != 0) break;
@@ -395,7 +439,7 @@ void CAnalyseurHTML::vPrepareCaches(int nOctets) {
 
 void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
     if (pNoeud == nullptr) return;
-    if (m_lstTableaux.bVide()) {
+    if (m_tabTableaux.empty()) {
         // No table open: nothing to repair, the node goes at the end of the current one.
         m_pCourant->vAjouteDernierEnfant(pNoeud);
         vPlaceNoeud(pNoeud);
@@ -416,8 +460,8 @@ void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
 void CAnalyseurHTML::vInsereTexte(char16_t* pszTexte) {
     // As bRepareTableau and bAjouteEnfant would place it: out of the innermost table when the
     // nearest TD, TR or TABLE is no TD, before the table, merged into a text just before it.
-    if (!m_lstTableaux.bVide() && (m_tabStructure.empty() || nCode(m_tabStructure.back()) != CODE_TD)) {
-        CHtmlBaliseOuvrante* pTable = *m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
+    if (!m_tabTableaux.empty() && (m_tabStructure.empty() || nCode(m_tabStructure.back()) != CODE_TD)) {
+        CHtmlBaliseOuvrante* pTable = m_tabTableaux.back();
         CHtmlElement* pPrecedent = pTable->pGetPrecedent();
         if (pPrecedent != nullptr && pPrecedent->nType() == HTML_TEXTE && pTable->pGetParent() != nullptr) {
             static_cast<CHtmlTexte*>(pPrecedent)->vFusionne(pszTexte != nullptr ? pszTexte : u"");
@@ -435,7 +479,7 @@ bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
     bool bReponse = true;
     if (bHorsTableau(p)) {
         // Out of the innermost table: before it, or (an opening tag) around it.
-        CHtmlBaliseOuvrante* pTable = *m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
+        CHtmlBaliseOuvrante* pTable = m_tabTableaux.back();
         pCible = pTable->pGetParent();
         bReponse = false;
         if (p->nType() == HTML_OUVRANTE) {
@@ -457,7 +501,7 @@ bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
 }
 
 void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
-    if (m_lstTableaux.bVide() || pNoeud->nType() != HTML_OUVRANTE) return;
+    if (m_tabTableaux.empty() || pNoeud->nType() != HTML_OUVRANTE) return;
     const eCODEBALISE nNoeud = nCode(pNoeud);
     if (nNoeud == CODE_TR) {
         while (m_pCourant->nType() == HTML_OUVRANTE && nCode(m_pCourant) != CODE_TABLE) vRemonte();
@@ -489,7 +533,7 @@ void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
 }
 
 bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
-    if (m_lstTableaux.bVide()) return false;
+    if (m_tabTableaux.empty()) return false;
     int nType = pNoeud->nType();
     if ((nType == HTML_OUVRANTE || nType == HTML_FERMANTE) && bStructure(pNoeud)) return false;
     // The nearest TD, TR or TABLE above the current node.
@@ -532,7 +576,7 @@ void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
     // The match and everything below it on the chain are closed.
     CHtmlBaliseOuvrante* pParent = p->pGetParent();
     while (m_pCourant != pParent) vRemonte();
-    for (; nTables > 0 && !m_lstTableaux.bVide(); nTables--) vDepileTableau();
+    for (; nTables > 0 && !m_tabTableaux.empty(); nTables--) vDepileTableau();
 }
 
 // --- the open chain ---
@@ -594,13 +638,6 @@ void CComptesNomsHTML::vVide() {
     m_tabIndex.clear();
 }
 
-void CAnalyseurHTML::vEmpileTableau(CHtmlBaliseOuvrante* pTable) {
-    const int n = m_lstTableaux.nGetNombre();
-    m_lstTableaux.vAjouteFin(pTable);
-    if (m_lstTableaux.nGetNombre() == n) throw std::bad_alloc();
-}
+void CAnalyseurHTML::vEmpileTableau(CHtmlBaliseOuvrante* pTable) { m_tabTableaux.push_back(pTable); }
 
-void CAnalyseurHTML::vDepileTableau() {
-    m_lstTableaux.pPositionne(m_lstTableaux.nGetNombre() - 1);
-    m_lstTableaux.vSupprimeCourant();
-}
+void CAnalyseurHTML::vDepileTableau() { m_tabTableaux.pop_back(); }

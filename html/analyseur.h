@@ -107,6 +107,15 @@ public:
     CHtmlRacine* pGetRacine() const { return m_pRacine; }
     // Equal short tokens share one text (the default); off, each token gets its own copy.
     void vPartageTextes(bool b) { m_bPartage = b; }
+    // Memory goes back to the system as soon as it is done with: the input's bytes as the
+    // parse reads them (CLecteurOctets::vRelacheLus; for a caller that frees them after,
+    // unread), and the tree's once the ...EtLibere writers have walked it (glibc keeps the
+    // freed blocks otherwise, under the output made next).
+    void vRendMemoire(bool b) { m_bRendMemoire = b; }
+    // The next parse places the tree in the input's bytes it has read, as far as they go
+    // (in the place of giving them back): the caller keeps the bytes, unread, until the tree
+    // is freed (the next parse, an ...EtLibere writer or the object's end).
+    void vPreteEntree(bool b) { m_bPreteEntree = b; }
 
     // The grammar: 0 accepted, 1 abandoned after a syntax error (2, its stacks' limit, cannot
     // be reached: the grammar never stands more than 8 entries deep).
@@ -156,6 +165,8 @@ private:
     void vReinitialise();
     // The tree, its arena and the repair's records freed (the error and code page stay).
     void vLibereArbre();
+    // The same once a writer has walked the tree, the memory given back when asked for.
+    void vLibereArbreParcouru();
     bool bRepareTableau(CHtmlElement** ppNoeud);
     void vAjusteCourant(CHtmlElement* pNoeud);
     bool bHorsTableau(CHtmlElement* pNoeud) const;
@@ -178,7 +189,18 @@ private:
     static uint32_t nHache(uint64_t a, uint64_t b, const unsigned char* p, size_t n) {
         uint64_t h = (a ^ (uint64_t(n) << 56)) * 0x9E3779B97F4A7C15ull;
         h ^= (b + (h >> 31)) * 0xFF51AFD7ED558CCDull;
-        for (size_t i = 16; i < n; i += 8) h = (h ^ nMot(p + i, n - i)) * 0xC4CEB9FE1A85EC53ull;
+        if (n > 16) {
+            // Past the first 16 bytes, two chains side by side (long style values).
+            uint64_t g = 0x2545F4914F6CDD1Dull;
+            size_t i = 16;
+            for (; i + 16 <= n; i += 16) {
+                h = (h ^ nMot(p + i, 8)) * 0xC4CEB9FE1A85EC53ull;
+                g = (g ^ nMot(p + i + 8, 8)) * 0x94D049BB133111EBull;
+            }
+            if (i < n) h = (h ^ nMot(p + i, n - i)) * 0xC4CEB9FE1A85EC53ull;
+            if (i + 8 < n) g = (g ^ nMot(p + i + 8, n - i - 8)) * 0x94D049BB133111EBull;
+            h ^= g + (h >> 31);
+        }
         h ^= h >> 29;
         return uint32_t(h >> 32) ^ uint32_t(h);
     }
@@ -214,6 +236,15 @@ private:
     std::vector<stCASE> m_atabCaches[NB_ROLES];
     uint16_t m_nGeneration = 0; // places of an earlier parse are empty
     bool m_bPartage = true;
+    bool m_bRendMemoire = false;
+    bool m_bPreteEntree = false;
+    size_t m_nOctetsAnalyses = 0; // the last parse's input
+    // The text a large page's tree gives, at most, as most pages make it: its room is made
+    // at once (never written room stays untouched); small pages grow their text as it comes.
+    size_t nTextePrevu() const { return m_nOctetsAnalyses >= (size_t(1) << 20) ? m_nOctetsAnalyses / 4 : 0; }
+    // The lent input: the bytes from m_pPret on, up to what the reader has read, are free
+    // for segments (null: nothing lent).
+    char* m_pPret = nullptr;
     size_t m_anMasquesCache[NB_ROLES] = {};
     // By role, one more than the longest token that shares its text; 0 when none does.
     size_t m_anLimitePartage[NB_ROLES] = {};
@@ -237,7 +268,7 @@ private:
     int m_nLigneErreur = -1;
     CHtmlRacine* m_pRacine = nullptr;
     CHtmlBaliseOuvrante* m_pCourant = nullptr;
-    CTListeDe<CHtmlBaliseOuvrante*> m_lstTableaux; // open TABLE elements, innermost last
+    std::vector<CHtmlBaliseOuvrante*> m_tabTableaux; // open TABLE elements, innermost last
     // The private heap (a chain of segments; the current one's free room is ITasHTML's) and
     // the arena's current block.
     void* m_pSegments = nullptr;

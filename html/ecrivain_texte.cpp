@@ -4,12 +4,14 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
 #include "foundation/heap.h"
 #include "foundation/texte.h"
 #include "html/entites.h"
+#include "platform/win/codepage.h"
 
 namespace {
 
@@ -71,6 +73,14 @@ void CTamponW::vAgrandit(size_t nAjout) {
     if (p == nullptr) throw std::bad_alloc();
     m_p = static_cast<char16_t*>(p);
     m_nCapacite = nCapacite;
+}
+
+void CTamponW::vPrevoit(size_t n) {
+    if (n <= m_nCapacite || n > size_t(CXYStringW::kMaxUnites) - 1) return;
+    if (void* p = pRealloueTas(m_p, n * sizeof(char16_t))) {
+        m_p = static_cast<char16_t*>(p);
+        m_nCapacite = n;
+    }
 }
 
 void CTamponW::vAjouteAscii(const char* psz) {
@@ -301,10 +311,146 @@ bool CHtmlVersTexteVisiteur::bSansPreparation(const char16_t* p, size_t n) const
     return true;
 }
 
-void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise) {
+void CHtmlVersTexteVisiteur::vPrepareRelecture() {
+    m_nRelecture = 0;
+    const int nAnsi = nCodePageReel(kCodePageAnsi);
+    if (nAnsi != 874 && (nAnsi < 1250 || nAnsi > 1258)) return;
+    for (int c = 1; c < 256; c++) {
+        const char cOctet = char(c);
+        char16_t w = 0;
+        if (MultiByteToWideChar(UINT(nAnsi), 0, &cOctet, 1, &w, 1) != 1 || w == 0) return;
+        char cRetour = 0;
+        if (WideCharToMultiByte(UINT(nAnsi), 0, &w, 1, &cRetour, 1, nullptr, nullptr) != 1 || cRetour == 0) return;
+        uint8_t& nPage = m_anPagesInverses[w >> 8];
+        if (nPage == 0) {
+            m_tabInverses.emplace_back();
+            m_tabInverses.back().fill(0);
+            nPage = uint8_t(m_tabInverses.size());
+        }
+        m_tabInverses[nPage - 1][w & 0xFF] = static_cast<uint8_t>(cRetour);
+    }
+    // ASCII goes back as itself, eight units at a time.
+    if (m_anPagesInverses[0] == 0) return;
+    for (int c = 1; c < 0x80; c++)
+        if (m_tabInverses[m_anPagesInverses[0] - 1][c] != c) return;
+    m_nRelecture = 1;
+}
+
+bool CHtmlVersTexteVisiteur::bRelitUTF8(char16_t* d, size_t& n) const {
+    // Each unit's byte, well-formed sequences decoded as they come, written over what they
+    // were read from (never more units than bytes). Anything else is left to the decoder.
+    auto nOctet = [this](char16_t c) -> uint32_t {
+        const uint8_t nPage = m_anPagesInverses[c >> 8];
+        return nPage == 0 ? 0 : m_tabInverses[nPage - 1][c & 0xFF];
+    };
+    size_t r = 0, w = 0;
+    while (r < n) {
+#if defined(__SSE2__)
+        if (r + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + r));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + w), v);
+                r += 8;
+                w += 8;
+                continue;
+            }
+        }
+#endif
+        const char16_t c = d[r];
+        if (c < 0x80) {
+            d[w++] = c;
+            r++;
+            continue;
+        }
+        const uint32_t b0 = nOctet(c);
+        size_t nLong;
+        uint32_t cp, lo = 0x80, hi = 0xBF;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            nLong = 2;
+            cp = b0 & 0x1F;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            nLong = 3;
+            cp = b0 & 0x0F;
+            if (b0 == 0xE0) lo = 0xA0;
+            else if (b0 == 0xED) hi = 0x9F;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            nLong = 4;
+            cp = b0 & 0x07;
+            if (b0 == 0xF0) lo = 0x90;
+            else if (b0 == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - r < nLong) return false;
+        for (size_t k = 1; k < nLong; k++) {
+            const uint32_t b = nOctet(d[r + k]);
+            if (b < lo || b > hi) return false;
+            cp = (cp << 6) | (b & 0x3F);
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        r += nLong;
+        if (cp < 0x10000) {
+            d[w++] = char16_t(cp);
+        } else {
+            cp -= 0x10000;
+            d[w++] = char16_t(0xD800 + (cp >> 10));
+            d[w++] = char16_t(0xDC00 + (cp & 0x3FF));
+        }
+    }
+    n = w;
+    return true;
+}
+
+bool CHtmlVersTexteVisiteur::bRelit(char16_t* d, size_t& n) {
+    if (m_nRelecture < 0) vPrepareRelecture();
+    if (m_nRelecture == 0 || n > size_t(INT32_MAX)) return false;
+    // A text that bRelitUTF8 leaves half done goes the separate road.
+    if (nCodePageReel(m_nCodePageSource) == kCodePageUTF8) return bRelitUTF8(d, n);
+    if (m_tabOctets.size() < n) m_tabOctets.resize(std::max(n, 2 * m_tabOctets.size()));
+    char* o = m_tabOctets.data();
+    size_t i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        if (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128())) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(o + i), _mm_packus_epi16(v, v));
+                i += 8;
+                continue;
+            }
+        }
+#endif
+        const char16_t c = d[i];
+        const uint8_t nPage = m_anPagesInverses[c >> 8];
+        if (nPage == 0) return false;
+        const uint8_t b = m_tabInverses[nPage - 1][c & 0xFF];
+        if (b == 0) return false;
+        o[i++] = char(b);
+    }
+    // No code page gives more units than bytes: the room the text had holds it.
+    const int nFaits = MultiByteToWideChar(UINT(nCodePageReel(m_nCodePageSource)), 0, o, int(n), d, int(n));
+    n = nFaits > 0 ? size_t(nFaits) : 0;
+    return true;
+}
+
+bool CHtmlVersTexteVisiteur::bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise) {
     // As vConvertitTexte, vPrepareTexte and vEcritTexte, one after the other: the text is
     // copied (blanks collapsed) to the end of the output, decoded there, then the held blank
     // and the line start act on it in place.
+    if (bNormalise) {
+        // Blanks alone (the line ends between tags) collapse to one blank, which no
+        // reference, reading again or preparation changes: only the held blank and the line
+        // start act.
+        const char16_t* q = pszTexte;
+        while (*q == u' ' || *q == u'\t' || *q == u'\n' || *q == u'\r') q++;
+        if (*q == 0 && q != pszTexte &&
+            (m_bMemePage || (nCodePageReel(m_nCodePageSource) == kCodePageUTF8 && bSansPreparation(u" ", 1)))) {
+            if ((m_dwEtat & kEtatDebutLigne) != 0 && (m_nMode & kModeTexteBlancsDebut) == 0) return true;
+            m_dwEtat = (m_dwEtat | kEtatBlancEnAttente) & ~kEtatDebutLigne;
+            return true;
+        }
+    }
     const size_t n = size_t(nLongueurW(pszTexte));
     // Room for the blank before the text and the terminator.
     char16_t* const d = m_clSortie.pPlace(n + 2);
@@ -376,31 +522,37 @@ void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
         bEchappe = true;
     }
     d[m] = 0;
-    if (nEt != SIZE_MAX) {
+    if (!m_bMemePage) {
+        // The flags above were found in the units before they are read again.
+        if (!bRelit(d, m)) return false;
+        d[m] = 0;
+        m = nDecodeEntitesHTML(d, m, m_nCodePageSource, m_nCodePageCible);
+        bEchappe = true;
+    } else if (nEt != SIZE_MAX) {
         // What comes before the first '&' is left as it is, unless a raw character is read.
         const size_t k = bBrut ? 0 : nEt;
         m = k + nDecodeEntitesHTML(d + k, m - k, m_nCodePageSource, m_nCodePageCible);
         bEchappe = true;
     }
-    if (m == 0) return;
+    if (m == 0) return true;
     // Without references, a collapsed text keeps no line end; only the RTF escapes remain.
     if ((bEchappe || !bNormalise) && !bSansPreparation(d, m)) {
         m_sTexte.vCopieN(d, int(m));
         vPrepareTexte(m_sTexte);
         vEcritTexte(m_sTexte.pszGet(), size_t(m_sTexte.nLongueur()), bNormalise);
-        return;
+        return true;
     }
     if (!bNormalise) {
         m_clSortie.vAvance(m);
         m_dwEtat &= ~kEtatDebutLigne;
-        return;
+        return true;
     }
     char16_t* t = d;
     if ((m_dwEtat & kEtatBlancEnAttente) != 0 && t[0] != u' ') {
         std::memmove(t + 1, t, m * sizeof(char16_t));
         *t++ = u' ';
     } else if ((m_dwEtat & kEtatDebutLigne) != 0 && (m_nMode & kModeTexteBlancsDebut) == 0 && t[0] == u' ') {
-        if (--m == 0) return;
+        if (--m == 0) return true;
         std::memmove(t, t + 1, m * sizeof(char16_t));
     }
     if (t[m - 1] == u' ') {
@@ -411,16 +563,16 @@ void CHtmlVersTexteVisiteur::vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
     }
     m_clSortie.vAvance(size_t(t - d) + m);
     m_dwEtat &= ~kEtatDebutLigne;
+    return true;
 }
 
 int CHtmlVersTexteVisiteur::nVisiteTexte(CHtmlTexte* pNoeud) {
     CHtmlBaliseOuvrante* pParent = pNoeud->pGetParent();
     if (pParent != nullptr && (pParent->bEstControle() || pParent->nGetCode() == CODE_SCRIPT)) return 0;
     const BOOL bNormalise = m_pElementBrut == nullptr;
-    if (m_bTexteEnPlace && m_bMemePage && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE)) {
-        vEcritTexteNoeud(pNoeud->psGetNom(), bNormalise);
+    if (m_bTexteEnPlace && (m_bMemePage || m_nRelecture != 0) && (m_tabCadres.empty() || m_tabCadres.back().nTransforme == T_AUCUNE) &&
+        bEcritTexteNoeud(pNoeud->psGetNom(), bNormalise))
         return 0;
-    }
     pNoeud->vConvertitTexte(m_sTexte, bNormalise, m_nCodePageSource, m_nCodePageCible);
     if (m_sTexte.bVide()) return 0;
     // The parent's frame holds the text-transform of all the ancestors.

@@ -14,6 +14,7 @@
 // html/ecrivains.cpp then leave their output empty). It is also the base of the RTF writer
 // (html/ecrivain_rtf.h), which replaces the output pieces.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,8 @@ public:
         return m_p + m_nLongueur;
     }
     void vAvance(size_t n) { m_nLongueur += n; }
+    // Room for n units in all, made at once when it can be (nothing else happens otherwise).
+    void vPrevoit(size_t n);
     void vAjouteEntier(int64_t n);
     const char16_t* pDonnees() const { return m_p; }
     size_t nLongueur() const { return m_nLongueur; }
@@ -94,6 +97,9 @@ public:
     char16_t wDernierCaractere() const { return m_clSortie.wDernier(); }
 
     int nGetCodePageSource() const { return m_nCodePageSource; }
+    // The output is expected to take about n units: its room is made for them at once, so
+    // that a large text is not copied as it grows (the room not written to is never touched).
+    void vPrevoit(size_t n) { m_clSortie.vPrevoit(n); }
     // false: every text takes the road through a separate string (the reference of the
     // in-place one).
     void vFixeTexteEnPlace(bool b) { m_bTexteEnPlace = b; }
@@ -176,9 +182,25 @@ private:
     static eTRANSFORME nTransformePropre(const CHtmlBalise* pBalise);
     static eTRANSFORME nTransformeStyle(const char16_t* pszStyle);
     static void vTransforme(CTString& cl, eTRANSFORME n);
-    // The text of a node without text-transform, when the two code pages are one: converted
-    // where it is written, at the end of the output.
-    void vEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise);
+    // The text of a node without text-transform: converted where it is written, at the end of
+    // the output. When the two code pages differ, false (nothing written) for a text that
+    // bRelit cannot read again: it takes the road through a separate string.
+    bool bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNormalise);
+    // The scanner read the bytes in the runtime's ANSI code page: the n units at d given back
+    // as those bytes and read in the document's, in place; false when a unit is not one the
+    // ANSI page's table makes (the separate road then converts the whole text).
+    bool bRelit(char16_t* d, size_t& n);
+    // The same for a document in UTF-8, decoded here; false for a text that is not well-formed
+    // (its units at d are then spent).
+    bool bRelitUTF8(char16_t* d, size_t& n) const;
+    void vPrepareRelecture();
+    // Every unit the single-byte ANSI page makes of a byte, to the byte the page gives it
+    // back as: by the unit's high byte, 1 + the index of a page of 256 (0: none); a byte 0
+    // in a page is a unit without one. Made at the first text that is read again.
+    int8_t m_nRelecture = -1; // -1: not made yet; 0: the ANSI page is not single-byte
+    uint8_t m_anPagesInverses[256] = {};
+    std::vector<std::array<uint8_t, 256>> m_tabInverses;
+    std::vector<char> m_tabOctets; // a text's bytes, read again
 
     struct stCADRE {
         int nGroupes;

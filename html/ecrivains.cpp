@@ -15,10 +15,11 @@ void vEcritHTMLEnTexte(CHtmlRacine& clRacine, int nCodePageSource, int nCodePage
 }
 
 void vEcritHTMLEnTexte(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, int nMode, DWORD dwOptions,
-                       CXYStringW* psSortie, void (*pfnParcouru)(void*), void* pContexte) {
+                       CXYStringW* psSortie, void (*pfnParcouru)(void*), void* pContexte, size_t nPrevues) {
     if (psSortie == nullptr) return;
     try {
         CHtmlVersTexteVisiteur clEcrivain(nCodePageReel(nCodePageSource), nCodePageReel(nCodePageCible), nMode, dwOptions);
+        clEcrivain.vPrevoit(nPrevues);
         clRacine.nAccepte(&clEcrivain);
         if (pfnParcouru != nullptr) pfnParcouru(pContexte);
         clEcrivain.vGetResultat(psSortie);

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -55,6 +59,33 @@ inline const char* pFinTexte(const char* p, const char* fin) {
     return p;
 }
 
+// The first '"' in [p, p + n) (n when none), and in *pnLF the last LF before it (SIZE_MAX
+// when none): one pass for a quoted value.
+inline size_t nGuillemetEtLF(const char* p, size_t n, size_t* pnLF) {
+    size_t j = 0, nLF = SIZE_MAX;
+#if defined(__SSE2__)
+    const __m128i vGuillemet = _mm_set1_epi8('"');
+    const __m128i vLF = _mm_set1_epi8('\n');
+    for (; n - j >= 16; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+        const unsigned nG = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vGuillemet)));
+        unsigned nL = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF)));
+        if (nG != 0) {
+            const unsigned nPos = unsigned(__builtin_ctz(nG));
+            nL &= (1u << nPos) - 1;
+            if (nL != 0) nLF = j + 31 - unsigned(__builtin_clz(nL));
+            *pnLF = nLF;
+            return j + nPos;
+        }
+        if (nL != 0) nLF = j + 31 - unsigned(__builtin_clz(nL));
+    }
+#endif
+    for (; j < n && p[j] != '"'; j++)
+        if (p[j] == '\n') nLF = j;
+    *pnLF = nLF;
+    return j;
+}
+
 // The six bytes at p spell "script" in any case (p holds name characters only).
 inline bool bScript(const char* p) {
     static const char sz[] = "script";
@@ -79,9 +110,22 @@ LONG CLecteurOctets::nLit(char* pDest, LONG nMax) {
     } else {
         std::memcpy(pDest, m_pDonnees + m_nPosition, n);
         m_nPosition += n;
+        if (m_bRelache && m_nPosition - m_nRelache >= kPasRelache) vRelache();
     }
     m_nDernierCompte = static_cast<LONG>(n);
     return m_nDernierCompte;
+}
+
+void CLecteurOctets::vRelache() {
+    // Whole pages only, and up to a large page's boundary: the first page may hold the
+    // allocator's record of the block, and no large page is split but the first.
+    const uintptr_t nDebut = (reinterpret_cast<uintptr_t>(m_pDonnees) + m_nRelache + 4095) & ~uintptr_t(4095);
+    const uintptr_t nFin = (reinterpret_cast<uintptr_t>(m_pDonnees) + m_nPosition) & ~uintptr_t(kPasRelache - 1);
+    if (nFin <= nDebut) return;
+#if defined(__linux__)
+    madvise(reinterpret_cast<void*>(nDebut), nFin - nDebut, MADV_DONTNEED);
+#endif
+    m_nRelache = nFin - reinterpret_cast<uintptr_t>(m_pDonnees);
 }
 
 // --- QXRTFFlexLexer: buffers ---
@@ -323,14 +367,12 @@ int QXRTFFlexLexer::nGuillemets() {
     for (;;) {
         size_t i = m_nDebut + k;
         if (i < m_nOctets) {
-            const char* p = m_pBloc + i;
-            size_t n = m_nOctets - i;
-            const char* q = static_cast<const char*>(std::memchr(p, '"', n));
-            size_t nExamine = q ? static_cast<size_t>(q - p) : n;
-            if (const void* lf = memrchr(p, '\n', nExamine))
-                m_nDebut = static_cast<size_t>(static_cast<const char*>(lf) - m_pBloc) + 1;
-            if (q) {
-                size_t iGuillemet = static_cast<size_t>(q - m_pBloc);
+            size_t nLF = 0;
+            const size_t n = m_nOctets - i;
+            const size_t nGuillemet = nGuillemetEtLF(m_pBloc + i, n, &nLF);
+            if (nLF != SIZE_MAX) m_nDebut = i + nLF + 1;
+            if (nGuillemet < n) {
+                size_t iGuillemet = i + nGuillemet;
                 m_nPos = iGuillemet + 1;
                 m_nCondition = SC_ATTRIBUTS;
                 return nJeton(TOK_TEXT_ENTRE_GUILLEMETS, iGuillemet - m_nDebut);

@@ -43,13 +43,22 @@ public:
 
     size_t nLongueur() const { return m_nLongueur; }
     size_t nPosition() const { return m_nPosition; }
+    const char* pDonnees() const { return m_pDonnees; }
     LONG nDernierCompte() const { return m_nDernierCompte; }
+    // From now on the bytes read are given back to the system in steps of 2 MB (Linux), so
+    // that a large text and what is made of it are not held together: for a caller that
+    // frees the text after, without reading it again (it then reads as zeros).
+    void vRelacheLus() { m_bRelache = true; }
+    static constexpr size_t kPasRelache = size_t(2) << 20;
 
 private:
+    void vRelache();
     const char* m_pDonnees;
     size_t m_nLongueur;
     size_t m_nPosition = 0;
+    size_t m_nRelache = 0; // the bytes before are given back
     LONG m_nDernierCompte = INT32_MAX;
+    bool m_bRelache = false;
 };
 
 // One input buffer: its reader, its block (size + 2 bytes, the extra ones for terminators),

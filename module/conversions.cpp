@@ -292,13 +292,25 @@ CAny CRTF::sRTFVersTexte(const char16_t* pszRTF) {
                 const int64_t n = clParseur.nGetPageUTF8();
                 // Beyond a wide string's reach the wide form fails: the slow road says how.
                 if (n > 0 && n < CXYStringW::kMaxUnites && clParseur.bPageUTF8BienFormee()) {
-                    CAnalyseurHTML* pAnalyseur = pAnalyseOctetsHTML(
-                        reinterpret_cast<const char*>(clParseur.pGetPageUTF8()), int(n), kCodePageUTF8);
-                    clParseur.vLiberePage();
+                    // As pAnalyseOctetsHTML, the tree placed in the page's bytes as they are
+                    // read, and freed before the text is made: the page, the tree and the
+                    // text are never held side by side. The page goes after the tree.
+                    auto* pAnalyseur = new (std::nothrow) CAnalyseurHTML(nullptr, DWORD(nGetFlagContexte()));
                     if (pAnalyseur != nullptr) {
-                        pAnalyseur->vGenereTexte(&sTexte, 2);
+                        pAnalyseur->vPreteEntree(true);
+                        pAnalyseur->vRendMemoire(true);
+                        if (!pAnalyseur->bAnalyse(clParseur.pGetPageUTF8(), int(n), kCodePageUTF8)) {
+                            vLeveErreurModule(m_pclErreur, &gstDescripteurModule, kErreurAnalyseHTML,
+                                              pAnalyseur->nGetLigneErreur(), pAnalyseur->sGetErreur().pszGet());
+                            delete pAnalyseur;
+                            pAnalyseur = nullptr;
+                        }
+                    }
+                    if (pAnalyseur != nullptr) {
+                        pAnalyseur->vGenereTexteEtLibere(&sTexte, 2);
                         delete pAnalyseur;
                     }
+                    clParseur.vLiberePage();
                 } else if (n > 0 && n < 0x7FFFFFFF) {
                     CXYStringW sHTML;
                     if (sHTML.nAffecteCodePage(reinterpret_cast<const char*>(clParseur.pGetPageUTF8()), int(n), 0,

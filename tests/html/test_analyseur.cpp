@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -295,5 +296,86 @@ TEST(AnalyseurHTML, TextesPartagesCommeCopies) {
         ASSERT_EQ(asArbre[0], asArbre[1]) << s;
         ASSERT_EQ(asTexte[0], asTexte[1]) << s;
         ASSERT_EQ(asRTF[0], asRTF[1]) << s;
+    }
+}
+
+// A document of several large pages, of many small tags and texts.
+std::string sGrandDocument() {
+    std::string s;
+    for (int i = 0; s.size() < 9 * (size_t(1) << 20); i++)
+        s += "<table><tr><td style=\"border:1pt solid\"><p>caf\xC3\xA9 " + std::to_string(i) +
+             " &amp; co</p></td></tr></table>\r\n<p><span class=\"x\">" + std::string(size_t(i % 700), 'a') + "</span></p>\n";
+    return s;
+}
+
+// A parse that gives its input back as it reads it makes the tree and the texts of one that
+// keeps it (the bytes still to be read are never given back); the ...EtLibere writers then
+// give the tree back too.
+TEST(AnalyseurHTML, EntreeRendueEnLisant) {
+    const std::string s = sGrandDocument();
+    auto* pCopie = static_cast<char*>(pAlloueTas(s.size()));
+    ASSERT_NE(pCopie, nullptr);
+    std::memcpy(pCopie, s.data(), s.size());
+    std::string asArbre[2];
+    CXYStringW asTexte[2];
+    for (int k = 0; k < 2; k++) {
+        CAnalyseurHTML cl(nullptr, 0);
+        cl.vRendMemoire(k == 1);
+        ASSERT_TRUE(cl.bAnalyse(k == 1 ? pCopie : s.data(), int(s.size()), 65001));
+        asArbre[k] = CVidageHTML::sVide(cl.pGetRacine());
+        cl.vGenereTexteEtLibere(&asTexte[k], 2);
+        EXPECT_EQ(cl.pGetRacine(), nullptr);
+    }
+#if defined(__linux__)
+    // What was read went back to the system: it reads as zeros.
+    EXPECT_EQ(pCopie[s.size() / 2], 0);
+#endif
+    vLibereTas(pCopie);
+    EXPECT_EQ(asArbre[0], asArbre[1]);
+    ASSERT_GT(asTexte[0].nLongueur(), 1000000);
+    EXPECT_TRUE(asTexte[0] == asTexte[1]);
+}
+
+// A parse that places its tree in the input it has read makes the tree and the texts of one
+// that does not (the bytes still to be read are never written), whichever writer walks it.
+TEST(AnalyseurHTML, ArbreDansLEntreeLue) {
+    const std::string s = sGrandDocument();
+    std::string sArbre;
+    CXYStringW sTexte;
+    CXYStringA sRTF;
+    {
+        CAnalyseurHTML cl(nullptr, 0);
+        ASSERT_TRUE(cl.bAnalyse(s.data(), int(s.size()), 65001));
+        sArbre = CVidageHTML::sVide(cl.pGetRacine());
+        cl.vGenereTexte(&sTexte, 2);
+        cl.vGenereRTF(&sRTF, -1);
+    }
+    ASSERT_GT(sTexte.nLongueur(), 1000000);
+    for (int k = 0; k < 2; k++) {
+        auto* pCopie = static_cast<char*>(pAlloueTas(s.size()));
+        ASSERT_NE(pCopie, nullptr);
+        std::memcpy(pCopie, s.data(), s.size());
+        {
+            CAnalyseurHTML cl(nullptr, 0);
+            cl.vPreteEntree(true);
+            cl.vRendMemoire(k == 1);
+            ASSERT_TRUE(cl.bAnalyse(pCopie, int(s.size()), 65001));
+            // The tree lives in what was read.
+            EXPECT_NE(std::memcmp(pCopie, s.data(), s.size() / 2), 0);
+            EXPECT_EQ(CVidageHTML::sVide(cl.pGetRacine()), sArbre);
+            if (k == 0) {
+                CXYStringA sRTFPrete;
+                cl.vGenereRTF(&sRTFPrete, -1);
+                EXPECT_TRUE(sRTFPrete == sRTF);
+                CXYStringW sTextePrete;
+                cl.vGenereTexte(&sTextePrete, 2);
+                EXPECT_TRUE(sTextePrete == sTexte);
+            } else {
+                CXYStringW sTextePrete;
+                cl.vGenereTexteEtLibere(&sTextePrete, 2);
+                EXPECT_TRUE(sTextePrete == sTexte);
+            }
+        }
+        vLibereTas(pCopie);
     }
 }

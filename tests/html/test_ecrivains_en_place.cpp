@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/services.h"
 #include "foundation/texte.h"
+#include "foundation/xerror.h"
 #include "foundation/xystring.h"
 #include "html/analyseur.h"
 #include "html/ecrivain_rtf.h"
 #include "html/ecrivain_texte.h"
+#include "html/exportrtfhtml.h"
 #include "html/octets_rtf.h"
 #include "platform/runtime/qxruntime.h"
 #include "tests/common/test_support.h"
@@ -156,6 +159,91 @@ TEST(TransformeStyle, WordsAnywhereInTheStyle) {
                                                                                          : u"aB cd";
         ASSERT_EQ(sTexte(cl, 0, true), sAttendu) << sStyle;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The runtime's ANSI code page as the parser and the writers see it, for one scope.
+class CAnsiTest final : public IServiceCaracteres {
+public:
+    explicit CAnsiTest(int nCodePage) : m_nCodePage(nCodePage), m_pAvant(gpServiceCaracteres) { gpServiceCaracteres = this; }
+    ~CAnsiTest() { gpServiceCaracteres = m_pAvant; }
+    CAnsiTest(const CAnsiTest&) = delete;
+    CAnsiTest& operator=(const CAnsiTest&) = delete;
+    int nGetLangue() override { return m_pAvant != nullptr ? m_pAvant->nGetLangue() : 0; }
+    int nGetCodePage() override { return m_nCodePage; }
+    int nCompare(DWORD dwFlags, const char16_t* psz1, int n1, const char16_t* psz2, int n2) override {
+        return m_pAvant != nullptr ? m_pAvant->nCompare(dwFlags, psz1, n1, psz2, n2) : 0;
+    }
+    int nCompareLocale(DWORD dwLocale, DWORD dwFlags, const char16_t* psz1, int n1, const char16_t* psz2, int n2) override {
+        return m_pAvant != nullptr ? m_pAvant->nCompareLocale(dwLocale, dwFlags, psz1, n1, psz2, n2) : 0;
+    }
+    int nConvertit(DWORD dwMode, char16_t* pszDest, int nTailleDest, const char16_t* pszSource, int nSource) override {
+        return m_pAvant != nullptr ? m_pAvant->nConvertit(dwMode, pszDest, nTailleDest, pszSource, nSource) : 0;
+    }
+    int nConvertitLocale(DWORD dwLocale, DWORD dwMode, char16_t* pszDest, int nTailleDest, const char16_t* pszSource,
+                         int nSource) override {
+        return m_pAvant != nullptr ? m_pAvant->nConvertitLocale(dwLocale, dwMode, pszDest, nTailleDest, pszSource, nSource)
+                                   : 0;
+    }
+
+private:
+    int m_nCodePage;
+    IServiceCaracteres* m_pAvant;
+};
+
+// Where the document's code page is not the ANSI one, each text is given back as the bytes
+// the scanner read and read again in the document's page: in place against the separate
+// road, for several ANSI pages (single-byte, and one of two bytes where the in-place road
+// stands aside) and documents in UTF-8 (invalid sequences too) and other pages.
+TEST(EcrivainsEnPlace, TextsReadAgainInTheDocumentsPage) {
+    const std::vector<std::string> tabAutres = {
+        "\xE2\x80\x9C" "cit\xC3\xA9" "\xE2\x80\x9D", "\xF0\x9F\x98\x80", "\xC3", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+        "\xC0\xAF", "\x80\x81\x8D\x8F\x90\x9D", "\x83\x5C", "\x82\xA0\x82\xA2", "\xE9t\xE9 \xE0 Z\xFCrich",
+        "un long texte sans balise, au-del\xC3\xA0 de huit unit\xC3\xA9s \xE2\x82\xAC, puis \xC2\xA0 &eacute;",
+        "&#8364;\xE2\x82\xAC&amp;\xC3\xA9", "\xEF\xBB\xBF", "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C",
+    };
+    std::vector<std::string> tab = tabMorceaux();
+    tab.insert(tab.end(), tabAutres.begin(), tabAutres.end());
+    std::mt19937 g(43);
+    for (int nAnsi : {1252, 1251, 874, 932}) {
+        const CAnsiTest clAnsi(nAnsi);
+        for (int nSource : {65001, 1252, 1251, 1253, 932}) {
+            for (int k = 0; k < 80; k++) {
+                std::string s;
+                const size_t n = 1 + g() % 30;
+                for (size_t i = 0; i < n; i++) s += tab[g() % tab.size()];
+                vCompare(s, nSource, k % 2 == 0 ? 0 : 1);
+            }
+        }
+    }
+}
+
+TEST(EcrivainsEnPlace, CorpusPagesReadAgainMatchTheSeparateRoad) {
+    const std::vector<std::string> tab = qxtest::tabFichiers(qxtest::sCorpus() + "/html", ".html");
+    ASSERT_GT(tab.size(), 20u);
+    for (const std::string& sFichier : tab) {
+        const std::string s = qxtest::sLitFichier(sFichier);
+        for (int nSource : {65001, 1251}) vCompare(s, nSource, 0);
+    }
+}
+
+// The pages the RTF writer makes of the RTF corpus, read as UTF-8 (the RTF to text road).
+TEST(EcrivainsEnPlace, HTML5PagesOfTheRTFCorpusMatchTheSeparateRoad) {
+    const std::vector<std::string> tab = qxtest::tabFichiers(qxtest::sCorpus(), ".rtf");
+    ASSERT_GT(tab.size(), 20u);
+    int nPages = 0;
+    for (const std::string& sFichier : tab) {
+        const std::string sRTF = qxtest::sLitFichier(sFichier);
+        CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
+        _CXErrorModule5 clErreur;
+        if (!cl.bConvertitUTF8(&clErreur) || cl.nGetPageUTF8() <= 0) continue;
+        vCompare(std::string(reinterpret_cast<const char*>(cl.pGetPageUTF8()), size_t(cl.nGetPageUTF8())), 65001, 0);
+        nPages++;
+    }
+    EXPECT_GT(nPages, 20);
 }
 
 } // namespace

@@ -342,6 +342,22 @@ TEST(HtmlScanner, MatchesRulesOnRandomInput) {
     }
 }
 
+// Quoted values of every length up to a few blocks of 16, with line ends and quotes anywhere
+// (a value's token starts after its last line end), against the rules.
+TEST(HtmlScanner, QuotedValuesMatchRules) {
+    static const char kOctets[] = {'x', 'x', 'x', '\n', '"', ' ', '>', '\xE9', '='};
+    std::mt19937 alea(77);
+    for (int nEssai = 0; nEssai < 4000; nEssai++) {
+        std::string s = "<a b=\"";
+        const size_t n = alea() % 90;
+        for (size_t i = 0; i < n; i++) s += alea() % 6 == 0 ? kOctets[alea() % std::size(kOctets)] : 'v';
+        if (alea() % 4 != 0) s += "\" c=\"" + std::string(alea() % 40, 'w') + "\">";
+        V tabAttendu = CReference(s).tabTout();
+        ASSERT_EQ(tabJetons(s), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 5), tabAttendu) << "input: " << s;
+    }
+}
+
 // Tokens far longer than the first buffer, and long runs that a rescanning scanner would
 // take quadratic time over.
 TEST(HtmlScanner, LongInputs) {
