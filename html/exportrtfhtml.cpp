@@ -681,6 +681,19 @@ bool bUTF8BienForme(const BYTE* p, int64_t n) {
     if (p == nullptr) return n == 0;
     int64_t i = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        // ASCII 32 bytes at a time: no high bit and no zero byte.
+        if (i + 32 <= n) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i nuls = _mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero));
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), nuls)) == 0) {
+                i += 32;
+                continue;
+            }
+        }
+#endif
         // ASCII eight bytes at a time.
         if (i + 8 <= n) {
             uint64_t v;

@@ -361,6 +361,12 @@ TEST(ExportRTFVersHTML, PageUTF8) {
     for (const auto& [sOctets, bAttendu] : tabCas) {
         EXPECT_EQ(bUTF8BienForme(reinterpret_cast<const BYTE*>(sOctets.data()), int64_t(sOctets.size())), bAttendu)
             << sOctets;
+        // The same within long ASCII, at every offset of the wide steps.
+        for (size_t nAvant : {0, 1, 15, 31, 32, 33, 40}) {
+            const std::string sLong = std::string(nAvant, 'a') + sOctets + std::string(37, 'b');
+            EXPECT_EQ(bUTF8BienForme(reinterpret_cast<const BYTE*>(sLong.data()), int64_t(sLong.size())), bAttendu)
+                << nAvant << " " << sOctets;
+        }
         // What the check accepts comes back unchanged through UTF-16.
         if (!bAttendu || sOctets.empty()) continue;
         CXYString<char16_t> w;
