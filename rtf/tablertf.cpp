@@ -366,10 +366,20 @@ int CRTFTableHandler::nMotLigne(int nId, LONG nValeur) {
     return kMotTraiteRTF;
 }
 
+CRTFTableHandler::~CRTFTableHandler() {
+    for (CRTFCell* p : m_tabReserve) delete p;
+}
+
 CRTFCell* CRTFTableHandler::pNouvelleCellule() {
     CTTableau<CRTFCell*>& tab = m_clLigne.tabCellules;
     if (tab.nGetNombre() < kNbMaxCellulesRTF) {
-        CRTFCell* p = new (std::nothrow) CRTFCell;
+        CRTFCell* p = nullptr;
+        if (const int nReserve = m_tabReserve.nGetNombre(); nReserve > 0) {
+            p = m_tabReserve[nReserve - 1];
+            m_tabReserve.vRetireFin(1);
+        } else {
+            p = new (std::nothrow) CRTFCell;
+        }
         if (p != nullptr) {
             p->vInitialise();
             const int n = tab.nGetNombre();
@@ -392,7 +402,14 @@ void CRTFTableHandler::vDebutDefinition() {
     st.nHaut = 0;
     st.nMargeGauche = st.nMargeHaut = st.nMargeDroite = st.nMargeBas = 0;
     m_clLigne.nHauteurMesuree = 0;
-    m_clLigne.vVideCellules();
+    // The ended row's cells are kept for the next ones (a cell the reserve cannot take is freed).
+    CTTableau<CRTFCell*>& tabCellules = m_clLigne.tabCellules;
+    for (CRTFCell* p : tabCellules) {
+        const int n = m_tabReserve.nGetNombre();
+        m_tabReserve.vAjoute(p);
+        if (m_tabReserve.nGetNombre() == n) delete p;
+    }
+    tabCellules.vRetireFin(tabCellules.nGetNombre());
     for (int i = 0; i < 4; i++) {
         st.tabBordures[i].nLargeur = 0;
         st.tabBordures[i].nStyle = kBordureSimpleRTF;

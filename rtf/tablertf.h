@@ -109,7 +109,7 @@ public:
     CRTFTableHandler() = default;
     CRTFTableHandler(const CRTFTableHandler&) = delete;
     CRTFTableHandler& operator=(const CRTFTableHandler&) = delete;
-    ~CRTFTableHandler() override = default;
+    ~CRTFTableHandler() override;
 
     void vSetGenerateur(IRTFTableGenerator* pGenerateur) { m_pGenerateur = pGenerateur; }
 
@@ -147,6 +147,9 @@ private:
     // What \trbrdrh, \trbrdrv, \cldglu and \cldgll define: kept nowhere.
     stBORDURERTF m_stBordureIgnoree{};
     CRTFCell m_clCelluleIgnoree{};
+    // Cells of rows already ended, owned here and handed out again by pNouvelleCellule: a row
+    // definition is read per row, and its cells are as many allocations.
+    CTTableau<CRTFCell*> m_tabReserve{1};
     int m_bDansLigne = 0;
     int m_bCentre = 0;
     int m_nCellule = -1;
