@@ -11,7 +11,8 @@
 #include "platform/win/codepage.h"
 #include "platform/win/fichiers.h"
 
-#if defined(__linux__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace lecteurrtf_detail {
@@ -108,6 +109,22 @@ inline int nLettresEnTete(const BYTE* p) {
     const uint64_t nLettres = nDepuisA & ~nPasseZ & ~x & kHaut;
     const uint64_t nAutres = ~nLettres & kHaut;
     return nAutres == 0 ? 8 : __builtin_ctzll(nAutres) / 8;
+}
+
+// The first of "\\", "{" and "}" from p on, or pFin; sixteen bytes at a time, none read past pFin.
+inline const BYTE* pFinTexte(const BYTE* p, const BYTE* pFin) {
+#if defined(__SSE2__)
+    const __m128i vBarre = _mm_set1_epi8('\\'), vOuvre = _mm_set1_epi8('{'), vFerme = _mm_set1_epi8('}');
+    while (pFin - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int nMasque = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, vBarre), _mm_cmpeq_epi8(v, vOuvre)), _mm_cmpeq_epi8(v, vFerme)));
+        if (nMasque != 0) return p + __builtin_ctz(unsigned(nMasque));
+        p += 16;
+    }
+#endif
+    while (p != pFin && kClasses.t[*p] != 1) p++;
+    return p;
 }
 
 constexpr char kHexa[] = "0123456789abcdef";
@@ -277,7 +294,7 @@ int CLecteurRTF::bAnalyse() {
                 const BYTE* const pDebut = p - 1;
                 const BYTE* pFin = m_pbyFin;
                 if (pFin - pDebut > INT32_MAX) pFin = pDebut + INT32_MAX;
-                while (p != pFin && kClasses.t[*p] != 1) p++;
+                p = pFinTexte(p, pFin);
                 const int nRun = int(p - pDebut);
                 const int nPris = pSeul->nTexte(reinterpret_cast<const char*>(pDebut), nRun, m_stCourant);
                 // A refusal, or an answer that would read no byte (or past the run): the read fails.
