@@ -328,6 +328,8 @@ int CLecteurRTF::bCaractereTous(BYTE c) {
 }
 
 void CLecteurRTF::vVideTexte() {
+    // After every token: most find it empty already (its terminator and count in place).
+    if (m_clTexte.nLongueur() == 0) return;
     m_clTexte.vVide();
     m_nGuillemets = 0;
 }
