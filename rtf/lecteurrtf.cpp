@@ -350,7 +350,9 @@ int CLecteurRTF::bFinGroupe() {
     }
     if (!bOk) return 0;
     stETATGROUPERTF* pEnglobant = m_pileEtats.pSommet();
-    for (int i = 0; i < m_nTraite && bOk; i++) bOk = m_ppTraite[i]->bFinGroupe(pEnglobant) != 0;
+    // The first consumer from a call of its own, as for words.
+    if (m_nTraite > 0) bOk = m_ppTraite[0]->bFinGroupe(pEnglobant) != 0;
+    for (int i = 1; i < m_nTraite && bOk; i++) bOk = m_ppTraite[i]->bFinGroupe(pEnglobant) != 0;
     if (!bOk) {
         m_stCourant = m_stCopie;
         return 0;
@@ -508,9 +510,14 @@ int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, i
     if (nMot == 3 && szMot[0] == 'b' && szMot[1] == 'i' && szMot[2] == 'n') return bBinaire(nParametre);
 
     if (m_stCourant.nMode == kModeSautRTF) return 1;
+    // The first consumer is asked from a call of its own: each call then mostly reaches one
+    // consumer, which the processor predicts.
+    ITraiteRTF* const* const ppTraite = m_ppTraite;
+    const int nTraite = m_nTraite;
     int nReponse = kMotPasPourMoiRTF;
-    for (int i = 0; i < m_nTraite && nReponse == kMotPasPourMoiRTF; i++)
-        nReponse = m_ppTraite[i]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
+    if (nTraite > 0) nReponse = ppTraite[0]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
+    for (int i = 1; i < nTraite && nReponse == kMotPasPourMoiRTF; i++)
+        nReponse = ppTraite[i]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
     switch (nReponse) {
     case kMotTraiteEmpileRTF:
         if (!bSauveEtat()) return 0;
