@@ -410,15 +410,17 @@ int CLecteurRTF::bMotControle(BYTE c) {
     // Room for a word of 32 letters and the eight bytes copied past it.
     char szMot[41];
     int nMot = 0;
-    szMot[nMot++] = char(c);
     int bAvecParametre = 0;
     int64_t nParametre = 0;
     // The word is read through a local pointer; the buffer is refilled at its end only.
     const BYTE* q = m_pbyCourant;
     int nLu = 1;
     // The longest word the reader takes (32 letters, 12 characters of parameter and the byte
-    // after them) lies in the buffer: read with no test of its end.
+    // after them) lies in the buffer: read with no test of its end. The copy starts at the
+    // first letter, the byte just read: the word's first eight bytes are then one store, which
+    // the consumers' wide loads of them can be served from.
     if (m_pbyFin - q >= 48) {
+        q--;
         for (;;) {
             const int nLettres = nLettresEnTete(q);
             std::memcpy(szMot + nMot, q, 8);
@@ -449,6 +451,7 @@ int CLecteurRTF::bMotControle(BYTE c) {
         szMot[nMot] = 0;
         return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
     }
+    szMot[nMot++] = char(c);
     auto bSuivant = [&]() {
         if (q == m_pbyFin) {
             m_pbyCourant = const_cast<BYTE*>(q);

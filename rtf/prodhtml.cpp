@@ -848,6 +848,8 @@ namespace {
 
 } // namespace
 
+int nIdMotMesureRTF(const char* pszMot, size_t n) { return nIdMot(pszMot, n); }
+
 int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotTraiteRTF;
     // Byte by byte: the reader has just stored the word, and wide loads over fresh stores stall.

@@ -370,6 +370,10 @@ private:
     std::unique_ptr<char16_t[]> m_pTranche; // 8 units per byte of a slice of text
 };
 
+// The row of a control word of n letters (pszMot[0] always read, nothing past n else), as
+// nIdMotCleRTF finds it for a word that starts with a letter: the producer's lookup, for tests.
+int nIdMotMesureRTF(const char* pszMot, size_t n);
+
 // 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
 // so that no byte is lost.
 std::u16string sDecodeOctetsRTF(int nCodePage, const std::string& s);
