@@ -571,6 +571,12 @@ int CProdHTML::nEcartEtat() const {
 
 void CProdHTML::vMetAJourEtat() {
     const int nEcart = nEcartEtat();
+    if (nEcart == 0) return;
+    // Closing and opening elements only write, besides the copy to the emitted state.
+    if (bSansMarquage() && bVoiesMesurees()) {
+        vCopieCourantVersEmis();
+        return;
+    }
     if (nEcart == 1) {
         vFermePolice();
         vOuvrePolice();
