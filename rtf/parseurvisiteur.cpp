@@ -254,14 +254,22 @@ int CParseurRtfVisteur::bCaractere(char c) {
 
 int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) {
     if (!gbTexteParRun.load(std::memory_order_relaxed)) return CProdHTMLEx::nTexte(p, n, stEtat);
+    // The bytes bCaractere does more with than append (the scan below stops at each of them).
+    const auto bArret = [](BYTE b) { return b == '\r' || b == '\n' || b == 0xA1 || b == 0x22; };
     int i = 0;
     while (i < n) {
-        // One byte as the reader would hand it.
-        const char c = p[i++];
-        if (c != '\r' && c != '\n') vAvantCaractere();
-        if (!bCaractere(c)) return -1;
-        if (stEtat.nMode != kModeNormalRTF) return i;
-        if (m_nSautUnicode > 0 || bDansTablePolices() || !bAvantCaractereVide()) continue;
+        // A byte that bCaractere only appends, with nothing to do before it, joins the pending
+        // bytes with the run after it (below) at once.
+        if (!bArret(BYTE(p[i])) && m_nSautUnicode <= 0 && !bDansTablePolices() && bAvantCaractereVide()) {
+            m_bEtatAVerifier = false;
+        } else {
+            // One byte as the reader would hand it.
+            const char c = p[i++];
+            if (c != '\r' && c != '\n') vAvantCaractere();
+            if (!bCaractere(c)) return -1;
+            if (stEtat.nMode != kModeNormalRTF) return i;
+            if (m_nSautUnicode > 0 || bDansTablePolices() || !bAvantCaractereVide()) continue;
+        }
         // The bytes after it that bCaractere only appends, with nothing to do before each: the
         // state stays as it is over them.
         int j = i;
@@ -279,11 +287,7 @@ int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEt
             j += 16;
         }
 #endif
-        while (j < n) {
-            const BYTE b = BYTE(p[j]);
-            if (b == '\r' || b == '\n' || b == 0xA1 || b == 0x22) break;
-            j++;
-        }
+        while (j < n && !bArret(BYTE(p[j]))) j++;
         if (j > i) {
             m_sOctets.append(p + i, size_t(j - i));
             m_bEtatAVerifier = false;
