@@ -60,3 +60,21 @@ void BM_RTFVersModele(benchmark::State& state) {
 BENCHMARK(BM_RTFVersModele)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+#include "bench/common/document_roads.h"
+
+namespace {
+
+// The parse alone over the road benchmarks' word-processor document (bookmarks, fields,
+// footnotes, lists, bordered tables): the share of RTF -> HTML5 and RTF -> text before the export.
+void BM_RTFVersModeleTraitement(benchmark::State& state) {
+    static const std::string s = qxbench::sDocumentRTFTraitement(20u << 20);
+    for (auto _ : state) {
+        CParseurRTFVersHTML cl(s.data(), int(s.size()));
+        if (!cl.bParseDocument(&cl.clGetModele())) state.SkipWithError("parse failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.size()));
+}
+BENCHMARK(BM_RTFVersModeleTraitement)->Unit(benchmark::kMillisecond);
+
+} // namespace

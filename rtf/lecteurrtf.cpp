@@ -11,7 +11,8 @@
 #include "platform/win/codepage.h"
 #include "platform/win/fichiers.h"
 
-#if defined(__linux__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace lecteurrtf_detail {
@@ -108,6 +109,22 @@ inline int nLettresEnTete(const BYTE* p) {
     const uint64_t nLettres = nDepuisA & ~nPasseZ & ~x & kHaut;
     const uint64_t nAutres = ~nLettres & kHaut;
     return nAutres == 0 ? 8 : __builtin_ctzll(nAutres) / 8;
+}
+
+// The first of "\\", "{" and "}" from p on, or pFin; sixteen bytes at a time, none read past pFin.
+inline const BYTE* pFinTexte(const BYTE* p, const BYTE* pFin) {
+#if defined(__SSE2__)
+    const __m128i vBarre = _mm_set1_epi8('\\'), vOuvre = _mm_set1_epi8('{'), vFerme = _mm_set1_epi8('}');
+    while (pFin - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int nMasque = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, vBarre), _mm_cmpeq_epi8(v, vOuvre)), _mm_cmpeq_epi8(v, vFerme)));
+        if (nMasque != 0) return p + __builtin_ctz(unsigned(nMasque));
+        p += 16;
+    }
+#endif
+    while (p != pFin && kClasses.t[*p] != 1) p++;
+    return p;
 }
 
 constexpr char kHexa[] = "0123456789abcdef";
@@ -277,7 +294,7 @@ int CLecteurRTF::bAnalyse() {
                 const BYTE* const pDebut = p - 1;
                 const BYTE* pFin = m_pbyFin;
                 if (pFin - pDebut > INT32_MAX) pFin = pDebut + INT32_MAX;
-                while (p != pFin && kClasses.t[*p] != 1) p++;
+                p = pFinTexte(p, pFin);
                 const int nRun = int(p - pDebut);
                 const int nPris = pSeul->nTexte(reinterpret_cast<const char*>(pDebut), nRun, m_stCourant);
                 // A refusal, or an answer that would read no byte (or past the run): the read fails.
@@ -311,6 +328,8 @@ int CLecteurRTF::bCaractereTous(BYTE c) {
 }
 
 void CLecteurRTF::vVideTexte() {
+    // After every token: most find it empty already (its terminator and count in place).
+    if (m_clTexte.nLongueur() == 0) return;
     m_clTexte.vVide();
     m_nGuillemets = 0;
 }
@@ -331,7 +350,9 @@ int CLecteurRTF::bFinGroupe() {
     }
     if (!bOk) return 0;
     stETATGROUPERTF* pEnglobant = m_pileEtats.pSommet();
-    for (int i = 0; i < m_nTraite && bOk; i++) bOk = m_ppTraite[i]->bFinGroupe(pEnglobant) != 0;
+    // The first consumer from a call of its own, as for words.
+    if (m_nTraite > 0) bOk = m_ppTraite[0]->bFinGroupe(pEnglobant) != 0;
+    for (int i = 1; i < m_nTraite && bOk; i++) bOk = m_ppTraite[i]->bFinGroupe(pEnglobant) != 0;
     if (!bOk) {
         m_stCourant = m_stCopie;
         return 0;
@@ -389,15 +410,17 @@ int CLecteurRTF::bMotControle(BYTE c) {
     // Room for a word of 32 letters and the eight bytes copied past it.
     char szMot[41];
     int nMot = 0;
-    szMot[nMot++] = char(c);
     int bAvecParametre = 0;
     int64_t nParametre = 0;
     // The word is read through a local pointer; the buffer is refilled at its end only.
     const BYTE* q = m_pbyCourant;
     int nLu = 1;
     // The longest word the reader takes (32 letters, 12 characters of parameter and the byte
-    // after them) lies in the buffer: read with no test of its end.
+    // after them) lies in the buffer: read with no test of its end. The copy starts at the
+    // first letter, the byte just read: the word's first eight bytes are then one store, which
+    // the consumers' wide loads of them can be served from.
     if (m_pbyFin - q >= 48) {
+        q--;
         for (;;) {
             const int nLettres = nLettresEnTete(q);
             std::memcpy(szMot + nMot, q, 8);
@@ -428,6 +451,7 @@ int CLecteurRTF::bMotControle(BYTE c) {
         szMot[nMot] = 0;
         return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
     }
+    szMot[nMot++] = char(c);
     auto bSuivant = [&]() {
         if (q == m_pbyFin) {
             m_pbyCourant = const_cast<BYTE*>(q);
@@ -489,9 +513,14 @@ int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, i
     if (nMot == 3 && szMot[0] == 'b' && szMot[1] == 'i' && szMot[2] == 'n') return bBinaire(nParametre);
 
     if (m_stCourant.nMode == kModeSautRTF) return 1;
+    // The first consumer is asked from a call of its own: each call then mostly reaches one
+    // consumer, which the processor predicts.
+    ITraiteRTF* const* const ppTraite = m_ppTraite;
+    const int nTraite = m_nTraite;
     int nReponse = kMotPasPourMoiRTF;
-    for (int i = 0; i < m_nTraite && nReponse == kMotPasPourMoiRTF; i++)
-        nReponse = m_ppTraite[i]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
+    if (nTraite > 0) nReponse = ppTraite[0]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
+    for (int i = 1; i < nTraite && nReponse == kMotPasPourMoiRTF; i++)
+        nReponse = ppTraite[i]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
     switch (nReponse) {
     case kMotTraiteEmpileRTF:
         if (!bSauveEtat()) return 0;

@@ -254,14 +254,22 @@ int CParseurRtfVisteur::bCaractere(char c) {
 
 int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEtat) {
     if (!gbTexteParRun.load(std::memory_order_relaxed)) return CProdHTMLEx::nTexte(p, n, stEtat);
+    // The bytes bCaractere does more with than append (the scan below stops at each of them).
+    const auto bArret = [](BYTE b) { return b == '\r' || b == '\n' || b == 0xA1 || b == 0x22; };
     int i = 0;
     while (i < n) {
-        // One byte as the reader would hand it.
-        const char c = p[i++];
-        if (c != '\r' && c != '\n') vAvantCaractere();
-        if (!bCaractere(c)) return -1;
-        if (stEtat.nMode != kModeNormalRTF) return i;
-        if (m_nSautUnicode > 0 || bDansTablePolices() || !bAvantCaractereVide()) continue;
+        // A byte that bCaractere only appends, with nothing to do before it, joins the pending
+        // bytes with the run after it (below) at once.
+        if (!bArret(BYTE(p[i])) && m_nSautUnicode <= 0 && !bDansTablePolices() && bAvantCaractereVide()) {
+            m_bEtatAVerifier = false;
+        } else {
+            // One byte as the reader would hand it.
+            const char c = p[i++];
+            if (c != '\r' && c != '\n') vAvantCaractere();
+            if (!bCaractere(c)) return -1;
+            if (stEtat.nMode != kModeNormalRTF) return i;
+            if (m_nSautUnicode > 0 || bDansTablePolices() || !bAvantCaractereVide()) continue;
+        }
         // The bytes after it that bCaractere only appends, with nothing to do before each: the
         // state stays as it is over them.
         int j = i;
@@ -279,11 +287,7 @@ int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEt
             j += 16;
         }
 #endif
-        while (j < n) {
-            const BYTE b = BYTE(p[j]);
-            if (b == '\r' || b == '\n' || b == 0xA1 || b == 0x22) break;
-            j++;
-        }
+        while (j < n && !bArret(BYTE(p[j]))) j++;
         if (j > i) {
             m_sOctets.append(p + i, size_t(j - i));
             m_bEtatAVerifier = false;
@@ -559,10 +563,31 @@ void CParseurRtfVisteur::vTermineImage() {
 
 // ---- Words and groups
 
+int CParseurRtfVisteur::nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {
+    if (pszMot == nullptr || nMot < 0 || nMot > 32 || !bVoiesMesurees())
+        return nMotControle(pszMot, nParametre, bAvecParametre);
+    m_pszMotMesure = pszMot;
+    m_nMotMesure = size_t(nMot);
+    const int nReponse = nMotControle(pszMot, nParametre, bAvecParametre);
+    m_pszMotMesure = nullptr;
+    return nReponse;
+}
+
 int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (pszMot == nullptr) return CProdHTML::nMotControle(pszMot, nParametre, bAvecParametre);
-    if (bEstMot(pszMot, "pict") && !bDansTablePolices()) {
+    // The word handed to nMotControleN keeps the length measured there.
+    size_t nMot = 0;
+    if (pszMot == m_pszMotMesure) {
+        nMot = m_nMotMesure;
+    } else {
+        while (nMot < 33 && pszMot[nMot] != 0) nMot++;
+    }
+    // The words of this builder by length first: most words are none of them.
+    const auto bEst = [pszMot, nMot]<size_t N>(const char (&sz)[N]) {
+        return nMot == N - 1 && std::memcmp(pszMot, sz, N - 1) == 0;
+    };
+    if (bEst("pict") && !bDansTablePolices()) {
         vCreeElementTexte();
         if (m_pEtat != nullptr) {
             m_pEtat->nMode = kModeCollecteRTF;
@@ -577,21 +602,21 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
     }
     if (m_pEtat != nullptr && m_pEtat->bImage) {
         const LONG n = bAvecParametre ? nParametre : 0;
-        if (bEstMot(pszMot, "picw"))
+        if (bEst("picw"))
             m_nPicW = n;
-        else if (bEstMot(pszMot, "pich"))
+        else if (bEst("pich"))
             m_nPicH = n;
-        else if (bEstMot(pszMot, "picwgoal"))
+        else if (bEst("picwgoal"))
             m_nPicWGoal = n;
-        else if (bEstMot(pszMot, "pichgoal"))
+        else if (bEst("pichgoal"))
             m_nPicHGoal = n;
-        else if (bEstMot(pszMot, "picscalex"))
+        else if (bEst("picscalex"))
             m_nPicScaleX = bAvecParametre ? nParametre : 100;
-        else if (bEstMot(pszMot, "picscaley"))
+        else if (bEst("picscaley"))
             m_nPicScaleY = bAvecParametre ? nParametre : 100;
         return kMotTraiteRTF;
     }
-    if (bEstMot(pszMot, "tab")) {
+    if (nMot == 3 && bEst("tab")) {
         if (!bModeTexte()) return kMotTraiteRTF;
         vCreeElementTexte();
         vAvantCaractere();
@@ -599,15 +624,17 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
         vEcritTabulations();
         return kMotTraiteRTF;
     }
-    if (bEstMot(pszMot, "pard")) {
-        vCreeElementTexte();
-    } else if (bEstMot(pszMot, "cbpat")) {
+    if (nMot == 4) {
+        if (bEst("pard")) {
+            vCreeElementTexte();
+        } else if (bEst("page") && bModeTexte()) {
+            vCreeElementTexte();
+            vAjouteElement(new (std::nothrow) CElemLogiqueRTF_SautDePage(m_pDocument));
+        }
+    } else if (nMot == 5 && bEst("cbpat")) {
         vFondCellule(bAvecParametre ? nParametre : 0);
-    } else if (bEstMot(pszMot, "page") && bModeTexte()) {
-        vCreeElementTexte();
-        vAjouteElement(new (std::nothrow) CElemLogiqueRTF_SautDePage(m_pDocument));
     }
-    return CProdHTML::nMotControle(pszMot, nParametre, bAvecParametre);
+    return nMotControleMesure(pszMot, nMot, nParametre, bAvecParametre);
 }
 
 int CParseurRtfVisteur::bFinGroupe(stETATGROUPERTF* pEnglobant) {

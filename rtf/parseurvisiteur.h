@@ -46,6 +46,8 @@ public:
     void vFinDocument() override;
     int bSymboleControle(char c) override;
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
+    // The same through the word's measured length (a derived builder's nMotControle still comes first).
+    int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) override;
     int bFinGroupe(stETATGROUPERTF* pEnglobant) override;
     void vAvantCaractere() override;
     int bEcritTexte(const char16_t*) override { return 1; }
@@ -67,6 +69,7 @@ public:
     // The producer's operations: nothing is written.
     int nCaractereSpecial(int nId) override;
     int bEcrit(const char16_t*) override { return 1; }
+    bool bSansMarquage() const override { return true; }
     void vEcritTabulations() override;
     void vMarqueParagraphe(int nMot) override;
     void vVideTampon8Bits() override { vCreeElementTexte(); }

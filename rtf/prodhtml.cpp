@@ -1,5 +1,6 @@
 #include "rtf/prodhtml.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -415,15 +416,18 @@ const std::u16string& CProdHTML::sRecent(stRECENT (&tab)[kRecents], int& nProcha
 
 void CProdHTML::vOuvrePolice() {
     stETATCARACTEREHTML& e = m_stCar;
-    char16_t szDefaut[32];
-    LONG nCharsetDefaut;
-    const char16_t* pszFace = e.szFace;
-    if (pszFace[0] == 0) {
-        vLitDefauts(szDefaut, nCharsetDefaut);
-        pszFace = szDefaut;
+    // Made, looked up in the caches and dropped by a producer that writes none.
+    if (!bSansMarquage() || !bVoiesMesurees()) {
+        char16_t szDefaut[32];
+        LONG nCharsetDefaut;
+        const char16_t* pszFace = e.szFace;
+        if (pszFace[0] == 0) {
+            vLitDefauts(szDefaut, nCharsetDefaut);
+            pszFace = szDefaut;
+        }
+        const bool bLien = e.nDemiPoints != 0 && e.bLien;
+        vEcritElementPolice(pszFace, bLien);
     }
-    const bool bLien = e.nDemiPoints != 0 && e.bLien;
-    vEcritElementPolice(pszFace, bLien);
     vCopieCourantVersEmis();
     vOuvreStyles();
 }
@@ -567,6 +571,12 @@ int CProdHTML::nEcartEtat() const {
 
 void CProdHTML::vMetAJourEtat() {
     const int nEcart = nEcartEtat();
+    if (nEcart == 0) return;
+    // Closing and opening elements only write, besides the copy to the emitted state.
+    if (bSansMarquage() && bVoiesMesurees()) {
+        vCopieCourantVersEmis();
+        return;
+    }
     if (nEcart == 1) {
         vFermePolice();
         vOuvrePolice();
@@ -844,6 +854,8 @@ namespace {
 
 } // namespace
 
+int nIdMotMesureRTF(const char* pszMot, size_t n) { return nIdMot(pszMot, n); }
+
 int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotTraiteRTF;
     // Byte by byte: the reader has just stored the word, and wide loads over fresh stores stall.
@@ -851,6 +863,18 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
     while (nMot < 33 && pszMot[nMot] != 0) nMot++;
     return nMotMesure(pszMot, nMot, nParametre, bAvecParametre);
 }
+
+int CProdHTML::nMotControleMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre) {
+    if (pszMot == nullptr) return kMotTraiteRTF;
+    return nMotMesure(pszMot, nMot, nParametre, bAvecParametre);
+}
+
+namespace {
+std::atomic<bool> gbVoiesMesurees{true};
+} // namespace
+
+void CProdHTML::vActiveVoiesMesurees(bool bActif) { gbVoiesMesurees.store(bActif, std::memory_order_relaxed); }
+bool CProdHTML::bVoiesMesurees() { return gbVoiesMesurees.load(std::memory_order_relaxed); }
 
 int CProdHTML::nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {
     if (m_nMotDirect < 0)

@@ -125,6 +125,15 @@ public:
     int bTexteDestination(int, const char16_t*) override { return 1; }
 
     // Own operations.
+    // True for a producer whose bEcrit and bEcritN write nothing and answer 1 (the model
+    // builder): the font elements' markup is then not made at all. A producer derived from
+    // one answering true that writes after all must answer false.
+    virtual bool bSansMarquage() const { return false; }
+    // Tests: with false, the roads that spare work a producer's output never shows (words by the
+    // reader's measured length, no markup for a producer that writes none) are not taken (the
+    // output is the same).
+    static void vActiveVoiesMesurees(bool bActif);
+    static bool bVoiesMesurees();
     virtual void vSetImageFond(const char16_t* pszNom) { m_sImageFond.vAffecte(pszNom); }
     virtual void vSetTitre(const char16_t* pszTitre) { m_sTitre.vAffecte(pszTitre); }
     virtual void vReserve() {}
@@ -207,6 +216,13 @@ protected:
     // The object is a producer of this file's own (no override of nMotControle): 1, other: 0,
     // not yet known: -1.
     int m_nMotDirect = -1;
+    // CProdHTML::nMotControle of a word of nMot letters (at most 33, the word's terminator at
+    // nMot), for derived producers that know the length.
+    int nMotControleMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre);
+    // While a derived producer's nMotControleN runs: the word it was handed and its measured
+    // length, so that its nMotControle (reached through any override) need not measure it again.
+    const char* m_pszMotMesure = nullptr;
+    size_t m_nMotMesure = 0;
 
     CTString m_sNomSortie;
     CXFile m_clFichier;
@@ -353,6 +369,10 @@ private:
     static constexpr int kTranche = 4096;
     std::unique_ptr<char16_t[]> m_pTranche; // 8 units per byte of a slice of text
 };
+
+// The row of a control word of n letters (pszMot[0] always read, nothing past n else), as
+// nIdMotCleRTF finds it for a word that starts with a letter: the producer's lookup, for tests.
+int nIdMotMesureRTF(const char* pszMot, size_t n);
 
 // 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
 // so that no byte is lost.

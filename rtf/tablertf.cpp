@@ -104,32 +104,56 @@ constexpr std::array<stCLEMOT, kNombreMotsIndex> stConstruitCles() {
 constexpr std::array<stCLEMOT, kNombreMotsIndex> gtabClesMots = stConstruitCles();
 } // namespace
 
-int nRangMotTableauRTF(const char* pszMot) {
-    // Most words reaching the handler start with a letter that begins none of its own.
+namespace {
+// Bytes p[0..n) as the low bytes of a 64-bit key (n from 0 to 8), the rest zero; two loads
+// that may overlap, none past p + n.
+[[gnu::always_inline]] inline uint64_t nCle(const char* p, int n) {
+    if (n >= 4) {
+        if (n == 8) {
+            uint64_t x;
+            std::memcpy(&x, p, 8);
+            return x;
+        }
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        return uint64_t(a) | (uint64_t(b) << (8 * (n - 4)));
+    }
+    if (n >= 2) {
+        uint16_t a, b;
+        std::memcpy(&a, p, 2);
+        std::memcpy(&b, p + n - 2, 2);
+        return uint64_t(a) | (uint64_t(b) << (8 * (n - 2)));
+    }
+    return n == 1 ? uint64_t(static_cast<unsigned char>(p[0])) : 0;
+}
+
+// nRangMotTableauRTF of a word whose n letters are known: the case is found before any key is
+// made, and most words find theirs empty.
+[[gnu::always_inline]] inline int nRangMesure(const char* pszMot, int n) {
+    if (n < 1 || n > kLongueurMaxIndex) return -1;
     const unsigned cInitiale = unsigned(static_cast<unsigned char>(pszMot[0])) - unsigned('a');
     if (cInitiale >= 26 || ((gnInitialesIndex >> cInitiale) & 1u) == 0) return -1;
-    uint64_t nBas = 0, nHaut = 0;
-    int n = 0;
-    for (; n < 8; n++) {
-        const uint64_t c = uint64_t(static_cast<unsigned char>(pszMot[n]));
-        if (c == 0) break;
-        nBas |= c << (8 * n);
-    }
-    if (n == 8) {
-        for (; n <= kLongueurMaxIndex; n++) {
-            const uint64_t c = uint64_t(static_cast<unsigned char>(pszMot[n]));
-            if (c == 0) break;
-            nHaut |= c << (8 * (n - 8));
-        }
-        if (n > kLongueurMaxIndex) return -1;
-    }
     const int k = nCaseIndex(n, pszMot[0], pszMot[n - 1]);
-    for (int j = gstIndexMots.tabDebuts[k]; j < gstIndexMots.tabDebuts[k + 1]; j++) {
-        const int i = gstIndexMots.tabMots[j];
+    const int jDebut = gstIndexMots.tabDebuts[size_t(k)], jFin = gstIndexMots.tabDebuts[size_t(k) + 1];
+    if (jDebut == jFin) return -1;
+    const uint64_t nBas = nCle(pszMot, n < 8 ? n : 8);
+    const uint64_t nHaut = n > 8 ? nCle(pszMot + 8, n - 8) : 0;
+    for (int j = jDebut; j < jFin; j++) {
+        const int i = gstIndexMots.tabMots[size_t(j)];
         if (gtabClesMots[size_t(i)].nBas == nBas && gtabClesMots[size_t(i)].nHaut == nHaut) return i;
     }
     return -1;
 }
+} // namespace
+
+int nRangMotTableauRTF(const char* pszMot) {
+    int n = 0;
+    while (n <= kLongueurMaxIndex && pszMot[n] != 0) n++;
+    return nRangMesure(pszMot, n);
+}
+
+int nRangMotTableauRTFN(const char* pszMot, int nMot) { return nRangMesure(pszMot, nMot); }
 
 namespace {
 } // namespace
@@ -153,7 +177,17 @@ void CDefLigneRTF::vVideCellules() {
 
 int CRTFTableHandler::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotPasPourMoiRTF;
-    const int nRang = nRangMotTableauRTF(pszMot);
+    return nMotRang(nRangMotTableauRTF(pszMot), nParametre, bAvecParametre);
+}
+
+int CRTFTableHandler::nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {
+    if (pszMot == nullptr) return kMotPasPourMoiRTF;
+    const int nRang = nRangMesure(pszMot, nMot);
+    if (nRang < 0) return kMotPasPourMoiRTF;
+    return nMotRang(nRang, nParametre, bAvecParametre);
+}
+
+int CRTFTableHandler::nMotRang(int nRang, int nParametre, int bAvecParametre) {
     if (nRang < 0) return kMotPasPourMoiRTF;
     if (nRang >= kNombreMotsCleTableauRTF) {
         m_pBordure = nullptr;
@@ -332,10 +366,20 @@ int CRTFTableHandler::nMotLigne(int nId, LONG nValeur) {
     return kMotTraiteRTF;
 }
 
+CRTFTableHandler::~CRTFTableHandler() {
+    for (CRTFCell* p : m_tabReserve) delete p;
+}
+
 CRTFCell* CRTFTableHandler::pNouvelleCellule() {
     CTTableau<CRTFCell*>& tab = m_clLigne.tabCellules;
     if (tab.nGetNombre() < kNbMaxCellulesRTF) {
-        CRTFCell* p = new (std::nothrow) CRTFCell;
+        CRTFCell* p = nullptr;
+        if (const int nReserve = m_tabReserve.nGetNombre(); nReserve > 0) {
+            p = m_tabReserve[nReserve - 1];
+            m_tabReserve.vRetireFin(1);
+        } else {
+            p = new (std::nothrow) CRTFCell;
+        }
         if (p != nullptr) {
             p->vInitialise();
             const int n = tab.nGetNombre();
@@ -358,7 +402,14 @@ void CRTFTableHandler::vDebutDefinition() {
     st.nHaut = 0;
     st.nMargeGauche = st.nMargeHaut = st.nMargeDroite = st.nMargeBas = 0;
     m_clLigne.nHauteurMesuree = 0;
-    m_clLigne.vVideCellules();
+    // The ended row's cells are kept for the next ones (a cell the reserve cannot take is freed).
+    CTTableau<CRTFCell*>& tabCellules = m_clLigne.tabCellules;
+    for (CRTFCell* p : tabCellules) {
+        const int n = m_tabReserve.nGetNombre();
+        m_tabReserve.vAjoute(p);
+        if (m_tabReserve.nGetNombre() == n) delete p;
+    }
+    tabCellules.vRetireFin(tabCellules.nGetNombre());
     for (int i = 0; i < 4; i++) {
         st.tabBordures[i].nLargeur = 0;
         st.tabBordures[i].nStyle = kBordureSimpleRTF;

@@ -101,6 +101,8 @@ public:
 // A word's row of the table words (0-based), or from kNombreMotsCleTableauRTF on one of the
 // paragraph and character border words that end the border being defined; -1 for any other.
 int nRangMotTableauRTF(const char* pszMot);
+// The same for a word of nMot letters (pszMot[0..nMot) is read, nothing past it).
+int nRangMotTableauRTFN(const char* pszMot, int nMot);
 
 class CRTFTableHandler : public CTraiteRTFNeutre {
 public:
@@ -112,7 +114,7 @@ public:
     CRTFTableHandler() = default;
     CRTFTableHandler(const CRTFTableHandler&) = delete;
     CRTFTableHandler& operator=(const CRTFTableHandler&) = delete;
-    ~CRTFTableHandler() override = default;
+    ~CRTFTableHandler() override;
 
     void vSetGenerateur(IRTFTableGenerator* pGenerateur) { m_pGenerateur = pGenerateur; }
 
@@ -122,6 +124,8 @@ public:
     // 1 for a table word handled inside a row (and \trowd, \cell outside one), 4 for every
     // other word; \intbl reaches the generator and still answers 4 outside a row.
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
+    // The same with the word's length as the reader measured it.
+    int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) override;
 
     // What a read left (tests and the logical tables).
     const CDefLigneRTF& clGetDefinition() const { return m_clLigne; }
@@ -130,6 +134,8 @@ public:
     bool bDansLigne() const { return m_bDansLigne != 0; }
 
 private:
+    // nMotControle once the word's row is known (-1: none).
+    [[gnu::always_inline]] inline int nMotRang(int nRang, int nParametre, int bAvecParametre);
     int nMotLigne(int nId, LONG nValeur);
     void vFinLigne(int nMot);
     void vDebutDefinition();
@@ -146,6 +152,9 @@ private:
     // What \trbrdrh, \trbrdrv, \cldglu and \cldgll define: kept nowhere.
     stBORDURERTF m_stBordureIgnoree{};
     CRTFCell m_clCelluleIgnoree{};
+    // Cells of rows already ended, owned here and handed out again by pNouvelleCellule: a row
+    // definition is read per row, and its cells are as many allocations.
+    CTTableau<CRTFCell*> m_tabReserve{1};
     int m_bDansLigne = 0;
     int m_bCentre = 0;
     int m_nCellule = -1;

@@ -460,6 +460,20 @@ TEST(ExportRTFVersHTML, TextRunsChangeNoByte) {
     }
 }
 
+// The model builder's words taken by their measured length, and its font markup never made,
+// give the page the plain road gives.
+TEST(ExportRTFVersHTML, MeasuredWordsChangeNoByte) {
+    const auto sPage = [](const std::string& sRTF, bool bMesure) {
+        CProdHTML::vActiveVoiesMesurees(bMesure);
+        std::u16string s = sPageHTML5(sRTF);
+        CProdHTML::vActiveVoiesMesurees(true);
+        return s;
+    };
+    const std::vector<std::string> tabDocuments = tabDocumentsEssai();
+    for (size_t i = 0; i < tabDocuments.size(); i++)
+        EXPECT_TRUE(sPage(tabDocuments[i], true) == sPage(tabDocuments[i], false)) << "document " << i;
+}
+
 // RTF to text through HTML5 and the text writer, for the striprtf files: their words in order.
 TEST(ExportRTFVersHTML, CorpusStriprtfWords) {
     const std::string sDossier = qxtest::sCorpus() + "/rtf/striprtf";

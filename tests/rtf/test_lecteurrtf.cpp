@@ -593,3 +593,21 @@ TEST(LecteurRTF, ConsumersWithoutTextAreLeftOutOfIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs of text of every length around the sixteen bytes the reader looks at together, ended by
+// each token and by the end of the stream, read alike in place and byte by byte.
+TEST(LecteurRTF, TextRunsEndAlikeInPlaceAndByteByByte) {
+    for (int nLongueur = 0; nLongueur <= 40; nLongueur++)
+        for (const char* pszFin : {"\\par ", "{x}", "}", "\\'e9", ""}) {
+            std::string sTexte;
+            for (int i = 0; i < nLongueur; i++) sTexte += char(i % 7 == 3 ? '\r' : 'a' + (i * 5) % 26);
+            const std::string sCas = "{\\rtf1 " + sTexte + pszFin + (pszFin[0] != 0 ? " t\xE9}" : "");
+            const std::string sDirect = sLit(sCas, true);
+            EXPECT_EQ(sLit(sCas, true, false, 1), sDirect) << sCas;
+            EXPECT_EQ(sLit(sCas, true, false, 7), sDirect) << sCas;
+        }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "tests/common/mots_support.h"
 #include "tests/common/test_support.h"
 #include "rtf/lecteurrtf.h"
+#include "rtf/motclertf.h"
 
 namespace {
 
@@ -570,4 +572,32 @@ TEST(ProdHTML, LargeTextAsConvertedText) {
     ASSERT_GT(sAttendu.size(), sRTF.size() / 2);
     EXPECT_TRUE(sUtf8(sGrand.pszGet()) == sAttendu);
     CProdHTML::vReinitialiseDefauts();
+}
+
+// The producer's lookup of a measured word finds the row the table's search finds, for every
+// row and its near misses (cut, lengthened, a letter changed or upper-cased), reading within
+// the word's letters only.
+TEST(ProdHTML, MeasuredWordsFindTheirRows) {
+    std::vector<std::string> tabEssais = {"a", "{", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", "ullthdashddx"};
+    for (const stMOTCLERTF& st : gstMotCleRTF) {
+        const std::string s = st.szNom;
+        tabEssais.push_back(s);
+        tabEssais.push_back(s.substr(0, s.size() - 1));
+        tabEssais.push_back(s + "x");
+        tabEssais.push_back(s + "abcdefghijklmnop");
+        for (size_t i = 0; i < s.size(); i++) {
+            std::string t = s;
+            t[i] = char(t[i] == 'z' ? 'a' : t[i] + 1);
+            tabEssais.push_back(t);
+            t = s;
+            t[i] = char(t[i] - 'a' + 'A');
+            tabEssais.push_back(t);
+        }
+    }
+    for (const std::string& s : tabEssais) {
+        // The reader's words start with a letter (rows such as "*" are no word of its).
+        if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) continue;
+        const std::vector<char> tabLettres(s.begin(), s.end());
+        EXPECT_EQ(nIdMotMesureRTF(tabLettres.data(), s.size()), nIdMotCleRTF(s.c_str())) << s;
+    }
 }

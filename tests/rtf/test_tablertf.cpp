@@ -85,6 +85,9 @@ TEST(TableRTF, IndexDesMotsCommeLaTable) {
         for (int i = 0; i < int(std::size(tabCote)); i++)
             if (s == tabCote[i]) nAttendu = kNombreMotsCleTableauRTF + i;
         EXPECT_EQ(nRangMotTableauRTF(s.c_str()), nAttendu) << s;
+        // Measured words are read within their letters only: a copy with no terminator.
+        std::vector<char> tabLettres(s.begin(), s.end());
+        EXPECT_EQ(nRangMotTableauRTFN(tabLettres.data(), int(s.size())), nAttendu) << s;
     }
 }
 
