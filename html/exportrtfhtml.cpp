@@ -569,7 +569,6 @@ void CParseurRTFVersHTMLVisiteur::vOnFinParagraphe() {
 }
 
 CParseurRTFVersHTML::~CParseurRTFVersHTML() {
-    vAttendModele();
     m_sResultat.vVide();
     delete m_pExport;
     vLiberePage();
@@ -594,46 +593,6 @@ BOOL CParseurRTFVersHTML::bConvertitUTF8(CXError* pErreur, CXYString<char>* psSo
     return TRUE;
 }
 
-namespace {
-// Below this the thread costs more than it saves.
-constexpr int64_t kPageLiberationParallele = 1 << 20;
-} // namespace
-
-BOOL CParseurRTFVersHTML::bConvertitUTF8Parallele(CXError* pErreur, CXYString<char>* psSource) {
-    if (!bEcritPage(pErreur, psSource)) return FALSE;
-    if (nGetPageUTF8() >= kPageLiberationParallele) {
-        try {
-            m_clLiberation = std::thread([this] { vLibereModeleParEtapes(); });
-            return TRUE;
-        } catch (const std::system_error&) {
-        }
-    }
-    vLibereModele();
-    return TRUE;
-}
-
-void CParseurRTFVersHTML::vAttendModele() {
-    if (m_clLiberation.joinable()) m_clLiberation.join();
-}
-
-void CParseurRTFVersHTML::vLibereModeleParEtapes() {
-    CDocumentRTF& clModele = clGetModele();
-    const int n = clModele.nGetNombre();
-    // The reader of the page takes memory meanwhile: what the model held leaves in steps.
-    constexpr int kEtape = 16384;
-    CElemLogiqueRTF* const pNul = nullptr;
-    for (int i = 0; i < n; i++) {
-        if (CElemLogiqueRTF* p = clModele.pElement(i)) {
-            clModele.vModifie(pNul, i);
-            p->dwRelease();
-        }
-#ifdef __GLIBC__
-        if ((i + 1) % kEtape == 0) malloc_trim(0);
-#endif
-    }
-    vLibereModele();
-}
-
 void CParseurRTFVersHTML::vLibereModele() {
     // The model's many small blocks, once freed, would stay resident under the page's next
     // copies: they go back to the system.
@@ -644,7 +603,6 @@ void CParseurRTFVersHTML::vLibereModele() {
 }
 
 BOOL CParseurRTFVersHTML::bEcritPage(CXError* pErreur, CXYString<char>* psSource) {
-    vAttendModele();
     vLiberePage();
     // A second conversion reads into an empty model, not after the first one's elements.
     clGetModele().vVideElements();
@@ -735,6 +693,11 @@ bool bUTF8BienForme(const BYTE* p, int64_t n) {
 }
 
 BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur) { return bConvertit(pErreur, nullptr); }
+
+namespace {
+// Below this the thread costs more than it saves.
+constexpr int64_t kPageLiberationParallele = 1 << 20;
+} // namespace
 
 BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur, CXYString<char>* psSource) {
     if (!bEcritPage(pErreur, psSource)) return FALSE;

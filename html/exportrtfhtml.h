@@ -10,7 +10,6 @@
 // The adapters hold plain pointers to model elements and live only while the walk needs
 // them; objects they hand out stay theirs.
 #pragma once
-#include <thread>
 #include <optional>
 #include <vector>
 
@@ -408,11 +407,6 @@ public:
     // soon as the page is written; *psSource, when given (the bytes this parser reads), is
     // emptied once the parse is done with it, and so is the parser's own hold on a shared block.
     BOOL bConvertitUTF8(CXError* pErreur, CXYString<char>* psSource = nullptr);
-    // As bConvertitUTF8, but the model is freed on a second thread while the caller reads the
-    // page, and its memory goes back in steps as it goes. The next conversion, vAttendModele
-    // and the destructor wait for that thread; the model is not to be read meanwhile.
-    BOOL bConvertitUTF8Parallele(CXError* pErreur, CXYString<char>* psSource);
-    void vAttendModele();
     const BYTE* pGetPageUTF8() const;
     int64_t nGetPageUTF8() const;
     void vLiberePage();
@@ -424,15 +418,12 @@ private:
     BOOL bEcritPage(CXError* pErreur, CXYString<char>* psSource);
     // The model's elements, and the heap memory they leave free, go back.
     void vLibereModele();
-    // The same, the memory given back every few thousand elements.
-    void vLibereModeleParEtapes();
     // The UTF-8 page into m_sResultat, as its conversion from code page 65001 gives it (0, or
     // that conversion's error).
     int nPageVersResultat(const char* p, int n);
 
     CExportRTFVersHTML* m_pExport = nullptr;
     CXYString<char16_t> m_sResultat;
-    std::thread m_clLiberation; // frees the model after bConvertitUTF8Parallele
     CMemoryStream* m_pPage = nullptr; // one reference held
     int m_nOctetsSource; // the RTF's size, which the page's size follows
 };

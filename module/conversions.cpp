@@ -288,8 +288,7 @@ CAny CRTF::sRTFVersTexte(const char16_t* pszRTF) {
         if (pszRTF != nullptr && pszRTF[0] != 0 && sRTF.nAffecteAnsi(pszRTF) == 0 && !sRTF.bVide()) {
             CParseurRTFVersHTML clParseur(sRTF);
             clParseur.vSetCodePage1252(nGetFlagContexte());
-            // The model leaves on a second thread while the page is read.
-            if (clParseur.bConvertitUTF8Parallele(m_pclErreur, &sRTF)) {
+            if (clParseur.bConvertitUTF8(m_pclErreur, &sRTF)) {
                 const int64_t n = clParseur.nGetPageUTF8();
                 // Beyond a wide string's reach the wide form fails: the slow road says how.
                 if (n > 0 && n < CXYStringW::kMaxUnites && clParseur.bPageUTF8BienFormee()) {

@@ -310,32 +310,6 @@ TEST(ExportRTFVersHTML, LargePageWidenedAsItsUTF8) {
     }
 }
 
-// A large page made while the model leaves on a second thread is the page made otherwise, and
-// the parser converts again once that thread is done.
-TEST(ExportRTFVersHTML, PageWhileTheModelLeaves) {
-    std::string s = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
-    while (s.size() < (size_t(3) << 19))
-        s += "\\pard\\f0\\fs20 un {\\b deux}\\par \\trowd\\cellx2000\\intbl trois\\cell\\row ";
-    s += "}";
-    _CXErrorModule5 clErreur;
-    CParseurRTFVersHTML clSuite(s.data(), int(s.size()));
-    ASSERT_TRUE(clSuite.bConvertitUTF8(&clErreur));
-    const std::string sAttendu(reinterpret_cast<const char*>(clSuite.pGetPageUTF8()), size_t(clSuite.nGetPageUTF8()));
-    ASSERT_GT(sAttendu.size(), size_t(1) << 20);
-    CParseurRTFVersHTML cl(s.data(), int(s.size()));
-    for (int i = 0; i < 2; i++) {
-        ASSERT_TRUE(cl.bConvertitUTF8Parallele(&clErreur, nullptr));
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(cl.pGetPageUTF8()), size_t(cl.nGetPageUTF8())), sAttendu);
-        cl.vAttendModele();
-        EXPECT_EQ(cl.clGetModele().nGetNombre(), 0);
-    }
-    // Destroyed with the thread still at work: the destructor waits for it.
-    {
-        CParseurRTFVersHTML clCourt(s.data(), int(s.size()));
-        ASSERT_TRUE(clCourt.bConvertitUTF8Parallele(&clErreur, nullptr));
-    }
-}
-
 // The page kept as UTF-8 is the wide page's UTF-8; the check says which bytes survive a round
 // trip through UTF-16 unchanged.
 TEST(ExportRTFVersHTML, PageUTF8) {
