@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/common/document_roads.h"
+#include "bench/common/memoire_bench.h"
 #include "foundation/texte.h"
 #include "foundation/xystring.h"
 #include "host/vm_player.h"
@@ -43,27 +44,6 @@ qxvm::stENTREESMODULE stEntreesModule() {
     st.pfnInitConversions = bInitQSConvFromVM;
     st.pfnInitCalculs = bInitQSCalcFromVM;
     return st;
-}
-
-// Resident memory from /proc/self/status, in bytes ("VmRSS", "VmHWM").
-double dMemoire(const char* pszCle) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return 0;
-    char sz[256];
-    double d = 0;
-    size_t n = std::strlen(pszCle);
-    while (std::fgets(sz, sizeof(sz), f) != nullptr)
-        if (std::strncmp(sz, pszCle, n) == 0 && sz[n] == ':') d = std::atof(sz + n + 1) * 1024.0;
-    std::fclose(f);
-    return d;
-}
-
-// Starts the peak over again from the current resident size.
-void vRemetPic() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
 }
 
 std::u16string wDepuisUTF8(const std::string& s) {
@@ -138,9 +118,7 @@ void BM_Route(benchmark::State& state, const stROUTE& r, int nMo) {
     clJoueur.vFixeCopieResultats(false);
     // HTML without a character set: the host lets a META charset of UTF-8 select UTF-8.
     if (r.nSource == kHTML) clJoueur.vFixeFlagContexte(1);
-    malloc_trim(0); // what earlier runs freed is no longer counted as held
-    double dTenu = dMemoire("VmRSS");
-    vRemetPic();
+    const double dTenu = qxbench::dDebutMesure();
     qxvm::stRESULTAT st;
     for (auto _ : state) {
         clJoueur.pLibrairie()->pGetErreur()->vReinitialise();
@@ -161,7 +139,7 @@ void BM_Route(benchmark::State& state, const stROUTE& r, int nMo) {
         }
         benchmark::DoNotOptimize(st);
     }
-    double dPic = dMemoire("VmHWM");
+    double dPic = qxbench::dMemoire("VmHWM");
     const size_t nSortie = r.bResultatLarge ? nOctetsUTF8(st.pTexteW, st.nTexteW) : st.nOctets;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
     constexpr double kMo = 1024.0 * 1024.0;

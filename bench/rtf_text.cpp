@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/common/document_roads.h"
+#include "bench/common/memoire_bench.h"
 #include "foundation/texte.h"
 #include "foundation/xerror.h"
 #include "foundation/xystring.h"
@@ -39,30 +40,13 @@ const std::string& sPage() {
     return s;
 }
 
-double dMemoire(const char* pszCle) {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (f == nullptr) return 0;
-    char sz[256];
-    double d = 0;
-    size_t n = std::strlen(pszCle);
-    while (std::fgets(sz, sizeof(sz), f) != nullptr)
-        if (std::strncmp(sz, pszCle, n) == 0 && sz[n] == ':') d = std::atof(sz + n + 1) * 1024.0;
-    std::fclose(f);
-    return d;
-}
-
 void BM_PageHTML5VersTexte(benchmark::State& state) {
     const std::string& s = sPage();
     if (s.empty()) {
         state.SkipWithError("no page");
         return;
     }
-    malloc_trim(0);
-    const double dTenu = dMemoire("VmRSS");
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
+    const double dTenu = qxbench::dDebutMesure();
     size_t nTexte = 0;
     for (auto _ : state) {
         CXYStringW sTexte;
@@ -76,7 +60,7 @@ void BM_PageHTML5VersTexte(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
     state.counters["page_MB"] = double(s.size()) / kMo;
     state.counters["text_units"] = double(nTexte);
-    state.counters["own_MB"] = (dMemoire("VmHWM") - dTenu) / kMo;
+    state.counters["own_MB"] = (qxbench::dMemoire("VmHWM") - dTenu) / kMo;
 }
 // A fixed count of iterations when asked for.
 void vIterations(benchmark::internal::Benchmark* p) {
@@ -96,12 +80,7 @@ void BM_PageHTML5VersTexteRoute(benchmark::State& state) {
         state.SkipWithError("no page");
         return;
     }
-    malloc_trim(0);
-    const double dTenu = dMemoire("VmRSS");
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
+    const double dTenu = qxbench::dDebutMesure();
     for (auto _ : state) {
         state.PauseTiming();
         auto* pPage = static_cast<char*>(std::malloc(s.size()));
@@ -124,7 +103,7 @@ void BM_PageHTML5VersTexteRoute(benchmark::State& state) {
     }
     constexpr double kMo = 1024.0 * 1024.0;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.size()));
-    state.counters["own_MB"] = (dMemoire("VmHWM") - dTenu) / kMo;
+    state.counters["own_MB"] = (qxbench::dMemoire("VmHWM") - dTenu) / kMo;
 }
 BENCHMARK(BM_PageHTML5VersTexteRoute)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(vIterations);
 
