@@ -16,6 +16,23 @@ constexpr int kCodePageAnsi = -1; // the runtime's current ANSI code page
 constexpr int kCodePage1252 = 1252;
 constexpr int kCodePageUTF8 = 65001;
 
+// A well-formed UTF-8 sequence's first byte: its length (0 for a byte that starts none), the
+// value bits it carries, and the range the second byte must fall in (every later one is
+// 0x80-0xBF). The ranges keep out overlong forms, surrogates and values past U+10FFFF.
+struct stTETEUTF8 {
+    uint32_t nLongueur;
+    uint32_t nBits;
+    uint32_t nMin;
+    uint32_t nMax;
+};
+inline stTETEUTF8 stTeteUTF8(uint32_t b) {
+    if (b < 0x80) return {1, b, 0x80, 0xBF};
+    if (b >= 0xC2 && b <= 0xDF) return {2, b & 0x1F, 0x80, 0xBF};
+    if (b >= 0xE0 && b <= 0xEF) return {3, b & 0x0F, b == 0xE0 ? 0xA0u : 0x80u, b == 0xED ? 0x9Fu : 0xBFu};
+    if (b >= 0xF0 && b <= 0xF4) return {4, b & 0x07, b == 0xF0 ? 0x90u : 0x80u, b == 0xF4 ? 0x8Fu : 0xBFu};
+    return {0, 0, 0, 0};
+}
+
 // Lengths and copies.
 int nLongueurW(const char16_t* psz);
 int nLongueurA(const char* psz);

@@ -362,25 +362,10 @@ bool CHtmlVersTexteVisiteur::bRelitUTF8(char16_t* d, size_t& n) const {
             r++;
             continue;
         }
-        const uint32_t b0 = nOctet(c);
-        size_t nLong;
-        uint32_t cp, lo = 0x80, hi = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            nLong = 2;
-            cp = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            nLong = 3;
-            cp = b0 & 0x0F;
-            if (b0 == 0xE0) lo = 0xA0;
-            else if (b0 == 0xED) hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            nLong = 4;
-            cp = b0 & 0x07;
-            if (b0 == 0xF0) lo = 0x90;
-            else if (b0 == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
+        const stTETEUTF8 st = stTeteUTF8(nOctet(c));
+        if (st.nLongueur < 2) return false;
+        const size_t nLong = st.nLongueur;
+        uint32_t cp = st.nBits, lo = st.nMin, hi = st.nMax;
         if (n - r < nLong) return false;
         for (size_t k = 1; k < nLong; k++) {
             const uint32_t b = nOctet(d[r + k]);

@@ -668,23 +668,11 @@ bool bUTF8BienForme(const BYTE* p, int64_t n) {
             i++;
             continue;
         }
-        int nSuite = 0;
-        BYTE nMin = 0x80, nMax = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            nSuite = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            nSuite = 2;
-            if (b == 0xE0) nMin = 0xA0;
-            if (b == 0xED) nMax = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            nSuite = 3;
-            if (b == 0xF0) nMin = 0x90;
-            if (b == 0xF4) nMax = 0x8F;
-        } else {
-            return false;
-        }
+        const stTETEUTF8 st = stTeteUTF8(b);
+        if (st.nLongueur < 2) return false;
+        const int nSuite = int(st.nLongueur) - 1;
         if (n - i <= nSuite) return false;
-        if (p[i + 1] < nMin || p[i + 1] > nMax) return false;
+        if (p[i + 1] < st.nMin || p[i + 1] > st.nMax) return false;
         for (int k = 2; k <= nSuite; k++)
             if ((p[i + k] & 0xC0) != 0x80) return false;
         i += nSuite + 1;
