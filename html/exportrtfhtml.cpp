@@ -559,7 +559,8 @@ BOOL CExportRTFVersHTML::bExporteDocument(const CTTableauPtr<CElemLogiqueRTF>* p
 
 void CParseurRTFVersHTMLVisiteur::vOnFinParagraphe() {
     vCreeElementTexte();
-    auto* p = new (std::nothrow) CElemLogiqueRTF_Paragraphe(pGetDocument(), int(m_nParagraphes));
+    CDocumentRTF* pDocument = pGetDocument();
+    auto* p = new (pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Paragraphe(pDocument, int(m_nParagraphes));
     if (p == nullptr) return;
     if (m_nParagraphes < 0x7FFFFFFF) m_nParagraphes++;
     // No paragraph list here: only the model's reference stays.

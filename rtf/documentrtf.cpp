@@ -27,6 +27,8 @@ void CDocumentRTF::vVideElements() {
     tabAncien.vTransfere(*this);
     for (int i = 0; i < n; i++)
         if (pp[i] != nullptr) pp[i]->dwRelease();
+    // The next model starts a block of its own: this one goes with its last element.
+    m_clArene.vFerme();
 }
 
 void vTexteBrutElementsRTF(const CTTableauPtr<CElemLogiqueRTF>& tabElements, CXYString<char16_t>* pSortie) {

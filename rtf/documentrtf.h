@@ -12,6 +12,7 @@
 #include "foundation/tableau.h"
 #include "foundation/types.h"
 #include "foundation/xystring.h"
+#include "rtf/arenertf.h"
 #include "rtf/cachepolice.h"
 #include "platform/paint/peinture.h"
 #include "rtf/elemlogiquertf.h"
@@ -41,6 +42,8 @@ public:
     void vGetTexteBrut(CXYString<char16_t>* pSortie);
 
     CHashTableFont& clGetCachePolices() { return m_clPolices; }
+    // Where a builder places the elements and cells it makes for this document.
+    CAreneRTF* pGetArene() { return &m_clArene; }
     // Unique for the process: no two documents ever share it, even at one address.
     uint64_t nGetIdentifiant() const { return m_nIdentifiant; }
 
@@ -48,6 +51,7 @@ private:
     static uint64_t nNouvelIdentifiant();
 
     CHashTableFont m_clPolices;
+    CAreneRTF m_clArene;
     const uint64_t m_nIdentifiant;
 
 public:

@@ -33,6 +33,11 @@ int nVertical(IDestinationParseur* pDestination, int nTwips) {
 
 // ---- CElemLogiqueRTF
 
+// The arena places objects 8-aligned.
+static_assert(alignof(CElemLogiqueRTF_Texte) <= 8 && alignof(CElemLogiqueRTF_Tabulation) <= 8 &&
+              alignof(CElemLogiqueRTF_SautDePage) <= 8 && alignof(CElemLogiqueRTF_Image) <= 8 &&
+              alignof(CElemLogiqueRTF_Bookmark) <= 8 && alignof(CElemLogiqueRTF_Paragraphe) <= 8);
+
 CElemLogiqueRTF::CElemLogiqueRTF(CDocumentRTF* pDocument) : m_pDocument(pDocument) {
     // Born with the reference of whoever adds it to a document or a cell.
     nAddRef();

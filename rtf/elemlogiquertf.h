@@ -21,6 +21,7 @@
 #include "foundation/types.h"
 #include "foundation/xystring.h"
 #include "platform/paint/peinture.h"
+#include "rtf/arenertf.h"
 #include "rtf/miseenpagertf.h"
 
 class CCellLogiqueRTF;
@@ -41,6 +42,8 @@ struct stRECHERCHETEXTE;
 
 class CElemLogiqueRTF : public CQXUnknown {
 public:
+    // A model builder places its elements in the document's arena.
+    RTF_OBJET_ARENE
     explicit CElemLogiqueRTF(CDocumentRTF* pDocument);
     ~CElemLogiqueRTF() override = default;
 

@@ -477,7 +477,7 @@ void CParseurRtfVisteur::vDonneFormatsLibres(CElemLogiqueRTF_AvecStyleBase* p) {
 void CParseurRtfVisteur::vCreeElementTexte() {
     vDecodeOctets();
     if (m_sTexte.empty()) return;
-    auto* p = new (std::nothrow) CElemLogiqueRTF_Texte(m_pDocument);
+    auto* p = new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Texte(m_pDocument);
     if (p == nullptr) {
         m_sTexte.clear();
         return;
@@ -495,7 +495,7 @@ void CParseurRtfVisteur::vEcritTabulations() {
     }
     const LONG n = m_nTabulations;
     m_nTabulations = 0;
-    auto* p = new (std::nothrow) CElemLogiqueRTF_Tabulation(m_pDocument);
+    auto* p = new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Tabulation(m_pDocument);
     if (p == nullptr) return;
     p->vSetNbTabulations(n);
     if (m_nTabDefaut != 0) p->vSetLargeurDefaut(m_nTabDefaut);
@@ -533,7 +533,7 @@ void CParseurRtfVisteur::vTermineImage() {
         return;
     }
     m_sImage.push_back('\0');
-    auto* p = new (std::nothrow) CElemLogiqueRTF_Image(m_pDocument);
+    auto* p = new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Image(m_pDocument);
     if (p == nullptr) {
         m_sImage.clear();
         return;
@@ -629,7 +629,7 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
             vCreeElementTexte();
         } else if (bEst("page") && bModeTexte()) {
             vCreeElementTexte();
-            vAjouteElement(new (std::nothrow) CElemLogiqueRTF_SautDePage(m_pDocument));
+            vAjouteElement(new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_SautDePage(m_pDocument));
         }
     } else if (nMot == 5 && bEst("cbpat")) {
         vFondCellule(bAvecParametre ? nParametre : 0);
@@ -660,7 +660,7 @@ int CParseurRtfVisteur::bTexteDestination(int nDestination, const char16_t* pszT
     const std::u16string sNom = sDecodeOctetsRTF(nCodePage, sOctets);
     CTString clNom;
     clNom.vCopieN(sNom.data(), int(sNom.size()));
-    vAjouteElement(new (std::nothrow) CElemLogiqueRTF_Bookmark(
+    vAjouteElement(new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Bookmark(
         m_pDocument, nDestination == kDestinationSignetDebutRTF ? 1 : 0, clNom.pszGet()));
     return 1;
 }
@@ -695,7 +695,7 @@ void CParseurRtfVisteur::vDebutLigne(int bDebut, int nMot) {
         m_pDerniereLigne->vMasque();
     vCreeElementTexte();
     if (bDebut == 0) return;
-    auto* p = new (std::nothrow) CElemLogiqueRTF_Table(m_pDocument);
+    auto* p = new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Table(m_pDocument);
     if (p == nullptr) return;
     // Rows go to the document itself, also inside a table.
     const int n = m_pDocument->nGetNombre();

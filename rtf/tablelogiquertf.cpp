@@ -23,6 +23,9 @@ int64_t nAbs64(LONG n) { return n < 0 ? -int64_t(n) : int64_t(n); }
 
 } // namespace
 
+// The arena places objects 8-aligned.
+static_assert(alignof(CCellLogiqueRTF) <= 8 && alignof(CElemLogiqueRTF_Table) <= 8);
+
 CCellLogiqueRTF::~CCellLogiqueRTF() {
     const int n = m_tabContenu.nGetNombre();
     // The layout goes first: its portions point at the contents.
@@ -41,7 +44,7 @@ CElemLogiqueRTF_Table::~CElemLogiqueRTF_Table() {
 }
 
 CCellLogiqueRTF* CElemLogiqueRTF_Table::pAjouteCellule() {
-    auto* p = new (std::nothrow) CCellLogiqueRTF;
+    auto* p = new (m_pDocument != nullptr ? m_pDocument->pGetArene() : nullptr, std::nothrow) CCellLogiqueRTF;
     if (p == nullptr) return nullptr;
     const int n = m_tabCellules.nGetNombre();
     m_tabCellules.vAjoute(p);

@@ -22,6 +22,7 @@ class CElemLogiqueRTF_Table;
 // reference on each element), its definition with resolved colours, and its layout.
 class CCellLogiqueRTF {
 public:
+    RTF_OBJET_ARENE
     CCellLogiqueRTF() = default;
     CCellLogiqueRTF(const CCellLogiqueRTF&) = delete;
     CCellLogiqueRTF& operator=(const CCellLogiqueRTF&) = delete;
