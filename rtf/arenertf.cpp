@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 // The word before each object: its block, or null for a heap object.
@@ -10,6 +14,31 @@ constexpr size_t kEntete = sizeof(void*);
 constexpr size_t nArrondi8(size_t n) { return (n + 7) & ~size_t(7); }
 
 } // namespace
+
+CAreneRTF::stBLOC* CAreneRTF::pNouveauBloc(size_t nTaille) noexcept {
+    void* p = nullptr;
+#if defined(__linux__)
+    if (nTaille >= kTailleMappee) {
+        p = mmap(nullptr, nTaille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+    }
+#endif
+    if (p == nullptr) p = std::malloc(nTaille);
+    if (p == nullptr) return nullptr;
+    return new (p) stBLOC{{1}, nTaille};
+}
+
+void CAreneRTF::vLibereBloc(stBLOC* p) noexcept {
+    const size_t nTaille = p->nTaille;
+    p->~stBLOC();
+#if defined(__linux__)
+    if (nTaille >= kTailleMappee) {
+        munmap(p, nTaille);
+        return;
+    }
+#endif
+    std::free(p);
+}
 
 void* CAreneRTF::pAlloueTas(size_t n) noexcept {
     if (n > SIZE_MAX - 2 * kEntete) return nullptr;
@@ -23,12 +52,13 @@ void* CAreneRTF::pAlloue(size_t n) noexcept {
     if (n > kTailleMaxObjet) return pAlloueTas(n);
     const size_t nPlace = kEntete + nArrondi8(n == 0 ? 1 : n);
     if (m_pBloc == nullptr || size_t(m_pFin - m_pLibre) < nPlace) {
-        vFerme();
-        auto* pBloc = static_cast<std::byte*>(std::malloc(kTailleBloc));
+        vQuitteBloc();
+        stBLOC* pBloc = pNouveauBloc(m_nTailleSuivante);
         if (pBloc == nullptr) return pAlloueTas(n);
-        m_pBloc = new (pBloc) stBLOC{{1}, 0};
-        m_pLibre = pBloc + sizeof(stBLOC);
-        m_pFin = pBloc + kTailleBloc;
+        m_pBloc = pBloc;
+        m_pLibre = reinterpret_cast<std::byte*>(pBloc) + sizeof(stBLOC);
+        m_pFin = reinterpret_cast<std::byte*>(pBloc) + pBloc->nTaille;
+        if (m_nTailleSuivante < kDernierBloc) m_nTailleSuivante *= 2;
     }
     std::byte* p = m_pLibre;
     m_pLibre += nPlace;
@@ -38,13 +68,15 @@ void* CAreneRTF::pAlloue(size_t n) noexcept {
 }
 
 void CAreneRTF::vFerme() noexcept {
+    vQuitteBloc();
+    m_nTailleSuivante = kPremierBloc;
+}
+
+void CAreneRTF::vQuitteBloc() noexcept {
     stBLOC* p = m_pBloc;
     m_pBloc = nullptr;
     m_pLibre = m_pFin = nullptr;
-    if (p != nullptr && p->nVivants.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        p->~stBLOC();
-        std::free(p);
-    }
+    if (p != nullptr && p->nVivants.fetch_sub(1, std::memory_order_acq_rel) == 1) vLibereBloc(p);
 }
 
 void CAreneRTF::vLibere(void* p) noexcept {
@@ -55,8 +87,5 @@ void CAreneRTF::vLibere(void* p) noexcept {
         std::free(pEntete);
         return;
     }
-    if (pBloc->nVivants.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        pBloc->~stBLOC();
-        std::free(pBloc);
-    }
+    if (pBloc->nVivants.fetch_sub(1, std::memory_order_acq_rel) == 1) vLibereBloc(pBloc);
 }

@@ -29,8 +29,8 @@ public:
     // Room for an object of n bytes, 8-aligned, in the current block or a new one; a large
     // object, and any object when no block can be had, goes to the heap. Null when no memory.
     void* pAlloue(size_t n) noexcept;
-    // Lets go of the current block: the next object starts a new one, and the current one
-    // goes with its last object.
+    // Lets go of the current block: the next object starts a new one, of the first size, and
+    // the current one goes with its last object.
     void vFerme() noexcept;
 
     // The heap's version of pAlloue, for objects made outside any arena.
@@ -38,21 +38,29 @@ public:
     // Frees an object of pAlloue or pAlloueTas (null is ignored).
     static void vLibere(void* p) noexcept;
 
-    // Bytes a block holds, header included.
-    static constexpr size_t kTailleBloc = size_t(256) << 10;
+    // Blocks grow from the first size to the last, doubling: a small document takes little,
+    // a large one few blocks. Blocks from kTailleMappee on are mapped on their own, never
+    // mixed into the heap: once freed they are given back at once.
+    static constexpr size_t kPremierBloc = size_t(8) << 10;
+    static constexpr size_t kDernierBloc = size_t(1) << 20;
+    static constexpr size_t kTailleMappee = size_t(256) << 10;
     // Objects above this size go to the heap.
-    static constexpr size_t kTailleMaxObjet = kTailleBloc / 8;
+    static constexpr size_t kTailleMaxObjet = kPremierBloc / 4;
 
 private:
     struct stBLOC {
         std::atomic<int64_t> nVivants;
-        int64_t nReserve;
+        size_t nTaille;
     };
     static_assert(sizeof(stBLOC) % 8 == 0);
+    static stBLOC* pNouveauBloc(size_t nTaille) noexcept;
+    static void vLibereBloc(stBLOC* p) noexcept;
+    void vQuitteBloc() noexcept;
 
     stBLOC* m_pBloc = nullptr;
     std::byte* m_pLibre = nullptr;
     std::byte* m_pFin = nullptr;
+    size_t m_nTailleSuivante = kPremierBloc;
 };
 
 // The operators of a class whose objects the arena may place. Its objects must not need more
