@@ -71,6 +71,7 @@ bool bMemesOctetsFace(const char16_t* a, const char16_t* b) {
 
 std::atomic<bool> gbRaccourciEtat{true};
 std::atomic<bool> gbTexteParRun{true};
+std::atomic<bool> gbMemoFormats{true};
 
 // Marks the state to be compared again, on entering a call of the reader and on leaving it
 // (what the call changed after a character it wrote counts too).
@@ -89,6 +90,7 @@ private:
 
 void CParseurRtfVisteur::vActiveRaccourciEtat(bool bActif) { gbRaccourciEtat.store(bActif, std::memory_order_relaxed); }
 void CParseurRtfVisteur::vActiveTexteParRun(bool bActif) { gbTexteParRun.store(bActif, std::memory_order_relaxed); }
+void CParseurRtfVisteur::vActiveMemoFormats(bool bActif) { gbMemoFormats.store(bActif, std::memory_order_relaxed); }
 
 void CParseurRtfVisteur::vSetEtatLecteur(stETATGROUPERTF* pEtat) {
     CEtatAVerifier clVerif(m_bEtatAVerifier);
@@ -417,7 +419,68 @@ void CParseurRtfVisteur::vOnFinParagraphe() { vAjouteUnite(u'\n'); }
 
 // ---- Elements
 
+bool CParseurRtfVisteur::bCleFormats(stCLEFORMATS* pCle) const {
+    static_assert(sizeof(stCLEFORMATS) % 8 == 0 && sizeof(stCLEFORMATS) == 19 * sizeof(LONG) + sizeof(pCle->szFace));
+    const stETATCARACTEREHTML& e = m_stCar;
+    const stPARAGRAPHEHTML& r = m_stParagraphe;
+    if (m_nPoliceDefinie == 0 && e.szFaceEmise[0] == 0 && e.nDemiPointsEmis == 0 && !m_tabPolices.empty())
+        return false;
+    *pCle = stCLEFORMATS{e.nDemiPointsEmis,
+                         e.clrTexteEmis,
+                         e.clrFondEmis,
+                         e.bSouligneEmis,
+                         e.bItaliqueEmis,
+                         e.bGrasEmis,
+                         e.bBarreEmis,
+                         e.nPositionEmise,
+                         e.nInterligneEmis,
+                         e.bInterligneMultipleEmis,
+                         e.nEspaceAvantEmis,
+                         m_bParagrapheEnAttente ? e.nEspaceApresEmis : 0,
+                         r.nAlignement,
+                         r.bRetrait,
+                         r.nRetrait,
+                         r.bMargeGauche,
+                         r.nMargeGauche,
+                         m_nResolution > 0 ? m_nResolution : 96,
+                         r.bListe,
+                         {}};
+    std::memcpy(pCle->szFace, e.szFaceEmise, sizeof(pCle->szFace));
+    return true;
+}
+
 void CParseurRtfVisteur::vAppliqueFormat(CElemLogiqueRTF_Texte* p) {
+    stCLEFORMATS stCle;
+    // Only a run still on the initial records is made of its key alone.
+    if (!gbMemoFormats.load(std::memory_order_relaxed) || !p->clGetFormats().bInitial() || !bCleFormats(&stCle)) {
+        vAppliqueFormatComplet(p);
+        return;
+    }
+    if (m_tabMemoFormats == nullptr) {
+        m_tabMemoFormats.reset(new (std::nothrow) stMEMOFORMATS[size_t(1) << kBitsMemoFormats]);
+        if (m_tabMemoFormats == nullptr) {
+            vAppliqueFormatComplet(p);
+            return;
+        }
+    }
+    uint64_t nHache = 0;
+    for (size_t i = 0; i < sizeof(stCle); i += 8) {
+        uint64_t x;
+        std::memcpy(&x, reinterpret_cast<const char*>(&stCle) + i, 8);
+        nHache = (nHache ^ x) * 0x9E3779B97F4A7C15ull;
+    }
+    stMEMOFORMATS& m = m_tabMemoFormats[nHache >> (64 - kBitsMemoFormats)];
+    if (m.bPlein && std::memcmp(&m.stCle, &stCle, sizeof(stCle)) == 0) {
+        p->vSetFormats(m.clFormats);
+        return;
+    }
+    vAppliqueFormatComplet(p);
+    m.stCle = stCle;
+    m.clFormats = p->clGetFormats();
+    m.bPlein = true;
+}
+
+void CParseurRtfVisteur::vAppliqueFormatComplet(CElemLogiqueRTF_Texte* p) {
     vDonneFormatsLibres(p);
     const stETATCARACTEREHTML& e = m_stCar;
     p->vSetPolice(e.szFaceEmise);

@@ -65,6 +65,9 @@ public:
     // Tests: with false, runs of text are taken byte by byte and every byte is decoded by its
     // code page (the output is the same).
     static void vActiveTexteParRun(bool bActif);
+    // Tests: with false, every run's records are set one by one, also when a recent run had
+    // the same emitted state (the records are the same).
+    static void vActiveMemoFormats(bool bActif);
 
     // The producer's operations: nothing is written.
     int nCaractereSpecial(int nId) override;
@@ -151,4 +154,27 @@ protected:
     CFormatsRTF m_clFormatsLibres;
     // What was last set on a row, which the next rows share where equal.
     stPARTAGELIGNES m_stPartageLignes;
+
+    // Everything a fresh run's records are made of: equal keys make equal records. Plain
+    // fields without padding, compared and hashed as bytes.
+    struct stCLEFORMATS {
+        LONG nDemiPoints, clrTexte, clrFond, bSouligne, bItalique, bGras, bBarre, nPosition;
+        LONG nInterligne, bInterligneMultiple, nEspaceAvant, nEspaceApres;
+        LONG nAlignement, bRetrait, nRetrait, bMargeGauche, nMargeGauche, nResolution, bListe;
+        char16_t szFace[kTailleNomPoliceHTML];
+    };
+    struct stMEMOFORMATS {
+        stCLEFORMATS stCle;
+        CFormatsRTF clFormats;
+        bool bPlein = false;
+    };
+    // The records recent runs were given, by a hash of their key: a run of the same key shares
+    // them without setting them again.
+    static constexpr int kBitsMemoFormats = 6;
+    std::unique_ptr<stMEMOFORMATS[]> m_tabMemoFormats;
+    // The key of a fresh run's records (false: the records depend on more, as for text before
+    // any font).
+    bool bCleFormats(stCLEFORMATS* pCle) const;
+    // The records of a run, set one by one.
+    void vAppliqueFormatComplet(CElemLogiqueRTF_Texte* pElement);
 };
