@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "foundation/xystring.h"
 #include "rtf/destinationrtf.h"
@@ -83,9 +84,15 @@ void CElemLogiqueRTF_Table::vFixeFormatLigne(const CDefLigneRTF* pDefinition, co
     if (pDefinition == nullptr) return;
     if (pPartage != nullptr && pPartage->clFormat.bEgal(pDefinition->stFormat)) {
         m_clFormat = pPartage->clFormat;
+    } else if (pPartage != nullptr && pPartage->clFormatAvant.bEgal(pDefinition->stFormat)) {
+        m_clFormat = pPartage->clFormatAvant;
+        std::swap(pPartage->clFormat, pPartage->clFormatAvant);
     } else {
         m_clFormat.vAffecte(pDefinition->stFormat);
-        if (pPartage != nullptr) pPartage->clFormat = m_clFormat;
+        if (pPartage != nullptr) {
+            pPartage->clFormatAvant = std::move(pPartage->clFormat);
+            pPartage->clFormat = m_clFormat;
+        }
     }
     int64_t nBord = 0;
     const int n = pDefinition->nGetNbCellules();

@@ -48,9 +48,11 @@ private:
 };
 
 // What the rows a builder makes share with the row before them: the row's format and the
-// cells' definitions, by index.
+// cells' definitions, by index. A row format is also shared with the one before the last:
+// a row's definition is often followed by a short one that ends it.
 struct stPARTAGELIGNES {
     CEnregistrementPartage<stFORMATLIGNERTF> clFormat;
+    CEnregistrementPartage<stFORMATLIGNERTF> clFormatAvant;
     std::vector<CEnregistrementPartage<CRTFCell>> tabCellules;
 };
 
