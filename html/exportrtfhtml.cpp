@@ -638,31 +638,40 @@ bool CParseurRTFVersHTML::bPageUTF8BienFormee() const { return bUTF8BienForme(pG
 
 bool bUTF8BienForme(const BYTE* p, int64_t n) {
     if (p == nullptr) return n == 0;
+    // No high bit and no zero byte among the eight.
+    const auto bHuitASCII = [p](int64_t i) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        return (v & 0x8080808080808080ull) == 0 && ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0;
+    };
     int64_t i = 0;
     while (i < n) {
 #if defined(__SSE2__)
-        // ASCII 32 bytes at a time: no high bit and no zero byte.
+        // ASCII 32 bytes at a time: no high bit and no zero byte. Otherwise straight to the
+        // first byte that is not plain ASCII, below.
         if (i + 32 <= n) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
             const __m128i zero = _mm_setzero_si128();
-            const __m128i nuls = _mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero));
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), nuls)) == 0) {
+            const unsigned nA = unsigned(_mm_movemask_epi8(_mm_or_si128(a, _mm_cmpeq_epi8(a, zero))));
+            const unsigned nB = unsigned(_mm_movemask_epi8(_mm_or_si128(b, _mm_cmpeq_epi8(b, zero))));
+            const uint32_t nMasque = nA | (nB << 16);
+            if (nMasque == 0) {
                 i += 32;
                 continue;
             }
+            i += __builtin_ctz(nMasque);
+        } else if (i + 8 <= n && bHuitASCII(i)) {
+            i += 8;
+            continue;
+        }
+#else
+        // ASCII eight bytes at a time.
+        if (i + 8 <= n && bHuitASCII(i)) {
+            i += 8;
+            continue;
         }
 #endif
-        // ASCII eight bytes at a time.
-        if (i + 8 <= n) {
-            uint64_t v;
-            std::memcpy(&v, p + i, 8);
-            // No high bit and no zero byte among the eight.
-            if ((v & 0x8080808080808080ull) == 0 && ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0) {
-                i += 8;
-                continue;
-            }
-        }
         const BYTE b = p[i];
         if (b == 0) return false;
         if (b < 0x80) {

@@ -351,6 +351,58 @@ TEST(ExportRTFVersHTML, PageUTF8) {
     }
 }
 
+// The check against a plain decoder, byte by byte, on long texts where sequences, bad bytes
+// and NULs come several to a wide step, at every offset.
+TEST(ExportRTFVersHTML, PageUTF8CommeDecodeurSimple) {
+    const auto bSimple = [](const std::string& s) {
+        size_t i = 0;
+        while (i < s.size()) {
+            const unsigned char b = static_cast<unsigned char>(s[i]);
+            if (b == 0) return false;
+            size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+            if (n == 0 || i + n > s.size()) return false;
+            uint32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+            for (size_t k = 1; k < n; k++) {
+                const unsigned char d = static_cast<unsigned char>(s[i + k]);
+                if ((d & 0xC0) != 0x80) return false;
+                c = (c << 6) | (d & 0x3F);
+            }
+            if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
+                return false;
+            i += n;
+        }
+        return true;
+    };
+    const char* const tabMorceaux[] = {"a", "bcdefgh", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xED\x9F\xBF",
+                                       "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", " ", "0123456789abcdefghijklmnopqrstuv"};
+    const char* const tabFautes[] = {"\x80", "\xC3", "\xC0\xAF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                     "\xF5", "\xFF", "\xE2\x28\xA1"};
+    uint32_t nAlea = 12345;
+    const auto nSuivant = [&nAlea](uint32_t n) {
+        nAlea = nAlea * 1103515245u + 12345u;
+        return (nAlea >> 8) % n;
+    };
+    int nFaux = 0;
+    for (int nCas = 0; nCas < 3000; nCas++) {
+        std::string s;
+        const uint32_t nMorceaux = 1 + nSuivant(60);
+        for (uint32_t k = 0; k < nMorceaux; k++) s += tabMorceaux[nSuivant(std::size(tabMorceaux))];
+        // One fault in most texts, anywhere.
+        if (nCas % 4 != 0) {
+            const size_t nOu = nSuivant(uint32_t(s.size() + 1));
+            if (nCas % 7 == 0)
+                s.insert(nOu, 1, '\0');
+            else
+                s.insert(nOu, tabFautes[nSuivant(std::size(tabFautes))]);
+        }
+        const bool bAttendu = bSimple(s);
+        nFaux += bAttendu ? 0 : 1;
+        EXPECT_EQ(bUTF8BienForme(reinterpret_cast<const BYTE*>(s.data()), int64_t(s.size())), bAttendu) << nCas;
+    }
+    EXPECT_GT(nFaux, 1000);
+    EXPECT_LT(nFaux, 3000);
+}
+
 // Every corpus RTF file, and a generated one of many formats in turns, with the bytes the
 // model builder takes apart from the run in force (quotes in italic Times, 0xA1, Unicode
 // fallbacks, line ends inside text, a font table read as text).
