@@ -298,7 +298,15 @@ void* CHtmlElement::operator new(size_t n) { return pAlloueNoeud(n); }
 
 void CHtmlElement::operator delete(CHtmlElement* p, std::destroying_delete_t) noexcept {
     const bool bPrive = p->m_bTasPrive;
-    p->~CHtmlElement();
+    switch (p->m_nType) {
+    case HTML_RACINE: static_cast<CHtmlRacine*>(p)->~CHtmlRacine(); break;
+    case HTML_OUVRANTE: static_cast<CHtmlBaliseOuvrante*>(p)->~CHtmlBaliseOuvrante(); break;
+    case HTML_FERMANTE: static_cast<CHtmlBaliseFermante*>(p)->~CHtmlBaliseFermante(); break;
+    case HTML_SOLITAIRE: static_cast<CHtmlBaliseSolitaire*>(p)->~CHtmlBaliseSolitaire(); break;
+    case HTML_DOCTYPE: static_cast<CHtmlBaliseDoctype*>(p)->~CHtmlBaliseDoctype(); break;
+    case HTML_TEXTE: static_cast<CHtmlTexte*>(p)->~CHtmlTexte(); break;
+    default: static_cast<CHtmlCommentaire*>(p)->~CHtmlCommentaire(); break;
+    }
     if (!bPrive) vLibereTas(p);
 }
 
@@ -307,7 +315,7 @@ void CHtmlElement::operator delete(void* p) noexcept { vLibereSansObjet(p); }
 uint64_t CHtmlElement::nTasStandardDansPrive() { return gnTasStandardDansPrive.load(std::memory_order_relaxed); }
 void CHtmlElement::vSignaleTasStandard() { gnTasStandardDansPrive.fetch_add(1, std::memory_order_relaxed); }
 
-CHtmlElement::~CHtmlElement() { vDetache(); }
+CHtmlElement::~CHtmlElement() { vDetache(true, false); }
 
 CHtmlRacine* CHtmlElement::pGetRacine() const { return static_cast<CHtmlRacine*>(pTrouveRacine()); }
 
@@ -344,16 +352,18 @@ void CHtmlElement::vSignaleChangement() const {
 }
 
 int CHtmlElement::nGetTailleHTML() const {
+    if (m_nType == HTML_RACINE) return static_cast<const CHtmlRacine*>(this)->nGetTailleHTML();
     CHtmlRacine* pRacine = pGetRacine();
     return pRacine != nullptr && pRacine != this ? pRacine->nGetTailleHTML() : 3;
 }
 
 void CHtmlElement::vSetTailleHTML(int nTaille) {
+    if (m_nType == HTML_RACINE) return static_cast<CHtmlRacine*>(this)->vSetTailleHTML(nTaille);
     CHtmlRacine* pRacine = pGetRacine();
     if (pRacine != nullptr && pRacine != this) pRacine->vSetTailleHTML(nTaille);
 }
 
-void CHtmlElement::vDetache(bool bSignale) {
+void CHtmlElement::vDetache(bool bSignale, bool bVivant) {
     if (m_pParent == nullptr && m_pPrecedent == nullptr && m_pSuivant == nullptr) return;
     if (m_pParent != nullptr) {
         if (bSignale) vSignaleChangement();
@@ -365,7 +375,8 @@ void CHtmlElement::vDetache(bool bSignale) {
     m_pParent = nullptr;
     m_pPrecedent = m_pSuivant = nullptr;
     // Only an opening tag that is still one (not being destroyed) keeps a root.
-    if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = nullptr;
+    if (bVivant)
+        if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = nullptr;
 }
 
 void CHtmlElement::vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant) {
@@ -465,6 +476,7 @@ bool CHtmlBalise::bDiffereVoisin(eCODEBALISE nNom) const {
 
 int CHtmlBalise::vGetTypeSaut(BOOL* pbSaut, int nMode) {
     (void)nMode;
+    if (m_nType == HTML_DOCTYPE || m_nType == HTML_RACINE) return 0;
     BOOL bIgnore = FALSE;
     BOOL& bSaut = pbSaut != nullptr ? *pbSaut : bIgnore;
     const eCODEBALISE N = eCODEBALISE(m_nCode);
@@ -536,12 +548,25 @@ BOOL CHtmlBaliseOuvrante::bAjouteEnfant(CHtmlElement* pNoeud, CHtmlElement* pAva
     return TRUE;
 }
 
-int CHtmlBaliseOuvrante::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteBaliseOuvrante(this); }
-int CHtmlBaliseFermante::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteBaliseFermante(this); }
-int CHtmlBaliseSolitaire::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteBaliseSolitaire(this); }
-int CHtmlBaliseDoctype::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteDoctype(this); }
-int CHtmlCommentaire::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteCommentaire(this); }
-int CHtmlTexte::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteTexte(this); }
+int CHtmlElement::nAccepte(IHtmlVisiteur* pVisiteur) {
+    switch (m_nType) {
+    case HTML_RACINE:
+    case HTML_OUVRANTE: return pVisiteur->nVisiteBaliseOuvrante(static_cast<CHtmlBaliseOuvrante*>(this));
+    case HTML_FERMANTE: return pVisiteur->nVisiteBaliseFermante(static_cast<CHtmlBaliseFermante*>(this));
+    case HTML_SOLITAIRE: return pVisiteur->nVisiteBaliseSolitaire(static_cast<CHtmlBaliseSolitaire*>(this));
+    case HTML_DOCTYPE: return pVisiteur->nVisiteDoctype(static_cast<CHtmlBaliseDoctype*>(this));
+    case HTML_TEXTE: return pVisiteur->nVisiteTexte(static_cast<CHtmlTexte*>(this));
+    default: return pVisiteur->nVisiteCommentaire(static_cast<CHtmlCommentaire*>(this));
+    }
+}
+
+BOOL CHtmlElement::bFinDeBloc() const {
+    return m_nType == HTML_FERMANTE ? static_cast<const CHtmlBaliseFermante*>(this)->bFinDeBloc() : FALSE;
+}
+
+BOOL CHtmlElement::bSautRedondant() const {
+    return m_nType == HTML_SOLITAIRE ? static_cast<const CHtmlBaliseSolitaire*>(this)->bSautRedondant() : FALSE;
+}
 
 BOOL CHtmlBaliseFermante::bFinDeBloc() const {
     // The chain: a closing tag that is the last child of a parent with a next sibling answers

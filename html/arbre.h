@@ -180,23 +180,26 @@ class CHtmlElement {
 public:
     CHtmlElement(const CHtmlElement&) = delete;
     CHtmlElement& operator=(const CHtmlElement&) = delete;
-    // Unlinks the node from its parent and siblings.
-    virtual ~CHtmlElement();
+    // Unlinks the node from its parent and siblings. Nodes have no table of virtual
+    // functions (a large page's tree has millions of them): what varies with the kind is
+    // chosen on nType, and delete destroys a node as its kind.
+    ~CHtmlElement();
 
     // Calls the visitor operation of the node's kind and answers it.
-    virtual int nAccepte(IHtmlVisiteur* pVisiteur) = 0;
-    // nGetType without a virtual call.
+    int nAccepte(IHtmlVisiteur* pVisiteur);
     int nType() const { return m_nType; }
-    virtual int nGetType() const = 0;
-    // The name (tags) or the text (texts, comments).
-    virtual const char16_t* psGetNom() const { return m_pszNom; }
+    int nGetType() const { return m_nType; }
+    // The name (tags) or the text (texts, comments; the merged text for a text node).
+    const char16_t* psGetNom() const { return m_pszNom; }
     // The document's current HTML font size, kept by the root (3 without one).
-    virtual int nGetTailleHTML() const;
-    virtual void vSetTailleHTML(int nTaille);
+    int nGetTailleHTML() const;
+    void vSetTailleHTML(int nTaille);
     // The node itself for opening tags and the root, else null.
-    virtual CHtmlBaliseOuvrante* pGetBaliseOuvrante() { return nullptr; }
-    virtual BOOL bFinDeBloc() const { return FALSE; }
-    virtual BOOL bSautRedondant() const { return FALSE; }
+    inline CHtmlBaliseOuvrante* pGetBaliseOuvrante();
+    // Closing tags (CHtmlBaliseFermante::bFinDeBloc), else FALSE.
+    BOOL bFinDeBloc() const;
+    // Void tags (CHtmlBaliseSolitaire::bSautRedondant), else FALSE.
+    BOOL bSautRedondant() const;
 
     // Detaches the node from where it is, then links it under pParent, just before pAvant
     // (a child of pParent) when given, else as the last child. The node keeps its children.
@@ -221,7 +224,8 @@ protected:
     friend class CHtmlBaliseOuvrante;
     friend class CHtmlListeAttributs;
     CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType);
-    void vDetache(bool bSignale = true);
+    // bVivant: the node is not being destroyed (an opening tag then forgets its root).
+    void vDetache(bool bSignale = true, bool bVivant = true);
 
     char16_t* m_pszNom;
     CHtmlBaliseOuvrante* m_pParent = nullptr;
@@ -243,10 +247,10 @@ private:
 // '/' and '\' at both ends, then upper-cased through the character service).
 class CHtmlBalise : public CHtmlElement {
 public:
-    ~CHtmlBalise() override;
+    ~CHtmlBalise();
     // The line-break kind of the tag for the writers (0, 1 or 2), with the writer's pending
-    // break flag; the mode word is not used by the tree.
-    virtual int vGetTypeSaut(BOOL* pbSautEnAttente, int nMode);
+    // break flag; the mode word is not used by the tree. Always 0 for declarations and roots.
+    int vGetTypeSaut(BOOL* pbSautEnAttente, int nMode);
 
     // The first attribute named exactly so (names are upper case), null when none.
     CHtmlAttribut* pGetAttribut(const char16_t* pszNom) const;
@@ -284,11 +288,7 @@ public:
         : CHtmlBaliseOuvrante(stNom, pAttributs, HTML_OUVRANTE) {}
     // Destroys the children (their subtrees first, in order, without recursion), then the
     // attributes, then unlinks.
-    ~CHtmlBaliseOuvrante() override;
-
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_OUVRANTE; }
-    CHtmlBaliseOuvrante* pGetBaliseOuvrante() override { return this; }
+    ~CHtmlBaliseOuvrante();
 
     // Adds a child before pAvant (a child of this tag) or at the end. A text node inserted
     // just after another text node is merged into it instead: answers 0, and the caller
@@ -323,11 +323,9 @@ public:
     CHtmlBaliseFermante(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
         : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_FERMANTE) {}
     CHtmlBaliseFermante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_FERMANTE) {}
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_FERMANTE; }
     // 1 for a DIV; else, when this is the last child of a parent that has a next sibling,
     // that sibling's answer; else 0. A loop, not a recursion.
-    BOOL bFinDeBloc() const override;
+    BOOL bFinDeBloc() const;
 
     // The answer is kept with the root's change count at the time (a chain of closing tags is
     // then walked once, however many of its tags are asked).
@@ -338,10 +336,8 @@ public:
     CHtmlBaliseSolitaire(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
         : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_SOLITAIRE) {}
     CHtmlBaliseSolitaire(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_SOLITAIRE) {}
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_SOLITAIRE; }
     // A BR whose next sibling ends a block.
-    BOOL bSautRedondant() const override;
+    BOOL bSautRedondant() const;
 };
 
 class CHtmlBaliseDoctype : public CHtmlBalise {
@@ -349,19 +345,14 @@ public:
     CHtmlBaliseDoctype(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
         : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_DOCTYPE) {}
     CHtmlBaliseDoctype(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_DOCTYPE) {}
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_DOCTYPE; }
-    int vGetTypeSaut(BOOL*, int) override { return 0; }
 };
 
 // The root: an opening tag with the empty name that keeps the document's HTML font size.
 class CHtmlRacine : public CHtmlBaliseOuvrante {
 public:
     CHtmlRacine() : CHtmlBaliseOuvrante(stNOMBALISE{nullptr, CODE_AUTRE}, nullptr, HTML_RACINE) {}
-    int nGetType() const override { return HTML_RACINE; }
-    int nGetTailleHTML() const override { return m_nTailleHTML; }
-    void vSetTailleHTML(int nTaille) override { m_nTailleHTML = nTaille; }
-    int vGetTypeSaut(BOOL*, int) override { return 0; }
+    int nGetTailleHTML() const { return m_nTailleHTML; }
+    void vSetTailleHTML(int nTaille) { m_nTailleHTML = nTaille; }
 
 private:
     friend class CHtmlElement;
@@ -369,6 +360,10 @@ private:
     uint32_t m_nVersion = 0;
     int m_nTailleHTML = 3;
 };
+
+inline CHtmlBaliseOuvrante* CHtmlElement::pGetBaliseOuvrante() {
+    return m_nType == HTML_OUVRANTE || m_nType == HTML_RACINE ? static_cast<CHtmlBaliseOuvrante*>(this) : nullptr;
+}
 
 inline uint32_t CHtmlBaliseOuvrante::nGetVersion() const {
     return m_nType == HTML_RACINE ? static_cast<const CHtmlRacine*>(this)->m_nVersion : 0;
@@ -396,18 +391,12 @@ inline void CHtmlBaliseOuvrante::vAjouteDernierEnfant(CHtmlElement* pNoeud) {
 class CHtmlCommentaire : public CHtmlElement {
 public:
     explicit CHtmlCommentaire(char16_t* pszTexte) : CHtmlElement(pszTexte, HTML_COMMENTAIRE) {}
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_COMMENTAIRE; }
 };
 
 class CHtmlTexte : public CHtmlElement {
 public:
     explicit CHtmlTexte(char16_t* pszTexte) : CHtmlElement(pszTexte, HTML_TEXTE) {}
-    ~CHtmlTexte() override;
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_TEXTE; }
-    // The merged text when another text was merged in, else the node's own text.
-    const char16_t* psGetNom() const override { return m_pszNom; }
+    ~CHtmlTexte();
 
     // Appends a text to the merged text (which first takes the node's own text). Grows
     // geometrically, so merging many runs stays linear; throws std::bad_alloc when refused.
