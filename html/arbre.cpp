@@ -292,7 +292,8 @@ void CHtmlListeAttributs::operator delete(CHtmlListeAttributs* p, std::destroyin
 char16_t CHtmlElement::m_szVide[1] = {0};
 
 CHtmlElement::CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType)
-    : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nType(uint8_t(nType)), m_bTasPrive(bVientDuTasPrive(this)) {}
+    : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nType(uint8_t(nType)), m_bTasPrive(bVientDuTasPrive(this)),
+      m_bFermanteAttributs(0) {}
 
 void* CHtmlElement::operator new(size_t n) { return pAlloueNoeud(n); }
 
@@ -301,7 +302,12 @@ void CHtmlElement::operator delete(CHtmlElement* p, std::destroying_delete_t) no
     switch (p->m_nType) {
     case HTML_RACINE: static_cast<CHtmlRacine*>(p)->~CHtmlRacine(); break;
     case HTML_OUVRANTE: static_cast<CHtmlBaliseOuvrante*>(p)->~CHtmlBaliseOuvrante(); break;
-    case HTML_FERMANTE: static_cast<CHtmlBaliseFermante*>(p)->~CHtmlBaliseFermante(); break;
+    case HTML_FERMANTE:
+        if (p->m_bFermanteAttributs)
+            static_cast<CHtmlBaliseFermanteAttributs*>(p)->~CHtmlBaliseFermanteAttributs();
+        else
+            static_cast<CHtmlBaliseFermante*>(p)->~CHtmlBaliseFermante();
+        break;
     case HTML_SOLITAIRE: static_cast<CHtmlBaliseSolitaire*>(p)->~CHtmlBaliseSolitaire(); break;
     case HTML_DOCTYPE: static_cast<CHtmlBaliseDoctype*>(p)->~CHtmlBaliseDoctype(); break;
     case HTML_TEXTE: static_cast<CHtmlTexte*>(p)->~CHtmlTexte(); break;
@@ -364,41 +370,49 @@ void CHtmlElement::vSetTailleHTML(int nTaille) {
 }
 
 void CHtmlElement::vDetache(bool bSignale, bool bVivant) {
-    if (m_pParent == nullptr && m_pPrecedent == nullptr && m_pSuivant == nullptr) return;
-    if (m_pParent != nullptr) {
+    if (m_pParent == nullptr && m_pAvant == nullptr && m_pSuivant == nullptr) return;
+    // Linked nodes always have a parent: its first child's previous link is the last child.
+    if (CHtmlBaliseOuvrante* pParent = m_pParent) {
         if (bSignale) vSignaleChangement();
-        if (m_pParent->m_pPremier == this) m_pParent->m_pPremier = m_pSuivant;
-        if (m_pParent->m_pDernier == this) m_pParent->m_pDernier = m_pPrecedent;
+        if (pParent->m_pPremier == this) {
+            pParent->m_pPremier = m_pSuivant;
+            if (m_pSuivant != nullptr) m_pSuivant->m_pAvant = m_pAvant;
+        } else {
+            m_pAvant->m_pSuivant = m_pSuivant;
+            if (m_pSuivant != nullptr)
+                m_pSuivant->m_pAvant = m_pAvant;
+            else
+                pParent->m_pPremier->m_pAvant = m_pAvant;
+        }
     }
-    if (m_pPrecedent != nullptr) m_pPrecedent->m_pSuivant = m_pSuivant;
-    if (m_pSuivant != nullptr) m_pSuivant->m_pPrecedent = m_pPrecedent;
     m_pParent = nullptr;
-    m_pPrecedent = m_pSuivant = nullptr;
+    m_pAvant = m_pSuivant = nullptr;
     // Only an opening tag that is still one (not being destroyed) keeps a root.
     if (bVivant)
         if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = nullptr;
 }
 
 void CHtmlElement::vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant) {
-    if (m_pParent != nullptr || m_pPrecedent != nullptr || m_pSuivant != nullptr) vDetache();
+    if (m_pParent != nullptr || m_pAvant != nullptr || m_pSuivant != nullptr) vDetache();
     if (pParent == nullptr) return;
     if (pAvant == this || (pAvant != nullptr && pAvant->m_pParent != pParent)) pAvant = nullptr;
     m_pParent = pParent;
     if (pAvant != nullptr) {
-        m_pPrecedent = pAvant->m_pPrecedent;
+        // Before pAvant: its previous link (the last child when it is the first) becomes ours.
+        m_pAvant = pAvant->m_pAvant;
         m_pSuivant = pAvant;
-        pAvant->m_pPrecedent = this;
-        if (m_pPrecedent != nullptr)
-            m_pPrecedent->m_pSuivant = this;
-        else
+        if (pParent->m_pPremier == pAvant)
             pParent->m_pPremier = this;
+        else
+            m_pAvant->m_pSuivant = this;
+        pAvant->m_pAvant = this;
+    } else if (CHtmlElement* pPremier = pParent->m_pPremier) {
+        m_pAvant = pPremier->m_pAvant;
+        m_pAvant->m_pSuivant = this;
+        pPremier->m_pAvant = this;
     } else {
-        m_pPrecedent = pParent->m_pDernier;
-        if (m_pPrecedent != nullptr)
-            m_pPrecedent->m_pSuivant = this;
-        else
-            pParent->m_pPremier = this;
-        pParent->m_pDernier = this;
+        pParent->m_pPremier = this;
+        m_pAvant = this;
     }
     if (m_nType == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(this)->m_pRacine = CHtmlBaliseOuvrante::pRacineDe(pParent);
     if (!m_bTasPrive && pParent->m_bTasPrive) vSignaleTasStandard();
@@ -447,17 +461,20 @@ stNOMBALISE stNormaliseNomBalise(char16_t* pszNom, bool* pbAutre) {
 }
 
 CHtmlBalise::CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
-    : CHtmlElement(stNom.psz, nType), m_nCode(stNom.nCode), m_pAttributs(pAttributs) {
+    : CHtmlElement(stNom.psz, nType), m_nCode(stNom.nCode) {
     if (m_bTasPrive && pAttributs != nullptr && !pAttributs->bTasPrive()) vSignaleTasStandard();
 }
 
-CHtmlBalise::~CHtmlBalise() {
-    if (m_pAttributs != nullptr && !m_pAttributs->bPartagee()) delete m_pAttributs;
+CHtmlBalise::~CHtmlBalise() = default;
+
+CHtmlBalise::stATTRIBUTS::~stATTRIBUTS() {
+    if (p != nullptr && !p->bPartagee()) delete p;
 }
 
 CHtmlAttribut* CHtmlBalise::pGetAttribut(const char16_t* pszNom) const {
-    if (m_pAttributs == nullptr || pszNom == nullptr) return nullptr;
-    for (CHtmlAttribut* p : *m_pAttributs)
+    CHtmlListeAttributs* pAttributs = pGetAttributs();
+    if (pAttributs == nullptr || pszNom == nullptr) return nullptr;
+    for (CHtmlAttribut* p : *pAttributs)
         if (bEgalW(p->pszNom, pszNom)) return p;
     return nullptr;
 }
@@ -469,7 +486,7 @@ const char16_t* CHtmlBalise::psGetValeurAttribut(const char16_t* pszNom) const {
 
 bool CHtmlBalise::bDiffereVoisin(eCODEBALISE nNom) const {
     // Every name tested has a code, so codes compare as the names would.
-    if (m_pPrecedent != nullptr) return !bNomCompte(m_pPrecedent) || static_cast<const CHtmlBalise*>(m_pPrecedent)->m_nCode != nNom;
+    if (const CHtmlElement* pPrecedent = pGetPrecedent()) return !bNomCompte(pPrecedent) || static_cast<const CHtmlBalise*>(pPrecedent)->m_nCode != nNom;
     if (m_pParent == nullptr) return true;
     return m_pParent->m_nCode != nNom;
 }
@@ -515,7 +532,7 @@ int CHtmlBalise::vGetTypeSaut(BOOL* pbSaut, int nMode) {
 }
 
 CHtmlBaliseOuvrante::CHtmlBaliseOuvrante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
-    : CHtmlBalise(stNom, pAttributs, nType) {}
+    : CHtmlBalise(stNom, pAttributs, nType), m_clAttributs(pAttributs) {}
 
 CHtmlBaliseOuvrante::~CHtmlBaliseOuvrante() {
     // Post-order with a loop: go down to a node without children, delete it (it unlinks
@@ -765,7 +782,10 @@ CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPr
     }
     try {
         if (bSolitaire) return new CHtmlBaliseSolitaire(stNom, pAttributs);
-        if (cPremier == u'/') return new CHtmlBaliseFermante(stNom, pAttributs);
+        if (cPremier == u'/') {
+            if (pAttributs != nullptr) return new CHtmlBaliseFermanteAttributs(stNom, pAttributs);
+            return new CHtmlBaliseFermante(stNom);
+        }
         if (cPremier == u'!') return new CHtmlBaliseDoctype(stNom, pAttributs);
         return new CHtmlBaliseOuvrante(stNom, pAttributs);
     } catch (...) {

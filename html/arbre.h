@@ -206,7 +206,7 @@ public:
     void vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant);
 
     CHtmlBaliseOuvrante* pGetParent() const { return m_pParent; }
-    CHtmlElement* pGetPrecedent() const { return m_pPrecedent; }
+    inline CHtmlElement* pGetPrecedent() const;
     CHtmlElement* pGetSuivant() const { return m_pSuivant; }
     // The root above the node (the node itself for a root), null when the top is no root.
     CHtmlRacine* pGetRacine() const;
@@ -229,10 +229,13 @@ protected:
 
     char16_t* m_pszNom;
     CHtmlBaliseOuvrante* m_pParent = nullptr;
-    CHtmlElement* m_pPrecedent = nullptr;
+    // The previous sibling; the first child's is the last child (so that a parent needs no
+    // link of its own to it). Null for a node linked nowhere.
+    CHtmlElement* m_pAvant = nullptr;
     CHtmlElement* m_pSuivant = nullptr;
     uint8_t m_nType;
-    uint8_t m_bTasPrive; // made in a private heap
+    uint8_t m_bTasPrive : 1;          // made in a private heap
+    uint8_t m_bFermanteAttributs : 1; // a CHtmlBaliseFermanteAttributs
 
     CHtmlBaliseOuvrante* pTrouveRacine() const;
     // The root's change count goes up with every attach and detach in its tree.
@@ -256,12 +259,20 @@ public:
     CHtmlAttribut* pGetAttribut(const char16_t* pszNom) const;
     // Its value, null when there is no such attribute or it has no value.
     const char16_t* psGetValeurAttribut(const char16_t* pszNom) const;
-    CHtmlListeAttributs* pGetAttributs() const { return m_pAttributs; }
+    inline CHtmlListeAttributs* pGetAttributs() const;
     eCODEBALISE nGetCode() const { return eCODEBALISE(m_nCode); }
 
 protected:
-    // Takes over the list (may be null).
+    // The subclass takes over the list (may be null).
     CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
+    // A tag's list of attributes, deleted with it unless shared.
+    struct stATTRIBUTS {
+        explicit stATTRIBUTS(CHtmlListeAttributs* pListe) : p(pListe) {}
+        stATTRIBUTS(const stATTRIBUTS&) = delete;
+        stATTRIBUTS& operator=(const stATTRIBUTS&) = delete;
+        ~stATTRIBUTS();
+        CHtmlListeAttributs* p;
+    };
     // "x differs from this tag's neighbour" (the previous sibling's name when that is an
     // opening or void tag; true for any other previous sibling; else the parent's name).
     bool bDiffereVoisin(eCODEBALISE nNom) const;
@@ -276,7 +287,6 @@ protected:
         // Closing tags: the root's change count when the answer was kept.
         mutable uint32_t m_nVersionMemo;
     };
-    CHtmlListeAttributs* m_pAttributs;
 };
 
 class CHtmlBaliseOuvrante : public CHtmlBalise {
@@ -299,7 +309,7 @@ public:
     inline void vAjouteDernierEnfant(CHtmlElement* pNoeud);
 
     CHtmlElement* pGetPremier() const { return m_pPremier; }
-    CHtmlElement* pGetDernier() const { return m_pDernier; }
+    CHtmlElement* pGetDernier() const { return m_pPremier != nullptr ? m_pPremier->m_pAvant : nullptr; }
     // BUTTON, INPUT, SELECT, OPTION, OPTGROUP or TEXTAREA.
     BOOL bEstControle() const { return m_nCode >= CODE_BUTTON && m_nCode <= CODE_TEXTAREA; }
 
@@ -313,38 +323,67 @@ protected:
     // it, so that each tag is climbed over once: nodes never move from one tree to another.
     static CHtmlBaliseOuvrante* pRacineDe(const CHtmlBaliseOuvrante* p);
 
+    friend class CHtmlBalise;
+    stATTRIBUTS m_clAttributs;
     CHtmlElement* m_pPremier = nullptr;
-    CHtmlElement* m_pDernier = nullptr;
     mutable CHtmlBaliseOuvrante* m_pRacine = nullptr;
 };
 
+// A closing tag holds no attributes: one written with some is a CHtmlBaliseFermanteAttributs,
+// which the factory (pCreeBaliseHTML) makes.
 class CHtmlBaliseFermante : public CHtmlBalise {
 public:
-    CHtmlBaliseFermante(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_FERMANTE) {}
-    CHtmlBaliseFermante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_FERMANTE) {}
+    explicit CHtmlBaliseFermante(char16_t* pszNom) : CHtmlBalise(stNormaliseNomBalise(pszNom), nullptr, HTML_FERMANTE) {}
+    explicit CHtmlBaliseFermante(const stNOMBALISE& stNom) : CHtmlBalise(stNom, nullptr, HTML_FERMANTE) {}
     // 1 for a DIV; else, when this is the last child of a parent that has a next sibling,
     // that sibling's answer; else 0. A loop, not a recursion.
     BOOL bFinDeBloc() const;
 
     // The answer is kept with the root's change count at the time (a chain of closing tags is
     // then walked once, however many of its tags are asked).
+
+protected:
+    CHtmlBaliseFermante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_FERMANTE) {}
+};
+
+// A closing tag with attributes (rare: most closing tags are worth 8 bytes less without).
+class CHtmlBaliseFermanteAttributs : public CHtmlBaliseFermante {
+public:
+    // The node takes over the list (may be null).
+    CHtmlBaliseFermanteAttributs(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBaliseFermante(stNom, pAttributs), m_clAttributs(pAttributs) {
+        m_bFermanteAttributs = 1;
+    }
+
+private:
+    friend class CHtmlBalise;
+    stATTRIBUTS m_clAttributs;
 };
 
 class CHtmlBaliseSolitaire : public CHtmlBalise {
 public:
     CHtmlBaliseSolitaire(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_SOLITAIRE) {}
-    CHtmlBaliseSolitaire(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_SOLITAIRE) {}
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_SOLITAIRE), m_clAttributs(pAttributs) {}
+    CHtmlBaliseSolitaire(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(stNom, pAttributs, HTML_SOLITAIRE), m_clAttributs(pAttributs) {}
     // A BR whose next sibling ends a block.
     BOOL bSautRedondant() const;
+
+private:
+    friend class CHtmlBalise;
+    stATTRIBUTS m_clAttributs;
 };
 
 class CHtmlBaliseDoctype : public CHtmlBalise {
 public:
     CHtmlBaliseDoctype(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_DOCTYPE) {}
-    CHtmlBaliseDoctype(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_DOCTYPE) {}
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_DOCTYPE), m_clAttributs(pAttributs) {}
+    CHtmlBaliseDoctype(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(stNom, pAttributs, HTML_DOCTYPE), m_clAttributs(pAttributs) {}
+
+private:
+    friend class CHtmlBalise;
+    stATTRIBUTS m_clAttributs;
 };
 
 // The root: an opening tag with the empty name that keeps the document's HTML font size.
@@ -361,6 +400,20 @@ private:
     int m_nTailleHTML = 3;
 };
 
+inline CHtmlElement* CHtmlElement::pGetPrecedent() const {
+    return m_pParent == nullptr || m_pParent->m_pPremier == this ? nullptr : m_pAvant;
+}
+
+inline CHtmlListeAttributs* CHtmlBalise::pGetAttributs() const {
+    switch (m_nType) {
+    case HTML_RACINE:
+    case HTML_OUVRANTE: return static_cast<const CHtmlBaliseOuvrante*>(this)->m_clAttributs.p;
+    case HTML_SOLITAIRE: return static_cast<const CHtmlBaliseSolitaire*>(this)->m_clAttributs.p;
+    case HTML_DOCTYPE: return static_cast<const CHtmlBaliseDoctype*>(this)->m_clAttributs.p;
+    default: return m_bFermanteAttributs ? static_cast<const CHtmlBaliseFermanteAttributs*>(this)->m_clAttributs.p : nullptr;
+    }
+}
+
 inline CHtmlBaliseOuvrante* CHtmlElement::pGetBaliseOuvrante() {
     return m_nType == HTML_OUVRANTE || m_nType == HTML_RACINE ? static_cast<CHtmlBaliseOuvrante*>(this) : nullptr;
 }
@@ -370,17 +423,19 @@ inline uint32_t CHtmlBaliseOuvrante::nGetVersion() const {
 }
 
 inline void CHtmlBaliseOuvrante::vAjouteDernierEnfant(CHtmlElement* pNoeud) {
-    if (pNoeud->m_pParent != nullptr || pNoeud->m_pPrecedent != nullptr || pNoeud->m_pSuivant != nullptr) {
+    if (pNoeud->m_pParent != nullptr || pNoeud->m_pAvant != nullptr || pNoeud->m_pSuivant != nullptr) {
         pNoeud->vAttache(this, nullptr);
         return;
     }
     pNoeud->m_pParent = this;
-    pNoeud->m_pPrecedent = m_pDernier;
-    if (m_pDernier != nullptr)
-        m_pDernier->m_pSuivant = pNoeud;
-    else
+    if (m_pPremier != nullptr) {
+        CHtmlElement* pDernier = m_pPremier->m_pAvant;
+        pDernier->m_pSuivant = pNoeud;
+        pNoeud->m_pAvant = pDernier;
+    } else {
         m_pPremier = pNoeud;
-    m_pDernier = pNoeud;
+    }
+    m_pPremier->m_pAvant = pNoeud;
     CHtmlBaliseOuvrante* pRacine = m_pRacine != nullptr ? m_pRacine : pRacineDe(this);
     if (pNoeud->m_nType == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(pNoeud)->m_pRacine = pRacine;
     if (!pNoeud->m_bTasPrive && m_bTasPrive) vSignaleTasStandard();
