@@ -292,18 +292,20 @@ void CHtmlListeAttributs::operator delete(CHtmlListeAttributs* p, std::destroyin
 char16_t CHtmlElement::m_szVide[1] = {0};
 
 CHtmlElement::CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType)
-    : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nType(uint8_t(nType)), m_bTasPrive(bVientDuTasPrive(this)),
-      m_bFermanteAttributs(0) {}
+    : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nParent(bVientDuTasPrive(this) ? kTasPrive : 0),
+      m_nAvant(uintptr_t(nType)) {
+    static_assert(alignof(CHtmlElement) >= kMasqueLien + 1 && HTML_COMMENTAIRE <= kMasqueLien);
+}
 
 void* CHtmlElement::operator new(size_t n) { return pAlloueNoeud(n); }
 
 void CHtmlElement::operator delete(CHtmlElement* p, std::destroying_delete_t) noexcept {
-    const bool bPrive = p->m_bTasPrive;
-    switch (p->m_nType) {
+    const bool bPrive = p->bTasPriveNoeud();
+    switch (p->nType()) {
     case HTML_RACINE: static_cast<CHtmlRacine*>(p)->~CHtmlRacine(); break;
     case HTML_OUVRANTE: static_cast<CHtmlBaliseOuvrante*>(p)->~CHtmlBaliseOuvrante(); break;
     case HTML_FERMANTE:
-        if (p->m_bFermanteAttributs)
+        if (p->bDrapeau(kFermanteAttributs))
             static_cast<CHtmlBaliseFermanteAttributs*>(p)->~CHtmlBaliseFermanteAttributs();
         else
             static_cast<CHtmlBaliseFermante*>(p)->~CHtmlBaliseFermante();
@@ -326,96 +328,101 @@ CHtmlElement::~CHtmlElement() { vDetache(true, false); }
 CHtmlRacine* CHtmlElement::pGetRacine() const { return static_cast<CHtmlRacine*>(pTrouveRacine()); }
 
 CHtmlBaliseOuvrante* CHtmlElement::pTrouveRacine() const {
-    const int nType = m_nType;
-    if (nType == HTML_RACINE || nType == HTML_OUVRANTE)
+    const int n = nType();
+    if (n == HTML_RACINE || n == HTML_OUVRANTE)
         return CHtmlBaliseOuvrante::pRacineDe(static_cast<const CHtmlBaliseOuvrante*>(this));
-    return m_pParent != nullptr ? CHtmlBaliseOuvrante::pRacineDe(m_pParent) : nullptr;
+    CHtmlBaliseOuvrante* pParent = pLienParent();
+    return pParent != nullptr ? CHtmlBaliseOuvrante::pRacineDe(pParent) : nullptr;
 }
 
 CHtmlBaliseOuvrante* CHtmlBaliseOuvrante::pRacineDe(const CHtmlBaliseOuvrante* p) {
     const CHtmlBaliseOuvrante* q = p;
     CHtmlBaliseOuvrante* pRacine = nullptr;
-    for (; q != nullptr; q = q->m_pParent) {
+    for (; q != nullptr; q = q->pLienParent()) {
         if (q->m_pRacine != nullptr) {
             pRacine = q->m_pRacine;
             break;
         }
-        if (q->m_nType == HTML_RACINE) {
+        if (q->nType() == HTML_RACINE) {
             pRacine = const_cast<CHtmlBaliseOuvrante*>(q);
             break;
         }
     }
     if (pRacine != nullptr)
-        for (const CHtmlBaliseOuvrante* r = p; r != q; r = r->m_pParent) r->m_pRacine = pRacine;
+        for (const CHtmlBaliseOuvrante* r = p; r != q; r = r->pLienParent()) r->m_pRacine = pRacine;
     return pRacine;
 }
 
 void CHtmlElement::vSignaleChangement() const {
-    if (m_pParent == nullptr) return;
-    // A root being destroyed answers as a plain tag here, so the climb never casts it.
-    CHtmlBaliseOuvrante* pRacine = m_pParent->m_pRacine != nullptr ? m_pParent->m_pRacine : CHtmlBaliseOuvrante::pRacineDe(m_pParent);
-    if (pRacine != nullptr && pRacine->m_nType == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
+    CHtmlBaliseOuvrante* pParent = pLienParent();
+    if (pParent == nullptr) return;
+    CHtmlBaliseOuvrante* pRacine = pParent->m_pRacine != nullptr ? pParent->m_pRacine : CHtmlBaliseOuvrante::pRacineDe(pParent);
+    if (pRacine != nullptr && pRacine->nType() == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
 }
 
 int CHtmlElement::nGetTailleHTML() const {
-    if (m_nType == HTML_RACINE) return static_cast<const CHtmlRacine*>(this)->nGetTailleHTML();
+    if (nType() == HTML_RACINE) return static_cast<const CHtmlRacine*>(this)->nGetTailleHTML();
     CHtmlRacine* pRacine = pGetRacine();
     return pRacine != nullptr && pRacine != this ? pRacine->nGetTailleHTML() : 3;
 }
 
 void CHtmlElement::vSetTailleHTML(int nTaille) {
-    if (m_nType == HTML_RACINE) return static_cast<CHtmlRacine*>(this)->vSetTailleHTML(nTaille);
+    if (nType() == HTML_RACINE) return static_cast<CHtmlRacine*>(this)->vSetTailleHTML(nTaille);
     CHtmlRacine* pRacine = pGetRacine();
     if (pRacine != nullptr && pRacine != this) pRacine->vSetTailleHTML(nTaille);
 }
 
 void CHtmlElement::vDetache(bool bSignale, bool bVivant) {
-    if (m_pParent == nullptr && m_pAvant == nullptr && m_pSuivant == nullptr) return;
+    CHtmlElement* pAvant = pLienAvant();
+    if (pLienParent() == nullptr && pAvant == nullptr && m_pSuivant == nullptr) return;
     // Linked nodes always have a parent: its first child's previous link is the last child.
-    if (CHtmlBaliseOuvrante* pParent = m_pParent) {
+    if (CHtmlBaliseOuvrante* pParent = pLienParent()) {
         if (bSignale) vSignaleChangement();
         if (pParent->m_pPremier == this) {
             pParent->m_pPremier = m_pSuivant;
-            if (m_pSuivant != nullptr) m_pSuivant->m_pAvant = m_pAvant;
+            if (m_pSuivant != nullptr) m_pSuivant->vLieAvant(pAvant);
         } else {
-            m_pAvant->m_pSuivant = m_pSuivant;
+            pAvant->m_pSuivant = m_pSuivant;
             if (m_pSuivant != nullptr)
-                m_pSuivant->m_pAvant = m_pAvant;
+                m_pSuivant->vLieAvant(pAvant);
             else
-                pParent->m_pPremier->m_pAvant = m_pAvant;
+                pParent->m_pPremier->vLieAvant(pAvant);
         }
     }
-    m_pParent = nullptr;
-    m_pAvant = m_pSuivant = nullptr;
+    vLieParent(nullptr);
+    vLieAvant(nullptr);
+    m_pSuivant = nullptr;
     // Only an opening tag that is still one (not being destroyed) keeps a root.
     if (bVivant)
         if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = nullptr;
 }
 
 void CHtmlElement::vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant) {
-    if (m_pParent != nullptr || m_pAvant != nullptr || m_pSuivant != nullptr) vDetache();
+    if (pLienParent() != nullptr || pLienAvant() != nullptr || m_pSuivant != nullptr) vDetache();
     if (pParent == nullptr) return;
-    if (pAvant == this || (pAvant != nullptr && pAvant->m_pParent != pParent)) pAvant = nullptr;
-    m_pParent = pParent;
+    if (pAvant == this || (pAvant != nullptr && pAvant->pLienParent() != pParent)) pAvant = nullptr;
+    vLieParent(pParent);
     if (pAvant != nullptr) {
         // Before pAvant: its previous link (the last child when it is the first) becomes ours.
-        m_pAvant = pAvant->m_pAvant;
+        CHtmlElement* pPrecedent = pAvant->pLienAvant();
+        vLieAvant(pPrecedent);
         m_pSuivant = pAvant;
         if (pParent->m_pPremier == pAvant)
             pParent->m_pPremier = this;
         else
-            m_pAvant->m_pSuivant = this;
-        pAvant->m_pAvant = this;
+            pPrecedent->m_pSuivant = this;
+        pAvant->vLieAvant(this);
     } else if (CHtmlElement* pPremier = pParent->m_pPremier) {
-        m_pAvant = pPremier->m_pAvant;
-        m_pAvant->m_pSuivant = this;
-        pPremier->m_pAvant = this;
+        CHtmlElement* pDernier = pPremier->pLienAvant();
+        vLieAvant(pDernier);
+        pDernier->m_pSuivant = this;
+        pPremier->vLieAvant(this);
     } else {
         pParent->m_pPremier = this;
-        m_pAvant = this;
+        vLieAvant(this);
     }
-    if (m_nType == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(this)->m_pRacine = CHtmlBaliseOuvrante::pRacineDe(pParent);
-    if (!m_bTasPrive && pParent->m_bTasPrive) vSignaleTasStandard();
+    if (nType() == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(this)->m_pRacine = CHtmlBaliseOuvrante::pRacineDe(pParent);
+    if (!bTasPriveNoeud() && pParent->bTasPriveNoeud()) vSignaleTasStandard();
     vSignaleChangement();
 }
 
@@ -462,7 +469,7 @@ stNOMBALISE stNormaliseNomBalise(char16_t* pszNom, bool* pbAutre) {
 
 CHtmlBalise::CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
     : CHtmlElement(stNom.psz, nType), m_nCode(stNom.nCode) {
-    if (m_bTasPrive && pAttributs != nullptr && !pAttributs->bTasPrive()) vSignaleTasStandard();
+    if (bTasPriveNoeud() && pAttributs != nullptr && !pAttributs->bTasPrive()) vSignaleTasStandard();
 }
 
 CHtmlBalise::~CHtmlBalise() = default;
@@ -487,13 +494,14 @@ const char16_t* CHtmlBalise::psGetValeurAttribut(const char16_t* pszNom) const {
 bool CHtmlBalise::bDiffereVoisin(eCODEBALISE nNom) const {
     // Every name tested has a code, so codes compare as the names would.
     if (const CHtmlElement* pPrecedent = pGetPrecedent()) return !bNomCompte(pPrecedent) || static_cast<const CHtmlBalise*>(pPrecedent)->m_nCode != nNom;
-    if (m_pParent == nullptr) return true;
-    return m_pParent->m_nCode != nNom;
+    const CHtmlBaliseOuvrante* pParent = pLienParent();
+    if (pParent == nullptr) return true;
+    return pParent->m_nCode != nNom;
 }
 
 int CHtmlBalise::vGetTypeSaut(BOOL* pbSaut, int nMode) {
     (void)nMode;
-    if (m_nType == HTML_DOCTYPE || m_nType == HTML_RACINE) return 0;
+    if (nType() == HTML_DOCTYPE || nType() == HTML_RACINE) return 0;
     BOOL bIgnore = FALSE;
     BOOL& bSaut = pbSaut != nullptr ? *pbSaut : bIgnore;
     const eCODEBALISE N = eCODEBALISE(m_nCode);
@@ -566,7 +574,7 @@ BOOL CHtmlBaliseOuvrante::bAjouteEnfant(CHtmlElement* pNoeud, CHtmlElement* pAva
 }
 
 int CHtmlElement::nAccepte(IHtmlVisiteur* pVisiteur) {
-    switch (m_nType) {
+    switch (nType()) {
     case HTML_RACINE:
     case HTML_OUVRANTE: return pVisiteur->nVisiteBaliseOuvrante(static_cast<CHtmlBaliseOuvrante*>(this));
     case HTML_FERMANTE: return pVisiteur->nVisiteBaliseFermante(static_cast<CHtmlBaliseFermante*>(this));
@@ -578,11 +586,11 @@ int CHtmlElement::nAccepte(IHtmlVisiteur* pVisiteur) {
 }
 
 BOOL CHtmlElement::bFinDeBloc() const {
-    return m_nType == HTML_FERMANTE ? static_cast<const CHtmlBaliseFermante*>(this)->bFinDeBloc() : FALSE;
+    return nType() == HTML_FERMANTE ? static_cast<const CHtmlBaliseFermante*>(this)->bFinDeBloc() : FALSE;
 }
 
 BOOL CHtmlElement::bSautRedondant() const {
-    return m_nType == HTML_SOLITAIRE ? static_cast<const CHtmlBaliseSolitaire*>(this)->bSautRedondant() : FALSE;
+    return nType() == HTML_SOLITAIRE ? static_cast<const CHtmlBaliseSolitaire*>(this)->bSautRedondant() : FALSE;
 }
 
 BOOL CHtmlBaliseFermante::bFinDeBloc() const {
@@ -604,14 +612,14 @@ BOOL CHtmlBaliseFermante::bFinDeBloc() const {
             bReponse = TRUE;
             break;
         }
-        const CHtmlBaliseOuvrante* pParent = p->m_pParent;
+        const CHtmlBaliseOuvrante* pParent = p->pLienParent();
         if (pParent == nullptr || p->m_pSuivant != nullptr || pParent->pGetSuivant() == nullptr) break;
         const CHtmlElement* pSuivant = pParent->pGetSuivant();
         if (pSuivant->nType() != HTML_FERMANTE) break;
         p = static_cast<const CHtmlBaliseFermante*>(pSuivant);
     }
     if (pRacine != nullptr) {
-        for (const CHtmlBaliseFermante* q = this;; q = static_cast<const CHtmlBaliseFermante*>(q->m_pParent->pGetSuivant())) {
+        for (const CHtmlBaliseFermante* q = this;; q = static_cast<const CHtmlBaliseFermante*>(q->pLienParent()->pGetSuivant())) {
             q->m_nMemo = int8_t(bReponse);
             q->m_nVersionMemo = nVersion;
             if (q == p) break;
@@ -627,7 +635,7 @@ BOOL CHtmlBaliseSolitaire::bSautRedondant() const {
 // --- texts ---
 
 CHtmlTexte::stFUSION* CHtmlTexte::pFusion() const {
-    return m_bFusion ? reinterpret_cast<stFUSION*>(reinterpret_cast<char*>(m_pszNom) - offsetof(stFUSION, sz)) : nullptr;
+    return bDrapeau(kFusion) ? reinterpret_cast<stFUSION*>(reinterpret_cast<char*>(m_pszNom) - offsetof(stFUSION, sz)) : nullptr;
 }
 
 CHtmlTexte::~CHtmlTexte() {
@@ -649,9 +657,9 @@ void CHtmlTexte::vFusionne(const char16_t* psz) {
         // A node of a private heap takes the new block from there while it is current.
         bool bPropre = true;
         const size_t nOctets = offsetof(stFUSION, sz) + size_t(nCapacite) * sizeof(char16_t);
-        auto* p = static_cast<stFUSION*>(m_bTasPrive ? pAlloueBloc(nOctets, &bPropre) : pAlloueTas(nOctets));
+        auto* p = static_cast<stFUSION*>(bTasPriveNoeud() ? pAlloueBloc(nOctets, &bPropre) : pAlloueTas(nOctets));
         if (p == nullptr) throw std::bad_alloc();
-        if (bPropre && m_bTasPrive) vSignaleTasStandard();
+        if (bPropre && bTasPriveNoeud()) vSignaleTasStandard();
         p->nLongueur = nDeja;
         if (pF != nullptr) {
             std::memcpy(p->sz, pF->sz, size_t(nDeja) * sizeof(char16_t));
@@ -667,7 +675,7 @@ void CHtmlTexte::vFusionne(const char16_t* psz) {
     pF->nLongueur = int(nTotal);
     pF->sz[nTotal] = 0;
     m_pszNom = pF->sz;
-    m_bFusion = 1;
+    vDrapeau(kFusion);
 }
 
 namespace {

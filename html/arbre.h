@@ -187,8 +187,8 @@ public:
 
     // Calls the visitor operation of the node's kind and answers it.
     int nAccepte(IHtmlVisiteur* pVisiteur);
-    int nType() const { return m_nType; }
-    int nGetType() const { return m_nType; }
+    int nType() const { return int(m_nAvant & kMasqueLien); }
+    int nGetType() const { return nType(); }
     // The name (tags) or the text (texts, comments; the merged text for a text node).
     const char16_t* psGetNom() const { return m_pszNom; }
     // The document's current HTML font size, kept by the root (3 without one).
@@ -205,7 +205,7 @@ public:
     // (a child of pParent) when given, else as the last child. The node keeps its children.
     void vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant);
 
-    CHtmlBaliseOuvrante* pGetParent() const { return m_pParent; }
+    CHtmlBaliseOuvrante* pGetParent() const { return pLienParent(); }
     inline CHtmlElement* pGetPrecedent() const;
     CHtmlElement* pGetSuivant() const { return m_pSuivant; }
     // The root above the node (the node itself for a root), null when the top is no root.
@@ -227,15 +227,27 @@ protected:
     // bVivant: the node is not being destroyed (an opening tag then forgets its root).
     void vDetache(bool bSignale = true, bool bVivant = true);
 
+    // Nodes are 8-byte aligned: the three low bits of two links hold the kind and the flags,
+    // so that a text node is four words.
+    static constexpr uintptr_t kMasqueLien = 7;
+    static constexpr uintptr_t kTasPrive = 1;          // made in a private heap
+    static constexpr uintptr_t kFermanteAttributs = 2; // a CHtmlBaliseFermanteAttributs
+    static constexpr uintptr_t kFusion = 4;            // a text node's merged text
+    CHtmlBaliseOuvrante* pLienParent() const { return reinterpret_cast<CHtmlBaliseOuvrante*>(m_nParent & ~kMasqueLien); }
+    void vLieParent(CHtmlBaliseOuvrante* p) { m_nParent = reinterpret_cast<uintptr_t>(p) | (m_nParent & kMasqueLien); }
+    CHtmlElement* pLienAvant() const { return reinterpret_cast<CHtmlElement*>(m_nAvant & ~kMasqueLien); }
+    void vLieAvant(CHtmlElement* p) { m_nAvant = reinterpret_cast<uintptr_t>(p) | (m_nAvant & kMasqueLien); }
+    bool bDrapeau(uintptr_t n) const { return (m_nParent & n) != 0; }
+    void vDrapeau(uintptr_t n) { m_nParent |= n; }
+    bool bTasPriveNoeud() const { return bDrapeau(kTasPrive); }
+
     char16_t* m_pszNom;
-    CHtmlBaliseOuvrante* m_pParent = nullptr;
-    // The previous sibling; the first child's is the last child (so that a parent needs no
-    // link of its own to it). Null for a node linked nowhere.
-    CHtmlElement* m_pAvant = nullptr;
+    // The parent, with the flags.
+    uintptr_t m_nParent = 0;
+    // The previous sibling, with the kind; the first child's is the last child (so that a
+    // parent needs no link of its own to it). No sibling for a node linked nowhere.
+    uintptr_t m_nAvant = 0;
     CHtmlElement* m_pSuivant = nullptr;
-    uint8_t m_nType;
-    uint8_t m_bTasPrive : 1;          // made in a private heap
-    uint8_t m_bFermanteAttributs : 1; // a CHtmlBaliseFermanteAttributs
 
     CHtmlBaliseOuvrante* pTrouveRacine() const;
     // The root's change count goes up with every attach and detach in its tree.
@@ -309,7 +321,7 @@ public:
     inline void vAjouteDernierEnfant(CHtmlElement* pNoeud);
 
     CHtmlElement* pGetPremier() const { return m_pPremier; }
-    CHtmlElement* pGetDernier() const { return m_pPremier != nullptr ? m_pPremier->m_pAvant : nullptr; }
+    CHtmlElement* pGetDernier() const { return m_pPremier != nullptr ? m_pPremier->pLienAvant() : nullptr; }
     // BUTTON, INPUT, SELECT, OPTION, OPTGROUP or TEXTAREA.
     BOOL bEstControle() const { return m_nCode >= CODE_BUTTON && m_nCode <= CODE_TEXTAREA; }
 
@@ -352,7 +364,7 @@ public:
     // The node takes over the list (may be null).
     CHtmlBaliseFermanteAttributs(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs)
         : CHtmlBaliseFermante(stNom, pAttributs), m_clAttributs(pAttributs) {
-        m_bFermanteAttributs = 1;
+        vDrapeau(kFermanteAttributs);
     }
 
 private:
@@ -401,45 +413,47 @@ private:
 };
 
 inline CHtmlElement* CHtmlElement::pGetPrecedent() const {
-    return m_pParent == nullptr || m_pParent->m_pPremier == this ? nullptr : m_pAvant;
+    const CHtmlBaliseOuvrante* pParent = pLienParent();
+    return pParent == nullptr || pParent->m_pPremier == this ? nullptr : pLienAvant();
 }
 
 inline CHtmlListeAttributs* CHtmlBalise::pGetAttributs() const {
-    switch (m_nType) {
+    switch (nType()) {
     case HTML_RACINE:
     case HTML_OUVRANTE: return static_cast<const CHtmlBaliseOuvrante*>(this)->m_clAttributs.p;
     case HTML_SOLITAIRE: return static_cast<const CHtmlBaliseSolitaire*>(this)->m_clAttributs.p;
     case HTML_DOCTYPE: return static_cast<const CHtmlBaliseDoctype*>(this)->m_clAttributs.p;
-    default: return m_bFermanteAttributs ? static_cast<const CHtmlBaliseFermanteAttributs*>(this)->m_clAttributs.p : nullptr;
+    default: return bDrapeau(kFermanteAttributs) ? static_cast<const CHtmlBaliseFermanteAttributs*>(this)->m_clAttributs.p : nullptr;
     }
 }
 
 inline CHtmlBaliseOuvrante* CHtmlElement::pGetBaliseOuvrante() {
-    return m_nType == HTML_OUVRANTE || m_nType == HTML_RACINE ? static_cast<CHtmlBaliseOuvrante*>(this) : nullptr;
+    const int n = nType();
+    return n == HTML_OUVRANTE || n == HTML_RACINE ? static_cast<CHtmlBaliseOuvrante*>(this) : nullptr;
 }
 
 inline uint32_t CHtmlBaliseOuvrante::nGetVersion() const {
-    return m_nType == HTML_RACINE ? static_cast<const CHtmlRacine*>(this)->m_nVersion : 0;
+    return nType() == HTML_RACINE ? static_cast<const CHtmlRacine*>(this)->m_nVersion : 0;
 }
 
 inline void CHtmlBaliseOuvrante::vAjouteDernierEnfant(CHtmlElement* pNoeud) {
-    if (pNoeud->m_pParent != nullptr || pNoeud->m_pAvant != nullptr || pNoeud->m_pSuivant != nullptr) {
+    if (pNoeud->pLienParent() != nullptr || pNoeud->pLienAvant() != nullptr || pNoeud->m_pSuivant != nullptr) {
         pNoeud->vAttache(this, nullptr);
         return;
     }
-    pNoeud->m_pParent = this;
+    pNoeud->vLieParent(this);
     if (m_pPremier != nullptr) {
-        CHtmlElement* pDernier = m_pPremier->m_pAvant;
+        CHtmlElement* pDernier = m_pPremier->pLienAvant();
         pDernier->m_pSuivant = pNoeud;
-        pNoeud->m_pAvant = pDernier;
+        pNoeud->vLieAvant(pDernier);
     } else {
         m_pPremier = pNoeud;
     }
-    m_pPremier->m_pAvant = pNoeud;
+    m_pPremier->vLieAvant(pNoeud);
     CHtmlBaliseOuvrante* pRacine = m_pRacine != nullptr ? m_pRacine : pRacineDe(this);
-    if (pNoeud->m_nType == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(pNoeud)->m_pRacine = pRacine;
-    if (!pNoeud->m_bTasPrive && m_bTasPrive) vSignaleTasStandard();
-    if (pRacine != nullptr && pRacine->m_nType == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
+    if (pNoeud->nType() == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(pNoeud)->m_pRacine = pRacine;
+    if (!pNoeud->bTasPriveNoeud() && bTasPriveNoeud()) vSignaleTasStandard();
+    if (pRacine != nullptr && pRacine->nType() == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
 }
 
 // A whole comment, its delimiters included.
@@ -464,7 +478,7 @@ public:
 
 private:
     // The merged text: its length and room, then the text, which the node's name then points
-    // to (m_bFusion).
+    // to (kFusion).
     struct stFUSION {
         int nLongueur;
         int nCapacite;
@@ -472,7 +486,6 @@ private:
         char16_t sz[1];
     };
     stFUSION* pFusion() const;
-    uint8_t m_bFusion = 0;
 };
 
 // Upper-cases a tag or attribute name in place through the character service, one character
