@@ -358,7 +358,7 @@ protected:
     CHtmlBaliseFermante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_FERMANTE) {}
 };
 
-// A closing tag with attributes (rare: most closing tags are worth 8 bytes less without).
+// A closing tag written with attributes (rare, so that the others spare the link to them).
 class CHtmlBaliseFermanteAttributs : public CHtmlBaliseFermante {
 public:
     // The node takes over the list (may be null).
