@@ -573,25 +573,6 @@ BOOL CHtmlBaliseOuvrante::bAjouteEnfant(CHtmlElement* pNoeud, CHtmlElement* pAva
     return TRUE;
 }
 
-int CHtmlElement::nAccepte(IHtmlVisiteur* pVisiteur) {
-    switch (nType()) {
-    case HTML_RACINE:
-    case HTML_OUVRANTE: return pVisiteur->nVisiteBaliseOuvrante(static_cast<CHtmlBaliseOuvrante*>(this));
-    case HTML_FERMANTE: return pVisiteur->nVisiteBaliseFermante(static_cast<CHtmlBaliseFermante*>(this));
-    case HTML_SOLITAIRE: return pVisiteur->nVisiteBaliseSolitaire(static_cast<CHtmlBaliseSolitaire*>(this));
-    case HTML_DOCTYPE: return pVisiteur->nVisiteDoctype(static_cast<CHtmlBaliseDoctype*>(this));
-    case HTML_TEXTE: return pVisiteur->nVisiteTexte(static_cast<CHtmlTexte*>(this));
-    default: return pVisiteur->nVisiteCommentaire(static_cast<CHtmlCommentaire*>(this));
-    }
-}
-
-BOOL CHtmlElement::bFinDeBloc() const {
-    return nType() == HTML_FERMANTE ? static_cast<const CHtmlBaliseFermante*>(this)->bFinDeBloc() : FALSE;
-}
-
-BOOL CHtmlElement::bSautRedondant() const {
-    return nType() == HTML_SOLITAIRE ? static_cast<const CHtmlBaliseSolitaire*>(this)->bSautRedondant() : FALSE;
-}
 
 BOOL CHtmlBaliseFermante::bFinDeBloc() const {
     // The chain: a closing tag that is the last child of a parent with a next sibling answers

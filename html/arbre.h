@@ -186,7 +186,7 @@ public:
     ~CHtmlElement();
 
     // Calls the visitor operation of the node's kind and answers it.
-    int nAccepte(IHtmlVisiteur* pVisiteur);
+    inline int nAccepte(IHtmlVisiteur* pVisiteur);
     int nType() const { return int(m_nAvant & kMasqueLien); }
     int nGetType() const { return nType(); }
     // The name (tags) or the text (texts, comments; the merged text for a text node).
@@ -197,9 +197,9 @@ public:
     // The node itself for opening tags and the root, else null.
     inline CHtmlBaliseOuvrante* pGetBaliseOuvrante();
     // Closing tags (CHtmlBaliseFermante::bFinDeBloc), else FALSE.
-    BOOL bFinDeBloc() const;
+    inline BOOL bFinDeBloc() const;
     // Void tags (CHtmlBaliseSolitaire::bSautRedondant), else FALSE.
-    BOOL bSautRedondant() const;
+    inline BOOL bSautRedondant() const;
 
     // Detaches the node from where it is, then links it under pParent, just before pAvant
     // (a child of pParent) when given, else as the last child. The node keeps its children.
@@ -418,13 +418,21 @@ inline CHtmlElement* CHtmlElement::pGetPrecedent() const {
 }
 
 inline CHtmlListeAttributs* CHtmlBalise::pGetAttributs() const {
-    switch (nType()) {
-    case HTML_RACINE:
-    case HTML_OUVRANTE: return static_cast<const CHtmlBaliseOuvrante*>(this)->m_clAttributs.p;
-    case HTML_SOLITAIRE: return static_cast<const CHtmlBaliseSolitaire*>(this)->m_clAttributs.p;
-    case HTML_DOCTYPE: return static_cast<const CHtmlBaliseDoctype*>(this)->m_clAttributs.p;
-    default: return bDrapeau(kFermanteAttributs) ? static_cast<const CHtmlBaliseFermanteAttributs*>(this)->m_clAttributs.p : nullptr;
-    }
+    // Every kind keeps the list at the same place: the branches fold into one read.
+    const int n = nType();
+    if (n == HTML_FERMANTE)
+        return bDrapeau(kFermanteAttributs) ? static_cast<const CHtmlBaliseFermanteAttributs*>(this)->m_clAttributs.p : nullptr;
+    if (n == HTML_SOLITAIRE) return static_cast<const CHtmlBaliseSolitaire*>(this)->m_clAttributs.p;
+    if (n == HTML_DOCTYPE) return static_cast<const CHtmlBaliseDoctype*>(this)->m_clAttributs.p;
+    return static_cast<const CHtmlBaliseOuvrante*>(this)->m_clAttributs.p;
+}
+
+inline BOOL CHtmlElement::bFinDeBloc() const {
+    return nType() == HTML_FERMANTE ? static_cast<const CHtmlBaliseFermante*>(this)->bFinDeBloc() : FALSE;
+}
+
+inline BOOL CHtmlElement::bSautRedondant() const {
+    return nType() == HTML_SOLITAIRE ? static_cast<const CHtmlBaliseSolitaire*>(this)->bSautRedondant() : FALSE;
 }
 
 inline CHtmlBaliseOuvrante* CHtmlElement::pGetBaliseOuvrante() {
@@ -545,3 +553,15 @@ protected:
     // Its children have been visited.
     virtual void vQuitteBalise(CHtmlBaliseOuvrante* pBalise) { (void)pBalise; }
 };
+
+inline int CHtmlElement::nAccepte(IHtmlVisiteur* pVisiteur) {
+    switch (nType()) {
+    case HTML_RACINE:
+    case HTML_OUVRANTE: return pVisiteur->nVisiteBaliseOuvrante(static_cast<CHtmlBaliseOuvrante*>(this));
+    case HTML_FERMANTE: return pVisiteur->nVisiteBaliseFermante(static_cast<CHtmlBaliseFermante*>(this));
+    case HTML_SOLITAIRE: return pVisiteur->nVisiteBaliseSolitaire(static_cast<CHtmlBaliseSolitaire*>(this));
+    case HTML_DOCTYPE: return pVisiteur->nVisiteDoctype(static_cast<CHtmlBaliseDoctype*>(this));
+    case HTML_TEXTE: return pVisiteur->nVisiteTexte(static_cast<CHtmlTexte*>(this));
+    default: return pVisiteur->nVisiteCommentaire(static_cast<CHtmlCommentaire*>(this));
+    }
+}
