@@ -292,13 +292,29 @@ void CHtmlListeAttributs::operator delete(CHtmlListeAttributs* p, std::destroyin
 char16_t CHtmlElement::m_szVide[1] = {0};
 
 CHtmlElement::CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType)
-    : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nType(uint8_t(nType)), m_bTasPrive(bVientDuTasPrive(this)) {}
+    : m_pszNom(pszNom != nullptr ? pszNom : m_szVide), m_nParent(bVientDuTasPrive(this) ? kTasPrive : 0),
+      m_nAvant(uintptr_t(nType)) {
+    static_assert(alignof(CHtmlElement) >= kMasqueLien + 1 && HTML_COMMENTAIRE <= kMasqueLien);
+}
 
 void* CHtmlElement::operator new(size_t n) { return pAlloueNoeud(n); }
 
 void CHtmlElement::operator delete(CHtmlElement* p, std::destroying_delete_t) noexcept {
-    const bool bPrive = p->m_bTasPrive;
-    p->~CHtmlElement();
+    const bool bPrive = p->bTasPriveNoeud();
+    switch (p->nType()) {
+    case HTML_RACINE: static_cast<CHtmlRacine*>(p)->~CHtmlRacine(); break;
+    case HTML_OUVRANTE: static_cast<CHtmlBaliseOuvrante*>(p)->~CHtmlBaliseOuvrante(); break;
+    case HTML_FERMANTE:
+        if (p->bDrapeau(kFermanteAttributs))
+            static_cast<CHtmlBaliseFermanteAttributs*>(p)->~CHtmlBaliseFermanteAttributs();
+        else
+            static_cast<CHtmlBaliseFermante*>(p)->~CHtmlBaliseFermante();
+        break;
+    case HTML_SOLITAIRE: static_cast<CHtmlBaliseSolitaire*>(p)->~CHtmlBaliseSolitaire(); break;
+    case HTML_DOCTYPE: static_cast<CHtmlBaliseDoctype*>(p)->~CHtmlBaliseDoctype(); break;
+    case HTML_TEXTE: static_cast<CHtmlTexte*>(p)->~CHtmlTexte(); break;
+    default: static_cast<CHtmlCommentaire*>(p)->~CHtmlCommentaire(); break;
+    }
     if (!bPrive) vLibereTas(p);
 }
 
@@ -307,90 +323,106 @@ void CHtmlElement::operator delete(void* p) noexcept { vLibereSansObjet(p); }
 uint64_t CHtmlElement::nTasStandardDansPrive() { return gnTasStandardDansPrive.load(std::memory_order_relaxed); }
 void CHtmlElement::vSignaleTasStandard() { gnTasStandardDansPrive.fetch_add(1, std::memory_order_relaxed); }
 
-CHtmlElement::~CHtmlElement() { vDetache(); }
+CHtmlElement::~CHtmlElement() { vDetache(true, false); }
 
 CHtmlRacine* CHtmlElement::pGetRacine() const { return static_cast<CHtmlRacine*>(pTrouveRacine()); }
 
 CHtmlBaliseOuvrante* CHtmlElement::pTrouveRacine() const {
-    const int nType = m_nType;
-    if (nType == HTML_RACINE || nType == HTML_OUVRANTE)
+    const int n = nType();
+    if (n == HTML_RACINE || n == HTML_OUVRANTE)
         return CHtmlBaliseOuvrante::pRacineDe(static_cast<const CHtmlBaliseOuvrante*>(this));
-    return m_pParent != nullptr ? CHtmlBaliseOuvrante::pRacineDe(m_pParent) : nullptr;
+    CHtmlBaliseOuvrante* pParent = pLienParent();
+    return pParent != nullptr ? CHtmlBaliseOuvrante::pRacineDe(pParent) : nullptr;
 }
 
 CHtmlBaliseOuvrante* CHtmlBaliseOuvrante::pRacineDe(const CHtmlBaliseOuvrante* p) {
     const CHtmlBaliseOuvrante* q = p;
     CHtmlBaliseOuvrante* pRacine = nullptr;
-    for (; q != nullptr; q = q->m_pParent) {
+    for (; q != nullptr; q = q->pLienParent()) {
         if (q->m_pRacine != nullptr) {
             pRacine = q->m_pRacine;
             break;
         }
-        if (q->m_nType == HTML_RACINE) {
+        if (q->nType() == HTML_RACINE) {
             pRacine = const_cast<CHtmlBaliseOuvrante*>(q);
             break;
         }
     }
     if (pRacine != nullptr)
-        for (const CHtmlBaliseOuvrante* r = p; r != q; r = r->m_pParent) r->m_pRacine = pRacine;
+        for (const CHtmlBaliseOuvrante* r = p; r != q; r = r->pLienParent()) r->m_pRacine = pRacine;
     return pRacine;
 }
 
 void CHtmlElement::vSignaleChangement() const {
-    if (m_pParent == nullptr) return;
-    // A root being destroyed answers as a plain tag here, so the climb never casts it.
-    CHtmlBaliseOuvrante* pRacine = m_pParent->m_pRacine != nullptr ? m_pParent->m_pRacine : CHtmlBaliseOuvrante::pRacineDe(m_pParent);
-    if (pRacine != nullptr && pRacine->m_nType == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
+    CHtmlBaliseOuvrante* pParent = pLienParent();
+    if (pParent == nullptr) return;
+    CHtmlBaliseOuvrante* pRacine = pParent->m_pRacine != nullptr ? pParent->m_pRacine : CHtmlBaliseOuvrante::pRacineDe(pParent);
+    if (pRacine != nullptr && pRacine->nType() == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
 }
 
 int CHtmlElement::nGetTailleHTML() const {
+    if (nType() == HTML_RACINE) return static_cast<const CHtmlRacine*>(this)->nGetTailleHTML();
     CHtmlRacine* pRacine = pGetRacine();
     return pRacine != nullptr && pRacine != this ? pRacine->nGetTailleHTML() : 3;
 }
 
 void CHtmlElement::vSetTailleHTML(int nTaille) {
+    if (nType() == HTML_RACINE) return static_cast<CHtmlRacine*>(this)->vSetTailleHTML(nTaille);
     CHtmlRacine* pRacine = pGetRacine();
     if (pRacine != nullptr && pRacine != this) pRacine->vSetTailleHTML(nTaille);
 }
 
-void CHtmlElement::vDetache(bool bSignale) {
-    if (m_pParent == nullptr && m_pPrecedent == nullptr && m_pSuivant == nullptr) return;
-    if (m_pParent != nullptr) {
+void CHtmlElement::vDetache(bool bSignale, bool bVivant) {
+    CHtmlElement* pAvant = pLienAvant();
+    if (pLienParent() == nullptr && pAvant == nullptr && m_pSuivant == nullptr) return;
+    // Linked nodes always have a parent: its first child's previous link is the last child.
+    if (CHtmlBaliseOuvrante* pParent = pLienParent()) {
         if (bSignale) vSignaleChangement();
-        if (m_pParent->m_pPremier == this) m_pParent->m_pPremier = m_pSuivant;
-        if (m_pParent->m_pDernier == this) m_pParent->m_pDernier = m_pPrecedent;
+        if (pParent->m_pPremier == this) {
+            pParent->m_pPremier = m_pSuivant;
+            if (m_pSuivant != nullptr) m_pSuivant->vLieAvant(pAvant);
+        } else {
+            pAvant->m_pSuivant = m_pSuivant;
+            if (m_pSuivant != nullptr)
+                m_pSuivant->vLieAvant(pAvant);
+            else
+                pParent->m_pPremier->vLieAvant(pAvant);
+        }
     }
-    if (m_pPrecedent != nullptr) m_pPrecedent->m_pSuivant = m_pSuivant;
-    if (m_pSuivant != nullptr) m_pSuivant->m_pPrecedent = m_pPrecedent;
-    m_pParent = nullptr;
-    m_pPrecedent = m_pSuivant = nullptr;
+    vLieParent(nullptr);
+    vLieAvant(nullptr);
+    m_pSuivant = nullptr;
     // Only an opening tag that is still one (not being destroyed) keeps a root.
-    if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = nullptr;
+    if (bVivant)
+        if (CHtmlBaliseOuvrante* p = pGetBaliseOuvrante()) p->m_pRacine = nullptr;
 }
 
 void CHtmlElement::vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant) {
-    if (m_pParent != nullptr || m_pPrecedent != nullptr || m_pSuivant != nullptr) vDetache();
+    if (pLienParent() != nullptr || pLienAvant() != nullptr || m_pSuivant != nullptr) vDetache();
     if (pParent == nullptr) return;
-    if (pAvant == this || (pAvant != nullptr && pAvant->m_pParent != pParent)) pAvant = nullptr;
-    m_pParent = pParent;
+    if (pAvant == this || (pAvant != nullptr && pAvant->pLienParent() != pParent)) pAvant = nullptr;
+    vLieParent(pParent);
     if (pAvant != nullptr) {
-        m_pPrecedent = pAvant->m_pPrecedent;
+        // Before pAvant: its previous link (the last child when it is the first) becomes ours.
+        CHtmlElement* pPrecedent = pAvant->pLienAvant();
+        vLieAvant(pPrecedent);
         m_pSuivant = pAvant;
-        pAvant->m_pPrecedent = this;
-        if (m_pPrecedent != nullptr)
-            m_pPrecedent->m_pSuivant = this;
-        else
+        if (pParent->m_pPremier == pAvant)
             pParent->m_pPremier = this;
+        else
+            pPrecedent->m_pSuivant = this;
+        pAvant->vLieAvant(this);
+    } else if (CHtmlElement* pPremier = pParent->m_pPremier) {
+        CHtmlElement* pDernier = pPremier->pLienAvant();
+        vLieAvant(pDernier);
+        pDernier->m_pSuivant = this;
+        pPremier->vLieAvant(this);
     } else {
-        m_pPrecedent = pParent->m_pDernier;
-        if (m_pPrecedent != nullptr)
-            m_pPrecedent->m_pSuivant = this;
-        else
-            pParent->m_pPremier = this;
-        pParent->m_pDernier = this;
+        pParent->m_pPremier = this;
+        vLieAvant(this);
     }
-    if (m_nType == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(this)->m_pRacine = CHtmlBaliseOuvrante::pRacineDe(pParent);
-    if (!m_bTasPrive && pParent->m_bTasPrive) vSignaleTasStandard();
+    if (nType() == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(this)->m_pRacine = CHtmlBaliseOuvrante::pRacineDe(pParent);
+    if (!bTasPriveNoeud() && pParent->bTasPriveNoeud()) vSignaleTasStandard();
     vSignaleChangement();
 }
 
@@ -436,17 +468,20 @@ stNOMBALISE stNormaliseNomBalise(char16_t* pszNom, bool* pbAutre) {
 }
 
 CHtmlBalise::CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
-    : CHtmlElement(stNom.psz, nType), m_nCode(stNom.nCode), m_pAttributs(pAttributs) {
-    if (m_bTasPrive && pAttributs != nullptr && !pAttributs->bTasPrive()) vSignaleTasStandard();
+    : CHtmlElement(stNom.psz, nType), m_nCode(stNom.nCode) {
+    if (bTasPriveNoeud() && pAttributs != nullptr && !pAttributs->bTasPrive()) vSignaleTasStandard();
 }
 
-CHtmlBalise::~CHtmlBalise() {
-    if (m_pAttributs != nullptr && !m_pAttributs->bPartagee()) delete m_pAttributs;
+CHtmlBalise::~CHtmlBalise() = default;
+
+CHtmlBalise::stATTRIBUTS::~stATTRIBUTS() {
+    if (p != nullptr && !p->bPartagee()) delete p;
 }
 
 CHtmlAttribut* CHtmlBalise::pGetAttribut(const char16_t* pszNom) const {
-    if (m_pAttributs == nullptr || pszNom == nullptr) return nullptr;
-    for (CHtmlAttribut* p : *m_pAttributs)
+    CHtmlListeAttributs* pAttributs = pGetAttributs();
+    if (pAttributs == nullptr || pszNom == nullptr) return nullptr;
+    for (CHtmlAttribut* p : *pAttributs)
         if (bEgalW(p->pszNom, pszNom)) return p;
     return nullptr;
 }
@@ -458,13 +493,15 @@ const char16_t* CHtmlBalise::psGetValeurAttribut(const char16_t* pszNom) const {
 
 bool CHtmlBalise::bDiffereVoisin(eCODEBALISE nNom) const {
     // Every name tested has a code, so codes compare as the names would.
-    if (m_pPrecedent != nullptr) return !bNomCompte(m_pPrecedent) || static_cast<const CHtmlBalise*>(m_pPrecedent)->m_nCode != nNom;
-    if (m_pParent == nullptr) return true;
-    return m_pParent->m_nCode != nNom;
+    if (const CHtmlElement* pPrecedent = pGetPrecedent()) return !bNomCompte(pPrecedent) || static_cast<const CHtmlBalise*>(pPrecedent)->m_nCode != nNom;
+    const CHtmlBaliseOuvrante* pParent = pLienParent();
+    if (pParent == nullptr) return true;
+    return pParent->m_nCode != nNom;
 }
 
 int CHtmlBalise::vGetTypeSaut(BOOL* pbSaut, int nMode) {
     (void)nMode;
+    if (nType() == HTML_DOCTYPE || nType() == HTML_RACINE) return 0;
     BOOL bIgnore = FALSE;
     BOOL& bSaut = pbSaut != nullptr ? *pbSaut : bIgnore;
     const eCODEBALISE N = eCODEBALISE(m_nCode);
@@ -503,7 +540,7 @@ int CHtmlBalise::vGetTypeSaut(BOOL* pbSaut, int nMode) {
 }
 
 CHtmlBaliseOuvrante::CHtmlBaliseOuvrante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType)
-    : CHtmlBalise(stNom, pAttributs, nType) {}
+    : CHtmlBalise(stNom, pAttributs, nType), m_clAttributs(pAttributs) {}
 
 CHtmlBaliseOuvrante::~CHtmlBaliseOuvrante() {
     // Post-order with a loop: go down to a node without children, delete it (it unlinks
@@ -536,12 +573,6 @@ BOOL CHtmlBaliseOuvrante::bAjouteEnfant(CHtmlElement* pNoeud, CHtmlElement* pAva
     return TRUE;
 }
 
-int CHtmlBaliseOuvrante::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteBaliseOuvrante(this); }
-int CHtmlBaliseFermante::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteBaliseFermante(this); }
-int CHtmlBaliseSolitaire::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteBaliseSolitaire(this); }
-int CHtmlBaliseDoctype::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteDoctype(this); }
-int CHtmlCommentaire::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteCommentaire(this); }
-int CHtmlTexte::nAccepte(IHtmlVisiteur* pVisiteur) { return pVisiteur->nVisiteTexte(this); }
 
 BOOL CHtmlBaliseFermante::bFinDeBloc() const {
     // The chain: a closing tag that is the last child of a parent with a next sibling answers
@@ -562,14 +593,14 @@ BOOL CHtmlBaliseFermante::bFinDeBloc() const {
             bReponse = TRUE;
             break;
         }
-        const CHtmlBaliseOuvrante* pParent = p->m_pParent;
+        const CHtmlBaliseOuvrante* pParent = p->pLienParent();
         if (pParent == nullptr || p->m_pSuivant != nullptr || pParent->pGetSuivant() == nullptr) break;
         const CHtmlElement* pSuivant = pParent->pGetSuivant();
         if (pSuivant->nType() != HTML_FERMANTE) break;
         p = static_cast<const CHtmlBaliseFermante*>(pSuivant);
     }
     if (pRacine != nullptr) {
-        for (const CHtmlBaliseFermante* q = this;; q = static_cast<const CHtmlBaliseFermante*>(q->m_pParent->pGetSuivant())) {
+        for (const CHtmlBaliseFermante* q = this;; q = static_cast<const CHtmlBaliseFermante*>(q->pLienParent()->pGetSuivant())) {
             q->m_nMemo = int8_t(bReponse);
             q->m_nVersionMemo = nVersion;
             if (q == p) break;
@@ -585,7 +616,7 @@ BOOL CHtmlBaliseSolitaire::bSautRedondant() const {
 // --- texts ---
 
 CHtmlTexte::stFUSION* CHtmlTexte::pFusion() const {
-    return m_bFusion ? reinterpret_cast<stFUSION*>(reinterpret_cast<char*>(m_pszNom) - offsetof(stFUSION, sz)) : nullptr;
+    return bDrapeau(kFusion) ? reinterpret_cast<stFUSION*>(reinterpret_cast<char*>(m_pszNom) - offsetof(stFUSION, sz)) : nullptr;
 }
 
 CHtmlTexte::~CHtmlTexte() {
@@ -607,9 +638,9 @@ void CHtmlTexte::vFusionne(const char16_t* psz) {
         // A node of a private heap takes the new block from there while it is current.
         bool bPropre = true;
         const size_t nOctets = offsetof(stFUSION, sz) + size_t(nCapacite) * sizeof(char16_t);
-        auto* p = static_cast<stFUSION*>(m_bTasPrive ? pAlloueBloc(nOctets, &bPropre) : pAlloueTas(nOctets));
+        auto* p = static_cast<stFUSION*>(bTasPriveNoeud() ? pAlloueBloc(nOctets, &bPropre) : pAlloueTas(nOctets));
         if (p == nullptr) throw std::bad_alloc();
-        if (bPropre && m_bTasPrive) vSignaleTasStandard();
+        if (bPropre && bTasPriveNoeud()) vSignaleTasStandard();
         p->nLongueur = nDeja;
         if (pF != nullptr) {
             std::memcpy(p->sz, pF->sz, size_t(nDeja) * sizeof(char16_t));
@@ -625,7 +656,7 @@ void CHtmlTexte::vFusionne(const char16_t* psz) {
     pF->nLongueur = int(nTotal);
     pF->sz[nTotal] = 0;
     m_pszNom = pF->sz;
-    m_bFusion = 1;
+    vDrapeau(kFusion);
 }
 
 namespace {
@@ -740,7 +771,10 @@ CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPr
     }
     try {
         if (bSolitaire) return new CHtmlBaliseSolitaire(stNom, pAttributs);
-        if (cPremier == u'/') return new CHtmlBaliseFermante(stNom, pAttributs);
+        if (cPremier == u'/') {
+            if (pAttributs != nullptr) return new CHtmlBaliseFermanteAttributs(stNom, pAttributs);
+            return new CHtmlBaliseFermante(stNom);
+        }
         if (cPremier == u'!') return new CHtmlBaliseDoctype(stNom, pAttributs);
         return new CHtmlBaliseOuvrante(stNom, pAttributs);
     } catch (...) {

@@ -180,30 +180,33 @@ class CHtmlElement {
 public:
     CHtmlElement(const CHtmlElement&) = delete;
     CHtmlElement& operator=(const CHtmlElement&) = delete;
-    // Unlinks the node from its parent and siblings.
-    virtual ~CHtmlElement();
+    // Unlinks the node from its parent and siblings. Nodes have no table of virtual
+    // functions (a large page's tree has millions of them): what varies with the kind is
+    // chosen on nType, and delete destroys a node as its kind.
+    ~CHtmlElement();
 
     // Calls the visitor operation of the node's kind and answers it.
-    virtual int nAccepte(IHtmlVisiteur* pVisiteur) = 0;
-    // nGetType without a virtual call.
-    int nType() const { return m_nType; }
-    virtual int nGetType() const = 0;
-    // The name (tags) or the text (texts, comments).
-    virtual const char16_t* psGetNom() const { return m_pszNom; }
+    inline int nAccepte(IHtmlVisiteur* pVisiteur);
+    int nType() const { return int(m_nAvant & kMasqueLien); }
+    int nGetType() const { return nType(); }
+    // The name (tags) or the text (texts, comments; the merged text for a text node).
+    const char16_t* psGetNom() const { return m_pszNom; }
     // The document's current HTML font size, kept by the root (3 without one).
-    virtual int nGetTailleHTML() const;
-    virtual void vSetTailleHTML(int nTaille);
+    int nGetTailleHTML() const;
+    void vSetTailleHTML(int nTaille);
     // The node itself for opening tags and the root, else null.
-    virtual CHtmlBaliseOuvrante* pGetBaliseOuvrante() { return nullptr; }
-    virtual BOOL bFinDeBloc() const { return FALSE; }
-    virtual BOOL bSautRedondant() const { return FALSE; }
+    inline CHtmlBaliseOuvrante* pGetBaliseOuvrante();
+    // Closing tags (CHtmlBaliseFermante::bFinDeBloc), else FALSE.
+    inline BOOL bFinDeBloc() const;
+    // Void tags (CHtmlBaliseSolitaire::bSautRedondant), else FALSE.
+    inline BOOL bSautRedondant() const;
 
     // Detaches the node from where it is, then links it under pParent, just before pAvant
     // (a child of pParent) when given, else as the last child. The node keeps its children.
     void vAttache(CHtmlBaliseOuvrante* pParent, CHtmlElement* pAvant);
 
-    CHtmlBaliseOuvrante* pGetParent() const { return m_pParent; }
-    CHtmlElement* pGetPrecedent() const { return m_pPrecedent; }
+    CHtmlBaliseOuvrante* pGetParent() const { return pLienParent(); }
+    inline CHtmlElement* pGetPrecedent() const;
     CHtmlElement* pGetSuivant() const { return m_pSuivant; }
     // The root above the node (the node itself for a root), null when the top is no root.
     CHtmlRacine* pGetRacine() const;
@@ -221,14 +224,30 @@ protected:
     friend class CHtmlBaliseOuvrante;
     friend class CHtmlListeAttributs;
     CHtmlElement(char16_t* pszNom, eTYPENOEUDHTML nType);
-    void vDetache(bool bSignale = true);
+    // bVivant: the node is not being destroyed (an opening tag then forgets its root).
+    void vDetache(bool bSignale = true, bool bVivant = true);
+
+    // Nodes are 8-byte aligned: the three low bits of two links hold the kind and the flags,
+    // so that a text node is four words.
+    static constexpr uintptr_t kMasqueLien = 7;
+    static constexpr uintptr_t kTasPrive = 1;          // made in a private heap
+    static constexpr uintptr_t kFermanteAttributs = 2; // a CHtmlBaliseFermanteAttributs
+    static constexpr uintptr_t kFusion = 4;            // a text node's merged text
+    CHtmlBaliseOuvrante* pLienParent() const { return reinterpret_cast<CHtmlBaliseOuvrante*>(m_nParent & ~kMasqueLien); }
+    void vLieParent(CHtmlBaliseOuvrante* p) { m_nParent = reinterpret_cast<uintptr_t>(p) | (m_nParent & kMasqueLien); }
+    CHtmlElement* pLienAvant() const { return reinterpret_cast<CHtmlElement*>(m_nAvant & ~kMasqueLien); }
+    void vLieAvant(CHtmlElement* p) { m_nAvant = reinterpret_cast<uintptr_t>(p) | (m_nAvant & kMasqueLien); }
+    bool bDrapeau(uintptr_t n) const { return (m_nParent & n) != 0; }
+    void vDrapeau(uintptr_t n) { m_nParent |= n; }
+    bool bTasPriveNoeud() const { return bDrapeau(kTasPrive); }
 
     char16_t* m_pszNom;
-    CHtmlBaliseOuvrante* m_pParent = nullptr;
-    CHtmlElement* m_pPrecedent = nullptr;
+    // The parent, with the flags.
+    uintptr_t m_nParent = 0;
+    // The previous sibling, with the kind; the first child's is the last child (so that a
+    // parent needs no link of its own to it). No sibling for a node linked nowhere.
+    uintptr_t m_nAvant = 0;
     CHtmlElement* m_pSuivant = nullptr;
-    uint8_t m_nType;
-    uint8_t m_bTasPrive; // made in a private heap
 
     CHtmlBaliseOuvrante* pTrouveRacine() const;
     // The root's change count goes up with every attach and detach in its tree.
@@ -243,21 +262,29 @@ private:
 // '/' and '\' at both ends, then upper-cased through the character service).
 class CHtmlBalise : public CHtmlElement {
 public:
-    ~CHtmlBalise() override;
+    ~CHtmlBalise();
     // The line-break kind of the tag for the writers (0, 1 or 2), with the writer's pending
-    // break flag; the mode word is not used by the tree.
-    virtual int vGetTypeSaut(BOOL* pbSautEnAttente, int nMode);
+    // break flag; the mode word is not used by the tree. Always 0 for declarations and roots.
+    int vGetTypeSaut(BOOL* pbSautEnAttente, int nMode);
 
     // The first attribute named exactly so (names are upper case), null when none.
     CHtmlAttribut* pGetAttribut(const char16_t* pszNom) const;
     // Its value, null when there is no such attribute or it has no value.
     const char16_t* psGetValeurAttribut(const char16_t* pszNom) const;
-    CHtmlListeAttributs* pGetAttributs() const { return m_pAttributs; }
+    inline CHtmlListeAttributs* pGetAttributs() const;
     eCODEBALISE nGetCode() const { return eCODEBALISE(m_nCode); }
 
 protected:
-    // Takes over the list (may be null).
+    // The subclass takes over the list (may be null).
     CHtmlBalise(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs, eTYPENOEUDHTML nType);
+    // A tag's list of attributes, deleted with it unless shared.
+    struct stATTRIBUTS {
+        explicit stATTRIBUTS(CHtmlListeAttributs* pListe) : p(pListe) {}
+        stATTRIBUTS(const stATTRIBUTS&) = delete;
+        stATTRIBUTS& operator=(const stATTRIBUTS&) = delete;
+        ~stATTRIBUTS();
+        CHtmlListeAttributs* p;
+    };
     // "x differs from this tag's neighbour" (the previous sibling's name when that is an
     // opening or void tag; true for any other previous sibling; else the parent's name).
     bool bDiffereVoisin(eCODEBALISE nNom) const;
@@ -272,7 +299,6 @@ protected:
         // Closing tags: the root's change count when the answer was kept.
         mutable uint32_t m_nVersionMemo;
     };
-    CHtmlListeAttributs* m_pAttributs;
 };
 
 class CHtmlBaliseOuvrante : public CHtmlBalise {
@@ -284,11 +310,7 @@ public:
         : CHtmlBaliseOuvrante(stNom, pAttributs, HTML_OUVRANTE) {}
     // Destroys the children (their subtrees first, in order, without recursion), then the
     // attributes, then unlinks.
-    ~CHtmlBaliseOuvrante() override;
-
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_OUVRANTE; }
-    CHtmlBaliseOuvrante* pGetBaliseOuvrante() override { return this; }
+    ~CHtmlBaliseOuvrante();
 
     // Adds a child before pAvant (a child of this tag) or at the end. A text node inserted
     // just after another text node is merged into it instead: answers 0, and the caller
@@ -299,7 +321,7 @@ public:
     inline void vAjouteDernierEnfant(CHtmlElement* pNoeud);
 
     CHtmlElement* pGetPremier() const { return m_pPremier; }
-    CHtmlElement* pGetDernier() const { return m_pDernier; }
+    CHtmlElement* pGetDernier() const { return m_pPremier != nullptr ? m_pPremier->pLienAvant() : nullptr; }
     // BUTTON, INPUT, SELECT, OPTION, OPTGROUP or TEXTAREA.
     BOOL bEstControle() const { return m_nCode >= CODE_BUTTON && m_nCode <= CODE_TEXTAREA; }
 
@@ -313,55 +335,75 @@ protected:
     // it, so that each tag is climbed over once: nodes never move from one tree to another.
     static CHtmlBaliseOuvrante* pRacineDe(const CHtmlBaliseOuvrante* p);
 
+    friend class CHtmlBalise;
+    stATTRIBUTS m_clAttributs;
     CHtmlElement* m_pPremier = nullptr;
-    CHtmlElement* m_pDernier = nullptr;
     mutable CHtmlBaliseOuvrante* m_pRacine = nullptr;
 };
 
+// A closing tag holds no attributes: one written with some is a CHtmlBaliseFermanteAttributs,
+// which the factory (pCreeBaliseHTML) makes.
 class CHtmlBaliseFermante : public CHtmlBalise {
 public:
-    CHtmlBaliseFermante(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_FERMANTE) {}
-    CHtmlBaliseFermante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_FERMANTE) {}
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_FERMANTE; }
+    explicit CHtmlBaliseFermante(char16_t* pszNom) : CHtmlBalise(stNormaliseNomBalise(pszNom), nullptr, HTML_FERMANTE) {}
+    explicit CHtmlBaliseFermante(const stNOMBALISE& stNom) : CHtmlBalise(stNom, nullptr, HTML_FERMANTE) {}
     // 1 for a DIV; else, when this is the last child of a parent that has a next sibling,
     // that sibling's answer; else 0. A loop, not a recursion.
-    BOOL bFinDeBloc() const override;
+    BOOL bFinDeBloc() const;
 
     // The answer is kept with the root's change count at the time (a chain of closing tags is
     // then walked once, however many of its tags are asked).
+
+protected:
+    CHtmlBaliseFermante(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_FERMANTE) {}
+};
+
+// A closing tag written with attributes (rare, so that the others spare the link to them).
+class CHtmlBaliseFermanteAttributs : public CHtmlBaliseFermante {
+public:
+    // The node takes over the list (may be null).
+    CHtmlBaliseFermanteAttributs(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBaliseFermante(stNom, pAttributs), m_clAttributs(pAttributs) {
+        vDrapeau(kFermanteAttributs);
+    }
+
+private:
+    friend class CHtmlBalise;
+    stATTRIBUTS m_clAttributs;
 };
 
 class CHtmlBaliseSolitaire : public CHtmlBalise {
 public:
     CHtmlBaliseSolitaire(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_SOLITAIRE) {}
-    CHtmlBaliseSolitaire(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_SOLITAIRE) {}
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_SOLITAIRE; }
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_SOLITAIRE), m_clAttributs(pAttributs) {}
+    CHtmlBaliseSolitaire(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(stNom, pAttributs, HTML_SOLITAIRE), m_clAttributs(pAttributs) {}
     // A BR whose next sibling ends a block.
-    BOOL bSautRedondant() const override;
+    BOOL bSautRedondant() const;
+
+private:
+    friend class CHtmlBalise;
+    stATTRIBUTS m_clAttributs;
 };
 
 class CHtmlBaliseDoctype : public CHtmlBalise {
 public:
     CHtmlBaliseDoctype(char16_t* pszNom, CHtmlListeAttributs* pAttributs)
-        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_DOCTYPE) {}
-    CHtmlBaliseDoctype(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs) : CHtmlBalise(stNom, pAttributs, HTML_DOCTYPE) {}
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_DOCTYPE; }
-    int vGetTypeSaut(BOOL*, int) override { return 0; }
+        : CHtmlBalise(stNormaliseNomBalise(pszNom), pAttributs, HTML_DOCTYPE), m_clAttributs(pAttributs) {}
+    CHtmlBaliseDoctype(const stNOMBALISE& stNom, CHtmlListeAttributs* pAttributs)
+        : CHtmlBalise(stNom, pAttributs, HTML_DOCTYPE), m_clAttributs(pAttributs) {}
+
+private:
+    friend class CHtmlBalise;
+    stATTRIBUTS m_clAttributs;
 };
 
 // The root: an opening tag with the empty name that keeps the document's HTML font size.
 class CHtmlRacine : public CHtmlBaliseOuvrante {
 public:
     CHtmlRacine() : CHtmlBaliseOuvrante(stNOMBALISE{nullptr, CODE_AUTRE}, nullptr, HTML_RACINE) {}
-    int nGetType() const override { return HTML_RACINE; }
-    int nGetTailleHTML() const override { return m_nTailleHTML; }
-    void vSetTailleHTML(int nTaille) override { m_nTailleHTML = nTaille; }
-    int vGetTypeSaut(BOOL*, int) override { return 0; }
+    int nGetTailleHTML() const { return m_nTailleHTML; }
+    void vSetTailleHTML(int nTaille) { m_nTailleHTML = nTaille; }
 
 private:
     friend class CHtmlElement;
@@ -370,44 +412,68 @@ private:
     int m_nTailleHTML = 3;
 };
 
+inline CHtmlElement* CHtmlElement::pGetPrecedent() const {
+    const CHtmlBaliseOuvrante* pParent = pLienParent();
+    return pParent == nullptr || pParent->m_pPremier == this ? nullptr : pLienAvant();
+}
+
+inline CHtmlListeAttributs* CHtmlBalise::pGetAttributs() const {
+    // Every kind keeps the list at the same place: the branches fold into one read.
+    const int n = nType();
+    if (n == HTML_FERMANTE)
+        return bDrapeau(kFermanteAttributs) ? static_cast<const CHtmlBaliseFermanteAttributs*>(this)->m_clAttributs.p : nullptr;
+    if (n == HTML_SOLITAIRE) return static_cast<const CHtmlBaliseSolitaire*>(this)->m_clAttributs.p;
+    if (n == HTML_DOCTYPE) return static_cast<const CHtmlBaliseDoctype*>(this)->m_clAttributs.p;
+    return static_cast<const CHtmlBaliseOuvrante*>(this)->m_clAttributs.p;
+}
+
+inline BOOL CHtmlElement::bFinDeBloc() const {
+    return nType() == HTML_FERMANTE ? static_cast<const CHtmlBaliseFermante*>(this)->bFinDeBloc() : FALSE;
+}
+
+inline BOOL CHtmlElement::bSautRedondant() const {
+    return nType() == HTML_SOLITAIRE ? static_cast<const CHtmlBaliseSolitaire*>(this)->bSautRedondant() : FALSE;
+}
+
+inline CHtmlBaliseOuvrante* CHtmlElement::pGetBaliseOuvrante() {
+    const int n = nType();
+    return n == HTML_OUVRANTE || n == HTML_RACINE ? static_cast<CHtmlBaliseOuvrante*>(this) : nullptr;
+}
+
 inline uint32_t CHtmlBaliseOuvrante::nGetVersion() const {
-    return m_nType == HTML_RACINE ? static_cast<const CHtmlRacine*>(this)->m_nVersion : 0;
+    return nType() == HTML_RACINE ? static_cast<const CHtmlRacine*>(this)->m_nVersion : 0;
 }
 
 inline void CHtmlBaliseOuvrante::vAjouteDernierEnfant(CHtmlElement* pNoeud) {
-    if (pNoeud->m_pParent != nullptr || pNoeud->m_pPrecedent != nullptr || pNoeud->m_pSuivant != nullptr) {
+    if (pNoeud->pLienParent() != nullptr || pNoeud->pLienAvant() != nullptr || pNoeud->m_pSuivant != nullptr) {
         pNoeud->vAttache(this, nullptr);
         return;
     }
-    pNoeud->m_pParent = this;
-    pNoeud->m_pPrecedent = m_pDernier;
-    if (m_pDernier != nullptr)
-        m_pDernier->m_pSuivant = pNoeud;
-    else
+    pNoeud->vLieParent(this);
+    if (m_pPremier != nullptr) {
+        CHtmlElement* pDernier = m_pPremier->pLienAvant();
+        pDernier->m_pSuivant = pNoeud;
+        pNoeud->vLieAvant(pDernier);
+    } else {
         m_pPremier = pNoeud;
-    m_pDernier = pNoeud;
+    }
+    m_pPremier->vLieAvant(pNoeud);
     CHtmlBaliseOuvrante* pRacine = m_pRacine != nullptr ? m_pRacine : pRacineDe(this);
-    if (pNoeud->m_nType == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(pNoeud)->m_pRacine = pRacine;
-    if (!pNoeud->m_bTasPrive && m_bTasPrive) vSignaleTasStandard();
-    if (pRacine != nullptr && pRacine->m_nType == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
+    if (pNoeud->nType() == HTML_OUVRANTE) static_cast<CHtmlBaliseOuvrante*>(pNoeud)->m_pRacine = pRacine;
+    if (!pNoeud->bTasPriveNoeud() && bTasPriveNoeud()) vSignaleTasStandard();
+    if (pRacine != nullptr && pRacine->nType() == HTML_RACINE) static_cast<CHtmlRacine*>(pRacine)->m_nVersion++;
 }
 
 // A whole comment, its delimiters included.
 class CHtmlCommentaire : public CHtmlElement {
 public:
     explicit CHtmlCommentaire(char16_t* pszTexte) : CHtmlElement(pszTexte, HTML_COMMENTAIRE) {}
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_COMMENTAIRE; }
 };
 
 class CHtmlTexte : public CHtmlElement {
 public:
     explicit CHtmlTexte(char16_t* pszTexte) : CHtmlElement(pszTexte, HTML_TEXTE) {}
-    ~CHtmlTexte() override;
-    int nAccepte(IHtmlVisiteur* pVisiteur) override;
-    int nGetType() const override { return HTML_TEXTE; }
-    // The merged text when another text was merged in, else the node's own text.
-    const char16_t* psGetNom() const override { return m_pszNom; }
+    ~CHtmlTexte();
 
     // Appends a text to the merged text (which first takes the node's own text). Grows
     // geometrically, so merging many runs stays linear; throws std::bad_alloc when refused.
@@ -420,7 +486,7 @@ public:
 
 private:
     // The merged text: its length and room, then the text, which the node's name then points
-    // to (m_bFusion).
+    // to (kFusion).
     struct stFUSION {
         int nLongueur;
         int nCapacite;
@@ -428,7 +494,6 @@ private:
         char16_t sz[1];
     };
     stFUSION* pFusion() const;
-    uint8_t m_bFusion = 0;
 };
 
 // Upper-cases a tag or attribute name in place through the character service, one character
@@ -488,3 +553,15 @@ protected:
     // Its children have been visited.
     virtual void vQuitteBalise(CHtmlBaliseOuvrante* pBalise) { (void)pBalise; }
 };
+
+inline int CHtmlElement::nAccepte(IHtmlVisiteur* pVisiteur) {
+    switch (nType()) {
+    case HTML_RACINE:
+    case HTML_OUVRANTE: return pVisiteur->nVisiteBaliseOuvrante(static_cast<CHtmlBaliseOuvrante*>(this));
+    case HTML_FERMANTE: return pVisiteur->nVisiteBaliseFermante(static_cast<CHtmlBaliseFermante*>(this));
+    case HTML_SOLITAIRE: return pVisiteur->nVisiteBaliseSolitaire(static_cast<CHtmlBaliseSolitaire*>(this));
+    case HTML_DOCTYPE: return pVisiteur->nVisiteDoctype(static_cast<CHtmlBaliseDoctype*>(this));
+    case HTML_TEXTE: return pVisiteur->nVisiteTexte(static_cast<CHtmlTexte*>(this));
+    default: return pVisiteur->nVisiteCommentaire(static_cast<CHtmlCommentaire*>(this));
+    }
+}

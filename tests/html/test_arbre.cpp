@@ -228,6 +228,19 @@ TEST(ArbreHTML, Fabrique) {
     for (int i = 0; i < int(std::size(tabNoms)); i++) EXPECT_EQ(nCodeBaliseHTML(tabNoms[i]), i + 1) << sUtf8(tabNoms[i]);
     for (const char16_t* psz : {u"", u"TABL", u"TABLES", u"H7", u"td", u"BLOCKQUOTES", u"X", u"\u00c9"})
         EXPECT_EQ(nCodeBaliseHTML(psz), CODE_AUTRE) << sUtf8(psz);
+    // A closing tag keeps the attributes it was written with (a kind of its own holds them).
+    std::u16string sFin = u"/p", sNomA = u"class", sValA = u"c";
+    auto* pListe = new CHtmlListeAttributs;
+    pListe->vAjoute(new CHtmlAttribut(sNomA.data(), sValA.data()));
+    CHtmlBalise* pFin = pCreeBaliseHTML(sFin.data(), pListe);
+    EXPECT_EQ(pFin->nGetType(), HTML_FERMANTE);
+    EXPECT_EQ(pFin->pGetAttributs(), pListe);
+    EXPECT_EQ(std::u16string(pFin->psGetValeurAttribut(u"CLASS")), u"c");
+    delete pFin;
+    std::u16string sFin2 = u"/p";
+    pFin = pCreeBaliseHTML(sFin2.data(), nullptr);
+    EXPECT_EQ(pFin->pGetAttributs(), nullptr);
+    delete pFin;
     std::u16string sInput = u"input", sDiv = u"div";
     CHtmlBaliseOuvrante clInput(sInput.data(), nullptr), clDiv(sDiv.data(), nullptr);
     EXPECT_TRUE(clInput.bEstControle());
@@ -279,6 +292,77 @@ TEST(ArbreHTML, AttacheEtFusion) {
     delete pT2;
     EXPECT_EQ(CVidageHTML::sVide(&clRacine), "B('acb')");
     EXPECT_EQ(pB->pGetPremier(), pA);
+}
+
+// The sibling links (the parent keeps only its first child, whose previous link is the last
+// one) against a plain model, over random attaches, moves, inserts before a sibling and deletes.
+TEST(ArbreHTML, LiensAuHasard) {
+    std::mt19937 gen(27);
+    std::u16string sNom = u"x";
+    CHtmlRacine clRacine;
+    std::vector<CHtmlBaliseOuvrante*> tabParents{&clRacine};
+    std::vector<CHtmlElement*> tabNoeuds;
+    std::vector<std::u16string> tabTextes(4000);
+    auto vVerifie = [&](int nEtape) {
+        for (CHtmlBaliseOuvrante* pParent : tabParents) {
+            std::vector<CHtmlElement*> tab;
+            for (CHtmlElement* p = pParent->pGetPremier(); p != nullptr; p = p->pGetSuivant()) tab.push_back(p);
+            ASSERT_EQ(pParent->pGetDernier(), tab.empty() ? nullptr : tab.back()) << nEtape;
+            for (size_t i = 0; i < tab.size(); i++) {
+                ASSERT_EQ(tab[i]->pGetParent(), pParent) << nEtape;
+                ASSERT_EQ(tab[i]->pGetPrecedent(), i == 0 ? nullptr : tab[i - 1]) << nEtape;
+            }
+        }
+    };
+    for (int nEtape = 0; nEtape < 4000; nEtape++) {
+        const unsigned nChoix = gen() % 10;
+        if (nChoix < 4 || tabNoeuds.empty()) {
+            // A new node at the end, or before a child of its parent.
+            CHtmlBaliseOuvrante* pParent = tabParents[gen() % tabParents.size()];
+            CHtmlElement* pNoeud;
+            if (gen() % 2 == 0) {
+                pNoeud = new CHtmlBaliseOuvrante(sNom.data(), nullptr);
+            } else {
+                tabTextes[size_t(nEtape)] = u"t";
+                pNoeud = new CHtmlTexte(tabTextes[size_t(nEtape)].data());
+            }
+            CHtmlElement* pAvant = nullptr;
+            if (gen() % 2 == 0 && pParent->pGetPremier() != nullptr) {
+                pAvant = pParent->pGetPremier();
+                for (unsigned n = gen() % 4; n > 0 && pAvant->pGetSuivant() != nullptr; n--) pAvant = pAvant->pGetSuivant();
+            }
+            if (gen() % 2 == 0)
+                pNoeud->vAttache(pParent, pAvant); // never merges
+            else if (pAvant == nullptr)
+                pParent->vAjouteDernierEnfant(pNoeud);
+            else if (!pParent->bAjouteEnfant(pNoeud, pAvant)) {
+                delete pNoeud;
+                pNoeud = nullptr;
+            }
+            if (pNoeud != nullptr) {
+                tabNoeuds.push_back(pNoeud);
+                if (CHtmlBaliseOuvrante* p = pNoeud->pGetBaliseOuvrante()) tabParents.push_back(p);
+            }
+        } else if (nChoix < 8) {
+            // A leaf moves under a parent that is not itself (before a child or at the end).
+            CHtmlElement* pNoeud = tabNoeuds[gen() % tabNoeuds.size()];
+            if (pNoeud->pGetBaliseOuvrante() != nullptr && pNoeud->pGetBaliseOuvrante()->pGetPremier() != nullptr) continue;
+            CHtmlBaliseOuvrante* pParent = tabParents[gen() % tabParents.size()];
+            if (pParent == pNoeud) continue;
+            CHtmlElement* pAvant = gen() % 2 == 0 ? pParent->pGetPremier() : pParent->pGetDernier();
+            pNoeud->vAttache(pParent, gen() % 3 == 0 ? nullptr : pAvant);
+        } else {
+            // A leaf goes.
+            const size_t i = gen() % tabNoeuds.size();
+            CHtmlElement* pNoeud = tabNoeuds[i];
+            if (pNoeud->pGetBaliseOuvrante() != nullptr && pNoeud->pGetBaliseOuvrante()->pGetPremier() != nullptr) continue;
+            if (CHtmlBaliseOuvrante* p = pNoeud->pGetBaliseOuvrante()) std::erase(tabParents, p);
+            tabNoeuds.erase(tabNoeuds.begin() + std::ptrdiff_t(i));
+            delete pNoeud;
+        }
+        vVerifie(nEtape);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(ArbreHTML, ConvertitTexte) {
