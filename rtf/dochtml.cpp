@@ -204,6 +204,17 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     return p;
 }
 
+void CDocHTML::vRendVide(stNOEUD* p) {
+    // Nothing was stored since the element opened, so its node is the last node stored and
+    // its own text (a tag no later node shares) the last text; a text shared from an earlier
+    // tag stays.
+    const bool bTexte = p->nCapacite != 0 && m_clTextes.bRendDernier(p->pszTexte);
+    const bool bNoeud = m_clNoeuds.bRendDernier(p);
+    if (bTexte || bNoeud)
+        for (stPARTAGE& t : m_tabPartages)
+            if (t.pProprietaire == p) t = stPARTAGE();
+}
+
 void CDocHTML::vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant) {
     pEnfant->pParent = pParent;
     pEnfant->pSuivant = nullptr;
@@ -254,7 +265,10 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
                     // The closed element is its parent's last child: nothing was added there since.
                     stNOEUD* pPrecedent = m_tabPrecedentsOuverts.back();
                     m_tabPrecedentsOuverts.pop_back();
-                    if (pFerme->pPremier == nullptr) vDetacheDernier(m_pCourant, pPrecedent);
+                    if (pFerme->pPremier == nullptr) {
+                        vDetacheDernier(m_pCourant, pPrecedent);
+                        vRendVide(pFerme);
+                    }
                 }
             }
         }

@@ -103,6 +103,13 @@ private:
         // Grows the last allocation p from nAncien to nNouveau bytes in place; false when p
         // is not the last allocation or its block lacks the room.
         bool bEtendDernier(void* p, size_t nAncien, size_t nNouveau);
+        // Gives the last allocation p back, for the next one to reuse; false when p is not it.
+        bool bRendDernier(void* p) {
+            if (p == nullptr || p != m_pDernier) return false;
+            m_pHaut = m_pDernier;
+            m_pDernier = nullptr;
+            return true;
+        }
         void vLibere();
 
     private:
@@ -124,6 +131,9 @@ private:
     bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
     // Nodes live as long as the tree: one taken out is only unlinked.
     static void vLibereNoeud(stNOEUD*) {}
+    // An element closed empty as soon as it was opened: its node and its own text go back to
+    // their arenas when nothing was stored after them.
+    void vRendVide(stNOEUD* p);
     void vSupprimeVides();
     // Merges, and answers the units the written tree then has.
     int64_t nFusionne();
