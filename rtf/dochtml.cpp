@@ -101,6 +101,44 @@ CTString sReduit(const char16_t* psz, int n) {
     return cl;
 }
 
+// Every one of the n units is below 0x100.
+bool bUnitesOctets(const char16_t* p, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i v = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) v = _mm_or_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi16(v, 8), _mm_setzero_si128())) & 0xFFFF) != 0xFFFF) return false;
+#endif
+    char16_t c = 0;
+    for (; i < n; i++) c = char16_t(c | p[i]);
+    return c < 0x100;
+}
+
+// Units below 0x100 as bytes, and back.
+void vEnOctets(char* d, const char16_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < n; i++) d[i] = char(s[i]);
+}
+
+void vEnUnites(char16_t* d, const char* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < n; i++) d[i] = char16_t(static_cast<unsigned char>(s[i]));
+}
+
 } // namespace
 
 CDocHTML::CDocHTML() {
@@ -182,19 +220,30 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
                 p->pszTexte = const_cast<char16_t*>(t.p);
                 p->nLongueur = n;
                 p->nCapacite = 0;
-                p->nGenre = nGenre;
+                p->nGenre = uint8_t(nGenre);
+                p->bOctets = false;
                 p->nNom = t.pProprietaire->nNom;
                 p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
                 return p;
             }
     }
-    p->pszTexte = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(n) + 1) * sizeof(char16_t)));
-    if (p->pszTexte == nullptr) return nullptr;
-    if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
-    p->pszTexte[n] = 0;
+    p->bOctets = nGenre == GENRE_TEXTE && bUnitesOctets(psz, n);
+    if (p->bOctets) {
+        // Text is mostly of units below 0x100: half the room.
+        auto* pOctets = static_cast<char*>(m_clTextes.pAlloue(size_t(n) + 1));
+        if (pOctets == nullptr) return nullptr;
+        vEnOctets(pOctets, psz, n);
+        pOctets[n] = 0;
+        p->pszTexte = reinterpret_cast<char16_t*>(pOctets);
+    } else {
+        p->pszTexte = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(n) + 1) * sizeof(char16_t)));
+        if (p->pszTexte == nullptr) return nullptr;
+        if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
+        p->pszTexte[n] = 0;
+    }
     p->nLongueur = n;
     p->nCapacite = n + 1;
-    p->nGenre = nGenre;
+    p->nGenre = uint8_t(nGenre);
     p->nNom = nGenre != GENRE_TEXTE ? nLongueurNom(p->pszTexte, n) : 0;
     p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
     if (bBalise && m_bSuiviOuverts) {
@@ -300,20 +349,40 @@ void CDocHTML::vAjouteTexte(const char16_t* p, int n) {
 bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
     const int64_t nBesoin = int64_t(p->nLongueur) + n + 1;
     if (nBesoin > 0x3FFFFFFF) return false;
+    const bool bOctets = p->bOctets && bUnitesOctets(psz, n);
+    if (p->bOctets && !bOctets) {
+        // A unit from 0x100 comes: the text goes over to units.
+        int64_t nCapacite = nBesoin < 16 ? 16 : nBesoin;
+        auto* pUnites = static_cast<char16_t*>(m_clTextes.pAlloue(size_t(nCapacite) * sizeof(char16_t)));
+        if (pUnites == nullptr) return false;
+        vEnUnites(pUnites, psOctets(p), p->nLongueur);
+        pUnites[p->nLongueur] = 0;
+        p->pszTexte = pUnites;
+        p->nCapacite = int(nCapacite);
+        p->bOctets = false;
+    }
+    const size_t nTaille = bOctets ? 1 : sizeof(char16_t);
     if (nBesoin > p->nCapacite) {
         int64_t nCapacite = int64_t(p->nCapacite) * 2;
         if (nCapacite < nBesoin) nCapacite = nBesoin;
         if (nCapacite < 16) nCapacite = 16;
         if (nCapacite > 0x3FFFFFFF) nCapacite = nBesoin;
-        const size_t nAncien = size_t(p->nCapacite) * sizeof(char16_t);
-        const size_t nNouveau = size_t(nCapacite) * sizeof(char16_t);
+        const size_t nAncien = size_t(p->nCapacite) * nTaille;
+        const size_t nNouveau = size_t(nCapacite) * nTaille;
         if (!m_clTextes.bEtendDernier(p->pszTexte, nAncien, nNouveau)) {
             auto* pNouveau = static_cast<char16_t*>(m_clTextes.pAlloue(nNouveau));
             if (pNouveau == nullptr) return false;
-            std::memcpy(pNouveau, p->pszTexte, (size_t(p->nLongueur) + 1) * sizeof(char16_t));
+            std::memcpy(pNouveau, p->pszTexte, (size_t(p->nLongueur) + 1) * nTaille);
             p->pszTexte = pNouveau;
         }
         p->nCapacite = int(nCapacite);
+    }
+    if (bOctets) {
+        char* pOctets = reinterpret_cast<char*>(p->pszTexte);
+        vEnOctets(pOctets + p->nLongueur, psz, n);
+        p->nLongueur += n;
+        pOctets[p->nLongueur] = 0;
+        return true;
     }
     std::memcpy(p->pszTexte + p->nLongueur, psz, size_t(n) * sizeof(char16_t));
     p->nLongueur += n;
@@ -593,7 +662,7 @@ int64_t CDocHTML::nNormalise() {
 
 void CDocHTML::vNormalise() { nNormalise(); }
 
-template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
+template <class F, class G> bool CDocHTML::bParcourt(F&& fnEcrit, G&& fnEcritOctets) const {
     if (m_pRacine == nullptr) return true;
     // "</", the name, ">": written as one closing tag.
     auto bFerme = [&fnEcrit](const stNOEUD* p) {
@@ -605,7 +674,9 @@ template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
     };
     // Pre-order along the links; an element closes when the walk leaves it.
     for (const stNOEUD* p = m_pRacine->pPremier; p != nullptr;) {
-        if (p->nLongueur > 0 && !fnEcrit(p->pszTexte, p->nLongueur)) return false;
+        if (p->nLongueur > 0 &&
+            !(p->bOctets ? fnEcritOctets(psOctets(p), p->nLongueur) : fnEcrit(p->pszTexte, p->nLongueur)))
+            return false;
         if (p->pPremier != nullptr) {
             p = p->pPremier;
             continue;
@@ -623,12 +694,19 @@ template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
 
 int64_t CDocHTML::nRemplit(char16_t* q, int64_t nMax) const {
     char16_t* const pDebut = q;
-    bParcourt([&q, pDebut, nMax](const char16_t* p, int n) {
-        if (n > nMax - (q - pDebut)) return false;
-        std::memcpy(q, p, size_t(n) * sizeof(char16_t));
-        q += n;
-        return true;
-    });
+    bParcourt(
+        [&q, pDebut, nMax](const char16_t* p, int n) {
+            if (n > nMax - (q - pDebut)) return false;
+            std::memcpy(q, p, size_t(n) * sizeof(char16_t));
+            q += n;
+            return true;
+        },
+        [&q, pDebut, nMax](const char* p, int n) {
+            if (n > nMax - (q - pDebut)) return false;
+            vEnUnites(q, p, n);
+            q += n;
+            return true;
+        });
     *q = 0;
     return q - pDebut;
 }
@@ -668,17 +746,19 @@ BOOL CDocHTML::bEcrit(CXFile* pFichier) {
     constexpr size_t kBloc = 64 * 1024;
     std::vector<BYTE> tab(kBloc);
     size_t nPlein = 0;
-    bool bOk = bParcourt([&](const char16_t* p, int n) {
+    auto fnEcrit = [&](const auto* p, int n) {
         for (int i = 0; i < n; i++) {
-            tab[nPlein++] = BYTE(p[i] & 0xFF);
-            tab[nPlein++] = BYTE(p[i] >> 8);
+            const char16_t c = sizeof(*p) == 1 ? char16_t(static_cast<unsigned char>(p[i])) : char16_t(p[i]);
+            tab[nPlein++] = BYTE(c & 0xFF);
+            tab[nPlein++] = BYTE(c >> 8);
             if (nPlein == kBloc) {
                 if (!pFichier->bEcrit(tab.data(), DWORD(nPlein), nullptr)) return false;
                 nPlein = 0;
             }
         }
         return true;
-    });
+    };
+    bool bOk = bParcourt(fnEcrit, fnEcrit);
     if (bOk && nPlein > 0) bOk = pFichier->bEcrit(tab.data(), DWORD(nPlein), nullptr) != 0;
     return bOk ? TRUE : FALSE;
 }

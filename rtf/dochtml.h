@@ -30,16 +30,21 @@ public:
     enum eGENRE { GENRE_RACINE = 0, GENRE_ELEMENT = 1, GENRE_AUTONOME = 2, GENRE_TEXTE = 3 };
 
     struct stNOEUD {
-        char16_t* pszTexte; // own copy in the tree's blocks, NUL-terminated
+        // Own copy in the tree's blocks, NUL-terminated. A text of units below 0x100 alone is
+        // kept as bytes (bOctets; read it through psOctets).
+        char16_t* pszTexte;
         int nLongueur;
         int nCapacite; // units the block holds, terminator included; 0: a shared text, never written
-        int nGenre;
-        int nNom; // units of the tag name (sNomBalise's), 0 for a text
+        int nNom;      // units of the tag name (sNomBalise's), 0 for a text
+        uint8_t nGenre;
+        bool bOctets;
         stNOEUD* pParent;
         stNOEUD* pPremier;
         stNOEUD* pSuivant;
         stNOEUD* pDernier; // last child, so that appending stays constant-time
     };
+
+    static const char* psOctets(const stNOEUD* p) { return reinterpret_cast<const char*>(p->pszTexte); }
 
     CDocHTML();
     CDocHTML(const CDocHTML&) = delete;
@@ -141,8 +146,8 @@ private:
     int64_t nNormalise();
     // Takes pParent's last child out, pPrecedent (null: none) before it.
     static void vDetacheDernier(stNOEUD* pParent, stNOEUD* pPrecedent);
-    // Writes through a sink; false stops the walk.
-    template <class F> bool bParcourt(F&& fnEcrit) const;
+    // Writes through sinks, of units and of a byte text's bytes; false stops the walk.
+    template <class F, class G> bool bParcourt(F&& fnEcrit, G&& fnEcritOctets) const;
     // Writes the tree into q, which holds nMax units and a terminator (never more); the units
     // written.
     int64_t nRemplit(char16_t* q, int64_t nMax) const;
