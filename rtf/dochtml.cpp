@@ -223,7 +223,7 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
                 p->nGenre = uint8_t(nGenre);
                 p->bOctets = false;
                 p->nNom = t.pProprietaire->nNom;
-                p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
+                p->pParent = p->pPremier = p->pSuivant = nullptr;
                 return p;
             }
     }
@@ -245,7 +245,7 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     p->nCapacite = n + 1;
     p->nGenre = uint8_t(nGenre);
     p->nNom = nGenre != GENRE_TEXTE ? nLongueurNom(p->pszTexte, n) : 0;
-    p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
+    p->pParent = p->pPremier = p->pSuivant = nullptr;
     if (bBalise && m_bSuiviOuverts) {
         m_tabPartages[m_nPartageSuivant] = {p, p->pszTexte, n};
         m_nPartageSuivant = (m_nPartageSuivant + 1) % kPartages;
@@ -264,14 +264,13 @@ void CDocHTML::vRendVide(stNOEUD* p) {
             if (t.pProprietaire == p) t = stPARTAGE();
 }
 
-void CDocHTML::vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant) {
+void CDocHTML::vAjouteEnfant(stNOEUD* pParent, stNOEUD* pDernier, stNOEUD* pEnfant) {
     pEnfant->pParent = pParent;
     pEnfant->pSuivant = nullptr;
-    if (pParent->pDernier != nullptr)
-        pParent->pDernier->pSuivant = pEnfant;
+    if (pDernier != nullptr)
+        pDernier->pSuivant = pEnfant;
     else
         pParent->pPremier = pEnfant;
-    pParent->pDernier = pEnfant;
 }
 
 CTString CDocHTML::sNomBalise(const char16_t* psz, int n) {
@@ -307,6 +306,9 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
             bEgalAsciiSansCasse(pszPiece + 2, nNom, pNom, nNom)) {
             stNOEUD* pFerme = m_pCourant;
             m_pCourant = m_pCourant->pParent;
+            // Its parent's last child (which it always is while the open elements are followed).
+            m_pDernierCourant = pFerme;
+            while (m_pDernierCourant->pSuivant != nullptr) m_pDernierCourant = m_pDernierCourant->pSuivant;
             if (m_bSuiviOuverts) {
                 if (m_tabPrecedentsOuverts.empty()) {
                     m_bSuiviOuverts = false;
@@ -316,6 +318,7 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
                     m_tabPrecedentsOuverts.pop_back();
                     if (pFerme->pPremier == nullptr) {
                         vDetacheDernier(m_pCourant, pPrecedent);
+                        m_pDernierCourant = pPrecedent;
                         vRendVide(pFerme);
                     }
                 }
@@ -327,11 +330,13 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
         const bool bAutonome = n >= 2 && pszPiece[n - 2] == u'/' && pszPiece[n - 1] == u'>';
         stNOEUD* p = pNouveau(pszPiece, n, bAutonome ? GENRE_AUTONOME : GENRE_ELEMENT);
         if (p == nullptr) return;
-        stNOEUD* pPrecedent = m_pCourant->pDernier;
-        vAjouteEnfant(m_pCourant, p);
+        stNOEUD* pPrecedent = m_pDernierCourant;
+        vAjouteEnfant(m_pCourant, pPrecedent, p);
+        m_pDernierCourant = p;
         if (!bAutonome) {
             if (m_bSuiviOuverts) m_tabPrecedentsOuverts.push_back(pPrecedent);
             m_pCourant = p;
+            m_pDernierCourant = nullptr;
         }
         return;
     }
@@ -340,10 +345,12 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
 
 void CDocHTML::vAjouteTexte(const char16_t* p, int n) {
     if (n <= 0 || m_pRacine == nullptr) return;
-    stNOEUD* pDernier = m_pCourant->pDernier;
+    stNOEUD* pDernier = m_pDernierCourant;
     if (pDernier != nullptr && pDernier->nGenre == GENRE_TEXTE && bAjouteTexte(pDernier, p, n)) return;
     stNOEUD* pTexte = pNouveau(p, n, GENRE_TEXTE);
-    if (pTexte != nullptr) vAjouteEnfant(m_pCourant, pTexte);
+    if (pTexte == nullptr) return;
+    vAjouteEnfant(m_pCourant, pDernier, pTexte);
+    m_pDernierCourant = pTexte;
 }
 
 bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
@@ -391,7 +398,6 @@ bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
 }
 
 void CDocHTML::vDetacheDernier(stNOEUD* pParent, stNOEUD* pPrecedent) {
-    pParent->pDernier = pPrecedent;
     if (pPrecedent != nullptr)
         pPrecedent->pSuivant = nullptr;
     else
@@ -426,7 +432,6 @@ void CDocHTML::vSupprimeVides() {
                     pPrecedent->pSuivant = pSuivant;
                 else
                     p->pPremier = pSuivant;
-                if (p->pDernier == e) p->pDernier = pPrecedent;
                 if (m_pCourant == e) m_pCourant = p;
                 vLibereNoeud(e);
             } else {
@@ -562,6 +567,8 @@ int64_t CDocHTML::nFusionne() {
                 return r.pJugement;
         return nullptr;
     };
+    stNOEUD* pFusionPour = nullptr;
+    stNOEUD* pDernierFusion = nullptr;
     // Pre-order along the links: each node's children are merged before the walk goes into
     // them (merges stay within one list of children, so no other order matters).
     for (stNOEUD* pNoeud = m_pRacine; pNoeud != nullptr;) {
@@ -627,14 +634,21 @@ int64_t CDocHTML::nFusionne() {
             a->nLongueur = nFusion;
             a->nNom = nLongueurNom(pszNouveau, nFusion);
             a->nCapacite = nCapacite;
-            // B's children join A's, B leaves the list.
+            // B's children join A's, B leaves the list. A's last child is found once for the
+            // run of merges into A.
+            if (pFusionPour != a) {
+                pFusionPour = a;
+                pDernierFusion = a->pPremier;
+                if (pDernierFusion != nullptr)
+                    while (pDernierFusion->pSuivant != nullptr) pDernierFusion = pDernierFusion->pSuivant;
+            }
             for (stNOEUD* e = b->pPremier; e != nullptr;) {
                 stNOEUD* pSuivant = e->pSuivant;
-                vAjouteEnfant(a, e);
+                vAjouteEnfant(a, pDernierFusion, e);
+                pDernierFusion = e;
                 e = pSuivant;
             }
             a->pSuivant = b->pSuivant;
-            if (pNoeud->pDernier == b) pNoeud->pDernier = a;
             if (m_pCourant == b) m_pCourant = b->pSuivant != nullptr ? b->pSuivant : pNoeud;
             vLibereNoeud(b);
         }
@@ -657,7 +671,12 @@ int64_t CDocHTML::nFusionne() {
 int64_t CDocHTML::nNormalise() {
     if (m_pRacine == nullptr) return 0;
     vSupprimeVides();
-    return nFusionne();
+    const int64_t nTotal = nFusionne();
+    // The tidying may have moved the current node or taken its last children.
+    m_pDernierCourant = m_pCourant->pPremier;
+    if (m_pDernierCourant != nullptr)
+        while (m_pDernierCourant->pSuivant != nullptr) m_pDernierCourant = m_pDernierCourant->pSuivant;
+    return nTotal;
 }
 
 void CDocHTML::vNormalise() { nNormalise(); }

@@ -41,7 +41,6 @@ public:
         stNOEUD* pParent;
         stNOEUD* pPremier;
         stNOEUD* pSuivant;
-        stNOEUD* pDernier; // last child, so that appending stays constant-time
     };
 
     static const char* psOctets(const stNOEUD* p) { return reinterpret_cast<const char*>(p->pszTexte); }
@@ -131,7 +130,8 @@ private:
     CArene m_clTextes;
 
     [[gnu::always_inline]] inline stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
-    void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant);
+    // Links pEnfant as pParent's child after pDernier, its last one (null: it has none).
+    static void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pDernier, stNOEUD* pEnfant);
     // Text that follows text is appended to it: the output is the same, with far fewer nodes.
     bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
     // Nodes live as long as the tree: one taken out is only unlinked.
@@ -154,6 +154,9 @@ private:
 
     stNOEUD* m_pRacine;
     stNOEUD* m_pCourant;
+    // The current node's last child, so that appending stays constant-time without a link of
+    // its own in every node.
+    stNOEUD* m_pDernierCourant = nullptr;
     // Tag texts lately stored, which nodes with the same tag share; their owner's text becomes
     // shared too. The tidying ends the sharing of new texts.
     struct stPARTAGE {
