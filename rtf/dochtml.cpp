@@ -207,25 +207,48 @@ void CDocHTML::CArene::vLibere() {
     m_nTotal = 0;
 }
 
+uint32_t CDocHTML::nCasePartage(const char16_t* p, int n) {
+    uint64_t h = uint64_t(uint32_t(n)) * 0x9E3779B97F4A7C15ull;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t v;
+        std::memcpy(&v, p + i, sizeof(v));
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; i++) h = (h ^ p[i]) * 0x9E3779B97F4A7C15ull;
+    return uint32_t(h >> 40) & uint32_t(kPartagesHaches - 1);
+}
+
 CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     auto* p = static_cast<stNOEUD*>(m_clNoeuds.pAlloue(sizeof(stNOEUD)));
     if (p == nullptr) return nullptr;
     const bool bBalise = nGenre == GENRE_ELEMENT || nGenre == GENRE_AUTONOME;
+    uint32_t nCase = 0;
     if (bBalise && m_bSuiviOuverts) {
         // The same few tags come back all through a document: their text is stored once.
-        for (stPARTAGE& t : m_tabPartages)
-            if (t.p != nullptr && t.n == n && t.p[n / 2] == psz[n / 2] &&
-                std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) == 0) {
-                t.pProprietaire->nCapacite = 0;
-                p->pszTexte = const_cast<char16_t*>(t.p);
-                p->nLongueur = n;
-                p->nCapacite = 0;
-                p->nGenre = uint8_t(nGenre);
-                p->bOctets = false;
-                p->nNom = t.pProprietaire->nNom;
-                p->pParent = p->pPremier = p->pSuivant = nullptr;
-                return p;
-            }
+        auto bPartage = [p, psz, n, nGenre](const stPARTAGE& t) {
+            if (t.p == nullptr || t.n != n || t.p[n / 2] != psz[n / 2] ||
+                std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) != 0)
+                return false;
+            t.pProprietaire->nCapacite = 0;
+            p->pszTexte = const_cast<char16_t*>(t.p);
+            p->nLongueur = n;
+            p->nCapacite = 0;
+            p->nGenre = uint8_t(nGenre);
+            p->bOctets = false;
+            p->nNom = t.pProprietaire->nNom;
+            p->pParent = p->pPremier = p->pSuivant = nullptr;
+            return true;
+        };
+        for (const stPARTAGE& t : m_tabPartages)
+            if (bPartage(t)) return p;
+        nCase = nCasePartage(psz, n);
+        if (bPartage(m_tabPartagesHaches[nCase])) {
+            m_tabPartages[m_nPartageSuivant] = m_tabPartagesHaches[nCase];
+            m_nPartageSuivant = (m_nPartageSuivant + 1) % kPartages;
+            return p;
+        }
     }
     p->bOctets = nGenre == GENRE_TEXTE && bUnitesOctets(psz, n);
     if (p->bOctets) {
@@ -249,6 +272,7 @@ CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     if (bBalise && m_bSuiviOuverts) {
         m_tabPartages[m_nPartageSuivant] = {p, p->pszTexte, n};
         m_nPartageSuivant = (m_nPartageSuivant + 1) % kPartages;
+        m_tabPartagesHaches[nCase] = {p, p->pszTexte, n};
     }
     return p;
 }
@@ -259,9 +283,12 @@ void CDocHTML::vRendVide(stNOEUD* p) {
     // tag stays.
     const bool bTexte = p->nCapacite != 0 && m_clTextes.bRendDernier(p->pszTexte);
     const bool bNoeud = m_clNoeuds.bRendDernier(p);
-    if (bTexte || bNoeud)
+    if (bTexte || bNoeud) {
         for (stPARTAGE& t : m_tabPartages)
             if (t.pProprietaire == p) t = stPARTAGE();
+        stPARTAGE& t = m_tabPartagesHaches[nCasePartage(p->pszTexte, p->nLongueur)];
+        if (t.pProprietaire == p) t = stPARTAGE();
+    }
 }
 
 void CDocHTML::vAjouteEnfant(stNOEUD* pParent, stNOEUD* pDernier, stNOEUD* pEnfant) {

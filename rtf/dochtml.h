@@ -167,6 +167,11 @@ private:
     static constexpr int kPartages = 8;
     stPARTAGE m_tabPartages[kPartages];
     int m_nPartageSuivant = 0;
+    // Past the last few, every tag text lately stored, by a hash of its units: a document's
+    // distinct tags are far fewer than its elements.
+    static constexpr int kPartagesHaches = 1024;
+    stPARTAGE m_tabPartagesHaches[kPartagesHaches];
+    static uint32_t nCasePartage(const char16_t* p, int n);
     // Div texts tidied lately: a shared text's tidied copy, shared in turn.
     struct stNETTOYAGE {
         const char16_t* pSource = nullptr;

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "foundation/memstream.h"
 #include "foundation/xfile.h"
@@ -230,5 +231,37 @@ TEST(DocHTML, TextsOfBytesAndOfUnits) {
         for (int64_t i = 0; i + 1 < pFlux->nGetTaille(); i += 2)
             sFlux += char16_t(pFlux->pGetBloc()[i] | (pFlux->pGetBloc()[i + 1] << 8));
         ASSERT_TRUE(sFlux == sEcrit) << nCas;
+    }
+}
+
+// Tags beyond the last few stored are shared through their hash: on random sequences of many
+// distinct tags, closed empty or not, a tree that shares them writes what one that never
+// shares (tidied once before the pieces came) writes.
+TEST(DocHTML, ManyTagsSharedAsNeverShared) {
+    std::vector<std::u16string> tabPieces;
+    for (int k = 0; k < 40; k++) {
+        const std::u16string sK(size_t(1 + k % 7), char16_t(u'a' + k));
+        tabPieces.push_back(u"<font color=\"" + sK + u"\">");
+        tabPieces.push_back(u"</font>");
+        tabPieces.push_back(k % 2 ? u"<div style=\"" + sK + u"\">" : u"<div  style=\"" + sK + u"\" >");
+        tabPieces.push_back(u"</div>");
+    }
+    tabPieces.push_back(u"x");
+    tabPieces.push_back(u"yz");
+    unsigned x = 3;
+    for (int nCas = 0; nCas < 1000; nCas++) {
+        CDocHTML clPartage, clSansPartage;
+        clSansPartage.vNormalise();
+        const int nPieces = nCas % 300;
+        for (int i = 0; i < nPieces; i++) {
+            x = x * 1103515245u + 12345u;
+            const std::u16string& s = tabPieces[(x >> 8) % tabPieces.size()];
+            clPartage.vAjoute(s.c_str());
+            clSansPartage.vAjoute(s.c_str());
+        }
+        CTString sPartage, sSansPartage;
+        clPartage.vEcritTexte(sPartage);
+        clSansPartage.vEcritTexte(sSansPartage);
+        ASSERT_EQ(sUtf8(sPartage.pszGet()), sUtf8(sSansPartage.pszGet())) << nCas;
     }
 }
