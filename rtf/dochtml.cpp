@@ -101,6 +101,44 @@ CTString sReduit(const char16_t* psz, int n) {
     return cl;
 }
 
+// Every one of the n units is below 0x100.
+bool bUnitesOctets(const char16_t* p, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    __m128i v = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) v = _mm_or_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_srli_epi16(v, 8), _mm_setzero_si128())) & 0xFFFF) != 0xFFFF) return false;
+#endif
+    char16_t c = 0;
+    for (; i < n; i++) c = char16_t(c | p[i]);
+    return c < 0x100;
+}
+
+// Units below 0x100 as bytes, and back.
+void vEnOctets(char* d, const char16_t* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < n; i++) d[i] = char(s[i]);
+}
+
+void vEnUnites(char16_t* d, const char* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < n; i++) d[i] = char16_t(static_cast<unsigned char>(s[i]));
+}
+
 } // namespace
 
 CDocHTML::CDocHTML() {
@@ -169,49 +207,97 @@ void CDocHTML::CArene::vLibere() {
     m_nTotal = 0;
 }
 
+uint32_t CDocHTML::nCasePartage(const char16_t* p, int n) {
+    uint64_t h = uint64_t(uint32_t(n)) * 0x9E3779B97F4A7C15ull;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t v;
+        std::memcpy(&v, p + i, sizeof(v));
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; i++) h = (h ^ p[i]) * 0x9E3779B97F4A7C15ull;
+    return uint32_t(h >> 40) & uint32_t(kPartagesHaches - 1);
+}
+
 CDocHTML::stNOEUD* CDocHTML::pNouveau(const char16_t* psz, int n, int nGenre) {
     auto* p = static_cast<stNOEUD*>(m_clNoeuds.pAlloue(sizeof(stNOEUD)));
     if (p == nullptr) return nullptr;
     const bool bBalise = nGenre == GENRE_ELEMENT || nGenre == GENRE_AUTONOME;
+    uint32_t nCase = 0;
     if (bBalise && m_bSuiviOuverts) {
         // The same few tags come back all through a document: their text is stored once.
-        for (stPARTAGE& t : m_tabPartages)
-            if (t.p != nullptr && t.n == n && t.p[n / 2] == psz[n / 2] &&
-                std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) == 0) {
-                t.pProprietaire->nCapacite = 0;
-                p->pszTexte = const_cast<char16_t*>(t.p);
-                p->nLongueur = n;
-                p->nCapacite = 0;
-                p->nGenre = nGenre;
-                p->nNom = t.pProprietaire->nNom;
-                p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
-                return p;
-            }
+        auto bPartage = [p, psz, n, nGenre](const stPARTAGE& t) {
+            if (t.p == nullptr || t.n != n || t.p[n / 2] != psz[n / 2] ||
+                std::memcmp(t.p, psz, size_t(n) * sizeof(char16_t)) != 0)
+                return false;
+            t.pProprietaire->nCapacite = 0;
+            p->pszTexte = const_cast<char16_t*>(t.p);
+            p->nLongueur = n;
+            p->nCapacite = 0;
+            p->nGenre = uint8_t(nGenre);
+            p->bOctets = false;
+            p->nNom = t.pProprietaire->nNom;
+            p->pParent = p->pPremier = p->pSuivant = nullptr;
+            return true;
+        };
+        for (const stPARTAGE& t : m_tabPartages)
+            if (bPartage(t)) return p;
+        nCase = nCasePartage(psz, n);
+        if (bPartage(m_tabPartagesHaches[nCase])) {
+            m_tabPartages[m_nPartageSuivant] = m_tabPartagesHaches[nCase];
+            m_nPartageSuivant = (m_nPartageSuivant + 1) % kPartages;
+            return p;
+        }
     }
-    p->pszTexte = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(n) + 1) * sizeof(char16_t)));
-    if (p->pszTexte == nullptr) return nullptr;
-    if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
-    p->pszTexte[n] = 0;
+    p->bOctets = nGenre == GENRE_TEXTE && bUnitesOctets(psz, n);
+    if (p->bOctets) {
+        // Text is mostly of units below 0x100: half the room.
+        auto* pOctets = static_cast<char*>(m_clTextes.pAlloue(size_t(n) + 1));
+        if (pOctets == nullptr) return nullptr;
+        vEnOctets(pOctets, psz, n);
+        pOctets[n] = 0;
+        p->pszTexte = reinterpret_cast<char16_t*>(pOctets);
+    } else {
+        p->pszTexte = static_cast<char16_t*>(m_clTextes.pAlloue((size_t(n) + 1) * sizeof(char16_t)));
+        if (p->pszTexte == nullptr) return nullptr;
+        if (n > 0) std::memcpy(p->pszTexte, psz, size_t(n) * sizeof(char16_t));
+        p->pszTexte[n] = 0;
+    }
     p->nLongueur = n;
     p->nCapacite = n + 1;
-    p->nGenre = nGenre;
+    p->nGenre = uint8_t(nGenre);
     p->nNom = nGenre != GENRE_TEXTE ? nLongueurNom(p->pszTexte, n) : 0;
-    p->pParent = p->pPremier = p->pSuivant = p->pDernier = nullptr;
+    p->pParent = p->pPremier = p->pSuivant = nullptr;
     if (bBalise && m_bSuiviOuverts) {
         m_tabPartages[m_nPartageSuivant] = {p, p->pszTexte, n};
         m_nPartageSuivant = (m_nPartageSuivant + 1) % kPartages;
+        m_tabPartagesHaches[nCase] = {p, p->pszTexte, n};
     }
     return p;
 }
 
-void CDocHTML::vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant) {
+void CDocHTML::vRendVide(stNOEUD* p) {
+    // Nothing was stored since the element opened, so its node is the last node stored and
+    // its own text (a tag no later node shares) the last text; a text shared from an earlier
+    // tag stays.
+    const bool bTexte = p->nCapacite != 0 && m_clTextes.bRendDernier(p->pszTexte);
+    const bool bNoeud = m_clNoeuds.bRendDernier(p);
+    if (bTexte || bNoeud) {
+        for (stPARTAGE& t : m_tabPartages)
+            if (t.pProprietaire == p) t = stPARTAGE();
+        stPARTAGE& t = m_tabPartagesHaches[nCasePartage(p->pszTexte, p->nLongueur)];
+        if (t.pProprietaire == p) t = stPARTAGE();
+    }
+}
+
+void CDocHTML::vAjouteEnfant(stNOEUD* pParent, stNOEUD* pDernier, stNOEUD* pEnfant) {
     pEnfant->pParent = pParent;
     pEnfant->pSuivant = nullptr;
-    if (pParent->pDernier != nullptr)
-        pParent->pDernier->pSuivant = pEnfant;
+    if (pDernier != nullptr)
+        pDernier->pSuivant = pEnfant;
     else
         pParent->pPremier = pEnfant;
-    pParent->pDernier = pEnfant;
 }
 
 CTString CDocHTML::sNomBalise(const char16_t* psz, int n) {
@@ -247,6 +333,9 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
             bEgalAsciiSansCasse(pszPiece + 2, nNom, pNom, nNom)) {
             stNOEUD* pFerme = m_pCourant;
             m_pCourant = m_pCourant->pParent;
+            // Its parent's last child (which it always is while the open elements are followed).
+            m_pDernierCourant = pFerme;
+            while (m_pDernierCourant->pSuivant != nullptr) m_pDernierCourant = m_pDernierCourant->pSuivant;
             if (m_bSuiviOuverts) {
                 if (m_tabPrecedentsOuverts.empty()) {
                     m_bSuiviOuverts = false;
@@ -254,7 +343,11 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
                     // The closed element is its parent's last child: nothing was added there since.
                     stNOEUD* pPrecedent = m_tabPrecedentsOuverts.back();
                     m_tabPrecedentsOuverts.pop_back();
-                    if (pFerme->pPremier == nullptr) vDetacheDernier(m_pCourant, pPrecedent);
+                    if (pFerme->pPremier == nullptr) {
+                        vDetacheDernier(m_pCourant, pPrecedent);
+                        m_pDernierCourant = pPrecedent;
+                        vRendVide(pFerme);
+                    }
                 }
             }
         }
@@ -264,11 +357,13 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
         const bool bAutonome = n >= 2 && pszPiece[n - 2] == u'/' && pszPiece[n - 1] == u'>';
         stNOEUD* p = pNouveau(pszPiece, n, bAutonome ? GENRE_AUTONOME : GENRE_ELEMENT);
         if (p == nullptr) return;
-        stNOEUD* pPrecedent = m_pCourant->pDernier;
-        vAjouteEnfant(m_pCourant, p);
+        stNOEUD* pPrecedent = m_pDernierCourant;
+        vAjouteEnfant(m_pCourant, pPrecedent, p);
+        m_pDernierCourant = p;
         if (!bAutonome) {
             if (m_bSuiviOuverts) m_tabPrecedentsOuverts.push_back(pPrecedent);
             m_pCourant = p;
+            m_pDernierCourant = nullptr;
         }
         return;
     }
@@ -277,29 +372,51 @@ void CDocHTML::vAjouteCoupe(const char16_t* pszPiece, int n) {
 
 void CDocHTML::vAjouteTexte(const char16_t* p, int n) {
     if (n <= 0 || m_pRacine == nullptr) return;
-    stNOEUD* pDernier = m_pCourant->pDernier;
+    stNOEUD* pDernier = m_pDernierCourant;
     if (pDernier != nullptr && pDernier->nGenre == GENRE_TEXTE && bAjouteTexte(pDernier, p, n)) return;
     stNOEUD* pTexte = pNouveau(p, n, GENRE_TEXTE);
-    if (pTexte != nullptr) vAjouteEnfant(m_pCourant, pTexte);
+    if (pTexte == nullptr) return;
+    vAjouteEnfant(m_pCourant, pDernier, pTexte);
+    m_pDernierCourant = pTexte;
 }
 
 bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
     const int64_t nBesoin = int64_t(p->nLongueur) + n + 1;
     if (nBesoin > 0x3FFFFFFF) return false;
+    const bool bOctets = p->bOctets && bUnitesOctets(psz, n);
+    if (p->bOctets && !bOctets) {
+        // A unit from 0x100 comes: the text goes over to units.
+        int64_t nCapacite = nBesoin < 16 ? 16 : nBesoin;
+        auto* pUnites = static_cast<char16_t*>(m_clTextes.pAlloue(size_t(nCapacite) * sizeof(char16_t)));
+        if (pUnites == nullptr) return false;
+        vEnUnites(pUnites, psOctets(p), p->nLongueur);
+        pUnites[p->nLongueur] = 0;
+        p->pszTexte = pUnites;
+        p->nCapacite = int(nCapacite);
+        p->bOctets = false;
+    }
+    const size_t nTaille = bOctets ? 1 : sizeof(char16_t);
     if (nBesoin > p->nCapacite) {
         int64_t nCapacite = int64_t(p->nCapacite) * 2;
         if (nCapacite < nBesoin) nCapacite = nBesoin;
         if (nCapacite < 16) nCapacite = 16;
         if (nCapacite > 0x3FFFFFFF) nCapacite = nBesoin;
-        const size_t nAncien = size_t(p->nCapacite) * sizeof(char16_t);
-        const size_t nNouveau = size_t(nCapacite) * sizeof(char16_t);
+        const size_t nAncien = size_t(p->nCapacite) * nTaille;
+        const size_t nNouveau = size_t(nCapacite) * nTaille;
         if (!m_clTextes.bEtendDernier(p->pszTexte, nAncien, nNouveau)) {
             auto* pNouveau = static_cast<char16_t*>(m_clTextes.pAlloue(nNouveau));
             if (pNouveau == nullptr) return false;
-            std::memcpy(pNouveau, p->pszTexte, (size_t(p->nLongueur) + 1) * sizeof(char16_t));
+            std::memcpy(pNouveau, p->pszTexte, (size_t(p->nLongueur) + 1) * nTaille);
             p->pszTexte = pNouveau;
         }
         p->nCapacite = int(nCapacite);
+    }
+    if (bOctets) {
+        char* pOctets = reinterpret_cast<char*>(p->pszTexte);
+        vEnOctets(pOctets + p->nLongueur, psz, n);
+        p->nLongueur += n;
+        pOctets[p->nLongueur] = 0;
+        return true;
     }
     std::memcpy(p->pszTexte + p->nLongueur, psz, size_t(n) * sizeof(char16_t));
     p->nLongueur += n;
@@ -308,7 +425,6 @@ bool CDocHTML::bAjouteTexte(stNOEUD* p, const char16_t* psz, int n) {
 }
 
 void CDocHTML::vDetacheDernier(stNOEUD* pParent, stNOEUD* pPrecedent) {
-    pParent->pDernier = pPrecedent;
     if (pPrecedent != nullptr)
         pPrecedent->pSuivant = nullptr;
     else
@@ -343,7 +459,6 @@ void CDocHTML::vSupprimeVides() {
                     pPrecedent->pSuivant = pSuivant;
                 else
                     p->pPremier = pSuivant;
-                if (p->pDernier == e) p->pDernier = pPrecedent;
                 if (m_pCourant == e) m_pCourant = p;
                 vLibereNoeud(e);
             } else {
@@ -479,6 +594,8 @@ int64_t CDocHTML::nFusionne() {
                 return r.pJugement;
         return nullptr;
     };
+    stNOEUD* pFusionPour = nullptr;
+    stNOEUD* pDernierFusion = nullptr;
     // Pre-order along the links: each node's children are merged before the walk goes into
     // them (merges stay within one list of children, so no other order matters).
     for (stNOEUD* pNoeud = m_pRacine; pNoeud != nullptr;) {
@@ -544,14 +661,21 @@ int64_t CDocHTML::nFusionne() {
             a->nLongueur = nFusion;
             a->nNom = nLongueurNom(pszNouveau, nFusion);
             a->nCapacite = nCapacite;
-            // B's children join A's, B leaves the list.
+            // B's children join A's, B leaves the list. A's last child is found once for the
+            // run of merges into A.
+            if (pFusionPour != a) {
+                pFusionPour = a;
+                pDernierFusion = a->pPremier;
+                if (pDernierFusion != nullptr)
+                    while (pDernierFusion->pSuivant != nullptr) pDernierFusion = pDernierFusion->pSuivant;
+            }
             for (stNOEUD* e = b->pPremier; e != nullptr;) {
                 stNOEUD* pSuivant = e->pSuivant;
-                vAjouteEnfant(a, e);
+                vAjouteEnfant(a, pDernierFusion, e);
+                pDernierFusion = e;
                 e = pSuivant;
             }
             a->pSuivant = b->pSuivant;
-            if (pNoeud->pDernier == b) pNoeud->pDernier = a;
             if (m_pCourant == b) m_pCourant = b->pSuivant != nullptr ? b->pSuivant : pNoeud;
             vLibereNoeud(b);
         }
@@ -574,12 +698,17 @@ int64_t CDocHTML::nFusionne() {
 int64_t CDocHTML::nNormalise() {
     if (m_pRacine == nullptr) return 0;
     vSupprimeVides();
-    return nFusionne();
+    const int64_t nTotal = nFusionne();
+    // The tidying may have moved the current node or taken its last children.
+    m_pDernierCourant = m_pCourant->pPremier;
+    if (m_pDernierCourant != nullptr)
+        while (m_pDernierCourant->pSuivant != nullptr) m_pDernierCourant = m_pDernierCourant->pSuivant;
+    return nTotal;
 }
 
 void CDocHTML::vNormalise() { nNormalise(); }
 
-template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
+template <class F, class G> bool CDocHTML::bParcourt(F&& fnEcrit, G&& fnEcritOctets) const {
     if (m_pRacine == nullptr) return true;
     // "</", the name, ">": written as one closing tag.
     auto bFerme = [&fnEcrit](const stNOEUD* p) {
@@ -591,7 +720,9 @@ template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
     };
     // Pre-order along the links; an element closes when the walk leaves it.
     for (const stNOEUD* p = m_pRacine->pPremier; p != nullptr;) {
-        if (p->nLongueur > 0 && !fnEcrit(p->pszTexte, p->nLongueur)) return false;
+        if (p->nLongueur > 0 &&
+            !(p->bOctets ? fnEcritOctets(psOctets(p), p->nLongueur) : fnEcrit(p->pszTexte, p->nLongueur)))
+            return false;
         if (p->pPremier != nullptr) {
             p = p->pPremier;
             continue;
@@ -609,12 +740,19 @@ template <class F> bool CDocHTML::bParcourt(F&& fnEcrit) const {
 
 int64_t CDocHTML::nRemplit(char16_t* q, int64_t nMax) const {
     char16_t* const pDebut = q;
-    bParcourt([&q, pDebut, nMax](const char16_t* p, int n) {
-        if (n > nMax - (q - pDebut)) return false;
-        std::memcpy(q, p, size_t(n) * sizeof(char16_t));
-        q += n;
-        return true;
-    });
+    bParcourt(
+        [&q, pDebut, nMax](const char16_t* p, int n) {
+            if (n > nMax - (q - pDebut)) return false;
+            std::memcpy(q, p, size_t(n) * sizeof(char16_t));
+            q += n;
+            return true;
+        },
+        [&q, pDebut, nMax](const char* p, int n) {
+            if (n > nMax - (q - pDebut)) return false;
+            vEnUnites(q, p, n);
+            q += n;
+            return true;
+        });
     *q = 0;
     return q - pDebut;
 }
@@ -654,17 +792,19 @@ BOOL CDocHTML::bEcrit(CXFile* pFichier) {
     constexpr size_t kBloc = 64 * 1024;
     std::vector<BYTE> tab(kBloc);
     size_t nPlein = 0;
-    bool bOk = bParcourt([&](const char16_t* p, int n) {
+    auto fnEcrit = [&](const auto* p, int n) {
         for (int i = 0; i < n; i++) {
-            tab[nPlein++] = BYTE(p[i] & 0xFF);
-            tab[nPlein++] = BYTE(p[i] >> 8);
+            const char16_t c = sizeof(*p) == 1 ? char16_t(static_cast<unsigned char>(p[i])) : char16_t(p[i]);
+            tab[nPlein++] = BYTE(c & 0xFF);
+            tab[nPlein++] = BYTE(c >> 8);
             if (nPlein == kBloc) {
                 if (!pFichier->bEcrit(tab.data(), DWORD(nPlein), nullptr)) return false;
                 nPlein = 0;
             }
         }
         return true;
-    });
+    };
+    bool bOk = bParcourt(fnEcrit, fnEcrit);
     if (bOk && nPlein > 0) bOk = pFichier->bEcrit(tab.data(), DWORD(nPlein), nullptr) != 0;
     return bOk ? TRUE : FALSE;
 }

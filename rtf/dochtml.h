@@ -30,16 +30,20 @@ public:
     enum eGENRE { GENRE_RACINE = 0, GENRE_ELEMENT = 1, GENRE_AUTONOME = 2, GENRE_TEXTE = 3 };
 
     struct stNOEUD {
-        char16_t* pszTexte; // own copy in the tree's blocks, NUL-terminated
+        // Own copy in the tree's blocks, NUL-terminated. A text of units below 0x100 alone is
+        // kept as bytes (bOctets; read it through psOctets).
+        char16_t* pszTexte;
         int nLongueur;
         int nCapacite; // units the block holds, terminator included; 0: a shared text, never written
-        int nGenre;
-        int nNom; // units of the tag name (sNomBalise's), 0 for a text
+        int nNom;      // units of the tag name (sNomBalise's), 0 for a text
+        uint8_t nGenre;
+        bool bOctets;
         stNOEUD* pParent;
         stNOEUD* pPremier;
         stNOEUD* pSuivant;
-        stNOEUD* pDernier; // last child, so that appending stays constant-time
     };
+
+    static const char* psOctets(const stNOEUD* p) { return reinterpret_cast<const char*>(p->pszTexte); }
 
     CDocHTML();
     CDocHTML(const CDocHTML&) = delete;
@@ -103,6 +107,13 @@ private:
         // Grows the last allocation p from nAncien to nNouveau bytes in place; false when p
         // is not the last allocation or its block lacks the room.
         bool bEtendDernier(void* p, size_t nAncien, size_t nNouveau);
+        // Gives the last allocation p back, for the next one to reuse; false when p is not it.
+        bool bRendDernier(void* p) {
+            if (p == nullptr || p != m_pDernier) return false;
+            m_pHaut = m_pDernier;
+            m_pDernier = nullptr;
+            return true;
+        }
         void vLibere();
 
     private:
@@ -119,11 +130,15 @@ private:
     CArene m_clTextes;
 
     [[gnu::always_inline]] inline stNOEUD* pNouveau(const char16_t* psz, int n, int nGenre);
-    void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pEnfant);
+    // Links pEnfant as pParent's child after pDernier, its last one (null: it has none).
+    static void vAjouteEnfant(stNOEUD* pParent, stNOEUD* pDernier, stNOEUD* pEnfant);
     // Text that follows text is appended to it: the output is the same, with far fewer nodes.
     bool bAjouteTexte(stNOEUD* p, const char16_t* psz, int n);
     // Nodes live as long as the tree: one taken out is only unlinked.
     static void vLibereNoeud(stNOEUD*) {}
+    // An element closed empty as soon as it was opened: its node and its own text go back to
+    // their arenas when nothing was stored after them.
+    void vRendVide(stNOEUD* p);
     void vSupprimeVides();
     // Merges, and answers the units the written tree then has.
     int64_t nFusionne();
@@ -131,14 +146,17 @@ private:
     int64_t nNormalise();
     // Takes pParent's last child out, pPrecedent (null: none) before it.
     static void vDetacheDernier(stNOEUD* pParent, stNOEUD* pPrecedent);
-    // Writes through a sink; false stops the walk.
-    template <class F> bool bParcourt(F&& fnEcrit) const;
+    // Writes through sinks, of units and of a byte text's bytes; false stops the walk.
+    template <class F, class G> bool bParcourt(F&& fnEcrit, G&& fnEcritOctets) const;
     // Writes the tree into q, which holds nMax units and a terminator (never more); the units
     // written.
     int64_t nRemplit(char16_t* q, int64_t nMax) const;
 
     stNOEUD* m_pRacine;
     stNOEUD* m_pCourant;
+    // The current node's last child, so that appending stays constant-time without a link of
+    // its own in every node.
+    stNOEUD* m_pDernierCourant = nullptr;
     // Tag texts lately stored, which nodes with the same tag share; their owner's text becomes
     // shared too. The tidying ends the sharing of new texts.
     struct stPARTAGE {
@@ -149,6 +167,11 @@ private:
     static constexpr int kPartages = 8;
     stPARTAGE m_tabPartages[kPartages];
     int m_nPartageSuivant = 0;
+    // Past the last few, every tag text lately stored, by a hash of its units: a document's
+    // distinct tags are far fewer than its elements.
+    static constexpr int kPartagesHaches = 1024;
+    stPARTAGE m_tabPartagesHaches[kPartagesHaches];
+    static uint32_t nCasePartage(const char16_t* p, int n);
     // Div texts tidied lately: a shared text's tidied copy, shared in turn.
     struct stNETTOYAGE {
         const char16_t* pSource = nullptr;

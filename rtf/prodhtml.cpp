@@ -1,5 +1,6 @@
 #include "rtf/prodhtml.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstddef>
@@ -1423,25 +1424,120 @@ void CProdHTMLEx::vFinDocument() {
     vEcritPied();
 }
 
+namespace {
+
+// A UTF-16 text read as its bytes in a single-byte code page, converted a slice at a time as
+// the reader asks: a large text's whole 8-bit copy is never made (it would be fresh memory,
+// written once and read once). The bytes are those of the whole conversion, its terminating
+// zero included: each unit gives one byte, a surrogate pair one, and no slice ends inside a
+// pair.
+class CFluxTexteAnsi : public CMemoryStream {
+public:
+    CFluxTexteAnsi(const char16_t* psz, int nUnites, UINT nCodePage, int64_t nOctets)
+        : m_psz(psz), m_nUnites(nUnites), m_nCodePage(nCodePage), m_nTaille(nOctets) {}
+    BOOL bFerme() override { return TRUE; }
+    BOOL bEstOuvert() override { return TRUE; }
+    int64_t nGetTaille() override { return m_nTaille; }
+    int64_t nGetPosition() override { return m_nPosition; }
+    BOOL bPositionne(int64_t, DWORD) override { return FALSE; }
+    BOOL bLit(void* pBuffer, DWORD nOctets, DWORD* pnLu) override {
+        if (pnLu != nullptr) *pnLu = 0;
+        if (pBuffer == nullptr || pnLu == nullptr) return FALSE;
+        auto* p = static_cast<char*>(pBuffer);
+        DWORD nLu = 0;
+        int64_t nUnites = std::min<int64_t>(nOctets, m_nUnites - m_iUnite);
+        if (nUnites > 0) {
+            // A pair is converted whole: one unit less, or one more when the slice is one unit.
+            const int64_t iDernier = m_iUnite + nUnites - 1;
+            if (m_psz[iDernier] >= 0xD800 && m_psz[iDernier] <= 0xDBFF && iDernier + 1 < m_nUnites &&
+                m_psz[iDernier + 1] >= 0xDC00 && m_psz[iDernier + 1] <= 0xDFFF)
+                nUnites += nUnites > 1 ? -1 : 1;
+            const int n = WideCharToMultiByte(m_nCodePage, 0, m_psz + m_iUnite, int(nUnites), p, int(nOctets), nullptr,
+                                              nullptr);
+            if (n <= 0) return FALSE;
+            m_iUnite += nUnites;
+            nLu = DWORD(n);
+        }
+        // The terminating zero, once the units are read.
+        if (m_iUnite >= m_nUnites && nLu < nOctets && m_nPosition + nLu + 1 == m_nTaille) p[nLu++] = 0;
+        m_nPosition += nLu;
+        if (m_nPosition > m_nTaille) return FALSE;
+        *pnLu = nLu;
+        return TRUE;
+    }
+
+private:
+    const char16_t* m_psz;
+    int64_t m_nUnites;
+    UINT m_nCodePage;
+    int64_t m_nTaille;
+    int64_t m_iUnite = 0;
+    int64_t m_nPosition = 0;
+};
+
+// The reader over such a stream.
+class CLecteurRTFAnsi : public CLecteurRTF {
+public:
+    explicit CLecteurRTFAnsi(CFluxTexteAnsi* pFlux, int nTranche) {
+        clGetFichier().vAttache(pFlux);
+        if (nTranche > 0) vSetTailleBloc(nTranche);
+    }
+    int bExisteSource() override { return 1; }
+    int bOuvreSource() override { return 1; }
+};
+
+bool bCodePageMonoOctet(UINT nCp) {
+    switch (nCp) {
+    case 932: case 936: case 949: case 950: case 1361: case CP_UTF8: return false;
+    default: return bCodePageConnu(nCp);
+    }
+}
+
+// The read of nConvertitRTFEnHTMLAncien: a large text in a single-byte code page through the
+// slices (nTranche bytes at a time, 0: the reader's own size), another through the reader's
+// whole copy. nTranche < 0: always the whole copy.
+int nLitRTFAncien(const char16_t* pszRTF, CProdHTMLEx& clProd, int nTranche) {
+    if (pszRTF == nullptr) pszRTF = u"";
+    constexpr int kGrandTexte = 4 << 20;
+    if (nTranche >= 0) {
+        const int nUnites = nLongueurW(pszRTF);
+        const UINT nCp = UINT(nCodePageReel(kCodePageAnsi));
+        if ((nUnites >= kGrandTexte || nTranche > 0) && nUnites > 0 && bCodePageMonoOctet(nCp)) {
+            // The whole conversion's size, refused where it would be.
+            const int nOctets = WideCharToMultiByte(nCp, 0, pszRTF, nUnites, nullptr, 0, nullptr, nullptr);
+            if (nOctets <= 0 || int64_t(nOctets) + 1 >= CXYString<char>::kMaxUnites) return 0;
+            CLecteurRTFAnsi clLecteur(new CFluxTexteAnsi(pszRTF, nUnites, nCp, int64_t(nOctets) + 1), nTranche);
+            clLecteur.vAjouteTraiteRTF(&clProd);
+            return clLecteur.bLit();
+        }
+    }
+    CLecteurRTFEx clLecteur;
+    clLecteur.vAjouteTraiteRTF(&clProd);
+    return clLecteur.bSetTexte(pszRTF) ? clLecteur.bLit() : 0;
+}
+
+} // namespace
+
 int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps, int bCodePage1252) {
     CProdHTMLEx clProd;
     clProd.vSetCorps(bCorps);
     clProd.vSetCodePage1252(bCodePage1252);
-    CLecteurRTFEx clLecteur;
-    clLecteur.vAjouteTraiteRTF(&clProd);
-    int nLu = clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;
+    int nLu = nLitRTFAncien(pszRTF, clProd, 0);
     clProd.vTransfereResultat(clHTML);
     return nLu;
 }
 
-int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CXYStringW& sHTML, int bCorps, int bCodePage1252) {
+int nConvertitRTFEnHTMLAncienTranches(const char16_t* pszRTF, CXYStringW& sHTML, int bCorps, int bCodePage1252,
+                                      int nTranche) {
     sHTML.vVide();
     CProdHTMLEx clProd;
     clProd.vSetCorps(bCorps);
     clProd.vSetCodePage1252(bCodePage1252);
     clProd.vSetSortieW(&sHTML);
-    CLecteurRTFEx clLecteur;
-    clLecteur.vAjouteTraiteRTF(&clProd);
     // Written at the document's end only: empty when the read failed.
-    return clLecteur.bSetTexte(pszRTF != nullptr ? pszRTF : u"") ? clLecteur.bLit() : 0;
+    return nLitRTFAncien(pszRTF, clProd, nTranche);
+}
+
+int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CXYStringW& sHTML, int bCorps, int bCodePage1252) {
+    return nConvertitRTFEnHTMLAncienTranches(pszRTF, sHTML, bCorps, bCodePage1252, 0);
 }

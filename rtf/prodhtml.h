@@ -386,3 +386,8 @@ std::u16string sDecodeOctetsRTF(int nCodePage, const std::string& s);
 int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CTString& clHTML, int bCorps, int bCodePage1252 = 0);
 // The same into a runtime string, written there straight from the tree.
 int nConvertitRTFEnHTMLAncien(const char16_t* pszRTF, CXYStringW& sHTML, int bCorps, int bCodePage1252 = 0);
+// Tests: the same, a large text in a single-byte code page being read nTranche bytes at a time
+// without its whole 8-bit copy (0: the reader's own slice size; any text when nTranche > 0);
+// nTranche < 0 reads through the whole copy.
+int nConvertitRTFEnHTMLAncienTranches(const char16_t* pszRTF, CXYStringW& sHTML, int bCorps, int bCodePage1252,
+                                      int nTranche);

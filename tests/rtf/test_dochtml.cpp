@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "foundation/memstream.h"
 #include "foundation/xfile.h"
@@ -174,5 +175,93 @@ TEST(DocHTML, EmptyElementsLeaveAsTheFullWalkTakesThem) {
         for (int64_t i = 0; i + 1 < pFlux->nGetTaille(); i += 2)
             sFlux += char16_t(pFlux->pGetBloc()[i] | (pFlux->pGetBloc()[i + 1] << 8));
         ASSERT_EQ(sUtf8(sFrais.pszGet()), sUtf8(sFlux)) << nCas;
+    }
+}
+
+// Texts are kept as bytes while their units stay below 0x100 and go over to units when one
+// does not: on random sequences of tags and texts of both kinds (appended to one another and
+// of every length around the vector widths), the written text holds every text in order
+// once its tags are taken out, its tags are those of the same sequence with ASCII texts of
+// the same lengths, and the file writer writes the same units.
+TEST(DocHTML, TextsOfBytesAndOfUnits) {
+    static const char16_t* const tabBalises[] = {u"<b>",   u"</b>", u"<font color=\"1\">", u"</font>",
+                                                 u"<div>", u"</div>", u"<br />",           u"<i>", u"</i>"};
+    static const char16_t* const tabTextes[] = {u"x", u"yz", u"\u00E9t\u00E9", u"\u20AC", u"\u0416abc", u"\u00FF",
+                                                u"abcdefghijklmnopqrstuvwxyz0123456789", u"\uFFFF", u"  "};
+    unsigned x = 7;
+    for (int nCas = 0; nCas < 2000; nCas++) {
+        CDocHTML clDoc, clAscii;
+        std::u16string sTextes;
+        const int nPieces = nCas % 60;
+        for (int i = 0; i < nPieces; i++) {
+            x = x * 1103515245u + 12345u;
+            if ((x >> 16) % 2 == 0) {
+                const char16_t* p = tabBalises[(x >> 8) % (sizeof(tabBalises) / sizeof(tabBalises[0]))];
+                clDoc.vAjoute(p);
+                clAscii.vAjoute(p);
+                continue;
+            }
+            std::u16string s = tabTextes[(x >> 8) % (sizeof(tabTextes) / sizeof(tabTextes[0]))];
+            // Lengths past 16 units, so that the vector loops meet their tails.
+            for (unsigned k = (x >> 20) % 4; k > 0; k--) s += s;
+            sTextes += s;
+            clDoc.vAjoute(s.c_str());
+            clAscii.vAjoute(std::u16string(s.size(), u'q').c_str());
+        }
+        CTString sDoc, sAscii;
+        clDoc.vEcritTexte(sDoc);
+        clAscii.vEcritTexte(sAscii);
+        const std::u16string sEcrit = sDoc.pszGet();
+        std::u16string sSansBalises, sMasque;
+        bool bBalise = false;
+        for (char16_t c : sEcrit) {
+            if (c == u'<') bBalise = true;
+            if (!bBalise) sSansBalises += c;
+            sMasque += bBalise ? c : u'q';
+            if (c == u'>') bBalise = false;
+        }
+        ASSERT_TRUE(sSansBalises == sTextes) << nCas;
+        ASSERT_EQ(sUtf8(sMasque), sUtf8(sAscii.pszGet())) << nCas;
+        CXFile clFichier;
+        auto* pFlux = new CMemoryStream;
+        clFichier.vAttache(pFlux);
+        ASSERT_TRUE(clFichier.bOuvre(u"t", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(clDoc.bEcrit(&clFichier));
+        std::u16string sFlux;
+        for (int64_t i = 0; i + 1 < pFlux->nGetTaille(); i += 2)
+            sFlux += char16_t(pFlux->pGetBloc()[i] | (pFlux->pGetBloc()[i + 1] << 8));
+        ASSERT_TRUE(sFlux == sEcrit) << nCas;
+    }
+}
+
+// Tags beyond the last few stored are shared through their hash: on random sequences of many
+// distinct tags, closed empty or not, a tree that shares them writes what one that never
+// shares (tidied once before the pieces came) writes.
+TEST(DocHTML, ManyTagsSharedAsNeverShared) {
+    std::vector<std::u16string> tabPieces;
+    for (int k = 0; k < 40; k++) {
+        const std::u16string sK(size_t(1 + k % 7), char16_t(u'a' + k));
+        tabPieces.push_back(u"<font color=\"" + sK + u"\">");
+        tabPieces.push_back(u"</font>");
+        tabPieces.push_back(k % 2 ? u"<div style=\"" + sK + u"\">" : u"<div  style=\"" + sK + u"\" >");
+        tabPieces.push_back(u"</div>");
+    }
+    tabPieces.push_back(u"x");
+    tabPieces.push_back(u"yz");
+    unsigned x = 3;
+    for (int nCas = 0; nCas < 1000; nCas++) {
+        CDocHTML clPartage, clSansPartage;
+        clSansPartage.vNormalise();
+        const int nPieces = nCas % 300;
+        for (int i = 0; i < nPieces; i++) {
+            x = x * 1103515245u + 12345u;
+            const std::u16string& s = tabPieces[(x >> 8) % tabPieces.size()];
+            clPartage.vAjoute(s.c_str());
+            clSansPartage.vAjoute(s.c_str());
+        }
+        CTString sPartage, sSansPartage;
+        clPartage.vEcritTexte(sPartage);
+        clSansPartage.vEcritTexte(sSansPartage);
+        ASSERT_EQ(sUtf8(sPartage.pszGet()), sUtf8(sSansPartage.pszGet())) << nCas;
     }
 }

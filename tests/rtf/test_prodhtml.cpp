@@ -534,6 +534,60 @@ TEST(ProdHTML, TextRunsAsByteByByte) {
     CProdHTML::vReinitialiseDefauts();
 }
 
+// A text read a slice at a time (its 8-bit copy never made whole) gives the very result of
+// the read through the whole copy, whatever the slice: on the corpus, on generated documents,
+// and on texts with characters outside the code page and surrogate pairs at every place.
+TEST(ProdHTML, SlicedReadAsWholeCopy) {
+    std::vector<std::u16string> tabRTF;
+    auto vAjoute = [&tabRTF](const std::string& s) {
+        std::u16string w(s.size() + 1, u'\0');
+        const int n = s.empty() ? 0 : MultiByteToWideChar(1252, 0, s.data(), int(s.size()), w.data(), int(w.size()));
+        w.resize(size_t(n > 0 ? n : 0));
+        tabRTF.push_back(w);
+    };
+    for (const std::string& s : qxtest::tabFichiers(qxtest::sCorpus() + "/rtf", ".rtf")) vAjoute(qxtest::sLitFichier(s));
+    for (unsigned n = 0; n < 200; n++) vAjoute(sRTFAleatoire(n));
+    for (int i = 0; i < 6; i++) {
+        std::u16string w = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+        w += std::u16string(size_t(i), u'a') + u"\U0001F600\U0001F600x\u0416\u20AC";
+        w += char16_t(0xD800);
+        w += u'y';
+        w += char16_t(0xDC00);
+        w += u"{\\b \u00E9}\\par}";
+        tabRTF.push_back(w);
+    }
+    for (size_t i = 0; i < tabRTF.size(); i++) {
+        CProdHTML::vReinitialiseDefauts();
+        CXYStringW sEntier;
+        const int nEntier = nConvertitRTFEnHTMLAncienTranches(tabRTF[i].c_str(), sEntier, int(i & 1), 0, -1);
+        const std::u16string sAttendu(sEntier.psz(), size_t(sEntier.nLongueur()));
+        for (int nTranche : {1, 2, 3, 7, 64, 4096}) {
+            CProdHTML::vReinitialiseDefauts();
+            CXYStringW s;
+            EXPECT_EQ(nConvertitRTFEnHTMLAncienTranches(tabRTF[i].c_str(), s, int(i & 1), 0, nTranche), nEntier)
+                << "document " << i << ", slices of " << nTranche;
+            ASSERT_TRUE(std::u16string(s.psz(), size_t(s.nLongueur())) == sAttendu)
+                << "document " << i << ", slices of " << nTranche;
+        }
+    }
+    // A large text takes the slices by itself, of the reader's own size.
+    std::u16string sGrand = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Cyr;}}\\f0\\fs24 ";
+    for (unsigned n = 0; sGrand.size() < size_t(4 << 20) + 1000; n++) {
+        sGrand += u"{\\b caf\u00E9} \u20AC \U0001F600 <&> \\'e9{\\f1 \\'cf\\'f0} \\par\r\n";
+        sGrand += char16_t(u'a' + n % 26);
+    }
+    sGrand += u"}";
+    CProdHTML::vReinitialiseDefauts();
+    CXYStringW sEntier, sTranches;
+    ASSERT_EQ(nConvertitRTFEnHTMLAncienTranches(sGrand.c_str(), sEntier, 0, 0, -1), 1);
+    CProdHTML::vReinitialiseDefauts();
+    ASSERT_EQ(nConvertitRTFEnHTMLAncien(sGrand.c_str(), sTranches, 0), 1);
+    ASSERT_GT(sEntier.nLongueur(), 4 << 20);
+    EXPECT_TRUE(std::u16string(sTranches.psz(), size_t(sTranches.nLongueur())) ==
+                std::u16string(sEntier.psz(), size_t(sEntier.nLongueur())));
+    CProdHTML::vReinitialiseDefauts();
+}
+
 // Font elements of odd sizes, colours and backgrounds, with a face and a link target to escape.
 TEST(ProdHTML, FontElementsOfOddValues) {
     const struct {
