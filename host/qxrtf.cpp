@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -284,23 +285,27 @@ bool bLitEntree(const char* pszChemin, stENTREE& e) {
     return true;
 }
 
-// Writes as a file or standard output takes them, in the order given.
+// Writes as a file or standard output takes them, in the order given. An existing regular
+// file is written over in place and cut to the bytes written when closed: truncating it first
+// hands its blocks back and allocates them again, several times the cost of the write.
 class CSortie {
 public:
     explicit CSortie(const char* pszChemin) : m_pszChemin(pszChemin) {}
     CSortie(const CSortie&) = delete;
     CSortie& operator=(const CSortie&) = delete;
     ~CSortie() {
+        if (m_bEnPlace && ftruncate(m_fd, off_t(m_nEcrits)) != 0) vErreurEcriture();
         if (m_fd >= 0 && m_fd != STDOUT_FILENO) close(m_fd);
     }
     bool bEcrit(const char* p, size_t n) {
         if (m_fd < 0 && !m_bErreur) {
-            m_fd = m_pszChemin == nullptr ? STDOUT_FILENO
-                                          : open(m_pszChemin, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            m_fd = m_pszChemin == nullptr ? STDOUT_FILENO : open(m_pszChemin, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
             if (m_fd < 0) {
                 std::fprintf(stderr, "qxrtf: cannot create %s: %s\n", m_pszChemin, std::strerror(errno));
                 m_bErreur = true;
             }
+            struct stat stFichier {};
+            m_bEnPlace = m_fd >= 0 && m_fd != STDOUT_FILENO && fstat(m_fd, &stFichier) == 0 && S_ISREG(stFichier.st_mode);
         }
         while (n > 0 && !m_bErreur) {
             ssize_t nEcrit = write(m_fd, p, std::min(n, size_t(1) << 30));
@@ -311,6 +316,39 @@ public:
             }
             p += nEcrit;
             n -= size_t(nEcrit);
+            m_nEcrits += uint64_t(nEcrit);
+        }
+        return !m_bErreur;
+    }
+    // The blocks in order, with as few calls as the system takes.
+    bool bEcritBlocs(const stBLOCUTF8* pBlocs, size_t nBlocs) {
+        if (nBlocs == 1 || m_fd < 0) {
+            for (size_t i = 0; i < nBlocs; i++)
+                if (!bEcrit(pBlocs[i].p, pBlocs[i].n)) return false;
+            return !m_bErreur;
+        }
+        constexpr size_t kMax = 64;
+        iovec astVecteurs[kMax];
+        while (nBlocs > 0 && !m_bErreur) {
+            size_t nVecteurs = 0, nOctets = 0;
+            for (; nVecteurs < std::min(nBlocs, kMax); nVecteurs++) {
+                astVecteurs[nVecteurs] = {const_cast<char*>(pBlocs[nVecteurs].p), pBlocs[nVecteurs].n};
+                nOctets += pBlocs[nVecteurs].n;
+            }
+            ssize_t nEcrit = writev(m_fd, astVecteurs, int(nVecteurs));
+            if (nEcrit < 0 && errno == EINTR) continue;
+            if (nEcrit <= 0 && nOctets > 0) {
+                vErreurEcriture();
+                break;
+            }
+            m_nEcrits += uint64_t(nEcrit);
+            // A short write: the rest of the block it stopped in, then the blocks after it.
+            size_t nReste = size_t(nEcrit), i = 0;
+            for (; i < nVecteurs && nReste >= pBlocs[i].n; i++) nReste -= pBlocs[i].n;
+            if (i < nVecteurs && !bEcrit(pBlocs[i].p + nReste, pBlocs[i].n - nReste)) break;
+            if (i < nVecteurs) i++;
+            pBlocs += i;
+            nBlocs -= i;
         }
         return !m_bErreur;
     }
@@ -318,6 +356,9 @@ public:
     // An empty result still makes its file.
     bool bFerme() {
         if (m_fd < 0 && !m_bErreur) bEcrit(nullptr, 0);
+        // Also after a failed write: what was written stays, nothing of the file before.
+        if (m_bEnPlace && ftruncate(m_fd, off_t(m_nEcrits)) != 0) vErreurEcriture();
+        m_bEnPlace = false;
         if (m_fd >= 0 && m_fd != STDOUT_FILENO && close(m_fd) != 0) vErreurEcriture();
         m_fd = -1;
         return !m_bErreur;
@@ -332,6 +373,8 @@ private:
     const char* m_pszChemin;
     int m_fd = -1;
     bool m_bErreur = false;
+    bool m_bEnPlace = false; // a regular file, cut to m_nEcrits when closed
+    uint64_t m_nEcrits = 0;
 };
 
 bool bEntier(const char* psz, int32_t& n) {
@@ -453,8 +496,8 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             } else {
                 // Written while the VM still holds the result: no copy of it is made.
                 bool bOk = v.bResultatLarge
-                               ? bVersUTF8ParBlocs(st.pTexteW, st.nTexteW,
-                                                   [&](const char* p, size_t n) { return clSortie.bEcrit(p, n); })
+                               ? bVersUTF8EnParallele(st.pTexteW, st.nTexteW,
+                                                      [&](const stBLOCUTF8* p, size_t n) { return clSortie.bEcritBlocs(p, n); })
                                : clSortie.bEcrit(st.pOctets, st.nOctets);
                 if (!bOk && clSortie.bEnEtat()) std::fprintf(stderr, "qxrtf: out of memory\n");
                 if (!clSortie.bFerme() || !bOk) nCode = 1;
