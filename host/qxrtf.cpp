@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "host/chaine_hote.h"
@@ -453,25 +455,37 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         a.nOctetsExternes = e.n - nDebut;
         tabArguments.push_back(std::move(a));
     } else {
-        // The input's bytes go as soon as their wide form is made: one copy of the input is
-        // held at a time.
         pTexte.reset(static_cast<char16_t*>(std::malloc((e.n + 1) * sizeof(char16_t))));
         if (pTexte == nullptr) {
             std::fprintf(stderr, "qxrtf: out of memory\n");
             return 1;
         }
-        const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, pTexte.get());
-        pTexte.get()[nUnites] = 0;
-        e.vLibere();
         qxvm::stARGUMENT a;
         a.pTexteExterne = pTexte.get();
         tabArguments.push_back(std::move(a));
     }
     if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
+    // The text's wide form is made while the libraries load, which takes about as long.
+    const auto fnDecode = [&] {
+        const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, pTexte.get());
+        pTexte.get()[nUnites] = 0;
+        // The input's bytes go as soon as their wide form is made: one copy of the input is
+        // held at a time.
+        e.vLibere();
+    };
+    std::thread thDecode;
+    if (pTexte != nullptr) {
+        try {
+            thDecode = std::thread(fnDecode);
+        } catch (const std::system_error&) {
+            fnDecode(); // no thread to be had: here, before the load
+        }
+    }
 
     stMODULE m;
-    if (!bCharge(m)) return nDecharge(m, 1);
-    if (!bDemarre(m)) return nDecharge(m, 1);
+    const bool bPret = bCharge(m) && bDemarre(m);
+    if (thDecode.joinable()) thDecode.join();
+    if (!bPret) return nDecharge(m, 1);
     int nCode = 0;
     CSortie clSortie(pszSortie);
     {
@@ -695,14 +709,16 @@ int nRend(const stVERBE&, int argc, char** argv) {
     void* (*pfnAllocateur)() = nullptr;
     BOOL (*pfnSauvePNG)(IPeintre*, const char*) = nullptr;
     IComposantePeinture* (*pfnComposante)() = nullptr;
+    void (*pfnFixeResolution)(int, int) = nullptr;
     void* hPeinture = dlopen((sDossierExecutable() + "/libqxpaint.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (hPeinture == nullptr ||
+    void* hGDI = dlopen((sDossierExecutable() + "/libqxgdi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (hPeinture == nullptr || hGDI == nullptr || !bSymbole(hGDI, "qxgdi_FixeResolutionEcran", pfnFixeResolution) ||
         !bSymbole(m.hModule, "pQueryProxy", pfnQueryProxy) ||
         !bSymbole(m.hRuntime, "qxrt_AllocateurChaine", pfnAllocateur) ||
         !bSymbole(hPeinture, "qxpnt_SauvePNG", pfnSauvePNG) ||
         !bSymbole(hPeinture, "qxpnt_ComposanteReelle", pfnComposante))
         return nDecharge(m, 1);
-    vFixeResolutionEcran(nDPI, nDPI);
+    pfnFixeResolution(nDPI, nDPI);
     gpAllocateurHote = static_cast<IAllocateurChaine*>(pfnAllocateur());
     if (!bDemarre(m)) return nDecharge(m, 1);
 
