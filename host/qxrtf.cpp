@@ -242,48 +242,83 @@ bool bLitTout(const char* pszChemin, std::string& sOctets) {
 }
 
 // The input as the conversions read it: a regular file mapped (its pages are the file's, not
-// fresh memory), anything else read whole.
+// fresh memory), from where standard input stands in it; anything else read whole into a
+// buffer that grows in place.
 struct stENTREE {
     const char* p = nullptr;
     size_t n = 0;
     void* pMap = nullptr;
-    std::string sLu;
+    size_t nMap = 0;
+    char* pLu = nullptr;
     stENTREE() = default;
     stENTREE(const stENTREE&) = delete;
     stENTREE& operator=(const stENTREE&) = delete;
     ~stENTREE() { vLibere(); }
     void vLibere() {
-        if (pMap != nullptr) munmap(pMap, n);
+        if (pMap != nullptr) munmap(pMap, nMap);
         pMap = nullptr;
-        std::string().swap(sLu);
+        std::free(pLu);
+        pLu = nullptr;
         p = nullptr;
         n = 0;
     }
 };
 
 bool bLitEntree(const char* pszChemin, stENTREE& e) {
-    if (pszChemin != nullptr) {
-        int fd = open(pszChemin, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
-            return false;
-        }
-        struct stat stFichier {};
-        if (fstat(fd, &stFichier) == 0 && S_ISREG(stFichier.st_mode) && stFichier.st_size > 0) {
-            void* pMap = mmap(nullptr, size_t(stFichier.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (pMap != MAP_FAILED) {
-                close(fd);
-                e.pMap = pMap;
-                e.p = static_cast<const char*>(pMap);
-                e.n = size_t(stFichier.st_size);
-                return true;
-            }
-        }
-        close(fd);
+    const int fd = pszChemin == nullptr ? STDIN_FILENO : open(pszChemin, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
+        return false;
     }
-    if (!bLitTout(pszChemin, e.sLu)) return false;
-    e.p = e.sLu.data();
-    e.n = e.sLu.size();
+    struct stat stFichier {};
+    const bool bFichier = fstat(fd, &stFichier) == 0 && S_ISREG(stFichier.st_mode);
+    const off_t nDebut = !bFichier ? -1 : pszChemin == nullptr ? lseek(fd, 0, SEEK_CUR) : 0;
+    if (bFichier && nDebut >= 0 && nDebut < stFichier.st_size) {
+        // A mapping starts on a page.
+        const off_t nPage = nDebut & ~off_t(sysconf(_SC_PAGESIZE) - 1);
+        const size_t nMap = size_t(stFichier.st_size - nPage);
+        void* pMap = mmap(nullptr, nMap, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, nPage);
+        if (pMap != MAP_FAILED) {
+            // Standard input is left at the end of what was taken, as a read leaves it.
+            if (pszChemin == nullptr) lseek(fd, stFichier.st_size, SEEK_SET);
+            else close(fd);
+            e.pMap = pMap;
+            e.nMap = nMap;
+            e.p = static_cast<const char*>(pMap) + (nDebut - nPage);
+            e.n = size_t(stFichier.st_size - nDebut);
+            return true;
+        }
+    }
+    // One byte past a regular file's size finds its end without growing the buffer again.
+    constexpr size_t kBloc = size_t(1) << 20;
+    size_t nPlace = bFichier && stFichier.st_size > nDebut && nDebut >= 0 ? size_t(stFichier.st_size - nDebut) + 1 : kBloc;
+    size_t nLu = 0;
+    bool bErreur = false, bMemoire = false;
+    e.pLu = static_cast<char*>(std::malloc(nPlace));
+    bMemoire = e.pLu == nullptr;
+    while (!bErreur && !bMemoire) {
+        if (nLu == nPlace) {
+            const size_t nNouvelle = std::max(nLu + kBloc, nLu * 2);
+            char* pNouveau = static_cast<char*>(std::realloc(e.pLu, nNouvelle));
+            if (pNouveau == nullptr) {
+                bMemoire = true;
+                break;
+            }
+            e.pLu = pNouveau;
+            nPlace = nNouvelle;
+        }
+        ssize_t nOctets = read(fd, e.pLu + nLu, nPlace - nLu);
+        if (nOctets < 0 && errno == EINTR) continue;
+        if (nOctets < 0) bErreur = true;
+        if (nOctets <= 0) break;
+        nLu += size_t(nOctets);
+    }
+    if (fd != STDIN_FILENO) close(fd);
+    if (bMemoire) std::fprintf(stderr, "qxrtf: out of memory\n");
+    else if (bErreur) std::fprintf(stderr, "qxrtf: cannot read %s\n", pszChemin != nullptr ? pszChemin : "stdin");
+    if (bMemoire || bErreur) return false;
+    e.p = e.pLu;
+    e.n = nLu;
     return true;
 }
 

@@ -29,6 +29,16 @@ printf 'x  y' >"$tmp/in.txt"
 [ "$(cat "$tmp/out.html")" = 'x&nbsp; y' ] || fail "txt2html IN OUT wrote '$(cat "$tmp/out.html")'"
 [ "$(printf 'p  q' | "$q" txt2html -)" = 'p&nbsp; q' ] || fail "txt2html - did not read standard input"
 
+# Standard input from a file is read from where it stands, past a page edge or not, and left
+# at its end.
+{ head -c 5000 /dev/zero | tr '\0' 'x'; printf 'Y  Z'; } >"$tmp/offset.txt"
+for skip in 5 4099 4096; do
+    want=$(tail -c +$((skip + 1)) "$tmp/offset.txt" | "$q" txt2html) || fail "txt2html of a pipe exited $?"
+    got=$( { dd bs=$skip count=1 of=/dev/null status=none; "$q" txt2html; printf '[%s]' "$(wc -c)"; } <"$tmp/offset.txt") ||
+        fail "txt2html of standard input past $skip bytes exited $?"
+    [ "$got" = "$want[0]" ] || fail "txt2html of standard input past $skip bytes: '${got: -40}'"
+done
+
 # An existing output file holds exactly the result afterwards, whether it was longer or
 # shorter; a failed conversion leaves it as it was.
 head -c 100000 /dev/zero | tr '\0' 'z' >"$tmp/long.html"
