@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -295,22 +296,36 @@ inline size_t nDecodeTexteParTranches(const char* pOctets, size_t n, char16_t* q
         // Each slice writes within its own units only: the others are written at the same time.
         tabEcrits[t] = nDepuisUTF8(pOctets + tabDebut[t], tabDebut[t + 1] - tabDebut[t], q + tabPosition[t], tabUnites[t]);
     };
-    auto fnEnParallele = [&](auto& fn) {
-        std::vector<std::thread> tabFils;
-        tabFils.reserve(nTranches);
-        for (size_t t = 1; t < nTranches; t++) {
-            try {
-                tabFils.emplace_back(fn, t);
-            } catch (const std::system_error&) {
-                fn(t); // no thread to be had: this slice here
-            }
-        }
-        fn(0);
-        for (std::thread& f : tabFils) f.join();
+    // One thread a slice, made once: it counts its units, waits for the positions the counts
+    // give, then decodes. This thread takes slice 0 and any slice no thread could be had for.
+    std::latch clComptes{std::ptrdiff_t(nTranches)}, clPositions{1};
+    auto fnTranche = [&](size_t t) {
+        fnCompte(t);
+        clComptes.count_down();
+        clPositions.wait();
+        fnDecode(t);
     };
-    fnEnParallele(fnCompte);
+    std::vector<size_t> tabIci;
+    tabIci.reserve(nTranches);
+    tabIci.push_back(0);
+    std::vector<std::thread> tabFils;
+    tabFils.reserve(nTranches);
+    for (size_t t = 1; t < nTranches; t++) {
+        try {
+            tabFils.emplace_back(fnTranche, t);
+        } catch (const std::system_error&) {
+            tabIci.push_back(t);
+        }
+    }
+    for (size_t t : tabIci) {
+        fnCompte(t);
+        clComptes.count_down();
+    }
+    clComptes.wait();
     for (size_t t = 1; t < nTranches; t++) tabPosition[t] = tabPosition[t - 1] + tabUnites[t - 1];
-    fnEnParallele(fnDecode);
+    clPositions.count_down();
+    for (size_t t : tabIci) fnDecode(t);
+    for (std::thread& f : tabFils) f.join();
     for (size_t t = 0; t < nTranches; t++)
         if (tabEcrits[t] != tabUnites[t]) return nDecodeTexte(pOctets, n, q);
     if (pbTranches != nullptr) *pbTranches = true;
