@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "host/chaine_hote.h"
@@ -239,68 +242,107 @@ bool bLitTout(const char* pszChemin, std::string& sOctets) {
 }
 
 // The input as the conversions read it: a regular file mapped (its pages are the file's, not
-// fresh memory), anything else read whole.
+// fresh memory), from where standard input stands in it; anything else read whole into a
+// buffer that grows in place.
 struct stENTREE {
     const char* p = nullptr;
     size_t n = 0;
     void* pMap = nullptr;
-    std::string sLu;
+    size_t nMap = 0;
+    char* pLu = nullptr;
     stENTREE() = default;
     stENTREE(const stENTREE&) = delete;
     stENTREE& operator=(const stENTREE&) = delete;
     ~stENTREE() { vLibere(); }
     void vLibere() {
-        if (pMap != nullptr) munmap(pMap, n);
+        if (pMap != nullptr) munmap(pMap, nMap);
         pMap = nullptr;
-        std::string().swap(sLu);
+        std::free(pLu);
+        pLu = nullptr;
         p = nullptr;
         n = 0;
     }
 };
 
 bool bLitEntree(const char* pszChemin, stENTREE& e) {
-    if (pszChemin != nullptr) {
-        int fd = open(pszChemin, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
-            return false;
-        }
-        struct stat stFichier {};
-        if (fstat(fd, &stFichier) == 0 && S_ISREG(stFichier.st_mode) && stFichier.st_size > 0) {
-            void* pMap = mmap(nullptr, size_t(stFichier.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (pMap != MAP_FAILED) {
-                close(fd);
-                e.pMap = pMap;
-                e.p = static_cast<const char*>(pMap);
-                e.n = size_t(stFichier.st_size);
-                return true;
-            }
-        }
-        close(fd);
+    const int fd = pszChemin == nullptr ? STDIN_FILENO : open(pszChemin, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
+        return false;
     }
-    if (!bLitTout(pszChemin, e.sLu)) return false;
-    e.p = e.sLu.data();
-    e.n = e.sLu.size();
+    struct stat stFichier {};
+    const bool bFichier = fstat(fd, &stFichier) == 0 && S_ISREG(stFichier.st_mode);
+    const off_t nDebut = !bFichier ? -1 : pszChemin == nullptr ? lseek(fd, 0, SEEK_CUR) : 0;
+    if (bFichier && nDebut >= 0 && nDebut < stFichier.st_size) {
+        // A mapping starts on a page.
+        const off_t nPage = nDebut & ~off_t(sysconf(_SC_PAGESIZE) - 1);
+        const size_t nMap = size_t(stFichier.st_size - nPage);
+        void* pMap = mmap(nullptr, nMap, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, nPage);
+        if (pMap != MAP_FAILED) {
+            // Standard input is left at the end of what was taken, as a read leaves it.
+            if (pszChemin == nullptr) lseek(fd, stFichier.st_size, SEEK_SET);
+            else close(fd);
+            e.pMap = pMap;
+            e.nMap = nMap;
+            e.p = static_cast<const char*>(pMap) + (nDebut - nPage);
+            e.n = size_t(stFichier.st_size - nDebut);
+            return true;
+        }
+    }
+    // One byte past a regular file's size finds its end without growing the buffer again.
+    constexpr size_t kBloc = size_t(1) << 20;
+    size_t nPlace = bFichier && stFichier.st_size > nDebut && nDebut >= 0 ? size_t(stFichier.st_size - nDebut) + 1 : kBloc;
+    size_t nLu = 0;
+    bool bErreur = false, bMemoire = false;
+    e.pLu = static_cast<char*>(std::malloc(nPlace));
+    bMemoire = e.pLu == nullptr;
+    while (!bErreur && !bMemoire) {
+        if (nLu == nPlace) {
+            const size_t nNouvelle = std::max(nLu + kBloc, nLu * 2);
+            char* pNouveau = static_cast<char*>(std::realloc(e.pLu, nNouvelle));
+            if (pNouveau == nullptr) {
+                bMemoire = true;
+                break;
+            }
+            e.pLu = pNouveau;
+            nPlace = nNouvelle;
+        }
+        ssize_t nOctets = read(fd, e.pLu + nLu, nPlace - nLu);
+        if (nOctets < 0 && errno == EINTR) continue;
+        if (nOctets < 0) bErreur = true;
+        if (nOctets <= 0) break;
+        nLu += size_t(nOctets);
+    }
+    if (fd != STDIN_FILENO) close(fd);
+    if (bMemoire) std::fprintf(stderr, "qxrtf: out of memory\n");
+    else if (bErreur) std::fprintf(stderr, "qxrtf: cannot read %s\n", pszChemin != nullptr ? pszChemin : "stdin");
+    if (bMemoire || bErreur) return false;
+    e.p = e.pLu;
+    e.n = nLu;
     return true;
 }
 
-// Writes as a file or standard output takes them, in the order given.
+// Writes as a file or standard output takes them, in the order given. An existing regular
+// file is written over in place and cut to the bytes written when closed: truncating it first
+// hands its blocks back and allocates them again, several times the cost of the write.
 class CSortie {
 public:
     explicit CSortie(const char* pszChemin) : m_pszChemin(pszChemin) {}
     CSortie(const CSortie&) = delete;
     CSortie& operator=(const CSortie&) = delete;
     ~CSortie() {
+        if (m_bEnPlace && ftruncate(m_fd, off_t(m_nEcrits)) != 0) vErreurEcriture();
         if (m_fd >= 0 && m_fd != STDOUT_FILENO) close(m_fd);
     }
     bool bEcrit(const char* p, size_t n) {
         if (m_fd < 0 && !m_bErreur) {
-            m_fd = m_pszChemin == nullptr ? STDOUT_FILENO
-                                          : open(m_pszChemin, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            m_fd = m_pszChemin == nullptr ? STDOUT_FILENO : open(m_pszChemin, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
             if (m_fd < 0) {
                 std::fprintf(stderr, "qxrtf: cannot create %s: %s\n", m_pszChemin, std::strerror(errno));
                 m_bErreur = true;
             }
+            struct stat stFichier {};
+            m_bEnPlace = m_fd >= 0 && m_fd != STDOUT_FILENO && fstat(m_fd, &stFichier) == 0 && S_ISREG(stFichier.st_mode);
         }
         while (n > 0 && !m_bErreur) {
             ssize_t nEcrit = write(m_fd, p, std::min(n, size_t(1) << 30));
@@ -311,6 +353,39 @@ public:
             }
             p += nEcrit;
             n -= size_t(nEcrit);
+            m_nEcrits += uint64_t(nEcrit);
+        }
+        return !m_bErreur;
+    }
+    // The blocks in order, with as few calls as the system takes.
+    bool bEcritBlocs(const stBLOCUTF8* pBlocs, size_t nBlocs) {
+        if (nBlocs == 1 || m_fd < 0) {
+            for (size_t i = 0; i < nBlocs; i++)
+                if (!bEcrit(pBlocs[i].p, pBlocs[i].n)) return false;
+            return !m_bErreur;
+        }
+        constexpr size_t kMax = 64;
+        iovec astVecteurs[kMax];
+        while (nBlocs > 0 && !m_bErreur) {
+            size_t nVecteurs = 0, nOctets = 0;
+            for (; nVecteurs < std::min(nBlocs, kMax); nVecteurs++) {
+                astVecteurs[nVecteurs] = {const_cast<char*>(pBlocs[nVecteurs].p), pBlocs[nVecteurs].n};
+                nOctets += pBlocs[nVecteurs].n;
+            }
+            ssize_t nEcrit = writev(m_fd, astVecteurs, int(nVecteurs));
+            if (nEcrit < 0 && errno == EINTR) continue;
+            if (nEcrit <= 0 && nOctets > 0) {
+                vErreurEcriture();
+                break;
+            }
+            m_nEcrits += uint64_t(nEcrit);
+            // A short write: the rest of the block it stopped in, then the blocks after it.
+            size_t nReste = size_t(nEcrit), i = 0;
+            for (; i < nVecteurs && nReste >= pBlocs[i].n; i++) nReste -= pBlocs[i].n;
+            if (i < nVecteurs && !bEcrit(pBlocs[i].p + nReste, pBlocs[i].n - nReste)) break;
+            if (i < nVecteurs) i++;
+            pBlocs += i;
+            nBlocs -= i;
         }
         return !m_bErreur;
     }
@@ -318,6 +393,9 @@ public:
     // An empty result still makes its file.
     bool bFerme() {
         if (m_fd < 0 && !m_bErreur) bEcrit(nullptr, 0);
+        // Also after a failed write: what was written stays, nothing of the file before.
+        if (m_bEnPlace && ftruncate(m_fd, off_t(m_nEcrits)) != 0) vErreurEcriture();
+        m_bEnPlace = false;
         if (m_fd >= 0 && m_fd != STDOUT_FILENO && close(m_fd) != 0) vErreurEcriture();
         m_fd = -1;
         return !m_bErreur;
@@ -332,6 +410,8 @@ private:
     const char* m_pszChemin;
     int m_fd = -1;
     bool m_bErreur = false;
+    bool m_bEnPlace = false; // a regular file, cut to m_nEcrits when closed
+    uint64_t m_nEcrits = 0;
 };
 
 bool bEntier(const char* psz, int32_t& n) {
@@ -410,25 +490,37 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         a.nOctetsExternes = e.n - nDebut;
         tabArguments.push_back(std::move(a));
     } else {
-        // The input's bytes go as soon as their wide form is made: one copy of the input is
-        // held at a time.
         pTexte.reset(static_cast<char16_t*>(std::malloc((e.n + 1) * sizeof(char16_t))));
         if (pTexte == nullptr) {
             std::fprintf(stderr, "qxrtf: out of memory\n");
             return 1;
         }
-        const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, pTexte.get());
-        pTexte.get()[nUnites] = 0;
-        e.vLibere();
         qxvm::stARGUMENT a;
         a.pTexteExterne = pTexte.get();
         tabArguments.push_back(std::move(a));
     }
     if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
+    // The text's wide form is made while the libraries load, which takes about as long.
+    const auto fnDecode = [&] {
+        const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, pTexte.get());
+        pTexte.get()[nUnites] = 0;
+        // The input's bytes go as soon as their wide form is made: one copy of the input is
+        // held at a time.
+        e.vLibere();
+    };
+    std::thread thDecode;
+    if (pTexte != nullptr) {
+        try {
+            thDecode = std::thread(fnDecode);
+        } catch (const std::system_error&) {
+            fnDecode(); // no thread to be had: here, before the load
+        }
+    }
 
     stMODULE m;
-    if (!bCharge(m)) return nDecharge(m, 1);
-    if (!bDemarre(m)) return nDecharge(m, 1);
+    const bool bPret = bCharge(m) && bDemarre(m);
+    if (thDecode.joinable()) thDecode.join();
+    if (!bPret) return nDecharge(m, 1);
     int nCode = 0;
     CSortie clSortie(pszSortie);
     {
@@ -453,8 +545,8 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             } else {
                 // Written while the VM still holds the result: no copy of it is made.
                 bool bOk = v.bResultatLarge
-                               ? bVersUTF8ParBlocs(st.pTexteW, st.nTexteW,
-                                                   [&](const char* p, size_t n) { return clSortie.bEcrit(p, n); })
+                               ? bVersUTF8EnParallele(st.pTexteW, st.nTexteW,
+                                                      [&](const stBLOCUTF8* p, size_t n) { return clSortie.bEcritBlocs(p, n); })
                                : clSortie.bEcrit(st.pOctets, st.nOctets);
                 if (!bOk && clSortie.bEnEtat()) std::fprintf(stderr, "qxrtf: out of memory\n");
                 if (!clSortie.bFerme() || !bOk) nCode = 1;
@@ -652,14 +744,16 @@ int nRend(const stVERBE&, int argc, char** argv) {
     void* (*pfnAllocateur)() = nullptr;
     BOOL (*pfnSauvePNG)(IPeintre*, const char*) = nullptr;
     IComposantePeinture* (*pfnComposante)() = nullptr;
+    void (*pfnFixeResolution)(int, int) = nullptr;
     void* hPeinture = dlopen((sDossierExecutable() + "/libqxpaint.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (hPeinture == nullptr ||
+    void* hGDI = dlopen((sDossierExecutable() + "/libqxgdi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (hPeinture == nullptr || hGDI == nullptr || !bSymbole(hGDI, "qxgdi_FixeResolutionEcran", pfnFixeResolution) ||
         !bSymbole(m.hModule, "pQueryProxy", pfnQueryProxy) ||
         !bSymbole(m.hRuntime, "qxrt_AllocateurChaine", pfnAllocateur) ||
         !bSymbole(hPeinture, "qxpnt_SauvePNG", pfnSauvePNG) ||
         !bSymbole(hPeinture, "qxpnt_ComposanteReelle", pfnComposante))
         return nDecharge(m, 1);
-    vFixeResolutionEcran(nDPI, nDPI);
+    pfnFixeResolution(nDPI, nDPI);
     gpAllocateurHote = static_cast<IAllocateurChaine*>(pfnAllocateur());
     if (!bDemarre(m)) return nDecharge(m, 1);
 

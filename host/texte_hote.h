@@ -5,9 +5,12 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -141,6 +144,94 @@ template <typename F> bool bVersUTF8ParBlocs(const char16_t* s, size_t n, F&& fn
     return true;
 }
 
+// The same bytes, made on several threads ahead of the caller's thread, which hands them out
+// in order as soon as they are made: the encoding runs beside the writing. Blocks of about
+// nUnitesBloc units, each in one of a few slots used in turn; fnEcrit(pv, n) takes the n
+// blocks (n >= 1) of pv, all made and not yet handed out, in one call, and answers false to
+// stop. A short text, or no thread to be had, goes through bVersUTF8ParBlocs. pnFils, when
+// given, says how many encoding threads ran.
+struct stBLOCUTF8 {
+    const char* p;
+    size_t n;
+};
+template <typename F>
+bool bVersUTF8EnParallele(const char16_t* s, size_t n, F&& fnEcrit, size_t nUnitesBloc = size_t(1) << 16,
+                          size_t nMinUnites = size_t(1) << 20, unsigned* pnFils = nullptr) {
+    if (pnFils != nullptr) *pnFils = 0;
+    const size_t nFilsMax = std::min<size_t>(4, std::thread::hardware_concurrency());
+    nUnitesBloc = std::max<size_t>(nUnitesBloc, 2);
+    auto fnUnBloc = [&](const char* p, size_t nOctets) {
+        const stBLOCUTF8 st{p, nOctets};
+        return fnEcrit(&st, size_t(1));
+    };
+    if (n < nMinUnites || n < 2 * nUnitesBloc || nFilsMax < 2) return bVersUTF8ParBlocs(s, n, fnUnBloc);
+    const size_t nBlocs = (n + nUnitesBloc - 1) / nUnitesBloc;
+    // Block b starts at b * nUnitesBloc, or one unit before when that unit is a high surrogate:
+    // a pair is never split, whatever the text before it.
+    auto nDebut = [&](size_t b) {
+        if (b >= nBlocs) return n;
+        const size_t i = b * nUnitesBloc;
+        return i > 0 && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF ? i - 1 : i;
+    };
+    const size_t nSlots = 4 * nFilsMax;
+    const size_t nOctetsSlot = (nUnitesBloc + 1) * 3 + 1;
+    stUTF8 r;
+    r.p = static_cast<char*>(std::malloc(nSlots * nOctetsSlot));
+    if (r.p == nullptr) return false;
+    std::vector<stBLOCUTF8> tabBlocs(nSlots, stBLOCUTF8{nullptr, 0});
+    // tabPret[slot] holds the number of the block whose bytes are in it, plus one (0: none yet).
+    std::unique_ptr<std::atomic<size_t>[]> tabPret(new std::atomic<size_t>[nSlots]);
+    for (size_t k = 0; k < nSlots; k++) tabPret[k].store(0);
+    std::atomic<size_t> nSuivant{0};
+    std::atomic<size_t> nEcrits{0}; // blocks handed out; a slot is free once its block is
+    std::atomic<bool> bArret{false};
+    auto fnEncode = [&] {
+        for (;;) {
+            const size_t b = nSuivant.fetch_add(1);
+            if (b >= nBlocs) return;
+            // The slot's last block must have been handed out.
+            for (size_t e = nEcrits.load(); e + nSlots <= b; e = nEcrits.load()) {
+                if (bArret.load()) return;
+                nEcrits.wait(e);
+            }
+            if (bArret.load()) return;
+            const size_t k = b % nSlots, i = nDebut(b);
+            char* p = r.p + k * nOctetsSlot;
+            tabBlocs[k] = {p, nVersUTF8(s + i, nDebut(b + 1) - i, p)};
+            tabPret[k].store(b + 1);
+            tabPret[k].notify_one();
+        }
+    };
+    std::vector<std::thread> tabFils;
+    tabFils.reserve(nFilsMax);
+    for (size_t t = 0; t < nFilsMax; t++) {
+        try {
+            tabFils.emplace_back(fnEncode);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (tabFils.empty()) return bVersUTF8ParBlocs(s, n, fnUnBloc);
+    if (pnFils != nullptr) *pnFils = unsigned(tabFils.size());
+    bool bOk = true;
+    std::vector<stBLOCUTF8> tabSortie(nSlots, stBLOCUTF8{nullptr, 0});
+    for (size_t b = 0; b < nBlocs && bOk;) {
+        for (size_t v = tabPret[b % nSlots].load(); v != b + 1; v = tabPret[b % nSlots].load())
+            tabPret[b % nSlots].wait(v);
+        // With the blocks after it that are made already, up to a round of the slots.
+        size_t e = b + 1;
+        while (e < nBlocs && e < b + nSlots && tabPret[e % nSlots].load() == e + 1) e++;
+        for (size_t j = b; j < e; j++) tabSortie[j - b] = tabBlocs[j % nSlots];
+        bOk = fnEcrit(static_cast<const stBLOCUTF8*>(tabSortie.data()), e - b);
+        if (!bOk) bArret.store(true);
+        nEcrits.store(e);
+        nEcrits.notify_all();
+        b = e;
+    }
+    for (std::thread& f : tabFils) f.join();
+    return bOk;
+}
+
 inline std::string sVersUTF8(const std::u16string& s) {
     stUTF8 r;
     if (!bVersUTF8(s.data(), s.size(), r)) return {};
@@ -205,22 +296,36 @@ inline size_t nDecodeTexteParTranches(const char* pOctets, size_t n, char16_t* q
         // Each slice writes within its own units only: the others are written at the same time.
         tabEcrits[t] = nDepuisUTF8(pOctets + tabDebut[t], tabDebut[t + 1] - tabDebut[t], q + tabPosition[t], tabUnites[t]);
     };
-    auto fnEnParallele = [&](auto& fn) {
-        std::vector<std::thread> tabFils;
-        tabFils.reserve(nTranches);
-        for (size_t t = 1; t < nTranches; t++) {
-            try {
-                tabFils.emplace_back(fn, t);
-            } catch (const std::system_error&) {
-                fn(t); // no thread to be had: this slice here
-            }
-        }
-        fn(0);
-        for (std::thread& f : tabFils) f.join();
+    // One thread a slice, made once: it counts its units, waits for the positions the counts
+    // give, then decodes. This thread takes slice 0 and any slice no thread could be had for.
+    std::latch clComptes{std::ptrdiff_t(nTranches)}, clPositions{1};
+    auto fnTranche = [&](size_t t) {
+        fnCompte(t);
+        clComptes.count_down();
+        clPositions.wait();
+        fnDecode(t);
     };
-    fnEnParallele(fnCompte);
+    std::vector<size_t> tabIci;
+    tabIci.reserve(nTranches);
+    tabIci.push_back(0);
+    std::vector<std::thread> tabFils;
+    tabFils.reserve(nTranches);
+    for (size_t t = 1; t < nTranches; t++) {
+        try {
+            tabFils.emplace_back(fnTranche, t);
+        } catch (const std::system_error&) {
+            tabIci.push_back(t);
+        }
+    }
+    for (size_t t : tabIci) {
+        fnCompte(t);
+        clComptes.count_down();
+    }
+    clComptes.wait();
     for (size_t t = 1; t < nTranches; t++) tabPosition[t] = tabPosition[t - 1] + tabUnites[t - 1];
-    fnEnParallele(fnDecode);
+    clPositions.count_down();
+    for (size_t t : tabIci) fnDecode(t);
+    for (std::thread& f : tabFils) f.join();
     for (size_t t = 0; t < nTranches; t++)
         if (tabEcrits[t] != tabUnites[t]) return nDecodeTexte(pOctets, n, q);
     if (pbTranches != nullptr) *pbTranches = true;

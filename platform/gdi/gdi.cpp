@@ -676,3 +676,7 @@ int qxgdi_ObjetsVivants() {
     int nStock = 6 + 2;
     return int(e.dcs.size()) + int(e.objets.size()) - nStock;
 }
+
+extern "C" void qxgdi_FixeResolutionEcran(int nHorizontal, int nVertical) {
+    vFixeResolutionEcran(nHorizontal, nVertical);
+}

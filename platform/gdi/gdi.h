@@ -88,6 +88,8 @@ struct BITMAPINFO {
 QXGDI_API int GetScreenDeviceCaps(int nIndex);
 // Tests: sets the resolution; vFixeResolutionEcran(96, 96) restores the default.
 QXGDI_API void vFixeResolutionEcran(int nHorizontal, int nVertical);
+// The same by a plain name, for a host that loads this library itself rather than linking it.
+extern "C" QXGDI_API void qxgdi_FixeResolutionEcran(int nHorizontal, int nVertical);
 // Tests: the screen's colour depth, 32 (the default) or 8; bitmaps made afterwards take it, and
 // an 8-bit bitmap reads out through a fixed 256-colour table (3 bits red, 3 green, 2 blue).
 QXGDI_API void vFixeProfondeurEcran(int nBits);

@@ -29,6 +29,32 @@ printf 'x  y' >"$tmp/in.txt"
 [ "$(cat "$tmp/out.html")" = 'x&nbsp; y' ] || fail "txt2html IN OUT wrote '$(cat "$tmp/out.html")'"
 [ "$(printf 'p  q' | "$q" txt2html -)" = 'p&nbsp; q' ] || fail "txt2html - did not read standard input"
 
+# Standard input from a file is read from where it stands, past a page edge or not, and left
+# at its end.
+{ head -c 5000 /dev/zero | tr '\0' 'x'; printf 'Y  Z'; } >"$tmp/offset.txt"
+for skip in 5 4099 4096; do
+    want=$(tail -c +$((skip + 1)) "$tmp/offset.txt" | "$q" txt2html) || fail "txt2html of a pipe exited $?"
+    got=$( { dd bs=$skip count=1 of=/dev/null status=none; "$q" txt2html; printf '[%s]' "$(wc -c)"; } <"$tmp/offset.txt") ||
+        fail "txt2html of standard input past $skip bytes exited $?"
+    [ "$got" = "$want[0]" ] || fail "txt2html of standard input past $skip bytes: '${got: -40}'"
+done
+
+# An existing output file holds exactly the result afterwards, whether it was longer or
+# shorter; a failed conversion leaves it as it was.
+head -c 100000 /dev/zero | tr '\0' 'z' >"$tmp/long.html"
+"$q" txt2html "$tmp/in.txt" "$tmp/long.html" || fail "txt2html over a longer file exited $?"
+[ "$(cat "$tmp/long.html")" = 'x&nbsp; y' ] || fail "txt2html over a longer file left $(wc -c <"$tmp/long.html") bytes"
+printf 'ab' >"$tmp/short.rtf"
+"$q" txt2rtf "$tmp/in.txt" "$tmp/short.rtf" || fail "txt2rtf over a shorter file exited $?"
+cmp -s "$tmp/short.rtf" <("$q" txt2rtf "$tmp/in.txt") || fail "txt2rtf over a shorter file differs from standard output"
+: >"$tmp/empty.txt"
+"$q" txt2html "$tmp/empty.txt" "$tmp/short.rtf" || fail "txt2html of an empty file over a file exited $?"
+[ ! -s "$tmp/short.rtf" ] || fail "an empty result left bytes in an existing file"
+printf 'kept' >"$tmp/kept.txt"
+printf '<p>x</p>\n<a' >"$tmp/broken.html"
+"$q" html2txt "$tmp/broken.html" "$tmp/kept.txt" 2>/dev/null && fail "html2txt of broken HTML succeeded"
+[ "$(cat "$tmp/kept.txt")" = 'kept' ] || fail "a failed conversion changed the existing output file"
+
 # RTF to the older HTML.
 "$q" rtf2html --option 1 "$data/sample.rtf" "$tmp/sample.html" || fail "rtf2html --option 1 exited $?"
 grep -q 'Caf&eacute; and cr&egrave;me' "$tmp/sample.html" || fail "rtf2html --option 1: $(cat "$tmp/sample.html")"

@@ -1,5 +1,6 @@
-// The host's text forms: a wide result written in blocks gives the bytes of one whole pass,
-// surrogate pairs at a block's edge included; decoded input ends where its bytes do.
+// The host's text forms: a wide result written in blocks, on one thread or several, gives the
+// bytes of one whole pass, surrogate pairs at a block's edge included; decoded input ends
+// where its bytes do.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -39,6 +40,62 @@ TEST(TexteHote, BlocsCommeUnePasse) {
         ASSERT_TRUE(qxhote::bVersUTF8(w.data(), w.size(), r));
         EXPECT_EQ(sParBlocs(w), std::string(r.p, r.n)) << c.nAvant;
     }
+}
+
+// Blocks made on several threads and handed out in order give the one-pass bytes, with
+// surrogate pairs, lone surrogates and non-ASCII units on and around every block edge; a
+// writer that stops is not called again.
+TEST(TexteHote, EnParalleleCommeUnePasse) {
+    std::mt19937 gen(11);
+    const std::u16string tabPieces[] = {u"a", u"plain ", u"\xE9", u"\x4E2D", u"\xD83D\xDE00", u"\xD83D", u"\xDE00", u"\r\n"};
+    for (size_t nBloc : {2, 3, 7, 64, 1000}) {
+        for (int nCas = 0; nCas < 6; nCas++) {
+            std::u16string w;
+            const size_t nTaille = nBloc * (8 + gen() % 40) + gen() % nBloc;
+            while (w.size() < nTaille) w += nCas == 0 ? u"a" : tabPieces[gen() % 8];
+            qxhote::stUTF8 r;
+            ASSERT_TRUE(qxhote::bVersUTF8(w.data(), w.size(), r));
+            std::string s;
+            size_t nAppels = 0;
+            unsigned nFils = 0;
+            EXPECT_TRUE(qxhote::bVersUTF8EnParallele(
+                w.data(), w.size(),
+                [&](const qxhote::stBLOCUTF8* p, size_t n) {
+                    EXPECT_GE(n, 1u);
+                    for (size_t i = 0; i < n; i++) s.append(p[i].p, p[i].n);
+                    nAppels++;
+                    return true;
+                },
+                nBloc, 0, &nFils));
+            EXPECT_TRUE(s == std::string(r.p, r.n)) << nBloc << " " << nCas;
+            if (std::thread::hardware_concurrency() > 1) {
+                EXPECT_GE(nFils, 1u);
+            }
+            // Stopped at the first call: no call after it.
+            nAppels = 0;
+            EXPECT_FALSE(qxhote::bVersUTF8EnParallele(
+                w.data(), w.size(),
+                [&](const qxhote::stBLOCUTF8*, size_t) {
+                    nAppels++;
+                    return false;
+                },
+                nBloc, 0));
+            EXPECT_EQ(nAppels, 1u);
+        }
+    }
+    // Below the threshold: the one-thread blocks.
+    unsigned nFils = 7;
+    const std::u16string w(5000, u'x');
+    std::string s;
+    EXPECT_TRUE(qxhote::bVersUTF8EnParallele(
+        w.data(), w.size(),
+        [&](const qxhote::stBLOCUTF8* p, size_t n) {
+            for (size_t i = 0; i < n; i++) s.append(p[i].p, p[i].n);
+            return true;
+        },
+        64, 1 << 20, &nFils));
+    EXPECT_EQ(nFils, 0u);
+    EXPECT_EQ(s, std::string(5000, 'x'));
 }
 
 TEST(TexteHote, DecodeTexte) {
