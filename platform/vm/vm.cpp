@@ -92,8 +92,10 @@ public:
         m_nType = -1;
         m_nTypeMot = -1;
         m_hResultat = 0;
-        m_sW.clear();
-        m_sA.clear();
+        // The dropped value's storage goes with it: a copy held until the next result would
+        // stay through the next call.
+        std::u16string().swap(m_sW);
+        std::string().swap(m_sA);
         vLibereBloc(const_cast<char16_t*>(m_pBlocW));
         vLibereBloc(const_cast<char*>(m_pBlocA));
         m_pBlocW = nullptr;
