@@ -407,8 +407,9 @@ void CLecteurRTF::vHexaCollecte() {
 }
 
 int CLecteurRTF::bMotControle(BYTE c) {
-    // Room for a word of 32 letters and the eight bytes copied past it.
-    char szMot[41];
+    // Room for a word of 32 letters and the eight bytes copied past it, or the sixteen zeros
+    // written past it for its keys.
+    char szMot[49];
     int nMot = 0;
     int bAvecParametre = 0;
     int64_t nParametre = 0;
@@ -448,7 +449,6 @@ int CLecteurRTF::bMotControle(BYTE c) {
         }
         if (c != ' ') q--;
         m_pbyCourant = const_cast<BYTE*>(q);
-        szMot[nMot] = 0;
         return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
     }
     szMot[nMot++] = char(c);
@@ -504,13 +504,17 @@ int CLecteurRTF::bMotControle(BYTE c) {
     }
     if (nLu < 0) return 0;
     m_pbyCourant = const_cast<BYTE*>(q);
-    szMot[nMot] = 0;
     return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
 }
 
-int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre) {
+int CLecteurRTF::bAppliqueMot(char* szMot, int nMot, int64_t nParametre, int bAvecParametre) {
+    // The terminator and the keys' zeros past the letters, then the keys.
+    std::memset(szMot + nMot, 0, 16);
+    uint64_t nBas, nHaut;
+    std::memcpy(&nBas, szMot, 8);
+    std::memcpy(&nHaut, szMot + 8, 8);
     // \binN: N raw bytes follow, whatever the mode; never RTF for the consumers.
-    if (nMot == 3 && szMot[0] == 'b' && szMot[1] == 'i' && szMot[2] == 'n') return bBinaire(nParametre);
+    if (nMot == 3 && nBas == 0x6E6962u) return bBinaire(nParametre);
 
     if (m_stCourant.nMode == kModeSautRTF) return 1;
     // The first consumer is asked from a call of its own: each call then mostly reaches one
@@ -518,9 +522,9 @@ int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, i
     ITraiteRTF* const* const ppTraite = m_ppTraite;
     const int nTraite = m_nTraite;
     int nReponse = kMotPasPourMoiRTF;
-    if (nTraite > 0) nReponse = ppTraite[0]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
+    if (nTraite > 0) nReponse = ppTraite[0]->nMotControleCle(szMot, nMot, nBas, nHaut, int(nParametre), bAvecParametre);
     for (int i = 1; i < nTraite && nReponse == kMotPasPourMoiRTF; i++)
-        nReponse = ppTraite[i]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
+        nReponse = ppTraite[i]->nMotControleCle(szMot, nMot, nBas, nHaut, int(nParametre), bAvecParametre);
     switch (nReponse) {
     case kMotTraiteEmpileRTF:
         if (!bSauveEtat()) return 0;

@@ -7,6 +7,7 @@
 // (rtf/motclertf.h).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/types.h"
 
@@ -122,6 +123,14 @@ public:
     virtual int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {
         static_cast<void>(nMot);
         return nMotControle(pszMot, nParametre, bAvecParametre);
+    }
+    // The same again with the word's first sixteen bytes as two little-endian keys, the bytes past
+    // its letters zero: a consumer may override this to find its words by the keys.
+    virtual int nMotControleCle(const char* pszMot, int nMot, uint64_t nBas, uint64_t nHaut, int nParametre,
+                                int bAvecParametre) {
+        static_cast<void>(nBas);
+        static_cast<void>(nHaut);
+        return nMotControleN(pszMot, nMot, nParametre, bAvecParametre);
     }
     // A run of n normal-mode text bytes (none of them "\\", "{" or "}", the group not just
     // opened), handed to a lone consumer: the same as vAvantCaractere (except before CR and
