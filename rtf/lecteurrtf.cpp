@@ -567,9 +567,9 @@ int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, uint64_t nBas, uint64
     ITraiteRTF* const* const ppTraite = m_ppTraite;
     const int nTraite = m_nTraite;
     int nReponse = kMotPasPourMoiRTF;
-    if (nTraite > 0) nReponse = ppTraite[0]->nMotControleCle(szMot, nMot, nBas, nHaut, int(nParametre), bAvecParametre);
-    for (int i = 1; i < nTraite && nReponse == kMotPasPourMoiRTF; i++)
-        nReponse = ppTraite[i]->nMotControleCle(szMot, nMot, nBas, nHaut, int(nParametre), bAvecParametre);
+    const stMOTLURTF stMot{szMot, nBas, nHaut, nMot, int(nParametre), bAvecParametre};
+    if (nTraite > 0) nReponse = ppTraite[0]->nMotControleCle(stMot);
+    for (int i = 1; i < nTraite && nReponse == kMotPasPourMoiRTF; i++) nReponse = ppTraite[i]->nMotControleCle(stMot);
     switch (nReponse) {
     case kMotTraiteEmpileRTF:
         if (!bSauveEtat()) return 0;

@@ -222,12 +222,11 @@ int CRTFTableHandler::nMotControleN(const char* pszMot, int nMot, int nParametre
     return nMotRang(nRang, nParametre, bAvecParametre);
 }
 
-int CRTFTableHandler::nMotControleCle(const char* pszMot, int nMot, uint64_t nBas, uint64_t nHaut, int nParametre,
-                                      int bAvecParametre) {
-    if (pszMot == nullptr) return kMotPasPourMoiRTF;
-    const int nRang = nRangCle(nMot, nBas, nHaut);
+int CRTFTableHandler::nMotControleCle(const stMOTLURTF& stMot) {
+    if (stMot.pszMot == nullptr) return kMotPasPourMoiRTF;
+    const int nRang = nRangCle(stMot.nMot, stMot.nBas, stMot.nHaut);
     if (nRang < 0) return kMotPasPourMoiRTF;
-    return nMotRang(nRang, nParametre, bAvecParametre);
+    return nMotRang(nRang, stMot.nParametre, stMot.bAvecParametre);
 }
 
 int CRTFTableHandler::nMotRang(int nRang, int nParametre, int bAvecParametre) {

@@ -130,8 +130,7 @@ public:
     // The same with the word's length as the reader measured it.
     int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) override;
     // The same found by the word's keys.
-    int nMotControleCle(const char* pszMot, int nMot, uint64_t nBas, uint64_t nHaut, int nParametre,
-                        int bAvecParametre) override;
+    int nMotControleCle(const stMOTLURTF& stMot) override;
 
     // What a read left (tests and the logical tables).
     const CDefLigneRTF& clGetDefinition() const { return m_clLigne; }

@@ -71,17 +71,16 @@ public:
     int bSymboleControle(char c) override;
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
     // A word whose length or keys are not its letters' is noted as "!cle" before it.
-    int nMotControleCle(const char* pszMot, int nMot, uint64_t nBas, uint64_t nHaut, int nParametre,
-                        int bAvecParametre) override {
+    int nMotControleCle(const stMOTLURTF& stMot) override {
         char tab[16] = {};
         int n = 0;
-        while (pszMot[n] != 0) n++;
-        std::memcpy(tab, pszMot, size_t(n < 16 ? n : 16));
-        uint64_t nBasLu, nHautLu;
-        std::memcpy(&nBasLu, tab, 8);
-        std::memcpy(&nHautLu, tab + 8, 8);
-        if (n != nMot || nBasLu != nBas || nHautLu != nHaut) vNote("!cle");
-        return nMotControle(pszMot, nParametre, bAvecParametre);
+        while (stMot.pszMot[n] != 0) n++;
+        std::memcpy(tab, stMot.pszMot, size_t(n < 16 ? n : 16));
+        uint64_t nBas, nHaut;
+        std::memcpy(&nBas, tab, 8);
+        std::memcpy(&nHaut, tab + 8, 8);
+        if (n != stMot.nMot || nBas != stMot.nBas || nHaut != stMot.nHaut) vNote("!cle");
+        return nMotControle(stMot.pszMot, stMot.nParametre, stMot.bAvecParametre);
     }
     void vSetEtatLecteur(stETATGROUPERTF* p) override;
     int bFinGroupe(stETATGROUPERTF* pEnglobant) override;
