@@ -111,6 +111,33 @@ inline int nLettresEnTete(const BYTE* p) {
     return nAutres == 0 ? 8 : __builtin_ctzll(nAutres) / 8;
 }
 
+// The terminator and the zeros past a word's letters (room for sixteen of them), then its keys.
+inline void vClesMot(char* szMot, int nMot, uint64_t& nBas, uint64_t& nHaut) {
+    std::memset(szMot + nMot, 0, 16);
+    std::memcpy(&nBas, szMot, 8);
+    std::memcpy(&nHaut, szMot + 8, 8);
+}
+
+#if defined(__SSE2__)
+// Row n keeps a word's first n bytes of sixteen.
+constexpr auto kMasquesMot = [] {
+    struct alignas(16) {
+        BYTE t[17][16] = {};
+    } s;
+    for (int n = 0; n <= 16; n++)
+        for (int i = 0; i < n; i++) s.t[n][i] = 0xFF;
+    return s;
+}();
+
+// How many of the sixteen bytes of v are ASCII letters before the first that is not (16 when
+// all are): the same test as bEstLettre, unsigned bytes compared as signed ones past 0x80.
+inline int nLettresEnTete16(__m128i v) {
+    const __m128i x = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(char('a' + 0x80)));
+    const unsigned nLettres = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_set1_epi8(char(26 - 0x80)), x)));
+    return __builtin_ctz(~nLettres);
+}
+#endif
+
 // The first of "\\", "{" and "}" from p on, or pFin; sixteen bytes at a time, none read past pFin.
 inline const BYTE* pFinTexte(const BYTE* p, const BYTE* pFin) {
 #if defined(__SSE2__)
@@ -407,8 +434,9 @@ void CLecteurRTF::vHexaCollecte() {
 }
 
 int CLecteurRTF::bMotControle(BYTE c) {
-    // Room for a word of 32 letters and the eight bytes copied past it.
-    char szMot[41];
+    // Room for a word of 32 letters and the eight bytes copied past it, or the sixteen zeros
+    // written past it for its keys.
+    char szMot[49];
     int nMot = 0;
     int bAvecParametre = 0;
     int64_t nParametre = 0;
@@ -417,11 +445,30 @@ int CLecteurRTF::bMotControle(BYTE c) {
     int nLu = 1;
     // The longest word the reader takes (32 letters, 12 characters of parameter and the byte
     // after them) lies in the buffer: read with no test of its end. The copy starts at the
-    // first letter, the byte just read: the word's first eight bytes are then one store, which
-    // the consumers' wide loads of them can be served from.
+    // first letter, the byte just read: the word's first bytes are then one store, which the
+    // consumers' wide loads of them can be served from.
     if (m_pbyFin - q >= 48) {
         q--;
-        for (;;) {
+        uint64_t nBas = 0, nHaut = 0;
+#if defined(__SSE2__)
+        // Most words have fewer than sixteen letters: their bytes, masked past the letters, are
+        // the word, its terminator and its keys at once.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const int nLettres = nLettresEnTete16(v);
+        const bool bCourt = nLettres < 16;
+        if (bCourt) {
+            const __m128i vMot =
+                _mm_and_si128(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kMasquesMot.t[nLettres])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(szMot), vMot);
+            std::memcpy(&nBas, szMot, 8);
+            std::memcpy(&nHaut, szMot + 8, 8);
+            nMot = nLettres;
+            q += nLettres;
+        }
+#else
+        const bool bCourt = false;
+#endif
+        for (; !bCourt;) {
             const int nLettres = nLettresEnTete(q);
             std::memcpy(szMot + nMot, q, 8);
             nMot += nLettres;
@@ -448,8 +495,8 @@ int CLecteurRTF::bMotControle(BYTE c) {
         }
         if (c != ' ') q--;
         m_pbyCourant = const_cast<BYTE*>(q);
-        szMot[nMot] = 0;
-        return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
+        if (!bCourt) vClesMot(szMot, nMot, nBas, nHaut);
+        return bAppliqueMot(szMot, nMot, nBas, nHaut, nParametre, bAvecParametre);
     }
     szMot[nMot++] = char(c);
     auto bSuivant = [&]() {
@@ -504,13 +551,15 @@ int CLecteurRTF::bMotControle(BYTE c) {
     }
     if (nLu < 0) return 0;
     m_pbyCourant = const_cast<BYTE*>(q);
-    szMot[nMot] = 0;
-    return bAppliqueMot(szMot, nMot, nParametre, bAvecParametre);
+    uint64_t nBas, nHaut;
+    vClesMot(szMot, nMot, nBas, nHaut);
+    return bAppliqueMot(szMot, nMot, nBas, nHaut, nParametre, bAvecParametre);
 }
 
-int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre) {
+int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, uint64_t nBas, uint64_t nHaut, int64_t nParametre,
+                              int bAvecParametre) {
     // \binN: N raw bytes follow, whatever the mode; never RTF for the consumers.
-    if (nMot == 3 && szMot[0] == 'b' && szMot[1] == 'i' && szMot[2] == 'n') return bBinaire(nParametre);
+    if (nMot == 3 && nBas == 0x6E6962u) return bBinaire(nParametre);
 
     if (m_stCourant.nMode == kModeSautRTF) return 1;
     // The first consumer is asked from a call of its own: each call then mostly reaches one
@@ -518,9 +567,9 @@ int CLecteurRTF::bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, i
     ITraiteRTF* const* const ppTraite = m_ppTraite;
     const int nTraite = m_nTraite;
     int nReponse = kMotPasPourMoiRTF;
-    if (nTraite > 0) nReponse = ppTraite[0]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
-    for (int i = 1; i < nTraite && nReponse == kMotPasPourMoiRTF; i++)
-        nReponse = ppTraite[i]->nMotControleN(szMot, nMot, int(nParametre), bAvecParametre);
+    const stMOTLURTF stMot{szMot, nBas, nHaut, nMot, int(nParametre), bAvecParametre};
+    if (nTraite > 0) nReponse = ppTraite[0]->nMotControleCle(stMot);
+    for (int i = 1; i < nTraite && nReponse == kMotPasPourMoiRTF; i++) nReponse = ppTraite[i]->nMotControleCle(stMot);
     switch (nReponse) {
     case kMotTraiteEmpileRTF:
         if (!bSauveEtat()) return 0;

@@ -157,7 +157,8 @@ private:
     [[gnu::always_inline]] inline int bSequenceControle(bool& bGardeTexte);
     [[gnu::always_inline]] inline int bMotControle(BYTE c);
     // A word read whole: \bin, or the consumers.
-    [[gnu::always_inline]] inline int bAppliqueMot(const char* szMot, int nMot, int64_t nParametre, int bAvecParametre);
+    [[gnu::always_inline]] inline int bAppliqueMot(const char* szMot, int nMot, uint64_t nBas, uint64_t nHaut,
+                                                     int64_t nParametre, int bAvecParametre);
     [[gnu::always_inline]] inline int bFinGroupe();
     [[gnu::always_inline]] inline int bSauveEtat();
     [[gnu::always_inline]] inline void vDestination(BYTE c);

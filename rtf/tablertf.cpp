@@ -156,6 +156,41 @@ int nRangMotTableauRTF(const char* pszMot) {
 int nRangMotTableauRTFN(const char* pszMot, int nMot) { return nRangMesure(pszMot, nMot); }
 
 namespace {
+// The words by their keys: an open-addressed table of ranks (0xFF empty), a quarter of it
+// used at most, so that most words that are not the handler's find an empty slot at once.
+constexpr int kBitsHache = 11;
+constexpr size_t kCasesHache = size_t(1) << kBitsHache;
+static_assert(kNombreMotsIndex * 4 <= int(kCasesHache));
+constexpr size_t nHacheCle(uint64_t nBas, uint64_t nHaut) {
+    return size_t(((nBas ^ (nHaut * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> (64 - kBitsHache));
+}
+constexpr std::array<uint8_t, kCasesHache> stConstruitHache() {
+    std::array<uint8_t, kCasesHache> tab{};
+    for (uint8_t& c : tab) c = 0xFF;
+    for (int i = 0; i < kNombreMotsIndex; i++) {
+        size_t h = nHacheCle(gtabClesMots[size_t(i)].nBas, gtabClesMots[size_t(i)].nHaut);
+        while (tab[h] != 0xFF) h = (h + 1) & (kCasesHache - 1);
+        tab[h] = uint8_t(i);
+    }
+    return tab;
+}
+constexpr std::array<uint8_t, kCasesHache> gtabHacheMots = stConstruitHache();
+
+[[gnu::always_inline]] inline int nRangCle(int nMot, uint64_t nBas, uint64_t nHaut) {
+    if (nMot < 1 || nMot > kLongueurMaxIndex) return -1;
+    size_t h = nHacheCle(nBas, nHaut);
+    for (;;) {
+        const unsigned i = gtabHacheMots[h];
+        if (i == 0xFF) return -1;
+        if (gtabClesMots[i].nBas == nBas && gtabClesMots[i].nHaut == nHaut) return int(i);
+        h = (h + 1) & (kCasesHache - 1);
+    }
+}
+} // namespace
+
+int nRangMotTableauRTFCle(int nMot, uint64_t nBas, uint64_t nHaut) { return nRangCle(nMot, nBas, nHaut); }
+
+namespace {
 } // namespace
 
 void stFORMATLIGNERTF::vInitialise() {
@@ -185,6 +220,13 @@ int CRTFTableHandler::nMotControleN(const char* pszMot, int nMot, int nParametre
     const int nRang = nRangMesure(pszMot, nMot);
     if (nRang < 0) return kMotPasPourMoiRTF;
     return nMotRang(nRang, nParametre, bAvecParametre);
+}
+
+int CRTFTableHandler::nMotControleCle(const stMOTLURTF& stMot) {
+    if (stMot.pszMot == nullptr) return kMotPasPourMoiRTF;
+    const int nRang = nRangCle(stMot.nMot, stMot.nBas, stMot.nHaut);
+    if (nRang < 0) return kMotPasPourMoiRTF;
+    return nMotRang(nRang, stMot.nParametre, stMot.bAvecParametre);
 }
 
 int CRTFTableHandler::nMotRang(int nRang, int nParametre, int bAvecParametre) {

@@ -103,6 +103,9 @@ public:
 int nRangMotTableauRTF(const char* pszMot);
 // The same for a word of nMot letters (pszMot[0..nMot) is read, nothing past it).
 int nRangMotTableauRTFN(const char* pszMot, int nMot);
+// The same for a word of nMot letters given by its first sixteen bytes as two little-endian
+// keys, the bytes past its letters zero.
+int nRangMotTableauRTFCle(int nMot, uint64_t nBas, uint64_t nHaut);
 
 class CRTFTableHandler : public CTraiteRTFNeutre {
 public:
@@ -126,6 +129,8 @@ public:
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
     // The same with the word's length as the reader measured it.
     int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) override;
+    // The same found by the word's keys.
+    int nMotControleCle(const stMOTLURTF& stMot) override;
 
     // What a read left (tests and the logical tables).
     const CDefLigneRTF& clGetDefinition() const { return m_clLigne; }

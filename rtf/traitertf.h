@@ -7,6 +7,7 @@
 // (rtf/motclertf.h).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/types.h"
 
@@ -37,6 +38,16 @@ struct stETATGROUPERTF {
 };
 static_assert(sizeof(stETATGROUPERTF) == 21 * sizeof(LONG));
 static_assert(offsetof(stETATGROUPERTF, nProfondeur) == 44 && offsetof(stETATGROUPERTF, nPolice) == 76);
+
+// A control word as the reader hands it to nMotControleCle: one argument, not seven.
+struct stMOTLURTF {
+    const char* pszMot; // NUL-terminated
+    uint64_t nBas;      // bytes 0-7 of the word, zeros past its letters
+    uint64_t nHaut;     // bytes 8-15, the same
+    int nMot;           // its letters
+    int nParametre;
+    int bAvecParametre;
+};
 
 // Modes of a group.
 constexpr LONG kModeNormalRTF = 0;   // text bytes go to bCaractere
@@ -122,6 +133,11 @@ public:
     virtual int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {
         static_cast<void>(nMot);
         return nMotControle(pszMot, nParametre, bAvecParametre);
+    }
+    // The same again, the word with its first sixteen bytes as two little-endian keys (the bytes
+    // past its letters zero): a consumer may override this to find its words by the keys.
+    virtual int nMotControleCle(const stMOTLURTF& stMot) {
+        return nMotControleN(stMot.pszMot, stMot.nMot, stMot.nParametre, stMot.bAvecParametre);
     }
     // A run of n normal-mode text bytes (none of them "\\", "{" or "}", the group not just
     // opened), handed to a lone consumer: the same as vAvantCaractere (except before CR and

@@ -22,6 +22,8 @@
 //   signet95:NAME signet96:NAME       bTexteDestination
 // Wide texts are written as UTF-8; units U+FF80 to U+FFFF (bytes of the collected text) as \xHH.
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -68,6 +70,18 @@ public:
     void vFinDocument() override;
     int bSymboleControle(char c) override;
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
+    // A word whose length or keys are not its letters' is noted as "!cle" before it.
+    int nMotControleCle(const stMOTLURTF& stMot) override {
+        char tab[16] = {};
+        int n = 0;
+        while (stMot.pszMot[n] != 0) n++;
+        std::memcpy(tab, stMot.pszMot, size_t(n < 16 ? n : 16));
+        uint64_t nBas, nHaut;
+        std::memcpy(&nBas, tab, 8);
+        std::memcpy(&nHaut, tab + 8, 8);
+        if (n != stMot.nMot || nBas != stMot.nBas || nHaut != stMot.nHaut) vNote("!cle");
+        return nMotControle(stMot.pszMot, stMot.nParametre, stMot.bAvecParametre);
+    }
     void vSetEtatLecteur(stETATGROUPERTF* p) override;
     int bFinGroupe(stETATGROUPERTF* pEnglobant) override;
     void vFinEntreeCouleur() override;

@@ -1,6 +1,7 @@
 // Every RTF file of the shared corpus reads through, one test case per file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "rtf/lecteurrtf.h"
@@ -31,6 +32,8 @@ TEST_P(CorpusLecteurRTF, LitJusquAuBout) {
         EXPECT_EQ(clLecteur.bLit(), 1) << GetParam() << (bPilote ? " (steered)" : "");
         ASSERT_FALSE(clEnr.tabJournal.empty());
         EXPECT_EQ(clEnr.tabJournal.back(), "fin");
+        // Every word reached its consumer with its own length and keys.
+        EXPECT_EQ(std::count(clEnr.tabJournal.begin(), clEnr.tabJournal.end(), "!cle"), 0) << GetParam();
         if (nCas == 0) sJournalDirect = clEnr.sJournal();
         if (nCas >= 2) {
             EXPECT_TRUE(clEnr.sJournal() == sJournalDirect) << "blocks differ";

@@ -2,8 +2,11 @@
 // definitions it keeps, and the colours of a cell definition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,13 @@ TEST(TableRTF, IndexDesMotsCommeLaTable) {
         // Measured words are read within their letters only: a copy with no terminator.
         std::vector<char> tabLettres(s.begin(), s.end());
         EXPECT_EQ(nRangMotTableauRTFN(tabLettres.data(), int(s.size())), nAttendu) << s;
+        // By the keys the reader makes: the first sixteen bytes, zeros past the letters.
+        char tabCle[16] = {};
+        std::memcpy(tabCle, s.data(), std::min<size_t>(s.size(), 16));
+        uint64_t nBas, nHaut;
+        std::memcpy(&nBas, tabCle, 8);
+        std::memcpy(&nHaut, tabCle + 8, 8);
+        EXPECT_EQ(nRangMotTableauRTFCle(int(s.size()), nBas, nHaut), nAttendu) << s;
     }
 }
 
