@@ -636,12 +636,24 @@ int CParseurRtfVisteur::nMotControleN(const char* pszMot, int nMot, int nParamet
     return nReponse;
 }
 
+int CParseurRtfVisteur::nMotControleCle(const stMOTLURTF& stMot) {
+    if (stMot.pszMot == nullptr || !bVoiesMesurees())
+        return nMotControle(stMot.pszMot, stMot.nParametre, stMot.bAvecParametre);
+    const stMOTLURTF* pAvant = m_pMotLu;
+    m_pMotLu = &stMot;
+    const int nReponse = nMotControle(stMot.pszMot, stMot.nParametre, stMot.bAvecParametre);
+    m_pMotLu = pAvant;
+    return nReponse;
+}
+
 int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (pszMot == nullptr) return CProdHTML::nMotControle(pszMot, nParametre, bAvecParametre);
-    // The word handed to nMotControleN keeps the length measured there.
+    // The word handed to nMotControleCle or nMotControleN keeps the length measured there.
     size_t nMot = 0;
-    if (pszMot == m_pszMotMesure) {
+    if (m_pMotLu != nullptr && pszMot == m_pMotLu->pszMot) {
+        nMot = size_t(m_pMotLu->nMot);
+    } else if (pszMot == m_pszMotMesure) {
         nMot = m_nMotMesure;
     } else {
         while (nMot < 33 && pszMot[nMot] != 0) nMot++;

@@ -48,6 +48,8 @@ public:
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
     // The same through the word's measured length (a derived builder's nMotControle still comes first).
     int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) override;
+    // The same through the reader's keys, which the producer's lookup then uses.
+    int nMotControleCle(const stMOTLURTF& stMot) override;
     int bFinGroupe(stETATGROUPERTF* pEnglobant) override;
     void vAvantCaractere() override;
     int bEcritTexte(const char16_t*) override { return 1; }

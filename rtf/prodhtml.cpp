@@ -17,6 +17,7 @@
 #include "platform/win/muldiv.h"
 #include "platform/win/screen.h"
 #include "rtf/charset.h"
+#include "rtf/clesmotrtf.h"
 #include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
 
@@ -853,7 +854,50 @@ namespace {
     return -1;
 }
 
+// Words with no row of their own that the producer still knows by name (quotes and bullets
+// are characters, rows are identifiers): ranks from kNombreMotsCleRTF on.
+constexpr const char* kMotsSansLigne[] = {"stylesheet", "info", "lquote", "bullet", "ldblquote", "rdblquote", "mac"};
+enum : int {
+    kSansLigne_stylesheet = kNombreMotsCleRTF,
+    kSansLigne_info,
+    kSansLigne_lquote,
+    kSansLigne_bullet,
+    kSansLigne_ldblquote,
+    kSansLigne_rdblquote,
+    kSansLigne_mac,
+    kNombreRangsProd
+};
+static_assert(kNombreRangsProd - kNombreMotsCleRTF == int(std::size(kMotsSansLigne)));
+
+// The rank of a word with no row: most such words are none of these, and the length picks
+// the one name to compare.
+[[gnu::always_inline]] inline int nRangSansLigne(const char* pszMot, size_t nMot) {
+    auto bEst = [pszMot](const char* psz, size_t n) { return std::memcmp(pszMot, psz, n) == 0; };
+    switch (nMot) {
+    case 10: return bEst("stylesheet", 10) ? kSansLigne_stylesheet : -1;
+    case 4: return bEst("info", 4) ? kSansLigne_info : -1;
+    case 6: return bEst("lquote", 6) ? kSansLigne_lquote : bEst("bullet", 6) ? kSansLigne_bullet : -1;
+    case 9: return bEst("ldblquote", 9) ? kSansLigne_ldblquote : bEst("rdblquote", 9) ? kSansLigne_rdblquote : -1;
+    case 3: return bEst("mac", 3) ? kSansLigne_mac : -1;
+    default: return -1;
+    }
+}
+
+[[gnu::always_inline]] inline int nRangMot(const char* pszMot, size_t nMot) {
+    const int nId = nIdMot(pszMot, nMot);
+    return nId >= 0 ? nId : nRangSansLigne(pszMot, nMot);
+}
+
+// Every rank by its keys: the rows first, so that a name met twice keeps its first row.
+constexpr CTableClesMotsRTF<size_t(kNombreRangsProd)> gtabClesProd([](int i) {
+    return i < kNombreMotsCleRTF ? gstMotCleRTF[i].szNom : kMotsSansLigne[i - kNombreMotsCleRTF];
+});
+static_assert(gtabClesProd.bValide());
+
 } // namespace
+
+int nRangMotProdRTF(const char* pszMot, size_t n) { return nRangMot(pszMot, n); }
+int nRangMotProdRTFCle(uint64_t nBas, uint64_t nHaut) { return gtabClesProd.nRang(nBas, nHaut); }
 
 int nIdMotMesureRTF(const char* pszMot, size_t n) { return nIdMot(pszMot, n); }
 
@@ -867,15 +911,13 @@ int CProdHTML::nMotControle(const char* pszMot, int nParametre, int bAvecParamet
 
 int CProdHTML::nMotControleMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre) {
     if (pszMot == nullptr) return kMotTraiteRTF;
+    // The word the reader handed to nMotControleCle: its keys find it.
+    if (const stMOTLURTF* pMot = m_pMotLu; pMot != nullptr && pszMot == pMot->pszMot && nMot == size_t(pMot->nMot))
+        return nMotRang(gtabClesProd.nRang(pMot->nBas, pMot->nHaut), nParametre, bAvecParametre);
     return nMotMesure(pszMot, nMot, nParametre, bAvecParametre);
 }
 
-namespace {
-std::atomic<bool> gbVoiesMesurees{true};
-} // namespace
-
-void CProdHTML::vActiveVoiesMesurees(bool bActif) { gbVoiesMesurees.store(bActif, std::memory_order_relaxed); }
-bool CProdHTML::bVoiesMesurees() { return gbVoiesMesurees.load(std::memory_order_relaxed); }
+void CProdHTML::vActiveVoiesMesurees(bool bActif) { s_bVoiesMesurees.store(bActif, std::memory_order_relaxed); }
 
 int CProdHTML::nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {
     if (m_nMotDirect < 0)
@@ -886,8 +928,22 @@ int CProdHTML::nMotControleN(const char* pszMot, int nMot, int nParametre, int b
     return nMotMesure(pszMot, size_t(nMot), nParametre, bAvecParametre);
 }
 
+int CProdHTML::nMotControleCle(const stMOTLURTF& stMot) {
+    if (m_nMotDirect < 0)
+        m_nMotDirect = typeid(*this) == typeid(CProdHTMLEx) || typeid(*this) == typeid(CProdHTML) ? 1 : 0;
+    // A derived producer's own nMotControle is the one to ask (the model builder hands the
+    // keys on itself).
+    if (m_nMotDirect == 0 || stMot.pszMot == nullptr || !bVoiesMesurees())
+        return nMotControleN(stMot.pszMot, stMot.nMot, stMot.nParametre, stMot.bAvecParametre);
+    return nMotRang(gtabClesProd.nRang(stMot.nBas, stMot.nHaut), stMot.nParametre, stMot.bAvecParametre);
+}
+
 int CProdHTML::nMotMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre) {
-    const int nId = nIdMot(pszMot, nMot);
+    return nMotRang(nRangMot(pszMot, nMot), nParametre, bAvecParametre);
+}
+
+int CProdHTML::nMotRang(int nRang, int nParametre, int bAvecParametre) {
+    const int nId = nRang < kNombreMotsCleRTF ? nRang : -1;
     const LONG nValeur = bAvecParametre ? nParametre : nDefautMotCleRTF(nId);
     const bool bActive = !(bAvecParametre && nParametre == 0);
     stETATGROUPERTF& e = m_pEtat != nullptr ? *m_pEtat : (m_stSansLecteur = kEtatInitialRTF);
@@ -895,32 +951,17 @@ int CProdHTML::nMotMesure(const char* pszMot, size_t nMot, int nParametre, int b
     stPARAGRAPHEHTML& p = m_stParagraphe;
 
     if (nId < 0) {
-        // Most such words are none of these: the length picks the one name to compare.
         if (e.bIgnorable) return kMotSauteGroupeRTF;
-        auto bEst = [pszMot](const char* psz, size_t n) { return std::memcmp(pszMot, psz, n) == 0; };
-        // Quotes and bullets by name: no row of their own (rows are identifiers).
         char16_t w = 0;
-        switch (nMot) {
-        case 10:
-            if (bEst("stylesheet", 10)) return kMotSauteGroupeRTF;
-            break;
-        case 4:
-            if (bEst("info", 4)) return kMotSauteGroupeRTF;
-            break;
-        case 6:
-            if (bEst("lquote", 6))
-                w = 0x2018;
-            else if (bEst("bullet", 6))
-                w = 0x2022;
-            break;
-        case 9:
-            if (bEst("ldblquote", 9))
-                w = 0x201C;
-            else if (bEst("rdblquote", 9))
-                w = 0x201D;
-            break;
-        case 3:
-            if (bEst("mac", 3) && !m_bAnsicpg) m_nCodePageAnsi = 10000;
+        switch (nRang) {
+        case kSansLigne_stylesheet:
+        case kSansLigne_info: return kMotSauteGroupeRTF;
+        case kSansLigne_lquote: w = 0x2018; break;
+        case kSansLigne_bullet: w = 0x2022; break;
+        case kSansLigne_ldblquote: w = 0x201C; break;
+        case kSansLigne_rdblquote: w = 0x201D; break;
+        case kSansLigne_mac:
+            if (!m_bAnsicpg) m_nCodePageAnsi = 10000;
             break;
         default: break;
         }

@@ -17,6 +17,7 @@
 // and charset, which later conversions keep using where a face is missing (both are read
 // and written whole under one lock; vReinitialiseDefauts clears them).
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -113,6 +114,8 @@ public:
     int bSymboleControle(char c) override;
     int nMotControle(const char* pszMot, int nParametre, int bAvecParametre) override;
     int nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) override;
+    // The same found by the word's keys; a derived producer's nMotControle is still the one asked.
+    int nMotControleCle(const stMOTLURTF& stMot) override;
     void vSetEtatLecteur(stETATGROUPERTF* pEtat) override { m_pEtat = pEtat; }
     int bFinGroupe(stETATGROUPERTF* pEnglobant) override;
     void vFinEntreeCouleur() override;
@@ -133,7 +136,8 @@ public:
     // reader's measured length, no markup for a producer that writes none) are not taken (the
     // output is the same).
     static void vActiveVoiesMesurees(bool bActif);
-    static bool bVoiesMesurees();
+    // Asked at every control word: read where it is asked.
+    static bool bVoiesMesurees() { return s_bVoiesMesurees.load(std::memory_order_relaxed); }
     virtual void vSetImageFond(const char16_t* pszNom) { m_sImageFond.vAffecte(pszNom); }
     virtual void vSetTitre(const char16_t* pszTitre) { m_sTitre.vAffecte(pszTitre); }
     virtual void vReserve() {}
@@ -213,6 +217,8 @@ protected:
     LONG nPixels(LONG nTwips) const;
     // nMotControle of a word of nMot letters (at most 32).
     [[gnu::always_inline]] inline int nMotMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre);
+    // nMotControle once the word's rank is known (see nRangMotProdRTF).
+    [[gnu::always_inline]] inline int nMotRang(int nRang, int nParametre, int bAvecParametre);
     // The object is a producer of this file's own (no override of nMotControle): 1, other: 0,
     // not yet known: -1.
     int m_nMotDirect = -1;
@@ -223,6 +229,9 @@ protected:
     // length, so that its nMotControle (reached through any override) need not measure it again.
     const char* m_pszMotMesure = nullptr;
     size_t m_nMotMesure = 0;
+    // While a derived producer's nMotControleCle runs: the reader's record of the word, so that
+    // its nMotControle (reached through any override) and nMotControleMesure find it by its keys.
+    const stMOTLURTF* m_pMotLu = nullptr;
 
     CTString m_sNomSortie;
     CXFile m_clFichier;
@@ -307,6 +316,7 @@ protected:
     std::unordered_map<std::u16string, std::u16string> m_mapOuverturesParagraphe;
     std::u16string m_sCleParagraphe;
     std::u16string sOuvertureParagraphe() const;
+    static inline std::atomic<bool> s_bVoiesMesurees{true};
 };
 
 class CProdHTMLEx : public CProdHTML {
@@ -373,6 +383,12 @@ private:
 // The row of a control word of n letters (pszMot[0] always read, nothing past n else), as
 // nIdMotCleRTF finds it for a word that starts with a letter: the producer's lookup, for tests.
 int nIdMotMesureRTF(const char* pszMot, size_t n);
+// The producer's rank of a control word: a row of gstMotCleRTF as nIdMotMesureRTF finds it,
+// from kNombreMotsCleRTF on one of the few words it knows by name alone, -1 for any other.
+// By its measured letters (pszMot[0] always read, nothing past n else), and by the keys the
+// reader makes (for tests).
+int nRangMotProdRTF(const char* pszMot, size_t n);
+int nRangMotProdRTFCle(uint64_t nBas, uint64_t nHaut);
 
 // 8-bit text in a code page to UTF-16; Windows-1252 when the code page cannot decode it,
 // so that no byte is lost.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "rtf/clesmotrtf.h"
 #include "rtf/motcletableaurtf.h"
 
 namespace {
@@ -82,26 +83,10 @@ constexpr uint32_t gnInitialesIndex = nConstruitInitiales();
 } // namespace
 
 namespace {
-// Each word's bytes in two 64-bit keys, so that a candidate is checked in two compares.
-struct stCLEMOT {
-    uint64_t nBas = 0;
-    uint64_t nHaut = 0;
-};
-constexpr std::array<stCLEMOT, kNombreMotsIndex> stConstruitCles() {
-    std::array<stCLEMOT, kNombreMotsIndex> tab{};
-    for (int i = 0; i < kNombreMotsIndex; i++) {
-        const char* psz = pszNomIndex(i);
-        for (int n = 0; psz[n] != 0; n++) {
-            const uint64_t c = uint64_t(static_cast<unsigned char>(psz[n]));
-            if (n < 8)
-                tab[size_t(i)].nBas |= c << (8 * n);
-            else
-                tab[size_t(i)].nHaut |= c << (8 * (n - 8));
-        }
-    }
-    return tab;
-}
-constexpr std::array<stCLEMOT, kNombreMotsIndex> gtabClesMots = stConstruitCles();
+// Each word's bytes in two 64-bit keys, so that a candidate is checked in two compares, and
+// the words by their keys.
+constexpr CTableClesMotsRTF<kNombreMotsIndex> gtabClesMots([](int i) { return pszNomIndex(i); });
+static_assert(gtabClesMots.bValide());
 } // namespace
 
 namespace {
@@ -141,7 +126,7 @@ namespace {
     const uint64_t nHaut = n > 8 ? nCle(pszMot + 8, n - 8) : 0;
     for (int j = jDebut; j < jFin; j++) {
         const int i = gstIndexMots.tabMots[size_t(j)];
-        if (gtabClesMots[size_t(i)].nBas == nBas && gtabClesMots[size_t(i)].nHaut == nHaut) return i;
+        if (gtabClesMots.stCle(size_t(i)).nBas == nBas && gtabClesMots.stCle(size_t(i)).nHaut == nHaut) return i;
     }
     return -1;
 }
@@ -156,35 +141,9 @@ int nRangMotTableauRTF(const char* pszMot) {
 int nRangMotTableauRTFN(const char* pszMot, int nMot) { return nRangMesure(pszMot, nMot); }
 
 namespace {
-// The words by their keys: an open-addressed table of ranks (0xFF empty), a quarter of it
-// used at most, so that most words that are not the handler's find an empty slot at once.
-constexpr int kBitsHache = 11;
-constexpr size_t kCasesHache = size_t(1) << kBitsHache;
-static_assert(kNombreMotsIndex * 4 <= int(kCasesHache));
-constexpr size_t nHacheCle(uint64_t nBas, uint64_t nHaut) {
-    return size_t(((nBas ^ (nHaut * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> (64 - kBitsHache));
-}
-constexpr std::array<uint8_t, kCasesHache> stConstruitHache() {
-    std::array<uint8_t, kCasesHache> tab{};
-    for (uint8_t& c : tab) c = 0xFF;
-    for (int i = 0; i < kNombreMotsIndex; i++) {
-        size_t h = nHacheCle(gtabClesMots[size_t(i)].nBas, gtabClesMots[size_t(i)].nHaut);
-        while (tab[h] != 0xFF) h = (h + 1) & (kCasesHache - 1);
-        tab[h] = uint8_t(i);
-    }
-    return tab;
-}
-constexpr std::array<uint8_t, kCasesHache> gtabHacheMots = stConstruitHache();
-
 [[gnu::always_inline]] inline int nRangCle(int nMot, uint64_t nBas, uint64_t nHaut) {
     if (nMot < 1 || nMot > kLongueurMaxIndex) return -1;
-    size_t h = nHacheCle(nBas, nHaut);
-    for (;;) {
-        const unsigned i = gtabHacheMots[h];
-        if (i == 0xFF) return -1;
-        if (gtabClesMots[i].nBas == nBas && gtabClesMots[i].nHaut == nHaut) return int(i);
-        h = (h + 1) & (kCasesHache - 1);
-    }
+    return gtabClesMots.nRang(nBas, nHaut);
 }
 } // namespace
 

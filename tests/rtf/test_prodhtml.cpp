@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win/codepage.h"
@@ -654,4 +658,71 @@ TEST(ProdHTML, MeasuredWordsFindTheirRows) {
         const std::vector<char> tabLettres(s.begin(), s.end());
         EXPECT_EQ(nIdMotMesureRTF(tabLettres.data(), s.size()), nIdMotCleRTF(s.c_str())) << s;
     }
+}
+
+namespace {
+
+// The reader's keys of a word: its first sixteen bytes, zeros past its letters.
+std::pair<uint64_t, uint64_t> stClesLecteur(const std::string& s) {
+    char tabCle[16] = {};
+    std::memcpy(tabCle, s.data(), std::min<size_t>(s.size(), 16));
+    uint64_t nBas, nHaut;
+    std::memcpy(&nBas, tabCle, 8);
+    std::memcpy(&nHaut, tabCle + 8, 8);
+    return {nBas, nHaut};
+}
+
+} // namespace
+
+// The producer finds a word by the reader's keys as by its measured letters, for every word it
+// knows (rows and words known by name alone) and their near misses (cut, lengthened, a letter
+// changed or upper-cased); and a read with the keys writes what the measured road writes.
+TEST(ProdHTML, KeyedWordsAsMeasured) {
+    const char* const tabSansLigne[] = {"stylesheet", "info", "lquote", "bullet", "ldblquote", "rdblquote", "mac"};
+    std::vector<std::string> tabMots;
+    for (const stMOTCLERTF& st : gstMotCleRTF) tabMots.emplace_back(st.szNom);
+    for (const char* psz : tabSansLigne) tabMots.emplace_back(psz);
+    std::vector<std::string> tabEssais = {"a", "z", "zzzzzzzzzzzzzzzz", "zzzzzzzzzzzzzzzzz", "ullthdashddx"};
+    for (const std::string& s : tabMots) {
+        tabEssais.push_back(s);
+        tabEssais.push_back(s.substr(0, s.size() - 1));
+        tabEssais.push_back(s + "x");
+        tabEssais.push_back(s + "abcdefghijklmnop");
+        for (size_t i = 0; i < s.size(); i++) {
+            std::string t = s;
+            t[i] = char(t[i] == 'z' ? 'a' : t[i] + 1);
+            tabEssais.push_back(t);
+            t = s;
+            t[i] = char(std::toupper(static_cast<unsigned char>(t[i])));
+            tabEssais.push_back(t);
+        }
+    }
+    for (const std::string& s : tabEssais) {
+        if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) continue;
+        int nAttendu = nIdMotCleRTF(s.c_str());
+        for (int i = 0; i < int(std::size(tabSansLigne)) && nAttendu < 0; i++)
+            if (s == tabSansLigne[i]) nAttendu = kNombreMotsCleRTF + i;
+        const std::vector<char> tabLettres(s.begin(), s.end());
+        EXPECT_EQ(nRangMotProdRTF(tabLettres.data(), s.size()), nAttendu) << s;
+        const auto [nBas, nHaut] = stClesLecteur(s);
+        EXPECT_EQ(nRangMotProdRTFCle(nBas, nHaut), nAttendu) << s;
+    }
+
+    // Every word in a document, plain and after \*, beside the generated documents.
+    std::string sTous = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red1\\green2\\blue3;}";
+    for (const std::string& s : tabMots) {
+        if (s == "pict" || s == "fonttbl" || s == "colortbl") continue;
+        sTous += "{\\" + s + "1 a}{\\*\\" + s + " b}\\" + s + " c\\" + s + "0 d ";
+    }
+    sTous += "}";
+    std::vector<std::string> tabRTF = {sTous, "{\\rtf1\\mac\\ansicpg1252 \\'e9}", "{\\rtf1\\ansicpg1252\\mac \\'e9}"};
+    for (unsigned n = 0; n < 200; n++) tabRTF.push_back(sRTFAleatoire(n));
+    for (size_t i = 0; i < tabRTF.size(); i++) {
+        const std::string sCles = sConvertitAvec<CProdHTMLEx>(tabRTF[i]);
+        CProdHTML::vActiveVoiesMesurees(false);
+        const std::string sMesure = sConvertitAvec<CProdHTMLEx>(tabRTF[i]);
+        CProdHTML::vActiveVoiesMesurees(true);
+        ASSERT_EQ(sCles, sMesure) << "document " << i;
+    }
+    CProdHTML::vReinitialiseDefauts();
 }
