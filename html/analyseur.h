@@ -140,7 +140,7 @@ public:
     // Next token, its text into *pJeton (the other tokens hold no text the grammar reads),
     // line ends counted.
     int nJetonSuivant(stJETON* pJeton, eROLE nRole) {
-        const int nJeton = QXRTFFlexLexer::yylex();
+        const int nJeton = nJetonRapide();
         if (nJeton == TOK_TEXT || nJeton == TOK_TEXT_ENTRE_GUILLEMETS || nJeton == TOK_COMMENTAIRES)
             vTexteJeton(nJeton, nRole, pJeton);
         return nJeton;

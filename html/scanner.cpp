@@ -214,13 +214,6 @@ LONG QXRTFFlexLexer::LexerInput(char* pDest, LONG nMax) {
     return m_pLecteur ? m_pLecteur->nLit(pDest, nMax) : 0;
 }
 
-void QXRTFFlexLexer::vRestaureJeton() {
-    if (m_pGarde != nullptr) {
-        *m_pGarde = m_cGarde;
-        m_pGarde = nullptr;
-    }
-}
-
 void QXRTFFlexLexer::vAgrandit() {
     size_t nTaille = m_nTaille > SIZE_MAX / 2 - 2 ? m_nTaille + m_nTaille / 8 : m_nTaille * 2;
     char* pBloc = new char[nTaille + 2 + MARGE_LECTURE];
