@@ -294,6 +294,8 @@ __attribute__((always_inline)) inline size_t QXRTFFlexLexer::nLongueurMot(size_t
         // The block's data ends with a 0, which is no name character: the run stops there.
         const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pBloc + m_nDebut);
         while (gClasses.t[p[j]] & NOM) j++;
+        // A byte of the block ended the run: only a '.' may carry the word on.
+        if (m_nDebut + j < m_nOctets && p[j] != '.') return j - k;
         int c = nOctet(j);
         if (bNom(c)) {
             j++;
