@@ -14,6 +14,7 @@
 // open elements' names and the open TD, TR and TABLE elements, so that no climb that finds
 // nothing is ever walked.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -296,7 +297,10 @@ inline void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton
     const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
     // Line ends can only stand in comments and in content text: a tag's words, values and
     // quoted values never hold one.
-    if (nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU)) vCompteLignesJeton(pby, n);
+    if (nJeton == TOK_COMMENTAIRES)
+        vCompteLignesJeton(pby, n);
+    else if (nJeton == TOK_TEXT && nCondition() == SC_CONTENU && nLFJeton() != 0)
+        set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + int64_t(nLFJeton()), INT32_MAX)));
     if (n < m_anLimitePartage[nRole] && nJeton != TOK_COMMENTAIRES) {
         const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
         const uint32_t nHash = nHache(a, b, pby, n);

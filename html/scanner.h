@@ -171,6 +171,9 @@ public:
     // Adds the LF characters of the current token to the line counter.
     void vCompteLignes();
 
+    // The LFs of the last text token read in the content state (counted as it was scanned).
+    size_t nLFJeton() const { return m_nLFJeton; }
+
     bool bModeScript() const { return m_bScript; }
     void vFinModeScript() { m_bScript = false; }
     eCONDITIONHTML nCondition() const { return m_nCondition; }
@@ -224,5 +227,6 @@ private:
     // A value given back at '>' is read again as attributes up to this input offset; an '='
     // inside it would only give the same text back again, so it stays in the attribute state.
     uint64_t m_nFinRelecture = 0;
+    size_t m_nLFJeton = 0;
     char m_szVide[1] = {0};
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -45,6 +46,9 @@ std::vector<std::string> tabJetons(const std::string& s, LONG nMorceau = 0, bool
         if (n == 0) break;
         const char* p = scanneur.YYText();
         EXPECT_EQ(p[scanneur.YYLeng()], 0) << "token not terminated";
+        if (n == TOK_TEXT && scanneur.nCondition() == SC_CONTENU) {
+            EXPECT_EQ(scanneur.nLFJeton(), size_t(std::count(p, p + scanneur.YYLeng(), '\n'))) << "line ends of a text";
+        }
         tab.push_back(sJeton(n, std::string(p, scanneur.YYLeng())));
     }
     EXPECT_EQ(scanneur.yylex(), 0) << "end of input answered once only";
