@@ -324,8 +324,25 @@ bool CAnalyseurHTML::bMemeTexte(const unsigned char* pby, size_t n, const char16
 }
 
 // A token met for the first time in its cache place: its text, made and kept there.
-__attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(size_t nPlace, eROLE nRole, const unsigned char* pby, size_t n,
-                                                            uint64_t a, uint64_t b, stJETON* pJeton) {
+__attribute__((noinline)) void CAnalyseurHTML::vJetonLong(size_t nPlace, eROLE nRole, stJETON* pJeton) {
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
+    if (bMemeTexte(pby, YYLeng(), m_atabCles[nRole][nPlace])) {
+        *pJeton = m_atabCaches[nRole][nPlace].stJeton;
+        return;
+    }
+    vRemplitCase(nPlace, nRole, pJeton);
+}
+
+__attribute__((noinline)) void CAnalyseurHTML::vCommentaireJeton(stJETON* pJeton) {
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
+    vCompteLignesJeton(pby, YYLeng());
+    vTexteSansPartage(pby, YYLeng(), pJeton);
+}
+
+__attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(size_t nPlace, eROLE nRole, stJETON* pJeton) {
+    const size_t n = YYLeng();
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
+    const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
     const bool bNom = nRole == ROLE_BALISE || nRole == ROLE_ATTRIBUT;
     char16_t* pszCle = pszConvertit(pby, n, bNom ? n + 1 : 0);
     stJETON stForme;

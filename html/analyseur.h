@@ -220,7 +220,11 @@ private:
         stJETON stJeton;          // its text (a name's normalised form); nCle says the place is filled
     };
     static_assert(sizeof(stCASE) == 32);
-    void vRemplitCase(size_t nPlace, eROLE nRole, const unsigned char* pby, size_t n, uint64_t a, uint64_t b, stJETON* pJeton);
+    // The current token, met for the first time in its place; longer than 16 bytes, its first
+    // 16 matching the place's; a comment.
+    void vRemplitCase(size_t nPlace, eROLE nRole, stJETON* pJeton);
+    void vJetonLong(size_t nPlace, eROLE nRole, stJETON* pJeton);
+    void vCommentaireJeton(stJETON* pJeton);
     bool bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const;
     void vPrepareCaches(int nOctets);
     // The list of the tag's attributes (m_tabAttributs); when every text of it is shared, the
@@ -293,27 +297,26 @@ private:
 };
 
 inline void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
+    // Every call is the last thing done: the common path saves no registers.
+    if (nJeton == TOK_COMMENTAIRES) return vCommentaireJeton(pJeton);
     const size_t n = YYLeng();
     const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
     // Line ends can only stand in comments and in content text: a tag's words, values and
     // quoted values never hold one.
-    if (nJeton == TOK_COMMENTAIRES)
-        vCompteLignesJeton(pby, n);
-    else if (nJeton == TOK_TEXT && nCondition() == SC_CONTENU && nLFJeton() != 0)
+    if (nJeton == TOK_TEXT && nCondition() == SC_CONTENU && nLFJeton() != 0)
         set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + int64_t(nLFJeton()), INT32_MAX)));
-    if (n < m_anLimitePartage[nRole] && nJeton != TOK_COMMENTAIRES) {
+    if (n < m_anLimitePartage[nRole]) {
         const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
         const uint32_t nHash = nHache(a, b, pby, n);
         const size_t nPlace = nHash & m_anMasquesCache[nRole];
         const stCASE& c = m_atabCaches[nRole][nPlace];
         // Equal bytes give equal texts: past the first 16, the bytes are compared with the text.
-        if (c.stJeton.nCle == n + 1 && c.anDebut[0] == a && c.anDebut[1] == b &&
-            (n <= 16 || bMemeTexte(pby, n, m_atabCles[nRole][nPlace]))) {
+        if (c.stJeton.nCle == n + 1 && c.anDebut[0] == a && c.anDebut[1] == b) {
+            if (n > 16) return vJetonLong(nPlace, nRole, pJeton);
             *pJeton = c.stJeton;
             return;
         }
-        vRemplitCase(nPlace, nRole, pby, n, a, b, pJeton);
-        return;
+        return vRemplitCase(nPlace, nRole, pJeton);
     }
-    vTexteSansPartage(pby, n, pJeton);
+    return vTexteSansPartage(pby, n, pJeton);
 }
