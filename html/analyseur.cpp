@@ -293,7 +293,7 @@ char16_t* CAnalyseurHTML::pszConvertit(const unsigned char* pby, size_t nLongueu
 namespace {
 
 constexpr size_t kMaxPartage[] = {256, 32, 32, 256}; // by role: content, tag, attribute, value
-static_assert(2 * kMaxPartage[1] + 1 < 0x80 && 2 * kMaxPartage[2] + 1 < 0x80); // a name's form lies within 0x7F units of its key
+static_assert(kMaxPartage[0] < 0xFFFF && kMaxPartage[3] < 0xFFFF); // a shared token's length + 1 fits a place's nCle
 
 } // namespace
 
@@ -324,14 +324,28 @@ bool CAnalyseurHTML::bMemeTexte(const unsigned char* pby, size_t n, const char16
 }
 
 // A token met for the first time in its cache place: its text, made and kept there.
-__attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(stCASE& c, eROLE nRole, const unsigned char* pby, size_t n,
-                                                            uint64_t a, uint64_t b, stJETON* pJeton) {
+__attribute__((noinline)) void CAnalyseurHTML::vJetonLong(size_t nPlace, eROLE nRole, stJETON* pJeton) {
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
+    if (bMemeTexte(pby, YYLeng(), m_atabCles[nRole][nPlace])) {
+        *pJeton = m_atabCaches[nRole][nPlace].stJeton;
+        return;
+    }
+    vRemplitCase(nPlace, nRole, pJeton);
+}
+
+__attribute__((noinline)) void CAnalyseurHTML::vCommentaireJeton(stJETON* pJeton) {
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
+    vCompteLignesJeton(pby, YYLeng());
+    vTexteSansPartage(pby, YYLeng(), pJeton);
+}
+
+__attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(size_t nPlace, eROLE nRole, stJETON* pJeton) {
+    const size_t n = YYLeng();
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
+    const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
     const bool bNom = nRole == ROLE_BALISE || nRole == ROLE_ATTRIBUT;
     char16_t* pszCle = pszConvertit(pby, n, bNom ? n + 1 : 0);
     stJETON stForme;
-    c.cPremier = 0;
-    c.nCode = 0;
-    c.nForme = 0;
     if (bNom) {
         // The names are normalised in place: on a copy, so that the key stays as read.
         char16_t* psz = pszCle + n + 1;
@@ -346,18 +360,16 @@ __attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(stCASE& c, eROLE nRo
             vMajusculesNomHTML(psz);
             stForme.psz = psz;
         }
-        c.cPremier = stForme.cPremier;
-        c.nCode = stForme.nCode;
-        c.nForme = uint8_t(size_t(stForme.psz - pszCle) | (stForme.bAutre ? 0x80 : 0));
     } else {
         stForme.psz = pszCle;
     }
-    c.pszCle = pszCle;
+    stForme.bPartage = true;
+    stForme.nCle = uint16_t(n + 1);
+    stCASE& c = m_atabCaches[nRole][nPlace];
     c.anDebut[0] = a;
     c.anDebut[1] = b;
-    c.nUnites = uint16_t(n);
-    c.nGeneration = m_nGeneration;
-    stForme.bPartage = true;
+    c.stJeton = stForme;
+    m_atabCles[nRole][nPlace] = pszCle;
     *pJeton = stForme;
 }
 
@@ -416,7 +428,6 @@ void CAnalyseurHTML::vTexteSansPartage(const unsigned char* pby, size_t n, stJET
 void CAnalyseurHTML::vPrepareCaches(int nOctets) {
     if (++m_nGeneration == 0) {
         // After a wrap the old marks could look current.
-        for (auto& tab : m_atabCaches) tab.assign(tab.size(), stCASE{});
         m_tabListes.assign(m_tabListes.size(), stLISTE{});
         m_nGeneration = 1;
     }
@@ -428,10 +439,11 @@ void CAnalyseurHTML::vPrepareCaches(int nOctets) {
     for (int r = 0; r < NB_ROLES; r++) {
         size_t nPlaces = 64;
         while (nPlaces < kMaxPlaces[r] && nPlaces * 256 < size_t(nOctets > 0 ? nOctets : 0)) nPlaces *= 2;
-        if (nPlaces > m_atabCaches[r].size()) {
-            m_atabCaches[r].resize(nPlaces);
-            m_anMasquesCache[r] = nPlaces - 1;
-        }
+        // The places of an earlier parse point into its freed arena.
+        nPlaces = std::max(nPlaces, m_atabCaches[r].size());
+        m_atabCaches[r].assign(nPlaces, stCASE{});
+        m_atabCles[r].resize(nPlaces);
+        m_anMasquesCache[r] = nPlaces - 1;
     }
 }
 

@@ -14,6 +14,7 @@
 // open elements' names and the open TD, TR and TABLE elements, so that no climb that finds
 // nothing is ever walked.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -134,11 +135,13 @@ public:
         bool bPartage = false;   // the text is shared (its pointer stands for it)
         bool bAutre = false;     // tags: stNormaliseNomBalise's answer
         char16_t cPremier = 0;   // tags: the first character before
+        uint16_t nCle = 0;       // in a cache place: the token's length + 1 (0: an empty place)
     };
+    static_assert(sizeof(stJETON) == 16);
     // Next token, its text into *pJeton (the other tokens hold no text the grammar reads),
     // line ends counted.
     int nJetonSuivant(stJETON* pJeton, eROLE nRole) {
-        const int nJeton = QXRTFFlexLexer::yylex();
+        const int nJeton = nJetonRapide();
         if (nJeton == TOK_TEXT || nJeton == TOK_TEXT_ENTRE_GUILLEMETS || nJeton == TOK_COMMENTAIRES)
             vTexteJeton(nJeton, nRole, pJeton);
         return nJeton;
@@ -210,18 +213,18 @@ private:
 
     // Equal short tokens of a role share one text: a cache of the last one met for each
     // hash value, only for the single-byte code pages (the bytes then map one to one).
-    // Half a cache line a place: the tables are read at random, once per token.
+    // Half a cache line a place, holding what the grammar gets, copied whole: the tables
+    // are read at random, once per token. They are cleared for each parse.
     struct alignas(32) stCASE {
-        uint64_t anDebut[2] = {};  // the token's first 16 bytes, zeros past its end
-        char16_t* pszCle = nullptr; // its text; a name's normalised form follows it
-        uint16_t nGeneration = 0;  // 0: empty
-        uint16_t nUnites = 0;
-        char16_t cPremier = 0;     // tags: the first character before
-        uint8_t nCode = 0;         // tags: the name's code
-        uint8_t nForme = 0;        // names: the form's distance from the key, 0x80 for bAutre; 0 for texts
+        uint64_t anDebut[2] = {}; // the token's first 16 bytes, zeros past its end
+        stJETON stJeton;          // its text (a name's normalised form); nCle says the place is filled
     };
     static_assert(sizeof(stCASE) == 32);
-    void vRemplitCase(stCASE& c, eROLE nRole, const unsigned char* pby, size_t n, uint64_t a, uint64_t b, stJETON* pJeton);
+    // The current token, met for the first time in its place; longer than 16 bytes, its first
+    // 16 matching the place's; a comment.
+    void vRemplitCase(size_t nPlace, eROLE nRole, stJETON* pJeton);
+    void vJetonLong(size_t nPlace, eROLE nRole, stJETON* pJeton);
+    void vCommentaireJeton(stJETON* pJeton);
     bool bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const;
     void vPrepareCaches(int nOctets);
     // The list of the tag's attributes (m_tabAttributs); when every text of it is shared, the
@@ -234,7 +237,10 @@ private:
     };
     std::vector<stLISTE> m_tabListes;
     std::vector<stCASE> m_atabCaches[NB_ROLES];
-    uint16_t m_nGeneration = 0; // places of an earlier parse are empty
+    // By place, the text the token's bytes convert to (a name's form follows it): read only
+    // for tokens longer than the 16 bytes a place holds.
+    std::vector<char16_t*> m_atabCles[NB_ROLES];
+    uint16_t m_nGeneration = 0; // lists of an earlier parse are not shared
     bool m_bPartage = true;
     bool m_bRendMemoire = false;
     bool m_bPreteEntree = false;
@@ -291,29 +297,26 @@ private:
 };
 
 inline void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
+    // Every call is the last thing done: the common path saves no registers.
+    if (nJeton == TOK_COMMENTAIRES) return vCommentaireJeton(pJeton);
     const size_t n = YYLeng();
     const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
     // Line ends can only stand in comments and in content text: a tag's words, values and
     // quoted values never hold one.
-    if (nJeton == TOK_COMMENTAIRES || (nJeton == TOK_TEXT && nCondition() == SC_CONTENU)) vCompteLignesJeton(pby, n);
-    if (n < m_anLimitePartage[nRole] && nJeton != TOK_COMMENTAIRES) {
+    if (nJeton == TOK_TEXT && nCondition() == SC_CONTENU && nLFJeton() != 0)
+        set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + int64_t(nLFJeton()), INT32_MAX)));
+    if (n < m_anLimitePartage[nRole]) {
         const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
         const uint32_t nHash = nHache(a, b, pby, n);
-        stCASE& c = m_atabCaches[nRole][nHash & m_anMasquesCache[nRole]];
+        const size_t nPlace = nHash & m_anMasquesCache[nRole];
+        const stCASE& c = m_atabCaches[nRole][nPlace];
         // Equal bytes give equal texts: past the first 16, the bytes are compared with the text.
-        if (c.nGeneration == m_nGeneration && c.nUnites == n && c.anDebut[0] == a && c.anDebut[1] == b &&
-            (n <= 16 || bMemeTexte(pby, n, c.pszCle))) {
-            const uint8_t nForme = c.nForme;
-            pJeton->psz = c.pszCle + (nForme & 0x7F);
-            pJeton->nCode = c.nCode;
-            pJeton->bFait = nForme != 0;
-            pJeton->bPartage = true;
-            pJeton->bAutre = (nForme & 0x80) != 0;
-            pJeton->cPremier = c.cPremier;
+        if (c.stJeton.nCle == n + 1 && c.anDebut[0] == a && c.anDebut[1] == b) {
+            if (n > 16) return vJetonLong(nPlace, nRole, pJeton);
+            *pJeton = c.stJeton;
             return;
         }
-        vRemplitCase(c, nRole, pby, n, a, b, pJeton);
-        return;
+        return vRemplitCase(nPlace, nRole, pJeton);
     }
-    vTexteSansPartage(pby, n, pJeton);
+    return vTexteSansPartage(pby, n, pJeton);
 }

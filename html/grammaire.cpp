@@ -89,7 +89,7 @@ void vMessageErreur(const int* pAcceptes, char* pszMessage, size_t nTaille) {
 
 int CAnalyseurHTML::yyparse() {
     stJETON j;
-    auto nLit = [&](eROLE nRole) { return nSymboleDuJeton(nJetonSuivant(&j, nRole)); };
+    auto nLit = [&](eROLE nRole) __attribute__((always_inline)) { return nSymboleDuJeton(nJetonSuivant(&j, nRole)); };
     auto nErreur = [&](const int* pAcceptes) {
         char szMessage[256];
         vMessageErreur(pAcceptes, szMessage, sizeof(szMessage));

@@ -40,22 +40,32 @@ static_assert(gClasses.t[0xE9] == NOM && gClasses.t[uint8_t('.')] == 0 && gClass
 
 inline bool bNom(int c) { return c >= 0 && (gClasses.t[c] & NOM); }
 
-// First '<', '>' or NUL in [p, fin), or fin.
-inline const char* pFinTexte(const char* p, const char* fin) {
+// First '<', '>' or NUL in [p, fin), or fin; the LFs before it are added to *pnLF.
+inline const char* pFinTexte(const char* p, const char* fin, size_t* pnLF) {
+    size_t nLF = 0;
 #if defined(__SSE2__)
     const __m128i vInf = _mm_set1_epi8('<');
     const __m128i vSup = _mm_set1_epi8('>');
     const __m128i vNul = _mm_setzero_si128();
+    const __m128i vLF = _mm_set1_epi8('\n');
     while (fin - p >= 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, vInf), _mm_cmpeq_epi8(v, vSup)),
                                  _mm_cmpeq_epi8(v, vNul));
         int nMasque = _mm_movemask_epi8(m);
-        if (nMasque != 0) return p + __builtin_ctz(static_cast<unsigned>(nMasque));
+        unsigned nLignes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vLF)));
+        if (nMasque != 0) {
+            const unsigned nPos = unsigned(__builtin_ctz(static_cast<unsigned>(nMasque)));
+            for (nLignes &= (1u << nPos) - 1; nLignes != 0; nLignes &= nLignes - 1) nLF++; // few line ends
+            *pnLF += nLF;
+            return p + nPos;
+        }
+        for (; nLignes != 0; nLignes &= nLignes - 1) nLF++;
         p += 16;
     }
 #endif
-    while (p < fin && *p != '<' && *p != '>' && *p != 0) ++p;
+    while (p < fin && *p != '<' && *p != '>' && *p != 0) nLF += *p++ == '\n';
+    *pnLF += nLF;
     return p;
 }
 
@@ -214,13 +224,6 @@ LONG QXRTFFlexLexer::LexerInput(char* pDest, LONG nMax) {
     return m_pLecteur ? m_pLecteur->nLit(pDest, nMax) : 0;
 }
 
-void QXRTFFlexLexer::vRestaureJeton() {
-    if (m_pGarde != nullptr) {
-        *m_pGarde = m_cGarde;
-        m_pGarde = nullptr;
-    }
-}
-
 void QXRTFFlexLexer::vAgrandit() {
     size_t nTaille = m_nTaille > SIZE_MAX / 2 - 2 ? m_nTaille + m_nTaille / 8 : m_nTaille * 2;
     char* pBloc = new char[nTaille + 2 + MARGE_LECTURE];
@@ -301,6 +304,8 @@ __attribute__((always_inline)) inline size_t QXRTFFlexLexer::nLongueurMot(size_t
         // The block's data ends with a 0, which is no name character: the run stops there.
         const unsigned char* p = reinterpret_cast<const unsigned char*>(m_pBloc + m_nDebut);
         while (gClasses.t[p[j]] & NOM) j++;
+        // A byte of the block ended the run: only a '.' may carry the word on.
+        if (m_nDebut + j < m_nOctets && p[j] != '.') return j - k;
         int c = nOctet(j);
         if (bNom(c)) {
             j++;
@@ -315,10 +320,11 @@ __attribute__((always_inline)) inline size_t QXRTFFlexLexer::nLongueurMot(size_t
 // Length of a text run (no '<', '>' or NUL) starting at the token start.
 size_t QXRTFFlexLexer::nFinTexte() {
     size_t k = 1;
+    m_nLFJeton = m_pBloc[m_nDebut] == '\n';
     for (;;) {
         const char* pDebut = m_pBloc + m_nDebut;
         const char* fin = m_pBloc + m_nOctets;
-        const char* p = pFinTexte(pDebut + k, fin);
+        const char* p = pFinTexte(pDebut + k, fin, &m_nLFJeton);
         if (p < fin) return static_cast<size_t>(p - pDebut);
         k = m_nOctets - m_nDebut;
         if (!bRemplit()) return k;
@@ -421,6 +427,7 @@ int QXRTFFlexLexer::yylex() {
                                 k++;
                             }
                             m_nPos = m_nDebut + k;
+                            m_nLFJeton = 0;
                             return nJeton(TOK_TEXT, k);
                         }
                     }
@@ -429,10 +436,12 @@ int QXRTFFlexLexer::yylex() {
                     return nJeton(TOK_STARTTAG, 1);
                 }
                 m_nPos = m_nDebut + 1;
+                m_nLFJeton = 0;
                 return nJeton(TOK_TEXT, 1);
             }
             if (c == '>') {
                 m_nPos = m_nDebut + 1;
+                m_nLFJeton = 0;
                 return nJeton(TOK_TEXT, 1);
             }
             if (c == 0) {

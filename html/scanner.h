@@ -132,9 +132,47 @@ public:
     int yylex() override;
     // Reads through the current buffer's reader; 0 at the end of input.
     virtual LONG LexerInput(char* pDest, LONG nMax);
+    // yylex's answer, the one-byte tokens of a tag ('<' before a name, '=', '>') found
+    // here without the call: about half of a page's tokens.
+    int nJetonRapide() {
+        vRestaureJeton();
+        size_t i = m_nPos;
+        if (i + 1 < m_nOctets) {
+            const auto* p = reinterpret_cast<const unsigned char*>(m_pBloc);
+            if (m_nCondition == SC_ATTRIBUTS) {
+                // Blanks between attributes are skipped one by one anyway.
+                while (p[i] == ' ' && i + 1 < m_nOctets) i++;
+                m_nPos = i;
+                if (p[i] == '=' || p[i] == '>') {
+                    m_nDebut = i;
+                    m_nPos = i + 1;
+                    if (p[i] == '>') m_nCondition = SC_CONTENU;
+                    else if (m_nBase + i >= m_nFinRelecture) m_nCondition = SC_VALEUR;
+                    yytext = m_pBloc + i;
+                    yyleng = 1;
+                    return p[i] == '>' ? TOK_ENDTAG : TOK_EGAL;
+                }
+            } else if (m_nCondition == SC_CONTENU && p[i] == '<' && !m_bScript) {
+                // A letter, '/' or '|' opens a tag ('!' may open a comment).
+                const unsigned c1 = p[i + 1];
+                if (unsigned((c1 | 0x20) - 'a') < 26 || c1 == '/' || c1 == '|') {
+                    m_nDebut = i;
+                    m_nPos = i + 1;
+                    m_nCondition = SC_NOM;
+                    yytext = m_pBloc + i;
+                    yyleng = 1;
+                    return TOK_STARTTAG;
+                }
+            }
+        }
+        return yylex();
+    }
 
     // Adds the LF characters of the current token to the line counter.
     void vCompteLignes();
+
+    // The LFs of the last text token read in the content state (counted as it was scanned).
+    size_t nLFJeton() const { return m_nLFJeton; }
 
     bool bModeScript() const { return m_bScript; }
     void vFinModeScript() { m_bScript = false; }
@@ -149,7 +187,12 @@ public:
 private:
     void vCharge();
     void vSauve();
-    void vRestaureJeton();
+    void vRestaureJeton() {
+        if (m_pGarde != nullptr) {
+            *m_pGarde = m_cGarde;
+            m_pGarde = nullptr;
+        }
+    }
     int nFin();
     int nJeton(int nCode, size_t nLongueur);
     bool bRemplit();
@@ -184,5 +227,6 @@ private:
     // A value given back at '>' is read again as attributes up to this input offset; an '='
     // inside it would only give the same text back again, so it stays in the attribute state.
     uint64_t m_nFinRelecture = 0;
+    size_t m_nLFJeton = 0;
     char m_szVide[1] = {0};
 };

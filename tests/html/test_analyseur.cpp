@@ -264,6 +264,8 @@ TEST(AnalyseurHTML, GrandsJetons) {
 
 // Equal short tokens share their text: the trees and both writers' outputs are those of a
 // parse that copies every token, on random documents of repeated names, values and texts.
+// The sharing parser is one object for all of them, so that no place of an earlier parse
+// is taken for one of this parse.
 TEST(AnalyseurHTML, TextesPartagesCommeCopies) {
     const char* const tabMorceaux[] = {
         "<p class=MsoNormal>", "<P CLASS=msonormal>", "</p>", "<span lang=FR>", "</SPAN>", "<!DOCTYPE html>",
@@ -276,14 +278,26 @@ TEST(AnalyseurHTML, TextesPartagesCommeCopies) {
     // Longer than any shared token.
     const std::string sLong = std::string(300, 'L') + " <b title=" + std::string(300, 'v') + ">";
     std::mt19937 gen(27);
+    CAnalyseurHTML clPartage(nullptr, 0);
     for (int nCas = 0; nCas < 400; nCas++) {
         std::string s;
         const int n = int(gen() % 120) + 1;
-        for (int i = 0; i < n; i++) s += gen() % 50 == 0 ? sLong.c_str() : tabMorceaux[gen() % std::size(tabMorceaux)];
+        for (int i = 0; i < n; i++) {
+            const unsigned nTirage = gen() % 50;
+            if (nTirage == 0)
+                s += sLong;
+            else if (nTirage < 6)
+                // Names, values and texts of one letter repeated: equal first 16 bytes, other lengths.
+                s += "<b" + std::string(gen() % 40, 'b') + " t" + std::string(gen() % 40, 't') + "=\"" +
+                     std::string(gen() % 40, 'v') + "\">" + std::string(gen() % 40, 'z');
+            else
+                s += tabMorceaux[gen() % std::size(tabMorceaux)];
+        }
         std::string asArbre[2], asTexte[2], asRTF[2];
         for (int k = 0; k < 2; k++) {
-            CAnalyseurHTML cl(nullptr, 0);
-            cl.vPartageTextes(k == 0);
+            CAnalyseurHTML clCopie(nullptr, 0);
+            clCopie.vPartageTextes(false);
+            CAnalyseurHTML& cl = k == 0 ? clPartage : clCopie;
             cl.bAnalyse(s.data(), int(s.size()), -1);
             asArbre[k] = CVidageHTML::sVide(cl.pGetRacine());
             CXYStringW sTexte;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "html/scanner.h"
+#include "tests/common/test_support.h"
 
 namespace {
 
@@ -34,15 +36,19 @@ private:
     LONG m_nMorceau;
 };
 
-std::vector<std::string> tabJetons(const std::string& s, LONG nMorceau = 0) {
+// bRapide: through nJetonRapide, the parser's way.
+std::vector<std::string> tabJetons(const std::string& s, LONG nMorceau = 0, bool bRapide = false) {
     CLecteurOctets lecteur(s.data(), s.size());
     CScanneurMorceaux scanneur(&lecteur, nMorceau);
     std::vector<std::string> tab;
     for (;;) {
-        int n = scanneur.yylex();
+        int n = bRapide ? scanneur.nJetonRapide() : scanneur.yylex();
         if (n == 0) break;
         const char* p = scanneur.YYText();
         EXPECT_EQ(p[scanneur.YYLeng()], 0) << "token not terminated";
+        if (n == TOK_TEXT && scanneur.nCondition() == SC_CONTENU) {
+            EXPECT_EQ(scanneur.nLFJeton(), size_t(std::count(p, p + scanneur.YYLeng(), '\n'))) << "line ends of a text";
+        }
         tab.push_back(sJeton(n, std::string(p, scanneur.YYLeng())));
     }
     EXPECT_EQ(scanneur.yylex(), 0) << "end of input answered once only";
@@ -331,6 +337,8 @@ TEST(HtmlScanner, MatchesRulesOnRandomInput) {
         ASSERT_EQ(tabJetons(s), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 1), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 3), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 0, true), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 2, true), tabAttendu) << "input: " << s;
     }
     // Any byte at all.
     for (int nEssai = 0; nEssai < 3000; nEssai++) {
@@ -339,6 +347,20 @@ TEST(HtmlScanner, MatchesRulesOnRandomInput) {
         V tabAttendu = CReference(s).tabTout();
         ASSERT_EQ(tabJetons(s), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 7), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 0, true), tabAttendu) << "input: " << s;
+    }
+}
+
+// The parser's shortcut for one-byte tokens gives yylex's tokens on every corpus page, in
+// whole blocks and in small chunks (the shortcut then meets the block's end often).
+TEST(HtmlScanner, ShortcutMatchesOnCorpus) {
+    std::vector<std::string> tab = qxtest::tabFichiers(qxtest::sCorpus() + "/html/html5lib/tree-construction", ".dat");
+    for (const std::string& s : qxtest::tabFichiers(qxtest::sCorpus() + "/html/inscriptis", ".html")) tab.push_back(s);
+    ASSERT_FALSE(tab.empty());
+    for (const std::string& sFichier : tab) {
+        const std::string s = qxtest::sLitFichier(sFichier);
+        ASSERT_EQ(tabJetons(s, 0, true), tabJetons(s)) << sFichier;
+        ASSERT_EQ(tabJetons(s, 3, true), tabJetons(s, 3)) << sFichier;
     }
 }
 
