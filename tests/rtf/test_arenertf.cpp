@@ -18,6 +18,7 @@
 #include "rtf/tablelogiquertf.h"
 #include "rtf/tablertf.h"
 #include "tests/common/test_support.h"
+#include "tests/rtf/construit_modele.h"
 
 namespace {
 
@@ -108,19 +109,6 @@ TEST(AreneRTF, LibereSurUnAutreFil) {
     a.join();
     b.join();
     EXPECT_EQ(nVivants, 0);
-}
-
-// A model read by the builder: its elements and cells lie in the document's arena.
-int nConstruit(CDocumentRTF& clDoc, const std::string& sRTF) {
-    CProdHTML::vReinitialiseDefauts();
-    CParseurRtfVisteur clVisiteur(&clDoc);
-    CRTFTableHandler clTable;
-    clTable.vSetGenerateur(&clVisiteur);
-    CLecteurRTFEx clLecteur;
-    clLecteur.vAjouteTraiteRTF(&clTable);
-    clLecteur.vAjouteTraiteRTF(&clVisiteur);
-    if (!clLecteur.bSetBuffer(sRTF.data(), int(sRTF.size()))) return 0;
-    return clLecteur.bLit();
 }
 
 TEST(AreneRTF, ElementsSurviventAuDocument) {

@@ -11,21 +11,9 @@
 #include "rtf/tablelogiquertf.h"
 #include "rtf/tablertf.h"
 #include "tests/common/test_support.h"
+#include "tests/rtf/construit_modele.h"
 
 namespace {
-
-// Reads an RTF text into the document as the display parser does: the table handler first.
-int nConstruit(CDocumentRTF& clDoc, const std::string& sRTF) {
-    CProdHTML::vReinitialiseDefauts();
-    CParseurRtfVisteur clVisiteur(&clDoc);
-    CRTFTableHandler clTable;
-    clTable.vSetGenerateur(&clVisiteur);
-    CLecteurRTFEx clLecteur;
-    clLecteur.vAjouteTraiteRTF(&clTable);
-    clLecteur.vAjouteTraiteRTF(&clVisiteur);
-    if (!clLecteur.bSetBuffer(sRTF.data(), int(sRTF.size()))) return 0;
-    return clLecteur.bLit();
-}
 
 std::u16string sTexte(CElemLogiqueRTF* p) {
     CTString s;

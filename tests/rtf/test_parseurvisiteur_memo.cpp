@@ -16,20 +16,9 @@
 #include "rtf/tablelogiquertf.h"
 #include "rtf/tablertf.h"
 #include "tests/common/test_support.h"
+#include "tests/rtf/construit_modele.h"
 
 namespace {
-
-int nConstruit(CDocumentRTF& clDoc, const std::string& sRTF) {
-    CProdHTML::vReinitialiseDefauts();
-    CParseurRtfVisteur clVisiteur(&clDoc);
-    CRTFTableHandler clTable;
-    clTable.vSetGenerateur(&clVisiteur);
-    CLecteurRTFEx clLecteur;
-    clLecteur.vAjouteTraiteRTF(&clTable);
-    clLecteur.vAjouteTraiteRTF(&clVisiteur);
-    if (!clLecteur.bSetBuffer(sRTF.data(), int(sRTF.size()))) return 0;
-    return clLecteur.bLit();
-}
 
 // Every element as bytes: kind, text, and the records of those that have them; cells inside.
 void vDecrit(const CTTableauPtr<CElemLogiqueRTF>& tab, std::string& s) {

@@ -15,6 +15,7 @@
 #include "rtf/prodhtml.h"
 #include "tests/common/mots_support.h"
 #include "tests/common/test_support.h"
+#include "tests/rtf/mots_voisins.h"
 #include "rtf/lecteurrtf.h"
 #include "rtf/motclertf.h"
 
@@ -637,21 +638,7 @@ TEST(ProdHTML, LargeTextAsConvertedText) {
 // the word's letters only.
 TEST(ProdHTML, MeasuredWordsFindTheirRows) {
     std::vector<std::string> tabEssais = {"a", "{", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", "ullthdashddx"};
-    for (const stMOTCLERTF& st : gstMotCleRTF) {
-        const std::string s = st.szNom;
-        tabEssais.push_back(s);
-        tabEssais.push_back(s.substr(0, s.size() - 1));
-        tabEssais.push_back(s + "x");
-        tabEssais.push_back(s + "abcdefghijklmnop");
-        for (size_t i = 0; i < s.size(); i++) {
-            std::string t = s;
-            t[i] = char(t[i] == 'z' ? 'a' : t[i] + 1);
-            tabEssais.push_back(t);
-            t = s;
-            t[i] = char(t[i] - 'a' + 'A');
-            tabEssais.push_back(t);
-        }
-    }
+    for (const stMOTCLERTF& st : gstMotCleRTF) vAjouteVoisins(tabEssais, st.szNom, true);
     for (const std::string& s : tabEssais) {
         // The reader's words start with a letter (rows such as "*" are no word of its).
         if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) continue;
@@ -683,20 +670,7 @@ TEST(ProdHTML, KeyedWordsAsMeasured) {
     for (const stMOTCLERTF& st : gstMotCleRTF) tabMots.emplace_back(st.szNom);
     for (const char* psz : tabSansLigne) tabMots.emplace_back(psz);
     std::vector<std::string> tabEssais = {"a", "z", "zzzzzzzzzzzzzzzz", "zzzzzzzzzzzzzzzzz", "ullthdashddx"};
-    for (const std::string& s : tabMots) {
-        tabEssais.push_back(s);
-        tabEssais.push_back(s.substr(0, s.size() - 1));
-        tabEssais.push_back(s + "x");
-        tabEssais.push_back(s + "abcdefghijklmnop");
-        for (size_t i = 0; i < s.size(); i++) {
-            std::string t = s;
-            t[i] = char(t[i] == 'z' ? 'a' : t[i] + 1);
-            tabEssais.push_back(t);
-            t = s;
-            t[i] = char(std::toupper(static_cast<unsigned char>(t[i])));
-            tabEssais.push_back(t);
-        }
-    }
+    for (const std::string& s : tabMots) vAjouteVoisins(tabEssais, s, true);
     for (const std::string& s : tabEssais) {
         if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) continue;
         int nAttendu = nIdMotCleRTF(s.c_str());

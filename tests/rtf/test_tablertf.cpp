@@ -17,6 +17,7 @@
 #include "rtf/tablertf.h"
 #include "tests/rtf/enregistreur_rtf.h"
 #include "tests/rtf/generateur_tableau.h"
+#include "tests/rtf/mots_voisins.h"
 
 namespace {
 
@@ -69,19 +70,7 @@ TEST(TableRTF, IndexDesMotsCommeLaTable) {
     for (const stMOTCLETABLEAURTF& st : gstMotCleTableauRTF) tabMots.emplace_back(st.szNom);
     for (const char* psz : tabCote) tabMots.emplace_back(psz);
     std::vector<std::string> tabEssais = {"", "a", "{", "trowdtrowdtrowdx", "brdrdashdotstrx", "~cell"};
-    for (const std::string& s : tabMots) {
-        tabEssais.push_back(s);
-        tabEssais.push_back(s.substr(0, s.size() - 1));
-        tabEssais.push_back(s + "x");
-        for (size_t i = 0; i < s.size(); i++) {
-            std::string t = s;
-            t[i] = char(t[i] == 'z' ? 'a' : t[i] + 1);
-            tabEssais.push_back(t);
-            t = s;
-            t[i] = char(std::toupper(static_cast<unsigned char>(t[i])));
-            tabEssais.push_back(t);
-        }
-    }
+    for (const std::string& s : tabMots) vAjouteVoisins(tabEssais, s, false);
     for (const std::string& s : tabEssais) {
         int nAttendu = -1;
         if (const stMOTCLETABLEAURTF* p = pMotCleTableauRTF(s.c_str())) nAttendu = int(p - gstMotCleTableauRTF);
