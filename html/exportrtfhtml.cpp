@@ -611,6 +611,11 @@ BOOL CParseurRTFVersHTML::bEcritPage(CXError* pErreur, CXYString<char>* psSource
     if (psSource != nullptr) {
         if (psSource->pszBloc() != nullptr && psSource->pszBloc() == sGetRTF().pszBloc()) vLibereRTF();
         psSource->vVide();
+#ifdef __GLIBC__
+        // Once a large block has been freed, the allocator serves blocks of that size from its
+        // heap and keeps them when freed: the RTF's copy would stay resident under the page.
+        if (m_nOctetsSource >= (int64_t(1) << 20)) malloc_trim(0);
+#endif
     }
     if (!bLu) return FALSE;
     m_sResultat.vVide();
