@@ -30,3 +30,9 @@ inline char* pDebutGrandePage(void* p) {
 }
 // Asks the system (advice only) to back these bytes with large pages.
 void vConseilleGrandesPages(void* p, size_t nOctets);
+// The same for the whole large pages that lie inside a block about to be written once.
+inline void vConseilleGrandesPagesDans(void* p, size_t nOctets) {
+    const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(p));
+    const uintptr_t nDerniere = (reinterpret_cast<uintptr_t>(p) + nOctets) & ~uintptr_t(kGrandePage - 1);
+    if (nDerniere > nPremiere) vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
+}

@@ -611,6 +611,9 @@ int CXYString<T>::nAffecteCodePage(const char16_t* psz, int n, int nExtra, int n
         T* p = nullptr;
         int nErreur = nNouveauBloc(&p, int64_t(nTaille) + nExtra + 1);
         if (nErreur != 0) return nErreur;
+        // A whole document's block is written once, page after page: far fewer faults on
+        // fresh memory with large pages.
+        if (size_t(nTaille) >= 4 * kGrandePage) vConseilleGrandesPagesDans(p, size_t(nTaille));
         int nEcrit = nTaille > 0 ? WideCharToMultiByte(nCp, 0, psz, n, p, nTaille, nullptr, nullptr) : 0;
         if (nEcrit < 0) nEcrit = 0;
         vTermineBloc(p, nEcrit);
@@ -622,29 +625,7 @@ int CXYString<T>::nAffecteCodePage(const char16_t* psz, int n, int nExtra, int n
 
 template <class T> int CXYString<T>::nAffecteAnsi(const char16_t* psz) requires std::same_as<T, char> {
     if constexpr (std::same_as<T, char>) {
-        // As nAffecteCodePage; a large block (a whole document) is advised for large pages
-        // before it is written once, page after page: far fewer faults on fresh memory.
-        vVide();
-        if (psz == nullptr) return 0;
-        const int n = nLongueurW(psz);
-        if (n <= 0) return 0;
-        UINT nCp = UINT(nCodePageReel(kCodePageAnsi));
-        int nTaille = nPlaceMultiOctet(nCp, psz, n);
-        T* p = nullptr;
-        int nErreur = nNouveauBloc(&p, int64_t(nTaille) + 1);
-        if (nErreur != 0) return nErreur;
-        if (size_t(nTaille) >= 4 * kGrandePage) {
-            const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(p));
-            const uintptr_t nDerniere =
-                (reinterpret_cast<uintptr_t>(p) + size_t(nTaille)) & ~uintptr_t(kGrandePage - 1);
-            if (nDerniere > nPremiere)
-                vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
-        }
-        int nEcrit = nTaille > 0 ? WideCharToMultiByte(nCp, 0, psz, n, p, nTaille, nullptr, nullptr) : 0;
-        if (nEcrit < 0) nEcrit = 0;
-        vTermineBloc(p, nEcrit);
-        m_psz = p;
-        return nEcrit == 0 ? kErreurConversion : 0;
+        return nAffecteCodePage(psz, -1, 0, kCodePageAnsi);
     }
     return 0;
 }

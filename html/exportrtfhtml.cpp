@@ -737,10 +737,7 @@ int CParseurRTFVersHTML::nPageVersResultat(const char* p, int n) {
     if (const int nErreur = m_sResultat.nAssureCapacite(nTaille + 1); nErreur != 0) return nErreur;
     char16_t* q = m_sResultat.pszBloc();
     if (q == nullptr) return m_sResultat.nAffecteCodePage(p, n, 0, 65001);
-    const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(q));
-    const uintptr_t nDerniere = (reinterpret_cast<uintptr_t>(q) + size_t(nTaille) * sizeof(char16_t)) &
-                                ~uintptr_t(kGrandePage - 1);
-    if (nDerniere > nPremiere) vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
+    vConseilleGrandesPagesDans(q, size_t(nTaille) * sizeof(char16_t));
     int nEcrit = MultiByteToWideChar(nCp, 0, p, n, q, nTaille);
     if (nEcrit < 0) nEcrit = 0;
     if (nEcrit > nTaille) nEcrit = nTaille;

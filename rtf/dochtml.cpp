@@ -775,13 +775,8 @@ void CDocHTML::vEcritTexte(CXYStringW& clSortie) {
         return;
     }
     // A large result is written once, page after page: large pages where they fit in it.
-    if (size_t(nTotal) * sizeof(char16_t) >= 2 * kGrandePage) {
-        const uintptr_t nDebut = reinterpret_cast<uintptr_t>(clSortie.pszBloc());
-        const uintptr_t nFin = nDebut + size_t(nTotal) * sizeof(char16_t);
-        const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(clSortie.pszBloc()));
-        const uintptr_t nDerniere = nFin & ~uintptr_t(kGrandePage - 1);
-        if (nDerniere > nPremiere) vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
-    }
+    if (size_t(nTotal) * sizeof(char16_t) >= 2 * kGrandePage)
+        vConseilleGrandesPagesDans(clSortie.pszBloc(), size_t(nTotal) * sizeof(char16_t));
     clSortie.vFixeLongueur(int(nRemplit(clSortie.pszBloc(), nTotal)));
 }
 
