@@ -149,9 +149,6 @@ namespace {
 
 int nRangMotTableauRTFCle(int nMot, uint64_t nBas, uint64_t nHaut) { return nRangCle(nMot, nBas, nHaut); }
 
-namespace {
-} // namespace
-
 void stFORMATLIGNERTF::vInitialise() {
     nEcart = 0;
     for (stBORDURERTF& st : tabBordures) st.vInitialise();
