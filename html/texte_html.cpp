@@ -115,66 +115,95 @@ int64_t nFormeTexte(const BYTE* p, int64_t n, char* pSortie) {
 
 } // namespace
 
-int64_t nFormeTexteAsciiW(const char16_t* p, int64_t n, int64_t& i, int64_t nFin, int& nBlancs, char16_t* pSortie) {
-    const stFORMES& f = formes();
-    // Units that are their own form and take no part in blank runs or line ends.
-    static const auto kSimple = [] {
-        struct {
-            bool t[0x80];
-        } s{};
-        for (int c = 0; c < 0x80; c++)
-            s.t[c] = formes().anLongueur[c] == 1 && formes().aszTexte[c][0] == char(c) && c != ' ' && c != '\r';
+namespace {
+
+// The forms of the units below U+0080 as units, and those that are their own form and take no
+// part in blank runs or line ends, found once.
+struct stFORMESASCII {
+    const stFORMES& f;
+    bool abSimple[0x80];
+    char16_t aw[0x80][8]; // each form and units to eight, for one block copy
+};
+static_assert(kFormeMaxHTML <= 8);
+
+const stFORMESASCII& formesAscii() {
+    static const stFORMESASCII t = [] {
+        stFORMESASCII s{formes(), {}, {}};
+        for (int c = 0; c < 0x80; c++) {
+            s.abSimple[c] = s.f.anLongueur[c] == 1 && s.f.aszTexte[c][0] == char(c) && c != ' ' && c != '\r';
+            for (int k = 0; k < s.f.anLongueur[c]; k++) s.aw[c][k] = char16_t(BYTE(s.f.aszTexte[c][k]));
+        }
         return s;
     }();
+    return t;
+}
+
+} // namespace
+
+int64_t nFormeTexteAsciiW(const char16_t* p, int64_t n, int64_t& i, int64_t nFin, int& nBlancs, char16_t* pSortie) {
+    const stFORMESASCII& t = formesAscii();
     char16_t* q = pSortie;
     // The unit after the run is not below U+0080: looking at it answers as the run's end would.
     for (; i < nFin; i++) {
 #if defined(__SSE2__)
-        // Eight units at a time while they are their own form: no markup character, no line
-        // end, no unit from U+0080 up, and blanks only alone (outside any run of blanks).
-        while (i + 8 <= nFin) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            auto egal = [&v](int c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(short(c))); };
-            const __m128i vHaut = _mm_cmpgt_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
-            const __m128i vSigne = _mm_cmplt_epi16(v, _mm_setzero_si128()); // 0x8000 and up
+        // Sixteen units at a time, written whole, up to the first that is not its own form: a
+        // markup character, a line end, a unit from U+0080 up, or a blank of a run of blanks.
+        // The room past a unit's own form holds the rest of the sixteen.
+        while (i + 16 <= nFin) {
+            const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            // Units from U+0100 up saturate to 0xFF, from U+8000 up to 0: both stop below.
+            const __m128i o = _mm_packus_epi16(v0, v1);
+            auto egal = [&o](char c) { return _mm_cmpeq_epi8(o, _mm_set1_epi8(c)); };
             const __m128i vSpecial = _mm_or_si128(
                 _mm_or_si128(_mm_or_si128(egal('\r'), egal('\n')), _mm_or_si128(egal(0x0B), egal('"'))),
-                _mm_or_si128(_mm_or_si128(egal('&'), egal('<')), _mm_or_si128(egal('>'), _mm_or_si128(vHaut, vSigne))));
-            if (_mm_movemask_epi8(vSpecial) != 0) break;
-            const unsigned nBlanc = unsigned(_mm_movemask_epi8(egal(' '))) & 0x5555u; // one bit per unit
-            if (nBlanc != 0) {
-                if ((nBlanc & (nBlanc >> 2)) != 0) break;                        // two blanks in a row
-                if ((nBlanc & 1u) != 0 && nBlancs > 0) break;                     // a run goes on
-                if ((nBlanc & 0x4000u) != 0 && i + 8 < n && p[i + 8] == u' ') break; // one starts
+                _mm_or_si128(_mm_or_si128(egal('&'), egal('<')),
+                             _mm_or_si128(egal('>'), _mm_or_si128(egal(0), _mm_cmplt_epi8(o, _mm_setzero_si128())))));
+            const unsigned nBlanc = unsigned(_mm_movemask_epi8(egal(' ')));
+            // The first blank of a run: before a blank, going on, or before one past the sixteen.
+            unsigned nVoisins = (nBlanc >> 1) | (nBlancs > 0 ? 1u : 0u);
+            if (i + 16 < n && p[i + 16] == u' ') nVoisins |= 0x8000u;
+            const unsigned nArret = unsigned(_mm_movemask_epi8(vSpecial)) | (nBlanc & nVoisins);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), v1);
+            if (nArret != 0) {
+                const unsigned nLong = unsigned(__builtin_ctz(nArret));
+                q += nLong;
+                i += nLong;
+                if (nLong > 0) nBlancs = 0;
+                break;
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v);
-            q += 8;
-            i += 8;
+            q += 16;
+            i += 16;
             nBlancs = 0;
         }
         if (i >= nFin) break;
 #endif
         const char16_t c = p[i];
         if (c >= 0x80) break;
-        if (kSimple.t[c]) {
+        if (t.abSimple[c]) {
             *q++ = c;
             nBlancs = 0;
             continue;
         }
-        const char* pszForme;
-        int nForme;
         if (c == ' ' && (nBlancs > 0 || (i + 1 < n && p[i + 1] == ' '))) {
             nBlancs++;
-            pszForme = (nBlancs & 1) != 0 ? "&nbsp;" : " ";
-            nForme = (nBlancs & 1) != 0 ? 6 : 1;
-        } else if (c == '\r' && i + 1 < n && p[i + 1] == '\n') {
-            continue; // the LF writes the break
-        } else {
-            pszForme = f.aszTexte[c];
-            nForme = f.anLongueur[c];
-            nBlancs = 0;
+            if ((nBlancs & 1) != 0) {
+                static constexpr char16_t kInsecable[] = u"&nbsp;";
+                std::memcpy(q, kInsecable, 6 * sizeof(char16_t));
+                q += 6;
+            } else {
+                *q++ = u' ';
+            }
+            continue;
         }
-        for (int k = 0; k < nForme; k++) *q++ = char16_t(BYTE(pszForme[k]));
+        if (c == '\r' && i + 1 < n && p[i + 1] == '\n') continue; // the LF writes the break
+        nBlancs = 0;
+        const int nForme = t.f.anLongueur[c];
+        // Room for eight units past this one's form while two units are left to form.
+        if (i + 2 <= nFin) std::memcpy(q, t.aw[c], sizeof(t.aw[c]));
+        else std::memcpy(q, t.aw[c], size_t(nForme) * sizeof(char16_t));
+        q += nForme;
     }
     return q - pSortie;
 }

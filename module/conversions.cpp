@@ -78,6 +78,19 @@ public:
         vAvance(n, n);
         return true;
     }
+    // A form of at most kFormeLargeMax units, copied in one block when the room allows.
+    static constexpr int kFormeLargeMax = 12;
+    bool bAjouteForme(const char16_t* p, int n) {
+        if (!bTailleUTF8(n)) return false;
+        if (m_nLongueur + kFormeLargeMax < m_nCapacite) {
+            std::memcpy(pFin(), p, kFormeLargeMax * sizeof(char16_t));
+        } else {
+            if (!bPlace(n)) return false;
+            std::memcpy(pFin(), p, size_t(n) * sizeof(char16_t));
+        }
+        vAvance(n, n);
+        return true;
+    }
     int nTermine() {
         if (m_nErreur == 0 && m_nLongueur > 0) m_s.vFixeLongueur(int(m_nLongueur));
         return m_nErreur;
@@ -96,6 +109,15 @@ int nTexteVersHTMLW(CXYStringW& s, const char16_t* psz, int nUnites, bool bEntit
     // Most text keeps close to its own length.
     if (!clSortie.bPlace(int64_t(nUnites) + nUnites / 8 + 16)) return clSortie.nTermine();
     constexpr int kTranche = 1 << 16;
+    // The entity forms met, by character (0: an empty place, never a character here).
+    struct stFORMELARGE {
+        char32_t c = 0;
+        uint8_t n = 0;
+        char16_t w[CSortieHTMLW::kFormeLargeMax] = {};
+    };
+    static_assert(kTailleEntiteHTMLCaractere <= CSortieHTMLW::kFormeLargeMax);
+    constexpr size_t kFormesLarges = 256;
+    stFORMELARGE tabFormes[kFormesLarges];
     int i = 0;
     while (i < nUnites) {
         if (psz[i] < 0x80) {
@@ -119,9 +141,16 @@ int nTexteVersHTMLW(CXYStringW& s, const char16_t* psz, int nUnites, bool bEntit
             c = 0x10000 + ((char32_t(psz[i]) - 0xD800) << 10) + (char32_t(psz[i + 1]) - 0xDC00);
         }
         if (bEntites) {
-            char sz[kTailleEntiteHTMLCaractere];
-            int n = nEntiteHTMLCaractere(c, sz);
-            if (!clSortie.bAjouteAscii(sz, n)) return clSortie.nTermine();
+            // The same few characters come back again and again: their forms are kept.
+            stFORMELARGE& f = tabFormes[(c ^ (c >> 7)) % kFormesLarges];
+            if (f.c != c) {
+                char sz[kTailleEntiteHTMLCaractere];
+                const int n = nEntiteHTMLCaractere(c, sz);
+                f.c = c;
+                f.n = uint8_t(n);
+                for (int k = 0; k < n; k++) f.w[k] = char16_t(BYTE(sz[k]));
+            }
+            if (!clSortie.bAjouteForme(f.w, f.n)) return clSortie.nTermine();
         } else if (bCodePageTient(nCodePage, psz + i, nLongueur)) {
             // The character's UTF-8 bytes, read back as the whole UTF-8 form would be.
             char ab[8];

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/heap.h"
 #include "foundation/xystring.h"
@@ -179,6 +181,69 @@ TEST(TexteVersHTML, WideFormMatchesTheByteForm) {
     r.resize(size_t(nFormeTexteAsciiW(w.data(), int64_t(w.size()), i, int64_t(w.size()), nBlancs, r.data())));
     EXPECT_EQ(i, 3);
     EXPECT_EQ(r, u"a&nbsp; ");
+}
+
+
+// Longer texts with plain stretches of every length and units from U+0080 up (units that the
+// sixteen-unit steps see as bytes 0x80-0xFF, 0xFF or 0) as the road meets them: each ASCII
+// run formed as its bytes, each other unit left to the caller.
+TEST(TexteVersHTML, WideFormStopsWhereTheRunStops) {
+    const char16_t kAutres[] = {u'\u0080', u'\u00e9', u'\u00ff', u'\u0100', u'\u0120', u'\u7fff', u'\u8000', u'\u8020', u'\uffff'};
+    const char kAlphabet[] = {' ', ' ', 'a', '\r', '\n', '\t', '&', '>', '"', '\x0B', '.'};
+    uint32_t nGraine = 777;
+    auto nHasard = [&nGraine](uint32_t m) {
+        nGraine = nGraine * 1103515245u + 12345u;
+        return (nGraine >> 8) % m;
+    };
+    // First every place of a blank run, a markup character or a wider unit against the
+    // steps: a head, a plain stretch of each length, a tail; then random texts.
+    const char16_t* const kTetes[] = {u"", u" ", u"  ", u"&", u"\u00e9 "};
+    const char16_t* const kQueues[] = {u"  y", u" y", u"   ", u" ", u"\r\n", u"<", u"\u00e9", u" \u8000"};
+    std::vector<std::u16string> tabTextes;
+    for (const char16_t* pszTete : kTetes)
+        for (int nPlat = 0; nPlat < 40; nPlat++)
+            for (const char16_t* pszQueue : kQueues)
+                tabTextes.push_back(pszTete + std::u16string(size_t(nPlat), u'x') + pszQueue + u"z");
+    for (int nEssai = 0; nEssai < 600; nEssai++) {
+        std::u16string w;
+        const int n = 1 + int(nHasard(160));
+        while (int(w.size()) < n) {
+            const uint32_t k = nHasard(10);
+            if (k < 4) w.append(size_t(nHasard(40)), u'x'); // a plain stretch
+            else if (k < 5) w += kAutres[nHasard(std::size(kAutres))];
+            else w += char16_t(kAlphabet[nHasard(sizeof(kAlphabet))]);
+        }
+        tabTextes.push_back(w);
+    }
+    for (size_t nEssai = 0; nEssai < tabTextes.size(); nEssai++) {
+        const std::u16string& w = tabTextes[nEssai];
+        std::u16string sAttendu, sObtenu(w.size() * kFormeMaxHTML, u'\0');
+        int64_t nEcrit = 0;
+        for (int64_t i = 0; i < int64_t(w.size());) {
+            if (w[size_t(i)] >= 0x80) {
+                sAttendu += u'#';
+                sObtenu[size_t(nEcrit++)] = u'#';
+                i++;
+                continue;
+            }
+            int64_t j = i;
+            while (j < int64_t(w.size()) && w[size_t(j)] < 0x80) j++;
+            const std::string sOctets(w.begin() + i, w.begin() + j);
+            CXYStringA a;
+            ASSERT_EQ(nTexteVersHTML(a, sOctets.data(), int(sOctets.size())), 0);
+            sAttendu.append(a.psz(), a.psz() + a.nLongueur());
+            int nBlancs = 0;
+            // Whole, or in slices that end inside the run.
+            const int64_t nTranche = nEssai % 2 == 0 ? int64_t(w.size()) : 1 + int64_t(nHasard(40));
+            while (i < j) {
+                const int64_t nFin = std::min<int64_t>(int64_t(w.size()), i + nTranche);
+                nEcrit += nFormeTexteAsciiW(w.data(), int64_t(w.size()), i, nFin, nBlancs, sObtenu.data() + nEcrit);
+            }
+            ASSERT_EQ(i, j);
+        }
+        sObtenu.resize(size_t(nEcrit));
+        ASSERT_EQ(sObtenu, sAttendu) << "trial " << nEssai;
+    }
 }
 
 } // namespace

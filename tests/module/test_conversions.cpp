@@ -82,6 +82,62 @@ TEST_F(Conversions, TextToHTMLMatchesTheBytesEscapedIn1252) {
     EXPECT_EQ(sUtf8(st.sTexteW), std::string(sAttendu.psz()));
 }
 
+// Character set 0 over long generated texts gives, piece by piece, the byte form of each
+// ASCII run and each wider character's entity: the forms the road keeps by character (more
+// characters than it has places for, surrogate pairs, lone surrogates) change nothing.
+TEST_F(Conversions, TextToHTMLCharacterSetZeroMatchesThePieces) {
+    uint32_t nGraine = 4242;
+    auto nHasard = [&nGraine](uint32_t m) {
+        nGraine = nGraine * 1103515245u + 12345u;
+        return (nGraine >> 8) % m;
+    };
+    const char kAscii[] = {' ', ' ', 'a', 'Z', '\r', '\n', '\t', '&', '<', '"', '.'};
+    for (int nEssai = 0; nEssai < 8; nEssai++) {
+        std::u16string w;
+        std::string sAttendu;
+        std::string sRun;
+        auto vFinRun = [&] {
+            CXYStringA a;
+            ASSERT_EQ(nTexteVersHTML(a, sRun.data(), int(sRun.size())), 0);
+            sAttendu.append(a.psz(), size_t(a.nLongueur()));
+            sRun.clear();
+        };
+        while (w.size() < 20000) {
+            const uint32_t k = nHasard(12);
+            if (k < 6) {
+                const size_t n = nHasard(30);
+                for (size_t j = 0; j < n; j++) {
+                    const char c = nHasard(4) == 0 ? kAscii[nHasard(sizeof(kAscii))] : char('a' + nHasard(26));
+                    w += char16_t(c);
+                    sRun += c;
+                }
+                continue;
+            }
+            // A wider character: a few common ones, many rare ones, astral ones and lone halves.
+            char32_t c;
+            const uint32_t t = nHasard(10);
+            if (t < 4) c = U"\u00e9\u00e8\u20ac\u2019\u00e0"[nHasard(5)];
+            else if (t < 7) c = char32_t(0x80 + nHasard(0xD800 - 0x80));
+            else if (t < 8) c = char32_t(0xE000 + nHasard(0x2000));
+            else if (t < 9) c = char32_t(0x10000 + nHasard(0x100000));
+            else c = char32_t(0xD800 + nHasard(0x800));
+            vFinRun();
+            char sz[kTailleEntiteHTMLCaractere];
+            if (c >= 0x10000) {
+                w += char16_t(0xD800 + ((c - 0x10000) >> 10));
+                w += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                // A lone high half before a low half would make a pair: it goes last.
+                if (c >= 0xD800 && c <= 0xDBFF) c += 0x400;
+                w += char16_t(c);
+            }
+            sAttendu.append(sz, size_t(nEntiteHTMLCaractere(c, sz)));
+        }
+        vFinRun();
+        EXPECT_EQ(sUtf8(texteVersHTML(w.c_str(), 0).sTexteW), sAttendu) << "trial " << nEssai;
+    }
+}
+
 // The runtime's character set and code page: -1 takes the current set; set 0 escapes by
 // character whatever the runtime's code page is.
 TEST_F(Conversions, TextToHTMLFollowsTheRuntime) {
