@@ -1238,27 +1238,51 @@ int CExportHtml::nEcritTexteDirect(const char16_t* p, int n) {
     int i = 0;
     for (;;) {
 #if defined(__SSE2__)
-        // Eight units at a time while they are ASCII with nothing to replace and no pair of
-        // blanks (the next unit is looked at too).
-        const __m128i vHaut = _mm_set1_epi16(short(0xFF80));
-        const __m128i vBlanc = _mm_set1_epi16(short(' '));
-        while (i + 9 <= n) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i vSuivant = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        // Sixteen units at a time, written whole, up to the first that is not ASCII, has a
+        // replacement or starts a pair of blanks (the next unit is looked at too). A unit from
+        // U+0100 up packs to 0xFF, from U+8000 up to 0: both stop too (a true 0 is written
+        // the same by the loop below). The room of nine bytes a unit holds the sixteen.
+        while (i + 17 <= n) {
+            const __m128i o = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8)));
+            const __m128i oSuivant = _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1)),
+                                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 9)));
+            auto egal = [&o](char c) { return _mm_cmpeq_epi8(o, _mm_set1_epi8(c)); };
+            const __m128i vBlanc = _mm_set1_epi8(' ');
             const __m128i vMarques = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short('&'))),
-                                          _mm_cmpeq_epi16(v, _mm_set1_epi16(short('>')))),
-                             _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short('<'))),
-                                          _mm_cmpeq_epi16(v, _mm_set1_epi16(short('['))))),
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(short('('))),
-                                          _mm_and_si128(_mm_cmpeq_epi16(v, vBlanc), _mm_cmpeq_epi16(vSuivant, vBlanc))),
-                             _mm_xor_si128(_mm_cmpeq_epi16(_mm_and_si128(v, vHaut), _mm_setzero_si128()),
-                                           _mm_set1_epi16(-1))));
-            if (_mm_movemask_epi8(vMarques) != 0) break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), _mm_packus_epi16(v, v));
-            q += 8;
-            n8 += 8;
-            i += 8;
+                _mm_or_si128(_mm_or_si128(egal('&'), egal('>')), _mm_or_si128(egal('<'), egal('['))),
+                _mm_or_si128(_mm_or_si128(egal('('), _mm_and_si128(egal(' '), _mm_cmpeq_epi8(oSuivant, vBlanc))),
+                             _mm_or_si128(_mm_cmplt_epi8(o, _mm_setzero_si128()), egal(0))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(q), o);
+            const unsigned nMasque = unsigned(_mm_movemask_epi8(vMarques));
+            if (nMasque != 0) {
+                const int nLong = __builtin_ctz(nMasque);
+                q += nLong;
+                n8 += nLong;
+                i += nLong;
+                break;
+            }
+            q += 16;
+            n8 += 16;
+            i += 16;
+        }
+        // The same eight units at a time for what is left of a short text.
+        if (i + 17 > n && i + 9 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i o = _mm_packus_epi16(v, v);
+            const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            const __m128i oSuivant = _mm_packus_epi16(v1, v1);
+            auto egal = [&o](char c) { return _mm_cmpeq_epi8(o, _mm_set1_epi8(c)); };
+            const __m128i vMarques = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(egal('&'), egal('>')), _mm_or_si128(egal('<'), egal('['))),
+                _mm_or_si128(_mm_or_si128(egal('('), _mm_and_si128(egal(' '), _mm_cmpeq_epi8(oSuivant, _mm_set1_epi8(' ')))),
+                             _mm_or_si128(_mm_cmplt_epi8(o, _mm_setzero_si128()), egal(0))));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(q), o);
+            const unsigned nMasque = unsigned(_mm_movemask_epi8(vMarques)) | 0x100u;
+            const int nLong = __builtin_ctz(nMasque);
+            q += nLong;
+            n8 += nLong;
+            i += nLong;
         }
 #endif
         if (i >= n) break;

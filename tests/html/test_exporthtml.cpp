@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <png.h>
 
 #include <cstring>
@@ -320,6 +321,55 @@ TEST(ExportHtml, EscapingOnTheWayOutIsTheStringEscaping) {
         EXPECT_EQ(sEcrit([&](CEcrivain& cl) { cl.vEcritAttribut(sTexte.c_str()); }),
                   std::string(sAttendu.psz(), size_t(sAttendu.nLongueur())))
             << sTexte;
+    }
+}
+
+// A run's units converted and escaped in one pass give what their UTF-8, escaped, gives:
+// generated texts of markup, blank pairs, NULs, units from U+0080 up (those that pack to
+// 0xFF or 0 too), surrogate pairs and lone halves, against every place of the blocks.
+TEST(ExportHtml, RunTextInOnePassIsTheEscapedUTF8) {
+    class CEcrivain : public CExportDoc {
+    public:
+        using CExportDoc::CExportDoc;
+        using CExportHtml::vActiveTampon;
+        using CExportHtml::vEcritTexteConnu;
+        using CExportHtml::vEcritTexteEchappe;
+        using CExportHtml::vVersUTF8;
+    };
+    const auto sEcrit = [](const std::function<void(CEcrivain&)>& f) {
+        CXFileEx clFichier{new CMemoryStream};
+        EXPECT_TRUE(clFichier.bOuvre(u"m", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0, nullptr));
+        _CXErrorModule5 clErreur;
+        {
+            CEcrivain cl(0, 0, &clFichier, &clErreur);
+            cl.vActiveTampon();
+            f(cl);
+        }
+        auto* p = static_cast<CMemoryStream*>(clFichier.pGetFlux());
+        if (p->pGetBloc() == nullptr) return std::string();
+        return std::string(reinterpret_cast<const char*>(p->pGetBloc()), size_t(p->nGetTaille()));
+    };
+    const char16_t kAlphabet[] = {u'a', u' ', u' ', u'&', u'<', u'>', u'[', u'(', u'"', u'\0', u'\u00e9', u'\u00ff',
+                                  u'\u0100', u'\u0120', u'\u0820', u'\u8000', u'\u8020', u'\uffff', u'\xd83d', u'\xde00'};
+    uint32_t nGraine = 2468;
+    for (int nCas = 0; nCas < 3000; nCas++) {
+        std::u16string sTexte;
+        const int nLongueur = 1 + nCas % 70;
+        while (int(sTexte.size()) < nLongueur) {
+            nGraine = nGraine * 1103515245u + 12345u;
+            const uint32_t n = nGraine >> 12;
+            if (n % 3 == 0) sTexte.append(size_t(n % 37), u'x'); // plain stretches of every length
+            else sTexte += kAlphabet[(n >> 6) % std::size(kAlphabet)];
+        }
+        const int n = int(sTexte.size());
+        const std::string sAttendu = sEcrit([&](CEcrivain& cl) {
+            CXYString<char> sLong;
+            const char* p8 = "";
+            int n8 = 0;
+            cl.vVersUTF8(sTexte.data(), n, nullptr, p8, n8, sLong);
+            cl.vEcritTexteEchappe(p8, n8);
+        });
+        EXPECT_EQ(sEcrit([&](CEcrivain& cl) { cl.vEcritTexteConnu(sTexte.data(), n, nullptr); }), sAttendu) << nCas;
     }
 }
 
