@@ -116,12 +116,17 @@ void COctetsRTF::vAjouteParTable(const char16_t* p, size_t n, CSortieOctets& clS
             while (j + 16 <= nFin) {
                 const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
                 const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j + 8));
-                // Units from U+0080 up: a bit outside the low seven.
-                const __m128i vHaut = _mm_or_si128(v0, v1);
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(vHaut, _mm_set1_epi16(short(0xFF80))),
-                                                      _mm_setzero_si128())) != 0xFFFF)
-                    break;
+                // Units from U+0080 up: a bit outside the low seven. The sixteen bytes are
+                // written whole, and the ASCII ones before the first such unit kept.
+                const __m128i vMasque = _mm_set1_epi16(short(0xFF80));
+                const unsigned nAscii =
+                    unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v0, vMasque), _mm_setzero_si128()))) |
+                    unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v1, vMasque), _mm_setzero_si128()))) << 16;
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(q + k + (j - i)), _mm_packus_epi16(v0, v1));
+                if (nAscii != 0xFFFFFFFFu) {
+                    j += size_t(__builtin_ctz(~nAscii)) / 2;
+                    break;
+                }
                 j += 16;
             }
 #endif
