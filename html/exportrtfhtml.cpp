@@ -732,7 +732,9 @@ int CParseurRTFVersHTML::nPageVersResultat(const char* p, int n) {
     // they fit in it.
     const UINT nCp = UINT(nCodePageReel(65001));
     m_sResultat.vVide();
-    const int nTaille = nPlaceUtf16(nCp, p, n);
+    // No more units than bytes: room for n, of which only what is written becomes resident.
+    // Past what a string holds, the exact size is measured first.
+    const int nTaille = int64_t(n) + 1 < CXYString<char16_t>::kMaxUnites ? n : nPlaceUtf16(nCp, p, n);
     if (nTaille <= 0) return m_sResultat.nAffecteCodePage(p, n, 0, 65001);
     if (const int nErreur = m_sResultat.nAssureCapacite(nTaille + 1); nErreur != 0) return nErreur;
     char16_t* q = m_sResultat.pszBloc();
