@@ -102,6 +102,23 @@ bool CMemoryStream::bReserve(size_t nOctets) {
     return true;
 }
 
+BYTE* CMemoryStream::pPlaceFin(size_t nOctets) {
+    if (m_nEtat != kOuvertPropre || (m_nMode & kModeEcriture) == 0) return nullptr;
+    const size_t nPosition = size_t(m_pCourant - m_pDebut);
+    if (nPosition != m_nTaille) return nullptr;
+    if (nPosition + nOctets > m_nCapacite) {
+        // As bAgranditBloc, the size left as written.
+        size_t nCapacite = m_nCapacite + m_nCapacite / 2;
+        if (nCapacite < nPosition + nOctets) nCapacite = nPosition + nOctets;
+        BYTE* p = static_cast<BYTE*>(pRealloueTas(m_pDebut, nCapacite));
+        if (p == nullptr) return nullptr;
+        m_pDebut = p;
+        m_pCourant = p + nPosition;
+        m_nCapacite = nCapacite;
+    }
+    return m_pCourant;
+}
+
 BOOL CMemoryStream::bEcrit(const void* pDonnees, DWORD nOctets, DWORD* pnEcrit) {
     if (!bEstOuvert() || (m_nMode & kModeEcriture) == 0) return FALSE;
     size_t nPosition = size_t(m_pCourant - m_pDebut);

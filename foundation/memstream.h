@@ -65,6 +65,16 @@ public:
     // a large room asks for large pages. False (the block as it was) when refused.
     bool bReserve(size_t nOctets);
 
+    // Room for nOctets more bytes past the end of an own block open for writing, whose
+    // position is its end: the caller writes there, then vAvanceFin. The block grows as writes
+    // grow it. Null when refused or not so.
+    BYTE* pPlaceFin(size_t nOctets);
+    // The nOctets bytes written at pPlaceFin's answer join the block.
+    void vAvanceFin(size_t nOctets) {
+        m_pCourant += nOctets;
+        m_nTaille += nOctets;
+    }
+
     BYTE nGetEtat() const { return m_nEtat; }
     BYTE nGetMode() const { return m_nMode; }
 

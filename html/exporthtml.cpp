@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "foundation/heap.h"
+#include "foundation/memstream.h"
 #include "foundation/services.h"
 #include "foundation/xerror.h"
 #include "module/any.h"
@@ -20,6 +21,7 @@ namespace {
 
 std::atomic<bool> gbCachesActifs{true};
 bool bCachesActifs() { return gbCachesActifs.load(std::memory_order_relaxed); }
+std::atomic<bool> gbPlacementDirect{true};
 
 // Micrometres to points and to pixels.
 constexpr double kPointsParMicrometre = double(0.002835f);
@@ -381,6 +383,13 @@ CExportHtml::CExportHtml(intptr_t, intptr_t, CXFile* pSortie, CXError* pErreur)
 }
 
 CExportHtml::~CExportHtml() {
+    if (m_pFluxDirect != nullptr) {
+        // The last gathered writes join the file; no place is taken after them.
+        if (!m_bTamponAReplacer && m_nTampon > 0) m_pFluxDirect->vAvanceFin(size_t(m_nTampon));
+        m_pFluxDirect = nullptr;
+        m_pTampon = nullptr;
+        m_nTampon = 0;
+    }
     vVideTampon();
     delete[] m_pTampon;
     m_tabStyles.vParcourt([](const char16_t* const&, STInfoStyleCSS*& p) {
@@ -437,7 +446,7 @@ void CExportHtml::vEcritBrutHors(const char* p, int n) {
             return;
         }
         vVideTampon();
-        if (n < kTailleTampon) {
+        if (m_pTampon != nullptr && n < kTailleTampon) {
             std::memcpy(m_pTampon, p, size_t(n));
             m_nTampon = n;
             return;
@@ -445,11 +454,34 @@ void CExportHtml::vEcritBrutHors(const char* p, int n) {
     }
     DWORD nEcrits = 0;
     ++m_nVidages;
+    vPasseAuFichier();
     m_pSortie->bEcrit(p, DWORD(n), &nEcrits);
 }
 
 void CExportHtml::vActiveTampon() {
-    if (m_pTampon == nullptr) m_pTampon = new (std::nothrow) char[kTailleTampon];
+    if (m_pTampon != nullptr) return;
+    if (m_pSortie != nullptr && gbPlacementDirect.load(std::memory_order_relaxed)) {
+        if (auto* pFlux = dynamic_cast<CMemoryStream*>(m_pSortie->pGetFlux())) {
+            if (BYTE* p = pFlux->pPlaceFin(size_t(kTailleTampon))) {
+                m_pFluxDirect = pFlux;
+                m_pTampon = reinterpret_cast<char*>(p);
+                return;
+            }
+        }
+    }
+    m_pTampon = new (std::nothrow) char[kTailleTampon];
+}
+
+void CExportHtml::vPlaceTampon() {
+    m_nTampon = 0;
+    m_bTamponAReplacer = false;
+    if (BYTE* p = m_pFluxDirect->pPlaceFin(size_t(kTailleTampon))) {
+        m_pTampon = reinterpret_cast<char*>(p);
+        return;
+    }
+    // Refused: a block of the writer's own, which goes to the file as writes do.
+    m_pFluxDirect = nullptr;
+    m_pTampon = new (std::nothrow) char[kTailleTampon];
 }
 
 void CExportHtml::vVideTampon() {
@@ -457,6 +489,11 @@ void CExportHtml::vVideTampon() {
     const int n = m_nTampon;
     m_nTampon = 0;
     ++m_nVidages;
+    if (m_pFluxDirect != nullptr) {
+        if (!m_bTamponAReplacer) m_pFluxDirect->vAvanceFin(size_t(n));
+        vPlaceTampon();
+        return;
+    }
     DWORD nEcrits = 0;
     if (m_pSortie != nullptr) m_pSortie->bEcrit(m_pTampon, DWORD(n), &nEcrits);
 }
@@ -503,6 +540,7 @@ void CExportHtml::vGenereCSS(IPseudoElementCSS* pCSS, CXYString<char16_t>& sSort
 }
 
 void CExportHtml::vActiveCaches(bool bActifs) { gbCachesActifs.store(bActifs, std::memory_order_relaxed); }
+void CExportHtml::vActivePlacementDirect(bool bActif) { gbPlacementDirect.store(bActif, std::memory_order_relaxed); }
 
 const CExportHtml::STCSSConnu& CExportHtml::stCSSConnu(CGestCSS& clCSS) {
     // Bounded: a hostile document of endless distinct formats makes the rest uncached.

@@ -65,6 +65,8 @@ void vEchappeTexte(const char* p, int n, CXYString<char>& sSortie);
 // An attribute value between double quotes: & " < > as references.
 void vEchappeAttribut(const char* psz, CXYString<char>& sSortie);
 
+class CMemoryStream;
+
 class CExportHtml {
 public:
     // Reader of a text format: each getter answers TRUE when it delivers a value. This one
@@ -186,6 +188,9 @@ public:
     // Tests: with false, every CSS text, style and length is made again at each use instead of
     // being looked up among those already made (the output is the same).
     static void vActiveCaches(bool bActifs);
+    // false: the gathered block is the writer's own whatever the file (the reference of the
+    // block placed in a file in memory).
+    static void vActivePlacementDirect(bool bActif);
 
     // Page title for the head (the part after its last backslash is written).
     void vSetTitre(const char16_t* psz) { m_sTitre.nAffecte(psz); }
@@ -311,7 +316,16 @@ protected:
     CXFile* pSortie() {
         ++m_nVidages;
         vVideTampon();
+        vPasseAuFichier();
         return m_pSortie;
+    }
+    // The file is about to be written straight: a gathered block placed in its memory gives
+    // up its place (it takes a new one past those writes before the next gathered write).
+    void vPasseAuFichier() {
+        if (m_pFluxDirect != nullptr) {
+            m_nTampon = kTailleTampon;
+            m_bTamponAReplacer = true;
+        }
     }
     // Text content escaped as vEchappeTexte does, written out.
     void vEcritTexteEchappe(const char* p, int n);
@@ -345,6 +359,11 @@ protected:
     static constexpr int kTailleTampon = 1 << 16;
     char* m_pTampon = nullptr; // kTailleTampon bytes once active
     int m_nTampon = 0;
+    // A file in memory of its own: the gathered block is placed at its end, so that a trip
+    // to the file moves no byte; the block is then none of the writer's to free.
+    CMemoryStream* m_pFluxDirect = nullptr;
+    bool m_bTamponAReplacer = false; // the file was written past the block's place
+    void vPlaceTampon();
     DWORD m_dwOptions = 0;
     CDocListeNumerotationExportHtml* m_pListeNumerotation = nullptr;
     CVisiteurNumerotationExportHtml* m_pVisiteurNumerotation = nullptr;

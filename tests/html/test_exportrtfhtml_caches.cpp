@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bench/common/document_roads.h"
+#include "tests/common/corpus_support.h"
+#include "tests/common/test_support.h"
 #include "foundation/xerror.h"
 #include "html/exportrtfhtml.h"
 
@@ -96,6 +98,28 @@ TEST(ExportRTFVersHTMLCaches, ShortcutsChangeNoByte) {
         ASSERT_GT(sSans.size(), 1000u) << "document " << i;
         EXPECT_TRUE(sAvec == sSans) << "document " << i;
     }
+}
+
+// The gathered block placed at the end of the page's memory, moved on at each trip and given
+// up around the writes that go straight to the file (pictures, formatted markup), writes the
+// bytes the writer's own block writes: on the corpus (pictures of every size) and on pages
+// that outgrow the room reserved for them.
+TEST(ExportRTFVersHTMLCaches, BlockInThePageChangesNoByte) {
+    std::vector<std::string> tabDocuments = {sDocumentCellules(), qxbench::sDocumentRTFTraitement(1u << 20)};
+    for (const std::string& sFichier : qxtest::tabFichiersRTF()) tabDocuments.push_back(qxtest::sLitFichier(sFichier));
+    ASSERT_GT(tabDocuments.size(), 20u);
+    const auto sPageUTF8 = [](const std::string& sRTF, bool bDirect) {
+        CExportHtml::vActivePlacementDirect(bDirect);
+        CParseurRTFVersHTML cl(sRTF.data(), int(sRTF.size()));
+        _CXErrorModule5 clErreur;
+        std::string s = cl.bConvertitUTF8(&clErreur) != FALSE
+                            ? std::string(reinterpret_cast<const char*>(cl.pGetPageUTF8()), size_t(cl.nGetPageUTF8()))
+                            : std::string("(failed)");
+        CExportHtml::vActivePlacementDirect(true);
+        return s;
+    };
+    for (size_t i = 0; i < tabDocuments.size(); i++)
+        EXPECT_TRUE(sPageUTF8(tabDocuments[i], true) == sPageUTF8(tabDocuments[i], false)) << "document " << i;
 }
 
 } // namespace
