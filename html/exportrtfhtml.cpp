@@ -570,6 +570,7 @@ void CParseurRTFVersHTMLVisiteur::vOnFinParagraphe() {
 }
 
 CParseurRTFVersHTML::~CParseurRTFVersHTML() {
+    vAttendModele();
     m_sResultat.vVide();
     delete m_pExport;
     vLiberePage();
@@ -594,6 +595,28 @@ BOOL CParseurRTFVersHTML::bConvertitUTF8(CXError* pErreur, CXYString<char>* psSo
     return TRUE;
 }
 
+namespace {
+// Below this the thread costs more than it saves.
+constexpr int64_t kPageLiberationParallele = 1 << 20;
+} // namespace
+
+BOOL CParseurRTFVersHTML::bConvertitUTF8AuLarge(CXError* pErreur, CXYString<char>* psSource) {
+    if (!bEcritPage(pErreur, psSource)) return FALSE;
+    if (nGetPageUTF8() >= kPageLiberationParallele) {
+        try {
+            m_clLiberation = std::thread([this] { vLibereModele(); });
+            return TRUE;
+        } catch (const std::system_error&) {
+        }
+    }
+    vLibereModele();
+    return TRUE;
+}
+
+void CParseurRTFVersHTML::vAttendModele() {
+    if (m_clLiberation.joinable()) m_clLiberation.join();
+}
+
 void CParseurRTFVersHTML::vLibereModele() {
     // The model's many small blocks, once freed, would stay resident under the page's next
     // copies: they go back to the system.
@@ -604,6 +627,7 @@ void CParseurRTFVersHTML::vLibereModele() {
 }
 
 BOOL CParseurRTFVersHTML::bEcritPage(CXError* pErreur, CXYString<char>* psSource) {
+    vAttendModele();
     vLiberePage();
     // A second conversion reads into an empty model, not after the first one's elements.
     clGetModele().vVideElements();
@@ -696,11 +720,6 @@ bool bUTF8BienForme(const BYTE* p, int64_t n) {
 }
 
 BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur) { return bConvertit(pErreur, nullptr); }
-
-namespace {
-// Below this the thread costs more than it saves.
-constexpr int64_t kPageLiberationParallele = 1 << 20;
-} // namespace
 
 BOOL CParseurRTFVersHTML::bConvertit(CXError* pErreur, CXYString<char>* psSource) {
     if (!bEcritPage(pErreur, psSource)) return FALSE;

@@ -11,6 +11,7 @@
 // them; objects they hand out stay theirs.
 #pragma once
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "foundation/memstream.h"
@@ -407,6 +408,11 @@ public:
     // soon as the page is written; *psSource, when given (the bytes this parser reads), is
     // emptied once the parse is done with it, and so is the parser's own hold on a shared block.
     BOOL bConvertitUTF8(CXError* pErreur, CXYString<char>* psSource = nullptr);
+    // The same, a large page's model going back on a thread of its own beside what the caller
+    // does next: the model is not to be read until vAttendModele (which the next conversion
+    // and the end wait for too).
+    BOOL bConvertitUTF8AuLarge(CXError* pErreur, CXYString<char>* psSource = nullptr);
+    void vAttendModele();
     const BYTE* pGetPageUTF8() const;
     int64_t nGetPageUTF8() const;
     void vLiberePage();
@@ -426,4 +432,5 @@ private:
     CXYString<char16_t> m_sResultat;
     CMemoryStream* m_pPage = nullptr; // one reference held
     int m_nOctetsSource; // the RTF's size, which the page's size follows
+    std::thread m_clLiberation; // the model's release, from bConvertitUTF8AuLarge
 };

@@ -317,7 +317,8 @@ CAny CRTF::sRTFVersTexte(const char16_t* pszRTF) {
         if (pszRTF != nullptr && pszRTF[0] != 0 && sRTF.nAffecteAnsi(pszRTF) == 0 && !sRTF.bVide()) {
             CParseurRTFVersHTML clParseur(sRTF);
             clParseur.vSetCodePage1252(nGetFlagContexte());
-            if (clParseur.bConvertitUTF8(m_pclErreur, &sRTF)) {
+            // The model goes back beside the page's check and parse.
+            if (clParseur.bConvertitUTF8AuLarge(m_pclErreur, &sRTF)) {
                 const int64_t n = clParseur.nGetPageUTF8();
                 // Beyond a wide string's reach the wide form fails: the slow road says how.
                 if (n > 0 && n < CXYStringW::kMaxUnites && clParseur.bPageUTF8BienFormee()) {
@@ -335,12 +336,14 @@ CAny CRTF::sRTFVersTexte(const char16_t* pszRTF) {
                             pAnalyseur = nullptr;
                         }
                     }
+                    clParseur.vAttendModele();
                     if (pAnalyseur != nullptr) {
                         pAnalyseur->vGenereTexteEtLibere(&sTexte, 2);
                         delete pAnalyseur;
                     }
                     clParseur.vLiberePage();
                 } else if (n > 0 && n < 0x7FFFFFFF) {
+                    clParseur.vAttendModele();
                     CXYStringW sHTML;
                     if (sHTML.nAffecteCodePage(reinterpret_cast<const char*>(clParseur.pGetPageUTF8()), int(n), 0,
                                                65001) == 0) {

@@ -310,6 +310,29 @@ TEST(ExportRTFVersHTML, LargePageWidenedAsItsUTF8) {
     }
 }
 
+// A large page's model going back on a thread of its own leaves the page as the other road
+// gives it, the model empty once waited for, and the parser ready for a second conversion.
+TEST(ExportRTFVersHTML, ModelReleasedBesideTheCaller) {
+    std::string s = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+    while (s.size() < (size_t(3) << 19))
+        s += "\\pard\\f0\\fs20 caf\\'e9 {\\b gras}\\par \\trowd\\cellx2000\\intbl a\\cell\\row ";
+    s += "}";
+    _CXErrorModule5 clErreur;
+    CParseurRTFVersHTML clReference(s.data(), int(s.size()));
+    ASSERT_TRUE(clReference.bConvertitUTF8(&clErreur));
+    const std::string sAttendu(reinterpret_cast<const char*>(clReference.pGetPageUTF8()), size_t(clReference.nGetPageUTF8()));
+    ASSERT_GT(sAttendu.size(), size_t(1) << 20);
+    CParseurRTFVersHTML cl(s.data(), int(s.size()));
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(cl.bConvertitUTF8AuLarge(&clErreur));
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(cl.pGetPageUTF8()), size_t(cl.nGetPageUTF8())) == sAttendu) << i;
+        cl.vAttendModele();
+        EXPECT_EQ(cl.clGetModele().nGetNombre(), 0) << i;
+    }
+    // Not waited for: the end waits.
+    ASSERT_TRUE(cl.bConvertitUTF8AuLarge(&clErreur));
+}
+
 // The page kept as UTF-8 is the wide page's UTF-8; the check says which bytes survive a round
 // trip through UTF-16 unchanged.
 TEST(ExportRTFVersHTML, PageUTF8) {
