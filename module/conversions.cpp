@@ -1,6 +1,5 @@
 // The conversions behind the six language functions: the library object hands each one the
 // VM's arguments, and the readers and writers of the RTF and HTML subsystems do the work.
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -70,14 +69,6 @@ public:
         m_nErreur = kErreurTaille;
         return false;
     }
-    // 8-bit ASCII text, as units.
-    bool bAjouteAscii(const char* p, int n) {
-        if (!bTailleUTF8(n) || !bPlace(n)) return false;
-        char16_t* q = pFin();
-        for (int i = 0; i < n; i++) q[i] = char16_t(BYTE(p[i]));
-        vAvance(n, n);
-        return true;
-    }
     // A form of at most kFormeLargeMax units, copied in one block when the room allows.
     static constexpr int kFormeLargeMax = 12;
     bool bAjouteForme(const char16_t* p, int n) {
@@ -109,10 +100,13 @@ int nTexteVersHTMLW(CXYStringW& s, const char16_t* psz, int nUnites, bool bEntit
     // Most text keeps close to its own length.
     if (!clSortie.bPlace(int64_t(nUnites) + nUnites / 8 + 16)) return clSortie.nTermine();
     constexpr int kTranche = 1 << 16;
-    // The entity forms met, by character (0: an empty place, never a character here).
+    // The forms met, by character (0: an empty place, never a character here): n units, the
+    // UTF-8 form's nOctets bytes, bTient for a character the code page holds.
     struct stFORMELARGE {
         char32_t c = 0;
         uint8_t n = 0;
+        uint8_t nOctets = 0;
+        bool bTient = false;
         char16_t w[CSortieHTMLW::kFormeLargeMax] = {};
     };
     static_assert(kTailleEntiteHTMLCaractere <= CSortieHTMLW::kFormeLargeMax);
@@ -140,30 +134,46 @@ int nTexteVersHTMLW(CXYStringW& s, const char16_t* psz, int nUnites, bool bEntit
             nLongueur = 2;
             c = 0x10000 + ((char32_t(psz[i]) - 0xD800) << 10) + (char32_t(psz[i + 1]) - 0xDC00);
         }
-        if (bEntites) {
-            // The same few characters come back again and again: their forms are kept.
-            stFORMELARGE& f = tabFormes[(c ^ (c >> 7)) % kFormesLarges];
-            if (f.c != c) {
+        // The same few characters come back again and again: their forms are kept.
+        stFORMELARGE& f = tabFormes[(c ^ (c >> 7)) % kFormesLarges];
+        if (f.c != c) {
+            stFORMELARGE g;
+            if (bEntites) {
                 char sz[kTailleEntiteHTMLCaractere];
                 const int n = nEntiteHTMLCaractere(c, sz);
-                f.c = c;
-                f.n = uint8_t(n);
-                for (int k = 0; k < n; k++) f.w[k] = char16_t(BYTE(sz[k]));
+                g.n = g.nOctets = uint8_t(n);
+                for (int k = 0; k < n; k++) g.w[k] = char16_t(BYTE(sz[k]));
+            } else if (bCodePageTient(nCodePage, psz + i, nLongueur)) {
+                // The character's UTF-8 bytes, read back as the whole UTF-8 form would be.
+                char ab[8];
+                const int nOctets = WideCharToMultiByte(CP_UTF8, 0, psz + i, nLongueur, ab, int(sizeof(ab)), nullptr, nullptr);
+                if (nOctets <= 0) return kErreurConversion;
+                const int n = MultiByteToWideChar(CP_UTF8, 0, ab, nOctets, g.w, 8);
+                if (n <= 0) return kErreurConversion;
+                g.n = uint8_t(n);
+                g.nOctets = uint8_t(nOctets);
+                g.bTient = true;
+            } else {
+                // "&#N;", N in decimal.
+                char16_t awChiffres[10];
+                int nChiffres = 0;
+                for (uint32_t v = uint32_t(c); nChiffres == 0 || v != 0; v /= 10) awChiffres[nChiffres++] = char16_t(u'0' + v % 10);
+                int n = 0;
+                g.w[n++] = u'&';
+                g.w[n++] = u'#';
+                while (nChiffres > 0) g.w[n++] = awChiffres[--nChiffres];
+                g.w[n++] = u';';
+                g.n = g.nOctets = uint8_t(n);
             }
-            if (!clSortie.bAjouteForme(f.w, f.n)) return clSortie.nTermine();
-        } else if (bCodePageTient(nCodePage, psz + i, nLongueur)) {
-            // The character's UTF-8 bytes, read back as the whole UTF-8 form would be.
-            char ab[8];
-            int nOctets = WideCharToMultiByte(CP_UTF8, 0, psz + i, nLongueur, ab, int(sizeof(ab)), nullptr, nullptr);
-            if (nOctets <= 0) return kErreurConversion;
-            if (!clSortie.bTailleUTF8(nOctets) || !clSortie.bPlace(8)) return clSortie.nTermine();
-            int n = MultiByteToWideChar(CP_UTF8, 0, ab, nOctets, clSortie.pFin(), 8);
-            if (n <= 0) return kErreurConversion;
-            clSortie.vAvance(n, nOctets);
-        } else {
-            char sz[16];
-            int n = std::snprintf(sz, sizeof(sz), "&#%u;", unsigned(c));
-            if (!clSortie.bAjouteAscii(sz, n)) return clSortie.nTermine();
+            g.c = c;
+            f = g;
+        }
+        if (!bEntites && f.bTient) {
+            if (!clSortie.bTailleUTF8(f.nOctets) || !clSortie.bPlace(8)) return clSortie.nTermine();
+            std::memcpy(clSortie.pFin(), f.w, size_t(f.n) * sizeof(char16_t));
+            clSortie.vAvance(f.n, f.nOctets);
+        } else if (!clSortie.bAjouteForme(f.w, f.n)) {
+            return clSortie.nTermine();
         }
         i += nLongueur;
     }

@@ -82,17 +82,41 @@ TEST_F(Conversions, TextToHTMLMatchesTheBytesEscapedIn1252) {
     EXPECT_EQ(sUtf8(st.sTexteW), std::string(sAttendu.psz()));
 }
 
-// Character set 0 over long generated texts gives, piece by piece, the byte form of each
-// ASCII run and each wider character's entity: the forms the road keeps by character (more
-// characters than it has places for, surrogate pairs, lone surrogates) change nothing.
-TEST_F(Conversions, TextToHTMLCharacterSetZeroMatchesThePieces) {
+// Long generated texts give, piece by piece, the byte form of each ASCII run and each wider
+// character's form (character set 0: its entity; others: itself or its reference): the forms
+// the road keeps by character (more characters than it has places for, surrogate pairs, lone
+// surrogates) change nothing.
+TEST_F(Conversions, TextToHTMLMatchesThePieces) {
     uint32_t nGraine = 4242;
     auto nHasard = [&nGraine](uint32_t m) {
         nGraine = nGraine * 1103515245u + 12345u;
         return (nGraine >> 8) % m;
     };
     const char kAscii[] = {' ', ' ', 'a', 'Z', '\r', '\n', '\t', '&', '<', '"', '.'};
+    // The form of a wider character: with character set 0 its entity; else itself when the
+    // set's code page holds it (there and back unchanged), else its numeric reference.
+    struct stJEU {
+        int nCharset;
+        UINT nCodePage;
+    };
+    const auto sForme = [](const stJEU& j, char32_t c, const std::u16string& w) {
+        if (j.nCharset == 0) {
+            char sz[kTailleEntiteHTMLCaractere];
+            return std::string(sz, size_t(nEntiteHTMLCaractere(c, sz)));
+        }
+        char ab[16];
+        BOOL bDefaut = FALSE;
+        const int n = WideCharToMultiByte(j.nCodePage, 0, w.data(), int(w.size()), ab, int(sizeof ab), nullptr,
+                                          j.nCodePage == 65001 ? nullptr : &bDefaut);
+        char16_t aw[4];
+        if (n > 0 && !bDefaut && MultiByteToWideChar(j.nCodePage, 0, ab, n, aw, 4) == int(w.size()) &&
+            std::u16string(aw, w.size()) == w)
+            return sUtf8(w);
+        return "&#" + std::to_string(uint32_t(c)) + ";";
+    };
+    const stJEU kJeux[] = {{0, 1252}, {204, 1251}, {238, 1250}, {0, 1252}, {204, 1251}, {238, 1250}, {0, 1252}, {204, 1251}};
     for (int nEssai = 0; nEssai < 8; nEssai++) {
+        const stJEU& j = kJeux[nEssai];
         std::u16string w;
         std::string sAttendu;
         std::string sRun;
@@ -116,25 +140,26 @@ TEST_F(Conversions, TextToHTMLCharacterSetZeroMatchesThePieces) {
             // A wider character: a few common ones, many rare ones, astral ones and lone halves.
             char32_t c;
             const uint32_t t = nHasard(10);
-            if (t < 4) c = U"\u00e9\u00e8\u20ac\u2019\u00e0"[nHasard(5)];
+            if (t < 4) c = U"\u00e9\u00e8\u20ac\u2019\u00e0\u0416\u0437\u0151"[nHasard(8)];
             else if (t < 7) c = char32_t(0x80 + nHasard(0xD800 - 0x80));
             else if (t < 8) c = char32_t(0xE000 + nHasard(0x2000));
             else if (t < 9) c = char32_t(0x10000 + nHasard(0x100000));
             else c = char32_t(0xD800 + nHasard(0x800));
             vFinRun();
-            char sz[kTailleEntiteHTMLCaractere];
+            std::u16string u;
             if (c >= 0x10000) {
-                w += char16_t(0xD800 + ((c - 0x10000) >> 10));
-                w += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+                u += char16_t(0xD800 + ((c - 0x10000) >> 10));
+                u += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
             } else {
                 // A lone high half before a low half would make a pair: it goes last.
                 if (c >= 0xD800 && c <= 0xDBFF) c += 0x400;
-                w += char16_t(c);
+                u += char16_t(c);
             }
-            sAttendu.append(sz, size_t(nEntiteHTMLCaractere(c, sz)));
+            w += u;
+            sAttendu += sForme(j, c, u);
         }
         vFinRun();
-        EXPECT_EQ(sUtf8(texteVersHTML(w.c_str(), 0).sTexteW), sAttendu) << "trial " << nEssai;
+        EXPECT_EQ(sUtf8(texteVersHTML(w.c_str(), j.nCharset).sTexteW), sAttendu) << "trial " << nEssai;
     }
 }
 
