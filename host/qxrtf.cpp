@@ -1,6 +1,7 @@
 // qxrtf: plays the runtime and the VM around the module, to run it from a shell.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -197,11 +198,13 @@ int nConvertit(const stVERBE& v, int argc, char** argv);
 // Lays out through the module's display parsers and saves the drawing as PNG.
 int nRend(const stVERBE& v, int argc, char** argv);
 
+constexpr int kFonctionTexteVersRTF = 13;
+
 constexpr stVERBE gastVerbes[] = {
     {"rtf2html", 2, stVERBE::kTexte, "--option", true, nConvertit},
     {"rtf2txt", 14, stVERBE::kTexte, nullptr, true, nConvertit},
     {"txt2html", 3, stVERBE::kTexte, "--charset", true, nConvertit},
-    {"txt2rtf", 13, stVERBE::kTexte, nullptr, false, nConvertit},
+    {"txt2rtf", kFonctionTexteVersRTF, stVERBE::kTexte, nullptr, false, nConvertit},
     {"html2txt", 4, stVERBE::kHTML, "--charset", true, nConvertit},
     {"html2rtf", 5, stVERBE::kHTML, "--charset", false, nConvertit},
     {"render", 0, stVERBE::kTexte, nullptr, false, nRend},
@@ -264,7 +267,9 @@ struct stENTREE {
     }
 };
 
-bool bLitEntree(const char* pszChemin, stENTREE& e) {
+// bPeuple: a mapping's pages are read in at once (else as they are first read, as a decode on
+// several threads does).
+bool bLitEntree(const char* pszChemin, stENTREE& e, bool bPeuple) {
     const int fd = pszChemin == nullptr ? STDIN_FILENO : open(pszChemin, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
@@ -277,7 +282,7 @@ bool bLitEntree(const char* pszChemin, stENTREE& e) {
         // A mapping starts on a page.
         const off_t nPage = nDebut & ~off_t(sysconf(_SC_PAGESIZE) - 1);
         const size_t nMap = size_t(stFichier.st_size - nPage);
-        void* pMap = mmap(nullptr, nMap, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, nPage);
+        void* pMap = mmap(nullptr, nMap, PROT_READ, MAP_PRIVATE | (bPeuple ? MAP_POPULATE : 0), fd, nPage);
         if (pMap != MAP_FAILED) {
             // Standard input is left at the end of what was taken, as a read leaves it.
             if (pszChemin == nullptr) lseek(fd, stFichier.st_size, SEEK_SET);
@@ -414,6 +419,50 @@ private:
     uint64_t m_nEcrits = 0;
 };
 
+// The RTF of a text is written into one block reserved at about the text's size. In a fresh
+// process its pages would be faulted in one at a time by the conversion; instead the heap is
+// grown for it beforehand and its pages are made resident on another thread while the text is
+// decoded and the libraries load. Blocks up to the largest threshold the C library takes come
+// from the heap, which is not given back while it lives, and its top is padded so that a
+// result growing past its reservation still grows in place. A block past the threshold is
+// mapped on its own as before. Only memory is moved around: nothing is written to it here.
+class CTasPrepare {
+public:
+    CTasPrepare() = default;
+    CTasPrepare(const CTasPrepare&) = delete;
+    CTasPrepare& operator=(const CTasPrepare&) = delete;
+    ~CTasPrepare() { vAttend(); }
+    void vPrepare(size_t nOctets) {
+        constexpr size_t kSeuil = size_t(32) << 20; // the C library's largest mapping threshold
+        if (nOctets < (size_t(1) << 20) || nOctets >= kSeuil - (size_t(1) << 20)) return;
+        if (mallopt(M_MMAP_THRESHOLD, int(kSeuil)) == 0 || mallopt(M_TOP_PAD, int(kSeuil)) == 0 ||
+            mallopt(M_TRIM_THRESHOLD, int(4 * kSeuil)) == 0)
+            return;
+        // The block goes back to the heap's top at once: the pages are made resident under
+        // whatever the heap hands out from it meanwhile, without changing a byte.
+        void* p = std::malloc(nOctets);
+        if (p == nullptr) return;
+        const uintptr_t nPage = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t a = (uintptr_t(p) + nPage - 1) & ~(nPage - 1);
+        const uintptr_t b = (uintptr_t(p) + nOctets) & ~(nPage - 1);
+        std::free(p);
+        if (b <= a) return;
+        try {
+            m_thFil = std::thread([a, b] {
+                madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+                madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    void vAttend() {
+        if (m_thFil.joinable()) m_thFil.join();
+    }
+
+private:
+    std::thread m_thFil;
+};
+
 bool bEntier(const char* psz, int32_t& n) {
     if (psz == nullptr || *psz == 0) return false;
     errno = 0;
@@ -459,7 +508,8 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     const char* pszSortie = tabChemins.size() > 1 ? tabChemins[1] : nullptr;
 
     stENTREE e;
-    if (!bLitEntree(pszEntree, e)) return 1;
+    // A text is decoded on several threads, each reading in its own slice's pages.
+    if (!bLitEntree(pszEntree, e, v.nEntree != stVERBE::kTexte)) return 1;
     if (e.n > size_t(INT32_MAX / 4)) {
         std::fprintf(stderr, "qxrtf: the input is too large\n");
         return 1;
@@ -500,6 +550,9 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         tabArguments.push_back(std::move(a));
     }
     if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
+    // A text's RTF keeps close to the text's size, and the text has no more units than bytes.
+    CTasPrepare clTas;
+    if (v.nFonction == kFonctionTexteVersRTF && pTexte != nullptr) clTas.vPrepare(e.n + e.n / 8 + (size_t(1) << 20));
     // The text's wide form is made while the libraries load, which takes about as long.
     const auto fnDecode = [&] {
         const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, pTexte.get());
@@ -520,6 +573,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     stMODULE m;
     const bool bPret = bCharge(m) && bDemarre(m);
     if (thDecode.joinable()) thDecode.join();
+    clTas.vAttend();
     if (!bPret) return nDecharge(m, 1);
     int nCode = 0;
     CSortie clSortie(pszSortie);
