@@ -576,6 +576,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     clTas.vAttend();
     if (!bPret) return nDecharge(m, 1);
     int nCode = 0;
+    std::thread thLibere;
     CSortie clSortie(pszSortie);
     {
         qxvm::CJoueurVM clJoueur(qxvm::stENTREESMODULE::depuis(m.hModule), m.hVM);
@@ -588,7 +589,14 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             clJoueur.vFixeCopieResultats(false); // written out from where the VM keeps it
             qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
             std::vector<qxvm::stARGUMENT>().swap(tabArguments);
-            pTexte.reset();
+            // The text's wide form is given back on another thread while the result is written.
+            if (char16_t* p = pTexte.release()) {
+                try {
+                    thLibere = std::thread([p] { std::free(p); });
+                } catch (const std::system_error&) {
+                    std::free(p);
+                }
+            }
             e.vLibere();
             if (!st.bAppele) {
                 std::fprintf(stderr, "qxrtf: %s\n", st.sEchec.c_str());
@@ -607,6 +615,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             }
         }
     }
+    if (thLibere.joinable()) thLibere.join();
     vArrete(m);
     return nDecharge(m, nCode);
 }
