@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -419,6 +420,49 @@ private:
     uint64_t m_nEcrits = 0;
 };
 
+// A text's wide form, ending with a null unit, in a buffer of its own (nothing cleared first).
+// A large one is mapped on its own from a large-page edge and advised for large pages: it is
+// fresh memory written once, also in a host that runs without the C library's large pages.
+struct stTEXTELARGE {
+    char16_t* p = nullptr;
+    void* pMap = nullptr;
+    size_t nMap = 0;
+    stTEXTELARGE() = default;
+    stTEXTELARGE(stTEXTELARGE&& o) noexcept : p(o.p), pMap(o.pMap), nMap(o.nMap) { o.p = nullptr, o.pMap = nullptr; }
+    stTEXTELARGE& operator=(stTEXTELARGE&&) = delete;
+    ~stTEXTELARGE() { vLibere(); }
+    bool bAlloue(size_t nUnites) {
+        constexpr size_t kGrande = size_t(2) << 20;
+        const size_t nOctets = nUnites * sizeof(char16_t);
+        if (nOctets >= 2 * kGrande) {
+            // Room for the start's move to an edge and for the last large page whole.
+            const size_t n = nOctets + 2 * kGrande;
+            void* pm = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (pm != MAP_FAILED) {
+                madvise(pm, n, MADV_HUGEPAGE);
+                pMap = pm;
+                nMap = n;
+                p = reinterpret_cast<char16_t*>((uintptr_t(pm) + kGrande - 1) & ~uintptr_t(kGrande - 1));
+                return true;
+            }
+        }
+        p = static_cast<char16_t*>(std::malloc(nOctets));
+        return p != nullptr;
+    }
+    void vLibere() {
+        if (pMap != nullptr) munmap(pMap, nMap);
+        else std::free(p);
+        p = nullptr;
+        pMap = nullptr;
+    }
+};
+
+// The bytes a text's RTF is reserved at, about the text's size (a text has no more units than
+// bytes), and the largest text the heap is prepared for.
+size_t nOctetsRTFPrevus(size_t nOctetsTexte) { return nOctetsTexte + nOctetsTexte / 8 + (size_t(1) << 20); }
+constexpr size_t kSeuilTas = size_t(32) << 20; // the C library's largest mapping threshold
+bool bTasPreparable(size_t nOctets) { return nOctets >= (size_t(1) << 20) && nOctets < kSeuilTas - (size_t(1) << 20); }
+
 // The RTF of a text is written into one block reserved at about the text's size. In a fresh
 // process its pages would be faulted in one at a time by the conversion; instead the heap is
 // grown for it beforehand and its pages are made resident on another thread while the text is
@@ -433,23 +477,25 @@ public:
     CTasPrepare& operator=(const CTasPrepare&) = delete;
     ~CTasPrepare() { vAttend(); }
     void vPrepare(size_t nOctets) {
-        constexpr size_t kSeuil = size_t(32) << 20; // the C library's largest mapping threshold
-        if (nOctets < (size_t(1) << 20) || nOctets >= kSeuil - (size_t(1) << 20)) return;
-        if (mallopt(M_MMAP_THRESHOLD, int(kSeuil)) == 0 || mallopt(M_TOP_PAD, int(kSeuil)) == 0 ||
-            mallopt(M_TRIM_THRESHOLD, int(4 * kSeuil)) == 0)
+        if (!bTasPreparable(nOctets)) return;
+        if (mallopt(M_MMAP_THRESHOLD, int(kSeuilTas)) == 0 || mallopt(M_TOP_PAD, int(kSeuilTas)) == 0 ||
+            mallopt(M_TRIM_THRESHOLD, int(4 * kSeuilTas)) == 0)
             return;
         // The block goes back to the heap's top at once: the pages are made resident under
         // whatever the heap hands out from it meanwhile, without changing a byte.
         void* p = std::malloc(nOctets);
         if (p == nullptr) return;
+        // Large pages from its first large-page edge to past its end, in the heap's padded top.
+        constexpr uintptr_t kGrande = uintptr_t(2) << 20;
         const uintptr_t nPage = uintptr_t(sysconf(_SC_PAGESIZE));
         const uintptr_t a = (uintptr_t(p) + nPage - 1) & ~(nPage - 1);
         const uintptr_t b = (uintptr_t(p) + nOctets) & ~(nPage - 1);
+        const uintptr_t ga = (a + kGrande - 1) & ~(kGrande - 1), gb = (b + kGrande - 1) & ~(kGrande - 1);
         std::free(p);
         if (b <= a) return;
         try {
-            m_thFil = std::thread([a, b] {
-                madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+            m_thFil = std::thread([a, b, ga, gb] {
+                madvise(reinterpret_cast<void*>(ga), gb - ga, MADV_HUGEPAGE);
                 madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
             });
         } catch (const std::system_error&) {
@@ -515,11 +561,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         return 1;
     }
     std::vector<qxvm::stARGUMENT> tabArguments;
-    // A text's wide form, ending with a null unit, in a buffer of its own (nothing cleared first).
-    struct stLIBERE {
-        void operator()(char16_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<char16_t, stLIBERE> pTexte;
+    stTEXTELARGE stTexte;
     // HTML without --charset: a byte-order mark says UTF-8, and a META charset of UTF-8 may.
     const bool bHTMLSansJeu = v.nEntree == stVERBE::kHTML && !bNombre;
     if (e.n == 0) {
@@ -540,29 +582,28 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         a.nOctetsExternes = e.n - nDebut;
         tabArguments.push_back(std::move(a));
     } else {
-        pTexte.reset(static_cast<char16_t*>(std::malloc((e.n + 1) * sizeof(char16_t))));
-        if (pTexte == nullptr) {
+        if (!stTexte.bAlloue(e.n + 1)) {
             std::fprintf(stderr, "qxrtf: out of memory\n");
             return 1;
         }
         qxvm::stARGUMENT a;
-        a.pTexteExterne = pTexte.get();
+        a.pTexteExterne = stTexte.p;
         tabArguments.push_back(std::move(a));
     }
     if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
     // A text's RTF keeps close to the text's size, and the text has no more units than bytes.
     CTasPrepare clTas;
-    if (v.nFonction == kFonctionTexteVersRTF && pTexte != nullptr) clTas.vPrepare(e.n + e.n / 8 + (size_t(1) << 20));
+    if (v.nFonction == kFonctionTexteVersRTF && stTexte.p != nullptr) clTas.vPrepare(nOctetsRTFPrevus(e.n));
     // The text's wide form is made while the libraries load, which takes about as long.
     const auto fnDecode = [&] {
-        const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, pTexte.get());
-        pTexte.get()[nUnites] = 0;
+        const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, stTexte.p);
+        stTexte.p[nUnites] = 0;
         // The input's bytes go as soon as their wide form is made: one copy of the input is
         // held at a time.
         e.vLibere();
     };
     std::thread thDecode;
-    if (pTexte != nullptr) {
+    if (stTexte.p != nullptr) {
         try {
             thDecode = std::thread(fnDecode);
         } catch (const std::system_error&) {
@@ -590,11 +631,11 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
             std::vector<qxvm::stARGUMENT>().swap(tabArguments);
             // The text's wide form is given back on another thread while the result is written.
-            if (char16_t* p = pTexte.release()) {
+            if (stTexte.p != nullptr) {
                 try {
-                    thLibere = std::thread([p] { std::free(p); });
+                    thLibere = std::thread([st = std::move(stTexte)]() mutable { st.vLibere(); });
                 } catch (const std::system_error&) {
-                    std::free(p);
+                    stTexte.vLibere();
                 }
             }
             e.vLibere();
@@ -904,6 +945,41 @@ int nRend(const stVERBE&, int argc, char** argv) {
 // lives for one conversion, page faults are a large share of the time. Large pages cut them
 // by a factor of 512; the C library asks for them when its tunable says so, which it reads at
 // start, so the host starts itself once more with the tunable added.
+
+// The bytes a conversion verb will read, when its input is a regular file (standard input from
+// where it stands); -1 when that is not known.
+int64_t nTailleEntree(const stVERBE& v, int argc, char** argv) {
+    const char* pszEntree = nullptr; // standard input
+    for (int i = 2; i < argc; i++) {
+        const std::string_view a = argv[i];
+        if (v.pszOption != nullptr && a == v.pszOption) {
+            i++;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return -1; // a usage error, reported by the verb
+        } else {
+            if (a != "-") pszEntree = argv[i];
+            break;
+        }
+    }
+    struct stat st {};
+    if (pszEntree != nullptr ? stat(pszEntree, &st) != 0 : fstat(STDIN_FILENO, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) return -1;
+    const off_t nDebut = pszEntree != nullptr ? 0 : lseek(STDIN_FILENO, 0, SEEK_CUR);
+    return nDebut < 0 ? -1 : std::max<int64_t>(0, int64_t(st.st_size) - nDebut);
+}
+
+// The second start costs about 2 ms. It pays once a conversion touches several megabytes of
+// fresh memory: not for an input below 1 MB, nor for a text's RTF of a size the heap is
+// prepared for, whose two large blocks (the text's wide form and the result) the host places
+// on large pages itself. An input whose size is not known (a pipe) is taken as large.
+bool bGrandesPagesPaient(const stVERBE& v, int argc, char** argv) {
+    if (v.pfnExecute != nConvertit) return true;
+    const int64_t n = nTailleEntree(v, argc, argv);
+    if (n < 0) return true;
+    if (n < (int64_t(1) << 20)) return false;
+    return !(v.nFonction == kFonctionTexteVersRTF && bTasPreparable(nOctetsRTFPrevus(size_t(n))));
+}
+
 void vRedemarreAvecGrandesPages(char** argv) {
     if (std::getenv("QXRTF_GRANDES_PAGES") != nullptr) return;
     std::string sTunables = "glibc.malloc.hugetlb=1";
@@ -915,7 +991,8 @@ void vRedemarreAvecGrandesPages(char** argv) {
 }
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && pVerbe(argv[1]) != nullptr) vRedemarreAvecGrandesPages(argv);
+    if (const stVERBE* pv = argc >= 2 ? pVerbe(argv[1]) : nullptr; pv != nullptr && bGrandesPagesPaient(*pv, argc, argv))
+        vRedemarreAvecGrandesPages(argv);
     if (argc < 2) {
         vUsage(stderr);
         return 2;
