@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -493,20 +494,38 @@ public:
         const uintptr_t ga = (a + kGrande - 1) & ~(kGrande - 1), gb = (b + kGrande - 1) & ~(kGrande - 1);
         std::free(p);
         if (b <= a) return;
-        try {
-            m_thFil = std::thread([a, b, ga, gb] {
-                madvise(reinterpret_cast<void*>(ga), gb - ga, MADV_HUGEPAGE);
-                madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
-            });
-        } catch (const std::system_error&) {
-        }
+        madvise(reinterpret_cast<void*>(ga), gb - ga, MADV_HUGEPAGE);
+        m_a = a;
+        m_b = b;
+    }
+    // Starts making the pages resident, once, from whichever thread asks first.
+    void vPeuple() {
+        std::call_once(m_clUneFois, [this] { vLance(); });
     }
     void vAttend() {
         if (m_thFil.joinable()) m_thFil.join();
     }
 
 private:
+    void vLance() {
+        if (m_b <= m_a) return;
+        try {
+            m_thFil = std::thread([a = m_a, b = m_b] {
+                // A large page at a time: the call holds the process's map for reading, which
+                // the loader and new threads wait on to change it.
+                constexpr uintptr_t kGrande = uintptr_t(2) << 20;
+                for (uintptr_t x = a; x < b;) {
+                    const uintptr_t y = std::min(b, (x + kGrande) & ~(kGrande - 1));
+                    if (madvise(reinterpret_cast<void*>(x), y - x, MADV_POPULATE_WRITE) != 0) break;
+                    x = y;
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    std::once_flag m_clUneFois;
     std::thread m_thFil;
+    uintptr_t m_a = 0, m_b = 0;
 };
 
 bool bEntier(const char* psz, int32_t& n) {
@@ -598,6 +617,9 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     const auto fnDecode = [&] {
         const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, stTexte.p);
         stTexte.p[nUnites] = 0;
+        // The result's pages are made resident beside whichever of the load and the decode
+        // is still running: beside both, it slows them.
+        clTas.vPeuple();
         // The input's bytes go as soon as their wide form is made: one copy of the input is
         // held at a time.
         e.vLibere();
@@ -613,8 +635,8 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
 
     stMODULE m;
     const bool bPret = bCharge(m) && bDemarre(m);
+    clTas.vPeuple();
     if (thDecode.joinable()) thDecode.join();
-    clTas.vAttend();
     if (!bPret) return nDecharge(m, 1);
     int nCode = 0;
     std::thread thLibere;
@@ -629,6 +651,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             if (bHTMLSansJeu) clJoueur.vFixeFlagContexte(1);
             clJoueur.vFixeCopieResultats(false); // written out from where the VM keeps it
             qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
+            clTas.vAttend();
             std::vector<qxvm::stARGUMENT>().swap(tabArguments);
             // The text's wide form is given back on another thread while the result is written.
             if (stTexte.p != nullptr) {
