@@ -486,6 +486,11 @@ public:
         // whatever the heap hands out from it meanwhile, without changing a byte.
         void* p = std::malloc(nOctets);
         if (p == nullptr) return;
+        // Mapped on its own (the heap could not grow): its range goes back to the system.
+        if (uintptr_t(p) + nOctets > uintptr_t(sbrk(0))) {
+            std::free(p);
+            return;
+        }
         // Large pages from its first large-page edge to past its end, in the heap's padded top.
         constexpr uintptr_t kGrande = uintptr_t(2) << 20;
         const uintptr_t nPage = uintptr_t(sysconf(_SC_PAGESIZE));
