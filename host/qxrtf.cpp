@@ -658,14 +658,15 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
             clTas.vAttend();
             std::vector<qxvm::stARGUMENT>().swap(tabArguments);
-            // The text's wide form is given back on another thread while the result is written.
-            if (stTexte.p != nullptr) {
+            // The text's wide form is given back on another thread while an 8-bit result is
+            // written (a wide one is encoded on threads that the unmapping would interrupt).
+            if (stTexte.p != nullptr && !v.bResultatLarge) {
                 try {
                     thLibere = std::thread([st = std::move(stTexte)]() mutable { st.vLibere(); });
                 } catch (const std::system_error&) {
-                    stTexte.vLibere();
                 }
             }
+            stTexte.vLibere();
             e.vLibere();
             if (!st.bAppele) {
                 std::fprintf(stderr, "qxrtf: %s\n", st.sEchec.c_str());
