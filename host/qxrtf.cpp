@@ -622,12 +622,12 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     const auto fnDecode = [&] {
         const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, stTexte.p);
         stTexte.p[nUnites] = 0;
-        // The result's pages are made resident beside whichever of the load and the decode
-        // is still running: beside both, it slows them.
-        clTas.vPeuple();
         // The input's bytes go as soon as their wide form is made: one copy of the input is
         // held at a time.
         e.vLibere();
+        // The result's pages are made resident beside whichever of the load and the decode
+        // is still running: beside both, it slows them.
+        clTas.vPeuple();
     };
     std::thread thDecode;
     if (stTexte.p != nullptr) {
