@@ -466,11 +466,11 @@ bool bTasPreparable(size_t nOctets) { return nOctets >= (size_t(1) << 20) && nOc
 
 // The RTF of a text is written into one block reserved at about the text's size. In a fresh
 // process its pages would be faulted in one at a time by the conversion; instead the heap is
-// grown for it beforehand and its pages are made resident on another thread while the text is
-// decoded and the libraries load. Blocks up to the largest threshold the C library takes come
-// from the heap, which is not given back while it lives, and its top is padded so that a
-// result growing past its reservation still grows in place. A block past the threshold is
-// mapped on its own as before. Only memory is moved around: nothing is written to it here.
+// grown for it beforehand and its pages are made resident on another thread before the call.
+// Blocks up to the largest threshold the C library takes come from the heap, which is not
+// given back while it lives, and its top is padded so that a result growing past its
+// reservation still grows in place. A block past the threshold is mapped on its own as before.
+// Only memory is moved around: nothing is written to it here.
 class CTasPrepare {
 public:
     CTasPrepare() = default;
@@ -970,11 +970,6 @@ int nRend(const stVERBE&, int argc, char** argv) {
 
 } // namespace
 
-// A conversion touches a few times its input's size in fresh memory, once: in a process that
-// lives for one conversion, page faults are a large share of the time. Large pages cut them
-// by a factor of 512; the C library asks for them when its tunable says so, which it reads at
-// start, so the host starts itself once more with the tunable added.
-
 // The bytes a conversion verb will read, when its input is a regular file (standard input from
 // where it stands); -1 when that is not known.
 int64_t nTailleEntree(const stVERBE& v, int argc, char** argv) {
@@ -997,7 +992,7 @@ int64_t nTailleEntree(const stVERBE& v, int argc, char** argv) {
     return nDebut < 0 ? -1 : std::max<int64_t>(0, int64_t(st.st_size) - nDebut);
 }
 
-// The second start costs about 2 ms. It pays once a conversion touches several megabytes of
+// The second start (below) costs about 2 ms. It pays once a conversion touches several megabytes of
 // fresh memory: not for an input below 1 MB, nor for a text's RTF of a size the heap is
 // prepared for, whose two large blocks (the text's wide form and the result) the host places
 // on large pages itself. An input whose size is not known (a pipe) is taken as large.
@@ -1009,6 +1004,10 @@ bool bGrandesPagesPaient(const stVERBE& v, int argc, char** argv) {
     return !(v.nFonction == kFonctionTexteVersRTF && bTasPreparable(nOctetsRTFPrevus(size_t(n))));
 }
 
+// A conversion touches a few times its input's size in fresh memory, once: in a process that
+// lives for one conversion, page faults are a large share of the time. Large pages cut them
+// by a factor of 512; the C library asks for them when its tunable says so, which it reads at
+// start, so the host starts itself once more with the tunable added.
 void vRedemarreAvecGrandesPages(char** argv) {
     if (std::getenv("QXRTF_GRANDES_PAGES") != nullptr) return;
     std::string sTunables = "glibc.malloc.hugetlb=1";
