@@ -992,10 +992,10 @@ int64_t nTailleEntree(const stVERBE& v, int argc, char** argv) {
     return nDebut < 0 ? -1 : std::max<int64_t>(0, int64_t(st.st_size) - nDebut);
 }
 
-// The second start (below) costs about 2 ms. It pays once a conversion touches several megabytes of
-// fresh memory: not for an input below 1 MB, nor for a text's RTF of a size the heap is
-// prepared for, whose two large blocks (the text's wide form and the result) the host places
-// on large pages itself. An input whose size is not known (a pipe) is taken as large.
+// The second start (below) costs about 2 ms. It pays once a conversion touches several
+// megabytes of fresh memory: not for an input below 1 MB, nor for a text's RTF of a size the
+// heap is prepared for, whose two large blocks (the text's wide form and the result) the host
+// places on large pages itself. An input whose size is not known (a pipe) is taken as large.
 bool bGrandesPagesPaient(const stVERBE& v, int argc, char** argv) {
     if (v.pfnExecute != nConvertit) return true;
     const int64_t n = nTailleEntree(v, argc, argv);
