@@ -435,7 +435,7 @@ struct stTEXTELARGE {
     bool bAlloue(size_t nUnites) {
         constexpr size_t kGrande = size_t(2) << 20;
         const size_t nOctets = nUnites * sizeof(char16_t);
-        if (nOctets >= 2 * kGrande) {
+        if (nOctets >= kGrande) {
             // Room for the start's move to an edge and for the last large page whole.
             const size_t n = nOctets + 2 * kGrande;
             void* pm = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
