@@ -1,6 +1,7 @@
 // qxrtf: plays the runtime and the VM around the module, to run it from a shell.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -15,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -197,11 +200,13 @@ int nConvertit(const stVERBE& v, int argc, char** argv);
 // Lays out through the module's display parsers and saves the drawing as PNG.
 int nRend(const stVERBE& v, int argc, char** argv);
 
+constexpr int kFonctionTexteVersRTF = 13;
+
 constexpr stVERBE gastVerbes[] = {
     {"rtf2html", 2, stVERBE::kTexte, "--option", true, nConvertit},
     {"rtf2txt", 14, stVERBE::kTexte, nullptr, true, nConvertit},
     {"txt2html", 3, stVERBE::kTexte, "--charset", true, nConvertit},
-    {"txt2rtf", 13, stVERBE::kTexte, nullptr, false, nConvertit},
+    {"txt2rtf", kFonctionTexteVersRTF, stVERBE::kTexte, nullptr, false, nConvertit},
     {"html2txt", 4, stVERBE::kHTML, "--charset", true, nConvertit},
     {"html2rtf", 5, stVERBE::kHTML, "--charset", false, nConvertit},
     {"render", 0, stVERBE::kTexte, nullptr, false, nRend},
@@ -264,7 +269,9 @@ struct stENTREE {
     }
 };
 
-bool bLitEntree(const char* pszChemin, stENTREE& e) {
+// bPeuple: a mapping's pages are read in at once (else as they are first read, as a decode on
+// several threads does).
+bool bLitEntree(const char* pszChemin, stENTREE& e, bool bPeuple) {
     const int fd = pszChemin == nullptr ? STDIN_FILENO : open(pszChemin, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(stderr, "qxrtf: cannot open %s: %s\n", pszChemin, std::strerror(errno));
@@ -277,7 +284,7 @@ bool bLitEntree(const char* pszChemin, stENTREE& e) {
         // A mapping starts on a page.
         const off_t nPage = nDebut & ~off_t(sysconf(_SC_PAGESIZE) - 1);
         const size_t nMap = size_t(stFichier.st_size - nPage);
-        void* pMap = mmap(nullptr, nMap, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, nPage);
+        void* pMap = mmap(nullptr, nMap, PROT_READ, MAP_PRIVATE | (bPeuple ? MAP_POPULATE : 0), fd, nPage);
         if (pMap != MAP_FAILED) {
             // Standard input is left at the end of what was taken, as a read leaves it.
             if (pszChemin == nullptr) lseek(fd, stFichier.st_size, SEEK_SET);
@@ -414,6 +421,118 @@ private:
     uint64_t m_nEcrits = 0;
 };
 
+// A text's wide form, ending with a null unit, in a buffer of its own (nothing cleared first).
+// A large one is mapped on its own from a large-page edge and advised for large pages: it is
+// fresh memory written once, also in a host that runs without the C library's large pages.
+struct stTEXTELARGE {
+    char16_t* p = nullptr;
+    void* pMap = nullptr;
+    size_t nMap = 0;
+    stTEXTELARGE() = default;
+    stTEXTELARGE(stTEXTELARGE&& o) noexcept : p(o.p), pMap(o.pMap), nMap(o.nMap) { o.p = nullptr, o.pMap = nullptr; }
+    stTEXTELARGE& operator=(stTEXTELARGE&&) = delete;
+    ~stTEXTELARGE() { vLibere(); }
+    bool bAlloue(size_t nUnites) {
+        constexpr size_t kGrande = size_t(2) << 20;
+        const size_t nOctets = nUnites * sizeof(char16_t);
+        if (nOctets >= kGrande) {
+            // Room for the start's move to an edge and for the last large page whole.
+            const size_t n = nOctets + 2 * kGrande;
+            void* pm = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (pm != MAP_FAILED) {
+                madvise(pm, n, MADV_HUGEPAGE);
+                pMap = pm;
+                nMap = n;
+                p = reinterpret_cast<char16_t*>((uintptr_t(pm) + kGrande - 1) & ~uintptr_t(kGrande - 1));
+                return true;
+            }
+        }
+        p = static_cast<char16_t*>(std::malloc(nOctets));
+        return p != nullptr;
+    }
+    void vLibere() {
+        if (pMap != nullptr) munmap(pMap, nMap);
+        else std::free(p);
+        p = nullptr;
+        pMap = nullptr;
+    }
+};
+
+// The bytes a text's RTF is reserved at, about the text's size (a text has no more units than
+// bytes), and the largest text the heap is prepared for.
+size_t nOctetsRTFPrevus(size_t nOctetsTexte) { return nOctetsTexte + nOctetsTexte / 8 + (size_t(1) << 20); }
+constexpr size_t kSeuilTas = size_t(32) << 20; // the C library's largest mapping threshold
+bool bTasPreparable(size_t nOctets) { return nOctets >= (size_t(1) << 20) && nOctets < kSeuilTas - (size_t(1) << 20); }
+
+// The RTF of a text is written into one block reserved at about the text's size. In a fresh
+// process its pages would be faulted in one at a time by the conversion; instead the heap is
+// grown for it beforehand and its pages are made resident on another thread before the call.
+// Blocks up to the largest threshold the C library takes come from the heap, which is not
+// given back while it lives, and its top is padded so that a result growing past its
+// reservation still grows in place. A block past the threshold is mapped on its own as before.
+// Only memory is moved around: nothing is written to it here.
+class CTasPrepare {
+public:
+    CTasPrepare() = default;
+    CTasPrepare(const CTasPrepare&) = delete;
+    CTasPrepare& operator=(const CTasPrepare&) = delete;
+    ~CTasPrepare() { vAttend(); }
+    void vPrepare(size_t nOctets) {
+        if (!bTasPreparable(nOctets)) return;
+        if (mallopt(M_MMAP_THRESHOLD, int(kSeuilTas)) == 0 || mallopt(M_TOP_PAD, int(kSeuilTas)) == 0 ||
+            mallopt(M_TRIM_THRESHOLD, int(4 * kSeuilTas)) == 0)
+            return;
+        // The block goes back to the heap's top at once: the pages are made resident under
+        // whatever the heap hands out from it meanwhile, without changing a byte.
+        void* p = std::malloc(nOctets);
+        if (p == nullptr) return;
+        // Mapped on its own (the heap could not grow): its range goes back to the system.
+        if (uintptr_t(p) + nOctets > uintptr_t(sbrk(0))) {
+            std::free(p);
+            return;
+        }
+        // Large pages from its first large-page edge to past its end, in the heap's padded top.
+        constexpr uintptr_t kGrande = uintptr_t(2) << 20;
+        const uintptr_t nPage = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t a = (uintptr_t(p) + nPage - 1) & ~(nPage - 1);
+        const uintptr_t b = (uintptr_t(p) + nOctets) & ~(nPage - 1);
+        const uintptr_t ga = (a + kGrande - 1) & ~(kGrande - 1), gb = (b + kGrande - 1) & ~(kGrande - 1);
+        std::free(p);
+        if (b <= a) return;
+        madvise(reinterpret_cast<void*>(ga), gb - ga, MADV_HUGEPAGE);
+        m_a = a;
+        m_b = b;
+    }
+    // Starts making the pages resident, once, from whichever thread asks first.
+    void vPeuple() {
+        std::call_once(m_clUneFois, [this] { vLance(); });
+    }
+    void vAttend() {
+        if (m_thFil.joinable()) m_thFil.join();
+    }
+
+private:
+    void vLance() {
+        if (m_b <= m_a) return;
+        try {
+            m_thFil = std::thread([a = m_a, b = m_b] {
+                // A large page at a time: the call holds the process's map for reading, which
+                // the loader and new threads wait on to change it.
+                constexpr uintptr_t kGrande = uintptr_t(2) << 20;
+                for (uintptr_t x = a; x < b;) {
+                    const uintptr_t y = std::min(b, (x + kGrande) & ~(kGrande - 1));
+                    if (madvise(reinterpret_cast<void*>(x), y - x, MADV_POPULATE_WRITE) != 0) break;
+                    x = y;
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    std::once_flag m_clUneFois;
+    std::thread m_thFil;
+    uintptr_t m_a = 0, m_b = 0;
+};
+
 bool bEntier(const char* psz, int32_t& n) {
     if (psz == nullptr || *psz == 0) return false;
     errno = 0;
@@ -459,17 +578,14 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     const char* pszSortie = tabChemins.size() > 1 ? tabChemins[1] : nullptr;
 
     stENTREE e;
-    if (!bLitEntree(pszEntree, e)) return 1;
+    // A text is decoded on several threads, each reading in its own slice's pages.
+    if (!bLitEntree(pszEntree, e, v.nEntree != stVERBE::kTexte)) return 1;
     if (e.n > size_t(INT32_MAX / 4)) {
         std::fprintf(stderr, "qxrtf: the input is too large\n");
         return 1;
     }
     std::vector<qxvm::stARGUMENT> tabArguments;
-    // A text's wide form, ending with a null unit, in a buffer of its own (nothing cleared first).
-    struct stLIBERE {
-        void operator()(char16_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<char16_t, stLIBERE> pTexte;
+    stTEXTELARGE stTexte;
     // HTML without --charset: a byte-order mark says UTF-8, and a META charset of UTF-8 may.
     const bool bHTMLSansJeu = v.nEntree == stVERBE::kHTML && !bNombre;
     if (e.n == 0) {
@@ -490,26 +606,31 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
         a.nOctetsExternes = e.n - nDebut;
         tabArguments.push_back(std::move(a));
     } else {
-        pTexte.reset(static_cast<char16_t*>(std::malloc((e.n + 1) * sizeof(char16_t))));
-        if (pTexte == nullptr) {
+        if (!stTexte.bAlloue(e.n + 1)) {
             std::fprintf(stderr, "qxrtf: out of memory\n");
             return 1;
         }
         qxvm::stARGUMENT a;
-        a.pTexteExterne = pTexte.get();
+        a.pTexteExterne = stTexte.p;
         tabArguments.push_back(std::move(a));
     }
     if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
+    // A text's RTF keeps close to the text's size, and the text has no more units than bytes.
+    CTasPrepare clTas;
+    if (v.nFonction == kFonctionTexteVersRTF && stTexte.p != nullptr) clTas.vPrepare(nOctetsRTFPrevus(e.n));
     // The text's wide form is made while the libraries load, which takes about as long.
     const auto fnDecode = [&] {
-        const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, pTexte.get());
-        pTexte.get()[nUnites] = 0;
+        const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, stTexte.p);
+        stTexte.p[nUnites] = 0;
         // The input's bytes go as soon as their wide form is made: one copy of the input is
         // held at a time.
         e.vLibere();
+        // The result's pages are made resident beside whichever of the load and the decode
+        // is still running: beside both, it slows them.
+        clTas.vPeuple();
     };
     std::thread thDecode;
-    if (pTexte != nullptr) {
+    if (stTexte.p != nullptr) {
         try {
             thDecode = std::thread(fnDecode);
         } catch (const std::system_error&) {
@@ -519,9 +640,11 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
 
     stMODULE m;
     const bool bPret = bCharge(m) && bDemarre(m);
+    clTas.vPeuple();
     if (thDecode.joinable()) thDecode.join();
     if (!bPret) return nDecharge(m, 1);
     int nCode = 0;
+    std::thread thLibere;
     CSortie clSortie(pszSortie);
     {
         qxvm::CJoueurVM clJoueur(qxvm::stENTREESMODULE::depuis(m.hModule), m.hVM);
@@ -533,8 +656,17 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             if (bHTMLSansJeu) clJoueur.vFixeFlagContexte(1);
             clJoueur.vFixeCopieResultats(false); // written out from where the VM keeps it
             qxvm::stRESULTAT st = clJoueur.appelle(v.nFonction, tabArguments);
+            clTas.vAttend();
             std::vector<qxvm::stARGUMENT>().swap(tabArguments);
-            pTexte.reset();
+            // The text's wide form is given back on another thread while an 8-bit result is
+            // written (a wide one is encoded on threads that the unmapping would interrupt).
+            if (stTexte.p != nullptr && !v.bResultatLarge) {
+                try {
+                    thLibere = std::thread([st = std::move(stTexte)]() mutable { st.vLibere(); });
+                } catch (const std::system_error&) {
+                }
+            }
+            stTexte.vLibere();
             e.vLibere();
             if (!st.bAppele) {
                 std::fprintf(stderr, "qxrtf: %s\n", st.sEchec.c_str());
@@ -553,6 +685,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
             }
         }
     }
+    if (thLibere.joinable()) thLibere.join();
     vArrete(m);
     return nDecharge(m, nCode);
 }
@@ -837,6 +970,40 @@ int nRend(const stVERBE&, int argc, char** argv) {
 
 } // namespace
 
+// The bytes a conversion verb will read, when its input is a regular file (standard input from
+// where it stands); -1 when that is not known.
+int64_t nTailleEntree(const stVERBE& v, int argc, char** argv) {
+    const char* pszEntree = nullptr; // standard input
+    for (int i = 2; i < argc; i++) {
+        const std::string_view a = argv[i];
+        if (v.pszOption != nullptr && a == v.pszOption) {
+            i++;
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            return -1; // a usage error, reported by the verb
+        } else {
+            if (a != "-") pszEntree = argv[i];
+            break;
+        }
+    }
+    struct stat st {};
+    if (pszEntree != nullptr ? stat(pszEntree, &st) != 0 : fstat(STDIN_FILENO, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) return -1;
+    const off_t nDebut = pszEntree != nullptr ? 0 : lseek(STDIN_FILENO, 0, SEEK_CUR);
+    return nDebut < 0 ? -1 : std::max<int64_t>(0, int64_t(st.st_size) - nDebut);
+}
+
+// The second start (below) costs about 2 ms. It pays once a conversion touches several
+// megabytes of fresh memory: not for an input below 1 MB, nor for a text's RTF of a size the
+// heap is prepared for, whose two large blocks (the text's wide form and the result) the host
+// places on large pages itself. An input whose size is not known (a pipe) is taken as large.
+bool bGrandesPagesPaient(const stVERBE& v, int argc, char** argv) {
+    if (v.pfnExecute != nConvertit) return true;
+    const int64_t n = nTailleEntree(v, argc, argv);
+    if (n < 0) return true;
+    if (n < (int64_t(1) << 20)) return false;
+    return !(v.nFonction == kFonctionTexteVersRTF && bTasPreparable(nOctetsRTFPrevus(size_t(n))));
+}
+
 // A conversion touches a few times its input's size in fresh memory, once: in a process that
 // lives for one conversion, page faults are a large share of the time. Large pages cut them
 // by a factor of 512; the C library asks for them when its tunable says so, which it reads at
@@ -852,7 +1019,8 @@ void vRedemarreAvecGrandesPages(char** argv) {
 }
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && pVerbe(argv[1]) != nullptr) vRedemarreAvecGrandesPages(argv);
+    if (const stVERBE* pv = argc >= 2 ? pVerbe(argv[1]) : nullptr; pv != nullptr && bGrandesPagesPaient(*pv, argc, argv))
+        vRedemarreAvecGrandesPages(argv);
     if (argc < 2) {
         vUsage(stderr);
         return 2;

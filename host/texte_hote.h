@@ -258,7 +258,7 @@ inline size_t nDecodeTexte(const char* pOctets, size_t n, char16_t* q) {
 // or gives another count, sends the whole input to the one-thread decode (which then reads it
 // as Windows-1252 or finds the same).
 // pbTranches, when given, says whether the slices were kept.
-inline size_t nDecodeTexteParTranches(const char* pOctets, size_t n, char16_t* q, size_t nMinTranche = size_t(4) << 20,
+inline size_t nDecodeTexteParTranches(const char* pOctets, size_t n, char16_t* q, size_t nMinTranche = size_t(1) << 20,
                                       bool* pbTranches = nullptr) {
     if (pbTranches != nullptr) *pbTranches = false;
     const size_t nMax = std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));

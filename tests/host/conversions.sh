@@ -55,6 +55,18 @@ printf '<p>x</p>\n<a' >"$tmp/broken.html"
 "$q" html2txt "$tmp/broken.html" "$tmp/kept.txt" 2>/dev/null && fail "html2txt of broken HTML succeeded"
 [ "$(cat "$tmp/kept.txt")" = 'kept' ] || fail "a failed conversion changed the existing output file"
 
+# A large text takes other roads through the host's memory (slices decoded side by side, the
+# heap prepared for its RTF, no second start for a file of known size): the same bytes as
+# through a pipe, whose size the host does not know.
+awk 'BEGIN { for (i = 0; i < 60000; i++) printf "ligne %d: caf\303\251 \342\202\254 {x} \360\237\230\200\tfin\n", i }' >"$tmp/large.txt"
+for verb in txt2rtf txt2html; do
+    cat "$tmp/large.txt" | "$q" $verb >"$tmp/large.pipe" || fail "$verb of a large pipe exited $?"
+    "$q" $verb "$tmp/large.txt" "$tmp/large.file" || fail "$verb of a large file exited $?"
+    "$q" $verb <"$tmp/large.txt" >"$tmp/large.stdin" || fail "$verb of a large standard input exited $?"
+    cmp -s "$tmp/large.pipe" "$tmp/large.file" || fail "$verb of a large file differs from a pipe's"
+    cmp -s "$tmp/large.pipe" "$tmp/large.stdin" || fail "$verb of a large standard input differs from a pipe's"
+done
+
 # RTF to the older HTML.
 "$q" rtf2html --option 1 "$data/sample.rtf" "$tmp/sample.html" || fail "rtf2html --option 1 exited $?"
 grep -q 'Caf&eacute; and cr&egrave;me' "$tmp/sample.html" || fail "rtf2html --option 1: $(cat "$tmp/sample.html")"
