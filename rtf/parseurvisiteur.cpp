@@ -545,7 +545,8 @@ void CParseurRtfVisteur::vCreeElementTexte() {
         m_sTexte.clear();
         return;
     }
-    p->vSetTexteN(m_sTexte.data(), int(m_sTexte.size() > 0x3FFFFFFF ? 0x3FFFFFFF : m_sTexte.size()));
+    p->vSetTexteN(m_sTexte.data(), int(m_sTexte.size() > 0x3FFFFFFF ? 0x3FFFFFFF : m_sTexte.size()),
+                  m_pDocument->pGetArene());
     m_sTexte.clear();
     vAppliqueFormat(p);
     if (vAjouteElement(p)) vOnElementAjoute(p);
