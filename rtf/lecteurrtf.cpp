@@ -434,6 +434,52 @@ void CLecteurRTF::vHexaCollecte() {
 }
 
 int CLecteurRTF::bMotControle(BYTE c) {
+#if defined(__SSE2__)
+    // The common word: fewer than sixteen letters, with the longest word the reader takes (32
+    // letters, 12 characters of parameter and the byte after them) in the buffer. Its bytes,
+    // masked past the letters, are the word, its terminator and its keys at once; any other
+    // word is read from the start by bMotControleComplet.
+    const BYTE* q = m_pbyCourant - 1;
+    if (m_pbyFin - q < 49) [[unlikely]]
+        return bMotControleComplet(c);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const int nMot = nLettresEnTete16(v);
+    if (nMot == 16) [[unlikely]]
+        return bMotControleComplet(c);
+    alignas(16) char szMot[32];
+    const __m128i vMot = _mm_and_si128(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kMasquesMot.t[nMot])));
+    _mm_store_si128(reinterpret_cast<__m128i*>(szMot), vMot);
+    const uint64_t nBas = uint64_t(_mm_cvtsi128_si64(vMot));
+    const uint64_t nHaut = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(vMot, vMot)));
+    q += nMot;
+    int bAvecParametre = 0;
+    int64_t nParametre = 0;
+    c = *q++;
+    if (c == '-' || bEstChiffre(c)) {
+        bAvecParametre = 1;
+        const bool bNegatif = c == '-';
+        int nCaracteres = 1;
+        nParametre = bNegatif ? 0 : c - '0';
+        for (;;) {
+            c = *q++;
+            if (!bEstChiffre(c)) break;
+            if (nCaracteres == 12) return 0;
+            nCaracteres++;
+            nParametre = nParametre * 10 + (c - '0');
+        }
+        if (bNegatif) nParametre = -nParametre;
+        if (nParametre > INT32_MAX) nParametre = INT32_MAX;
+        if (nParametre < INT32_MIN) nParametre = INT32_MIN;
+    }
+    if (c != ' ') q--;
+    m_pbyCourant = const_cast<BYTE*>(q);
+    return bAppliqueMot(szMot, nMot, nBas, nHaut, nParametre, bAvecParametre);
+#else
+    return bMotControleComplet(c);
+#endif
+}
+
+int CLecteurRTF::bMotControleComplet(BYTE c) {
     // Room for a word of 32 letters and the eight bytes copied past it, or the sixteen zeros
     // written past it for its keys.
     char szMot[49];

@@ -544,18 +544,27 @@ namespace {
 // may end a word (read eight letters at a time in place, one at a time in blocks of a byte).
 TEST(LecteurRTF, WordsReadAlikeInPlaceAndByteByByte) {
     static const char* const tabSuites[] = {" ", "12 x", "-5x", "x", "Z", "@", "[", "`", "{", "}", "\\", "\xC1", "\xE1",
-                                            "\r\n", "0", "a", "\x7B", "\x40"};
+                                            "\r\n", "0", "a", "\x7B", "\x40", "123456789012 x", "-123456789012",
+                                            "1234567890123 ", "2147483648 ", "-2147483649", "--1", "-"};
     std::string sDoc = "{\\rtf1 ";
     for (int nLongueur = 1; nLongueur <= 34; nLongueur++)
         for (const char* pszSuite : tabSuites) {
             std::string sMot;
             for (int i = 0; i < nLongueur; i++) sMot += char((i % 2 == 0 ? 'a' : 'A') + (i * 7 + nLongueur) % 26);
-            // Each case alone too, so that an over-long word fails its own read.
-            const std::string sCas = "{\\rtf1 \\" + sMot + pszSuite + " t}";
-            const std::string sDirect = sLit(sCas, true);
-            for (int nBloc : {1, 7}) EXPECT_EQ(sLit(sCas, true, false, nBloc), sDirect) << sCas << " blocks of " << nBloc;
+            // Each case alone too, so that an over-long word fails its own read; and followed by
+            // enough text for the longest word to lie in the buffer after it.
+            for (const char* pszFin : {" t}", " t                                                 }"}) {
+                const std::string sCas = "{\\rtf1 \\" + sMot + pszSuite + pszFin;
+                const std::string sDirect = sLit(sCas, true);
+                for (int nBloc : {1, 7})
+                    EXPECT_EQ(sLit(sCas, true, false, nBloc), sDirect) << sCas << " blocks of " << nBloc;
+            }
             const bool bLettre = std::isalpha(static_cast<unsigned char>(pszSuite[0])) != 0;
-            if (nLongueur + (bLettre ? 1 : 0) <= 32 && pszSuite[0] != '{' && pszSuite[0] != '}' && pszSuite[0] != '\\')
+            // Thirteen characters of parameter, the sign included, fail the read.
+            const bool bTropDeChiffres =
+                std::strcmp(pszSuite, "1234567890123 ") == 0 || std::strcmp(pszSuite, "-123456789012") == 0;
+            if (nLongueur + (bLettre ? 1 : 0) <= 32 && pszSuite[0] != '{' && pszSuite[0] != '}' && pszSuite[0] != '\\' &&
+                !bTropDeChiffres)
                 sDoc += "\\" + sMot + pszSuite;
         }
     sDoc += "}";
