@@ -317,6 +317,9 @@ void CParseurRtfVisteur::vFinDocument() {
 }
 
 int CParseurRtfVisteur::bSymboleControle(char c) {
+    // \' only sends the group's next two bytes to the reader's hexadecimal destination: the
+    // character state is as it was last found, and the byte they make is often one of the run.
+    if (c == '\'' && gbRaccourciEtat.load(std::memory_order_relaxed)) return nSymboleLecteur(c);
     CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (const int n = nSymboleLecteur(c); n != -1) return n;
     switch (c) {
