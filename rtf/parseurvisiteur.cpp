@@ -5,9 +5,11 @@
 #endif
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "foundation/texte.h"
 #include "platform/win/codepage.h"
@@ -68,6 +70,51 @@ bool bMemesOctetsFace(const char16_t* a, const char16_t* b) {
     std::memcpy(&y, b + 32, 4);
     return (nDiffere | (x ^ y)) == 0;
 }
+
+// The n bytes at a and at b are the same (n a multiple of 8, at least 16), sixteen at a time.
+template <size_t N> bool bMemesOctets(const void* a, const void* b) {
+    static_assert(N % 8 == 0 && N >= 16);
+    const auto* pa = static_cast<const char*>(a);
+    const auto* pb = static_cast<const char*>(b);
+#if defined(__SSE2__)
+    const auto vBloc = [pa, pb](size_t i) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i)));
+    };
+    // Unrolled: the blocks are few and this is asked before characters.
+    __m128i vDiffere = [&]<size_t... k>(std::index_sequence<k...>) {
+        return (_mm_setzero_si128() | ... | vBloc(16 * k));
+    }(std::make_index_sequence<N / 16>{});
+    if constexpr (N % 16 != 0)
+        vDiffere = _mm_or_si128(vDiffere, _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa + N - 8)),
+                                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb + N - 8))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(vDiffere, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return std::memcmp(pa, pb, N) == 0;
+#endif
+}
+
+// The fields bEmisAJour compares, emitted then current: two blocks of the same layout.
+constexpr size_t kOctetsEtatEmis = offsetof(stETATCARACTEREHTML, nClasseTaille) - offsetof(stETATCARACTEREHTML, nClasseTailleEmise);
+static_assert(kOctetsEtatEmis == 13 * sizeof(LONG) + sizeof(char16_t) * kTailleNomPoliceHTML);
+#define QX_MEME_PLACE(emis, courant)                                                                        \
+    static_assert(offsetof(stETATCARACTEREHTML, courant) - offsetof(stETATCARACTEREHTML, emis) == kOctetsEtatEmis && \
+                  offsetof(stETATCARACTEREHTML, emis) - offsetof(stETATCARACTEREHTML, nClasseTailleEmise) < kOctetsEtatEmis)
+QX_MEME_PLACE(nClasseTailleEmise, nClasseTaille);
+QX_MEME_PLACE(nDemiPointsEmis, nDemiPoints);
+QX_MEME_PLACE(clrTexteEmis, clrTexte);
+QX_MEME_PLACE(clrFondEmis, clrFond);
+QX_MEME_PLACE(bSouligneEmis, bSouligne);
+QX_MEME_PLACE(bItaliqueEmis, bItalique);
+QX_MEME_PLACE(bGrasEmis, bGras);
+QX_MEME_PLACE(bBarreEmis, bBarre);
+QX_MEME_PLACE(nPositionEmise, nPosition);
+QX_MEME_PLACE(nInterligneEmis, nInterligne);
+QX_MEME_PLACE(nEspaceAvantEmis, nEspaceAvant);
+QX_MEME_PLACE(bInterligneMultipleEmis, bInterligneMultiple);
+QX_MEME_PLACE(nEspaceApresEmis, nEspaceApres);
+QX_MEME_PLACE(szFaceEmise, szFace);
+#undef QX_MEME_PLACE
 
 std::atomic<bool> gbRaccourciEtat{true};
 std::atomic<bool> gbTexteParRun{true};
@@ -366,12 +413,9 @@ bool CParseurRtfVisteur::bFormatChange() const {
 
 bool CParseurRtfVisteur::bEmisAJour() const {
     const stETATCARACTEREHTML& e = m_stCar;
-    return e.nDemiPoints == e.nDemiPointsEmis && e.clrTexte == e.clrTexteEmis && e.clrFond == e.clrFondEmis &&
-           e.bSouligne == e.bSouligneEmis && e.bItalique == e.bItaliqueEmis && e.bGras == e.bGrasEmis &&
-           e.bBarre == e.bBarreEmis && e.nPosition == e.nPositionEmise && e.nInterligne == e.nInterligneEmis &&
-           e.bInterligneMultiple == e.bInterligneMultipleEmis && e.nEspaceAvant == e.nEspaceAvantEmis &&
-           e.nEspaceApres == e.nEspaceApresEmis && e.nClasseTaille == e.nClasseTailleEmise &&
-           e.bLien == e.bLienEmis && e.nCharset == e.nCharsetEmis && bMemesOctetsFace(e.szFace, e.szFaceEmise);
+    // The size class, size, colours, styles, spacing and face: one block each side.
+    return bMemesOctets<kOctetsEtatEmis>(&e.nClasseTailleEmise, &e.nClasseTaille) && e.bLien == e.bLienEmis &&
+           e.nCharset == e.nCharsetEmis;
 }
 
 bool CParseurRtfVisteur::bAvantCaractereVide() const {
