@@ -510,18 +510,24 @@ void CParseurRtfVisteur::vAppliqueFormat(CElemLogiqueRTF_Texte* p) {
             return;
         }
     }
+    // The slot by the key's fields and the face's first letters (the whole key is compared).
     uint64_t nHache = 0;
-    for (size_t i = 0; i < sizeof(stCle); i += 8) {
+    for (size_t i = 0; i < 88; i += 8) {
         uint64_t x;
         std::memcpy(&x, reinterpret_cast<const char*>(&stCle) + i, 8);
         nHache = (nHache ^ x) * 0x9E3779B97F4A7C15ull;
     }
-    stMEMOFORMATS& m = m_tabMemoFormats[nHache >> (64 - kBitsMemoFormats)];
-    if (m.bPlein && std::memcmp(&m.stCle, &stCle, sizeof(stCle)) == 0) {
-        p->vSetFormats(m.clFormats);
-        return;
-    }
+    // Two slots a key: runs alternating between two keys of one slot keep both.
+    const size_t nCase = size_t(nHache >> (64 - kBitsMemoFormats));
+    stMEMOFORMATS& m = m_tabMemoFormats[nCase];
+    stMEMOFORMATS& mAutre = m_tabMemoFormats[nCase ^ 1];
+    for (const stMEMOFORMATS* pm : {&m, &mAutre})
+        if (pm->bPlein && bMemesOctets<sizeof(stCle)>(&pm->stCle, &stCle)) {
+            p->vSetFormats(pm->clFormats);
+            return;
+        }
     vAppliqueFormatComplet(p);
+    if (m.bPlein) mAutre = std::move(m);
     m.stCle = stCle;
     m.clFormats = p->clGetFormats();
     m.bPlein = true;
