@@ -410,6 +410,16 @@ int CLecteurRTF::bSequenceControle(bool& bGardeTexte) {
         return 1;
     for (int i = 0; i < m_nTraite; i++)
         if (!m_ppTraite[i]->bSymboleControle(char(c))) return 0;
+    // \' sent to the two digits' destination, both digits in the buffer: the byte at once, as
+    // their collection would end (it starts from an empty text, which the caller empties).
+    if (c == '\'' && m_stCourant.nMode == kModeCollecteRTF && m_stCourant.nDestination == kDestinationHexaRTF &&
+        m_pbyFin - m_pbyCourant >= 2) {
+        const BYTE c1 = m_pbyCourant[0], c2 = m_pbyCourant[1];
+        if (nValeurHexa(c1) >= 0 && nValeurHexa(c2) >= 0) {
+            m_pbyCourant += 2;
+            vFinHexaOctets(c1, c2);
+        }
+    }
     return 1;
 }
 
@@ -701,6 +711,28 @@ void CLecteurRTF::vDestination(BYTE c) {
         break;
     }
     if (c == '"' && m_stCopie.nChamp == kChampInstructionRTF && m_nGuillemets == 2) vHyperlien();
+    // The bytes after it that the text only takes (a name, a field instruction) join it at once,
+    // up to the next token, quote or NUL.
+    if (nDest != kDestinationCouleursRTF && nDest != kDestinationPolicesRTF && nDest != kDestinationHexaRTF &&
+        !m_bEchecMemoire)
+        vAjouteTexteSimple();
+}
+
+void CLecteurRTF::vAjouteTexteSimple() {
+    const BYTE* const pDebut = m_pbyCourant;
+    const BYTE* q = pDebut;
+    while (q != m_pbyFin && kClasses.t[*q] != 1 && *q != '"' && *q != 0) q++;
+    const int64_t n = q - pDebut;
+    if (n == 0) return;
+    if (!m_clTexte.bReserve(m_clTexte.nLongueur() + n + 1)) {
+        m_bEchecMemoire = true;
+        return;
+    }
+    // Each byte one unit, taken as signed, as vAjouteTexte does.
+    char16_t* w = m_clTexte.pEcriture() + m_clTexte.nLongueur();
+    for (int64_t i = 0; i < n; i++) w[i] = char16_t(int16_t(int8_t(pDebut[i])));
+    m_clTexte.vFixeLongueur(m_clTexte.nLongueur() + n);
+    m_pbyCourant = const_cast<BYTE*>(q);
 }
 
 void CLecteurRTF::vAjouteTexte(BYTE c) {
@@ -714,8 +746,12 @@ void CLecteurRTF::vAjouteTexte(BYTE c) {
 
 void CLecteurRTF::vFinHexa() {
     const char16_t* p = m_clTexte.pDonnees();
-    int h1 = nValeurHexa(p[0] & 0xFF);
-    int h2 = nValeurHexa(p[1] & 0xFF);
+    vFinHexaOctets(BYTE(p[0] & 0xFF), BYTE(p[1] & 0xFF));
+}
+
+void CLecteurRTF::vFinHexaOctets(BYTE c1, BYTE c2) {
+    int h1 = nValeurHexa(c1);
+    int h2 = nValeurHexa(c2);
     // Two characters that are not both digits give no character.
     if (h1 >= 0 && h2 >= 0) {
         const char b = char(h1 * 16 + h2);

@@ -168,6 +168,11 @@ private:
     int bCaractereTous(BYTE c);
     void vVideTexte();
     void vFinHexa();
+    // The byte of two digits (none unless both are digits), then the group back to normal text.
+    void vFinHexaOctets(BYTE c1, BYTE c2);
+    // After a byte of a collected text that needs no event of its own: the bytes after it
+    // that need none either.
+    void vAjouteTexteSimple();
     void vHyperlien();
     void vImageHexa(BYTE c);
     int bBinaire(int64_t nOctets);

@@ -607,6 +607,29 @@ namespace {
 
 // Runs of text of every length around the sixteen bytes the reader looks at together, ended by
 // each token and by the end of the stream, read alike in place and byte by byte.
+// Random RTF-ish tokens (escapes, collected names and fields with quotes, tables of fonts and
+// colours): the same events in place, where the reader takes its shortcuts, as byte by byte.
+TEST(LecteurRTF, RandomTokensReadAlikeInPlaceAndByteByByte) {
+    std::mt19937 alea(2718);
+    const char* tabMorceaux[] = {"{",        "}",      "\\",          "\\'",         "\\'e9",        "\\'4",
+                                 "\\'zz",     "\\*",     "\\bkmkstart ", "\\bkmkend ", "\\field",     "\\fldinst ",
+                                 "\\fldrslt ", "{HYPERLINK \"", "\"",    ";",          "0a",         "e9",
+                                 "Fg",       " ",      "\r\n",        "x y",        "\\fonttbl ",   "\\f0 ",
+                                 "\\colortbl ", "\\red255", "\\b",         "" /* a NUL */, "\\pict ", "ab"};
+    for (int n = 0; n < 2000; n++) {
+        std::string s = "{\\rtf1 ";
+        const int nMorceaux = int(alea() % 60);
+        for (int i = 0; i < nMorceaux; i++) {
+            const char* psz = tabMorceaux[alea() % std::size(tabMorceaux)];
+            s += psz[0] != 0 ? std::string(psz) : std::string(1, '\0');
+        }
+        // Enough text after them for the reader's shortcuts to find their bytes in place.
+        s += std::string(size_t(alea() % 2) * 60, 'z') + "}";
+        const std::string sDirect = sLit(s, true);
+        for (int nBloc : {1, 5}) EXPECT_EQ(sLit(s, true, false, nBloc), sDirect) << "document " << n << " blocks of " << nBloc;
+    }
+}
+
 TEST(LecteurRTF, TextRunsEndAlikeInPlaceAndByteByByte) {
     for (int nLongueur = 0; nLongueur <= 40; nLongueur++)
         for (const char* pszFin : {"\\par ", "{x}", "}", "\\'e9", ""}) {
