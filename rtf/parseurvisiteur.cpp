@@ -116,6 +116,12 @@ QX_MEME_PLACE(nEspaceApresEmis, nEspaceApres);
 QX_MEME_PLACE(szFaceEmise, szFace);
 #undef QX_MEME_PLACE
 
+// Eight bytes as one word: the high bit of each zero byte set, and maybe of bytes above the
+// first zero one (the lowest set bit is always the first zero byte).
+constexpr uint64_t kUns = 0x0101010101010101ull;
+constexpr uint64_t kHauts = 0x8080808080808080ull;
+inline uint64_t nOctetsNuls(uint64_t x) { return (x - kUns) & ~x & kHauts; }
+
 std::atomic<bool> gbRaccourciEtat{true};
 std::atomic<bool> gbTexteParRun{true};
 std::atomic<bool> gbMemoFormats{true};
@@ -224,6 +230,20 @@ void CParseurRtfVisteur::vDecodeOctets() {
                     q += 16;
                 }
                 if (k >= nOctets) break;
+            }
+#endif
+#if defined(__SSE2__)
+            // Eight ASCII bytes without a NUL, widened at once.
+            if (pUnites[BYTE('a')] == 'a' && k + 8 <= nOctets) {
+                uint64_t x;
+                std::memcpy(&x, p + k, 8);
+                if ((x & kHauts) == 0 && nOctetsNuls(x) == 0) {
+                    const __m128i v = _mm_cvtsi64_si128(int64_t(x));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+                    q += 8;
+                    k += 8;
+                    continue;
+                }
             }
 #endif
             const int32_t n = pUnites[BYTE(p[k])];
@@ -336,6 +356,18 @@ int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEt
             j += 16;
         }
 #endif
+        // Then eight at a time: the lowest byte a test flags is the first stop.
+        while (j + 8 <= n) {
+            uint64_t x;
+            std::memcpy(&x, p + j, 8);
+            const uint64_t nArrets = nOctetsNuls(x ^ (kUns * '\r')) | nOctetsNuls(x ^ (kUns * '\n')) |
+                                     nOctetsNuls(x ^ (kUns * 0xA1)) | nOctetsNuls(x ^ (kUns * '"'));
+            if (nArrets != 0) {
+                j += __builtin_ctzll(nArrets) / 8;
+                break;
+            }
+            j += 8;
+        }
         while (j < n && !bArret(BYTE(p[j]))) j++;
         if (j > i) {
             m_sOctets.append(p + i, size_t(j - i));
