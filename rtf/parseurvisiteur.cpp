@@ -812,17 +812,33 @@ int CParseurRtfVisteur::bTexteDestination(int nDestination, const char16_t* pszT
     CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (nDestination != kDestinationSignetDebutRTF && nDestination != kDestinationSignetFinRTF) return 1;
     vCreeElementTexte();
-    // The reader collects the name's bytes as sign-extended units.
+    int nCodePage = nCodePageCourant();
+    if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
+    const int bDebut = nDestination == kDestinationSignetDebutRTF ? 1 : 0;
+    // A short name in the page the text's bytes were last decoded in, each byte a unit of its
+    // own there: its units at once. (The reader collects the bytes as sign-extended units.)
+    if (nCodePage == m_nPageUnites && gbTexteParRun.load(std::memory_order_relaxed)) {
+        char16_t szNom[64];
+        int n = 0;
+        bool bConnus = true;
+        for (const char16_t* q = pszTexte != nullptr ? pszTexte : u""; *q != 0 && bConnus; q++) {
+            const int32_t nUnite = m_tabUnitesPage[*q & 0xFF];
+            bConnus = n < 63 && nUnite > 0;
+            if (bConnus) szNom[n++] = char16_t(nUnite);
+        }
+        if (bConnus) {
+            szNom[n] = 0;
+            vAjouteElement(new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Bookmark(m_pDocument, bDebut, szNom));
+            return 1;
+        }
+    }
     std::string sOctets;
     if (pszTexte != nullptr)
         for (; *pszTexte != 0; pszTexte++) sOctets += char(*pszTexte & 0xFF);
-    int nCodePage = nCodePageCourant();
-    if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
     const std::u16string sNom = sDecodeOctetsRTF(nCodePage, sOctets);
     CTString clNom;
     clNom.vCopieN(sNom.data(), int(sNom.size()));
-    vAjouteElement(new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Bookmark(
-        m_pDocument, nDestination == kDestinationSignetDebutRTF ? 1 : 0, clNom.pszGet()));
+    vAjouteElement(new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Bookmark(m_pDocument, bDebut, clNom.pszGet()));
     return 1;
 }
 
