@@ -119,9 +119,9 @@ protected:
     void vAppliqueFormat(CElemLogiqueRTF_Texte* pElement);
     bool bFormatChange() const;
     // Every field the copy to the emitted state writes already holds the current value.
-    bool bEmisAJour() const;
+    [[gnu::always_inline]] inline bool bEmisAJour() const;
     // vAvantCaractere would do nothing but find the run in force.
-    bool bAvantCaractereVide() const;
+    [[gnu::always_inline]] inline bool bAvantCaractereVide() const;
     void vTermineImage();
     // The element to the open row's (or else the last row's) current cell; false without a row.
     bool bAjouteCellule(CElemLogiqueRTF* pElement);
