@@ -175,8 +175,7 @@ CParseurRtfVisteur::~CParseurRtfVisteur() {
 
 // ---- Text
 
-const int32_t* CParseurRtfVisteur::pUnitesPage(int nCodePage) {
-    if (nCodePage == m_nPageUnites) return m_tabUnitesPage;
+const int32_t* CParseurRtfVisteur::pUnitesNouvellePage(int nCodePage) {
     m_nPageUnites = nCodePage;
     for (int32_t& n : m_tabUnitesPage) n = -1;
     // Pages without shift states only; each is checked on the bytes themselves.
