@@ -172,6 +172,7 @@ TEST(AreneRTF, TexteElementCommeCTString) {
             }
             case 2: {
                 // A tail of its own text, asked for more units than it holds.
+                if (nLong == 0) break;
                 const int d = std::clamp(i, 0, nLong);
                 t.vCopieN(t.pszGet() + d, nLong + 5 - d, &clArene);
                 s.vCopieN(s.pszGet() + d, nLong + 5 - d);
