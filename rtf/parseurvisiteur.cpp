@@ -330,6 +330,10 @@ int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEt
         // bytes with the run after it (below) at once.
         if (!bArret(BYTE(p[i])) && m_nSautUnicode <= 0 && !bDansTablePolices() && bAvantCaractereVide()) {
             m_bEtatAVerifier = false;
+        } else if ((p[i] == '\r' || p[i] == '\n') && !bDansTablePolices()) {
+            // A line end of the body: bCaractere takes it and does nothing, the mode stays.
+            i++;
+            if (m_nSautUnicode > 0 || !bAvantCaractereVide()) continue;
         } else {
             // One byte as the reader would hand it.
             const char c = p[i++];
