@@ -217,10 +217,12 @@ void CParseurRtfVisteur::vDecodeOctets() {
         char16_t* q = m_sTexte.data() + nAvant;
         size_t k = 0;
         bool bConnus = true;
-        while (k < nOctets) {
+        // The page gives every ASCII byte its own unit.
+        const bool bAscii = pUnites[BYTE('a')] == 'a';
+        while (k < nOctets && bConnus) {
 #if defined(__SSE2__)
-            // Sixteen ASCII bytes without a NUL widened at once.
-            if (pUnites[BYTE('a')] == 'a') {
+            if (bAscii && k + 8 <= nOctets) {
+                // Sixteen ASCII bytes without a NUL widened at once, then eight.
                 for (; k + 16 <= nOctets; k += 16) {
                     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
                     if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_setzero_si128()))) != 0) break;
@@ -228,31 +230,31 @@ void CParseurRtfVisteur::vDecodeOctets() {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
                     q += 16;
                 }
+                if (k + 8 <= nOctets) {
+                    uint64_t x;
+                    std::memcpy(&x, p + k, 8);
+                    if ((x & kHauts) == 0 && nOctetsNuls(x) == 0) {
+                        const __m128i v = _mm_cvtsi64_si128(int64_t(x));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+                        q += 8;
+                        k += 8;
+                        continue;
+                    }
+                }
                 if (k >= nOctets) break;
             }
 #endif
-#if defined(__SSE2__)
-            // Eight ASCII bytes without a NUL, widened at once.
-            if (pUnites[BYTE('a')] == 'a' && k + 8 <= nOctets) {
-                uint64_t x;
-                std::memcpy(&x, p + k, 8);
-                if ((x & kHauts) == 0 && nOctetsNuls(x) == 0) {
-                    const __m128i v = _mm_cvtsi64_si128(int64_t(x));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-                    q += 8;
-                    k += 8;
-                    continue;
+            // Byte by byte: the last ones, or up to where eight may be taken at once again.
+            do {
+                const int32_t n = pUnites[BYTE(p[k])];
+                if (n < 0) {
+                    bConnus = false;
+                    break;
                 }
-            }
-#endif
-            const int32_t n = pUnites[BYTE(p[k])];
-            if (n < 0) {
-                bConnus = false;
-                break;
-            }
-            *q = char16_t(n);
-            q += n != 0;
-            k++;
+                *q = char16_t(n);
+                q += n != 0;
+                k++;
+            } while (k < nOctets && !(bAscii && k + 8 <= nOctets));
         }
         if (bConnus) {
             m_sTexte.resize(size_t(q - m_sTexte.data()));
