@@ -387,6 +387,12 @@ int nAvantNul(const char16_t* p, int n) {
         const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128()));
         if (nMasque != 0) return i + __builtin_ctz(unsigned(nMasque)) / 2;
     }
+    // The last eight units, over some already seen (none of them NUL).
+    if (i < n && n >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
+        const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128()));
+        return nMasque != 0 ? n - 8 + __builtin_ctz(unsigned(nMasque)) / 2 : n;
+    }
 #endif
     while (i < n && p[i] != 0) i++;
     return i;
