@@ -417,6 +417,9 @@ int CLecteurRTF::bSequenceControle(bool& bGardeTexte) {
         const BYTE c1 = m_pbyCourant[0], c2 = m_pbyCourant[1];
         if (nValeurHexa(c1) >= 0 && nValeurHexa(c2) >= 0) {
             m_pbyCourant += 2;
+            // The digits would come after this token: the group is no longer just opened.
+            m_stCourant.bGroupeOuvert = 0;
+            m_stCopie.bGroupeOuvert = 0;
             vFinHexaOctets(c1, c2);
         }
     }

@@ -607,6 +607,22 @@ namespace {
 
 // Runs of text of every length around the sixteen bytes the reader looks at together, ended by
 // each token and by the end of the stream, read alike in place and byte by byte.
+// The piloted journal with the group state each byte of text finds (just opened, mode,
+// destination), as a consumer that writes groups sees it.
+std::string sLitEtats(const std::string& s, int nBloc) {
+    struct CEnregistreurEtats : CEnregistreurRTF {
+        int bCaractere(char c) override {
+            if (pEtat != nullptr)
+                tabJournal.push_back("g" + std::to_string(pEtat->bGroupeOuvert) + "m" + std::to_string(pEtat->nMode) + "d" +
+                                     std::to_string(pEtat->nDestination));
+            return CEnregistreurRTF::bCaractere(c);
+        }
+    } clEnr;
+    clEnr.bPilote = true;
+    const int bOk = bLitAvec(s, &clEnr, nullptr, nBloc);
+    return (bOk ? "" : "ECHEC ") + clEnr.sJournal();
+}
+
 // Random RTF-ish tokens (escapes, collected names and fields with quotes, tables of fonts and
 // colours): the same events in place, where the reader takes its shortcuts, as byte by byte.
 TEST(LecteurRTF, RandomTokensReadAlikeInPlaceAndByteByByte) {
@@ -625,8 +641,8 @@ TEST(LecteurRTF, RandomTokensReadAlikeInPlaceAndByteByByte) {
         }
         // Enough text after them for the reader's shortcuts to find their bytes in place.
         s += std::string(size_t(alea() % 2) * 60, 'z') + "}";
-        const std::string sDirect = sLit(s, true);
-        for (int nBloc : {1, 5}) EXPECT_EQ(sLit(s, true, false, nBloc), sDirect) << "document " << n << " blocks of " << nBloc;
+        const std::string sDirect = sLitEtats(s, 0);
+        for (int nBloc : {1, 5}) EXPECT_EQ(sLitEtats(s, nBloc), sDirect) << "document " << n << " blocks of " << nBloc;
     }
 }
 
