@@ -48,7 +48,8 @@ void* CAreneRTF::pAlloueTas(size_t n) noexcept {
     return p + kEntete;
 }
 
-void* CAreneRTF::pAlloue(size_t n) noexcept {
+void* CAreneRTF::pAlloueBloc(size_t n) noexcept {
+    static_assert(kEntete == sizeof(void*));
     if (n > kTailleMaxObjet) return pAlloueTas(n);
     const size_t nPlace = kEntete + nArrondi8(n == 0 ? 1 : n);
     if (m_pBloc == nullptr || size_t(m_pFin - m_pLibre) < nPlace) {

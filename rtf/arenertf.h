@@ -28,7 +28,18 @@ public:
 
     // Room for an object of n bytes, 8-aligned, in the current block or a new one; a large
     // object, and any object when no block can be had, goes to the heap. Null when no memory.
-    void* pAlloue(size_t n) noexcept;
+    void* pAlloue(size_t n) noexcept {
+        // Most objects fit in the current block: placed inline.
+        const size_t nPlace = sizeof(void*) + ((n == 0 ? 1 : n) + 7) / 8 * 8;
+        if (n <= kTailleMaxObjet && m_pBloc != nullptr && size_t(m_pFin - m_pLibre) >= nPlace) [[likely]] {
+            std::byte* p = m_pLibre;
+            m_pLibre += nPlace;
+            *reinterpret_cast<stBLOC**>(p) = m_pBloc;
+            m_pBloc->nVivants.fetch_add(1, std::memory_order_relaxed);
+            return p + sizeof(void*);
+        }
+        return pAlloueBloc(n);
+    }
     // Lets go of the current block: the next object starts a new one, of the first size, and
     // the current one goes with its last object.
     void vFerme() noexcept;
@@ -54,6 +65,8 @@ private:
     };
     static_assert(sizeof(stBLOC) % 8 == 0);
     static stBLOC* pNouveauBloc(size_t nTaille) noexcept;
+    // pAlloue past the current block: a new block, or the heap.
+    void* pAlloueBloc(size_t n) noexcept;
     static void vLibereBloc(stBLOC* p) noexcept;
     void vQuitteBloc() noexcept;
 

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -30,6 +31,98 @@ int nVertical(IDestinationParseur* pDestination, int nTwips) {
 }
 
 } // namespace
+
+// ---- CTexteElementRTF
+
+namespace {
+// As CTString's bound: unit counts stay far from int overflow.
+constexpr int kMaxUnitesTexte = INT32_MAX / 2;
+} // namespace
+
+int CTexteElementRTF::nLongueur() const { return m_psz != nullptr ? nLongueurW(m_psz) : 0; }
+
+bool CTexteElementRTF::bEgal(const char16_t* psz) const {
+    if (psz == nullptr) psz = u"";
+    for (const char16_t* p = pszGet();; p++, psz++) {
+        if (*p != *psz) return false;
+        if (*p == 0) return true;
+    }
+}
+
+void CTexteElementRTF::vVide() {
+    CAreneRTF::vLibere(m_psz);
+    m_psz = nullptr;
+}
+
+void CTexteElementRTF::vReserve(int n) {
+    if (n < 0) n = 0;
+    if (n > kMaxUnitesTexte) return;
+    auto* p = static_cast<char16_t*>(CAreneRTF::pAlloueTas((size_t(n) + 1) * sizeof(char16_t)));
+    if (p == nullptr) return;
+    const int nGarde = std::min(nLongueur(), n);
+    if (nGarde > 0) std::memcpy(p, m_psz, size_t(nGarde) * sizeof(char16_t));
+    p[nGarde] = 0;
+    p[n] = 0;
+    CAreneRTF::vLibere(m_psz);
+    m_psz = p;
+}
+
+void CTexteElementRTF::vAffecte(const char16_t* psz) {
+    if (psz == nullptr || psz[0] == 0) {
+        vVide();
+        return;
+    }
+    vCopieN(psz, nLongueurW(psz));
+}
+
+void CTexteElementRTF::vCopieN(const char16_t* psz, int n, CAreneRTF* pArene) {
+    if (psz == nullptr || n <= 0) {
+        vVide();
+        return;
+    }
+    // A tail of this text keeps to its units.
+    if (m_psz != nullptr) {
+        const auto a = reinterpret_cast<uintptr_t>(psz), d = reinterpret_cast<uintptr_t>(m_psz);
+        const int nLong = nLongueur();
+        if (a >= d && a <= d + size_t(nLong) * sizeof(char16_t)) n = std::min(n, nLong - int((a - d) / sizeof(char16_t)));
+    }
+    if (n == 0) {
+        vVide();
+        return;
+    }
+    if (n > kMaxUnitesTexte) return;
+    const size_t nOctets = (size_t(n) + 1) * sizeof(char16_t);
+    auto* p = static_cast<char16_t*>(pArene != nullptr ? pArene->pAlloue(nOctets) : CAreneRTF::pAlloueTas(nOctets));
+    if (p == nullptr) return;
+    // Copied into the new block before the old one goes: the source may lie in it.
+    std::memcpy(p, psz, size_t(n) * sizeof(char16_t));
+    p[n] = 0;
+    CAreneRTF::vLibere(m_psz);
+    m_psz = p;
+}
+
+void CTexteElementRTF::vAffecteCaractere(char16_t c) {
+    if (c == 0) {
+        vVide();
+        return;
+    }
+    vCopieN(&c, 1);
+}
+
+void CTexteElementRTF::vTronque(int n) {
+    if (m_psz == nullptr || n < 0 || n > nLongueur()) return;
+    m_psz[n] = 0;
+}
+
+void CTexteElementRTF::vSupprimeDebut(int n) {
+    if (m_psz == nullptr || n <= 0) return;
+    const int nLong = nLongueur();
+    if (n >= nLong) {
+        m_psz[0] = 0;
+        return;
+    }
+    std::memmove(m_psz, m_psz + n, (size_t(nLong - n) + 1) * sizeof(char16_t));
+}
 
 // ---- CElemLogiqueRTF
 
@@ -278,7 +371,7 @@ const char16_t* CElemLogiqueRTF_Texte::sGetTexte(int nPremier, int nNombre, CTSt
 
 const char16_t* CElemLogiqueRTF_Texte::sGetTexteBrut(CTString* pTravail) {
     if (pTravail == nullptr) return m_sTexte.pszGet();
-    pTravail->sAffecteChaine(m_sTexte);
+    pTravail->vAffecte(m_sTexte.pszGet());
     return pTravail->pszGet();
 }
 
@@ -294,6 +387,12 @@ int nAvantNul(const char16_t* p, int n) {
         const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128()));
         if (nMasque != 0) return i + __builtin_ctz(unsigned(nMasque)) / 2;
     }
+    // The last eight units, over some already seen (none of them NUL).
+    if (i < n && n >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 8));
+        const int nMasque = _mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_setzero_si128()));
+        return nMasque != 0 ? n - 8 + __builtin_ctz(unsigned(nMasque)) / 2 : n;
+    }
 #endif
     while (i < n && p[i] != 0) i++;
     return i;
@@ -303,6 +402,11 @@ int nAvantNul(const char16_t* p, int n) {
 
 void CElemLogiqueRTF_Texte::vSetTexteN(const char16_t* pTexte, int n) {
     m_sTexte.vCopieN(pTexte, nAvantNul(pTexte, n));
+    vTexteChange();
+}
+
+void CElemLogiqueRTF_Texte::vSetTexteN(const char16_t* pTexte, int n, CAreneRTF* pArene) {
+    m_sTexte.vCopieN(pTexte, nAvantNul(pTexte, n), pArene);
     vTexteChange();
 }
 

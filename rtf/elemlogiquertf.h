@@ -163,6 +163,46 @@ protected:
     CFormatsRTF m_clFormats;
 };
 
+// A run's text: one NUL-terminated block, freed through the arena (rtf/arenertf.h). The builder
+// places it in the model's arena: a run then costs no heap block of its own, to make or to
+// free. Otherwise it is a heap block. As CTString: no stored length, and a refused allocation
+// leaves the text as it was.
+class CTexteElementRTF {
+public:
+    CTexteElementRTF() = default;
+    CTexteElementRTF(const CTexteElementRTF& cl) { vAffecte(cl.m_psz); }
+    CTexteElementRTF& operator=(const CTexteElementRTF& cl) {
+        if (&cl != this) vAffecte(cl.m_psz);
+        return *this;
+    }
+    ~CTexteElementRTF() { CAreneRTF::vLibere(m_psz); }
+
+    const char16_t* pszGet() const { return m_psz != nullptr ? m_psz : u""; } // never null
+    char16_t* pszBuffer() { return m_psz; }                                    // null when empty
+    int nLongueur() const;
+    bool bVide() const { return m_psz == nullptr || m_psz[0] == 0; }
+    // No bounds test; 0 for an empty text.
+    char16_t wcCaractere(int i) const { return m_psz != nullptr ? m_psz[i] : 0; }
+    bool bEgal(const char16_t* psz) const;
+
+    void vVide();
+    // Room for n units and the terminator, the text kept up to that room.
+    void vReserve(int n);
+    // Null or "" empties.
+    void vAffecte(const char16_t* psz);
+    // Exactly n units and a terminator (n <= 0 empties), in the arena when one is given.
+    void vCopieN(const char16_t* psz, int n, CAreneRTF* pArene = nullptr);
+    // 0 empties.
+    void vAffecteCaractere(char16_t c);
+    // The terminator at n when 0 <= n <= length.
+    void vTronque(int n);
+    void vSupprimeDebut(int n);
+
+private:
+    char16_t* m_psz = nullptr;
+};
+static_assert(sizeof(CTexteElementRTF) == sizeof(void*));
+
 // A text run: "\n" marks a paragraph end or a line break.
 class CElemLogiqueRTF_Texte : public CElemLogiqueRTF_AvecStyleBase {
 public:
@@ -205,7 +245,9 @@ public:
     }
     // The first n units, up to a NUL among them.
     void vSetTexteN(const char16_t* pTexte, int n);
-    const CTString& sTexte() const { return m_sTexte; }
+    // The same, the text placed in that arena (a builder's, whose model the element belongs to).
+    void vSetTexteN(const char16_t* pTexte, int n, CAreneRTF* pArene);
+    const CTexteElementRTF& sTexte() const { return m_sTexte; }
     // Cut to 31 units and a terminator; an empty face still sets CFM_FACE.
     void vSetPolice(const char16_t* pszFace);
     void vSetTaille(int nTwips);
@@ -247,7 +289,7 @@ protected:
     // The range clipped to the text: *pnDebut and the count answered.
     int nBorneRange(int nPremier, int nNombre, int* pnDebut) const;
 
-    CTString m_sTexte;
+    CTexteElementRTF m_sTexte;
     mutable std::atomic<int> m_nLongueur{-1};
 };
 

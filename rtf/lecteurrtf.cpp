@@ -410,6 +410,19 @@ int CLecteurRTF::bSequenceControle(bool& bGardeTexte) {
         return 1;
     for (int i = 0; i < m_nTraite; i++)
         if (!m_ppTraite[i]->bSymboleControle(char(c))) return 0;
+    // \' sent to the two digits' destination, both digits in the buffer: the byte at once, as
+    // their collection would end (it starts from an empty text, which the caller empties).
+    if (c == '\'' && m_stCourant.nMode == kModeCollecteRTF && m_stCourant.nDestination == kDestinationHexaRTF &&
+        m_pbyFin - m_pbyCourant >= 2) {
+        const BYTE c1 = m_pbyCourant[0], c2 = m_pbyCourant[1];
+        if (nValeurHexa(c1) >= 0 && nValeurHexa(c2) >= 0) {
+            m_pbyCourant += 2;
+            // The digits would come after this token: the group is no longer just opened.
+            m_stCourant.bGroupeOuvert = 0;
+            m_stCopie.bGroupeOuvert = 0;
+            vFinHexaOctets(c1, c2);
+        }
+    }
     return 1;
 }
 
@@ -434,6 +447,52 @@ void CLecteurRTF::vHexaCollecte() {
 }
 
 int CLecteurRTF::bMotControle(BYTE c) {
+#if defined(__SSE2__)
+    // The common word: fewer than sixteen letters, with the longest word the reader takes (32
+    // letters, 12 characters of parameter and the byte after them) in the buffer. Its bytes,
+    // masked past the letters, are the word, its terminator and its keys at once; any other
+    // word is read from the start by bMotControleComplet.
+    const BYTE* q = m_pbyCourant - 1;
+    if (m_pbyFin - q < 49) [[unlikely]]
+        return bMotControleComplet(c);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const int nMot = nLettresEnTete16(v);
+    if (nMot == 16) [[unlikely]]
+        return bMotControleComplet(c);
+    alignas(16) char szMot[32];
+    const __m128i vMot = _mm_and_si128(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kMasquesMot.t[nMot])));
+    _mm_store_si128(reinterpret_cast<__m128i*>(szMot), vMot);
+    const uint64_t nBas = uint64_t(_mm_cvtsi128_si64(vMot));
+    const uint64_t nHaut = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(vMot, vMot)));
+    q += nMot;
+    int bAvecParametre = 0;
+    int64_t nParametre = 0;
+    c = *q++;
+    if (c == '-' || bEstChiffre(c)) {
+        bAvecParametre = 1;
+        const bool bNegatif = c == '-';
+        int nCaracteres = 1;
+        nParametre = bNegatif ? 0 : c - '0';
+        for (;;) {
+            c = *q++;
+            if (!bEstChiffre(c)) break;
+            if (nCaracteres == 12) return 0;
+            nCaracteres++;
+            nParametre = nParametre * 10 + (c - '0');
+        }
+        if (bNegatif) nParametre = -nParametre;
+        if (nParametre > INT32_MAX) nParametre = INT32_MAX;
+        if (nParametre < INT32_MIN) nParametre = INT32_MIN;
+    }
+    if (c != ' ') q--;
+    m_pbyCourant = const_cast<BYTE*>(q);
+    return bAppliqueMot(szMot, nMot, nBas, nHaut, nParametre, bAvecParametre);
+#else
+    return bMotControleComplet(c);
+#endif
+}
+
+int CLecteurRTF::bMotControleComplet(BYTE c) {
     // Room for a word of 32 letters and the eight bytes copied past it, or the sixteen zeros
     // written past it for its keys.
     char szMot[49];
@@ -655,6 +714,28 @@ void CLecteurRTF::vDestination(BYTE c) {
         break;
     }
     if (c == '"' && m_stCopie.nChamp == kChampInstructionRTF && m_nGuillemets == 2) vHyperlien();
+    // The bytes after it that the text only takes (a name, a field instruction) join it at once,
+    // up to the next token, quote or NUL.
+    if (nDest != kDestinationCouleursRTF && nDest != kDestinationPolicesRTF && nDest != kDestinationHexaRTF &&
+        !m_bEchecMemoire)
+        vAjouteTexteSimple();
+}
+
+void CLecteurRTF::vAjouteTexteSimple() {
+    const BYTE* const pDebut = m_pbyCourant;
+    const BYTE* q = pDebut;
+    while (q != m_pbyFin && kClasses.t[*q] != 1 && *q != '"' && *q != 0) q++;
+    const int64_t n = q - pDebut;
+    if (n == 0) return;
+    if (!m_clTexte.bReserve(m_clTexte.nLongueur() + n + 1)) {
+        m_bEchecMemoire = true;
+        return;
+    }
+    // Each byte one unit, taken as signed, as vAjouteTexte does.
+    char16_t* w = m_clTexte.pEcriture() + m_clTexte.nLongueur();
+    for (int64_t i = 0; i < n; i++) w[i] = char16_t(int16_t(int8_t(pDebut[i])));
+    m_clTexte.vFixeLongueur(m_clTexte.nLongueur() + n);
+    m_pbyCourant = const_cast<BYTE*>(q);
 }
 
 void CLecteurRTF::vAjouteTexte(BYTE c) {
@@ -668,8 +749,12 @@ void CLecteurRTF::vAjouteTexte(BYTE c) {
 
 void CLecteurRTF::vFinHexa() {
     const char16_t* p = m_clTexte.pDonnees();
-    int h1 = nValeurHexa(p[0] & 0xFF);
-    int h2 = nValeurHexa(p[1] & 0xFF);
+    vFinHexaOctets(BYTE(p[0] & 0xFF), BYTE(p[1] & 0xFF));
+}
+
+void CLecteurRTF::vFinHexaOctets(BYTE c1, BYTE c2) {
+    int h1 = nValeurHexa(c1);
+    int h2 = nValeurHexa(c2);
     // Two characters that are not both digits give no character.
     if (h1 >= 0 && h2 >= 0) {
         const char b = char(h1 * 16 + h2);

@@ -156,6 +156,8 @@ private:
     // The steps of bAnalyse; 0 fails the read.
     [[gnu::always_inline]] inline int bSequenceControle(bool& bGardeTexte);
     [[gnu::always_inline]] inline int bMotControle(BYTE c);
+    // Any word, also near the buffer's end or of sixteen letters or more.
+    [[gnu::noinline]] int bMotControleComplet(BYTE c);
     // A word read whole: \bin, or the consumers.
     [[gnu::always_inline]] inline int bAppliqueMot(const char* szMot, int nMot, uint64_t nBas, uint64_t nHaut,
                                                      int64_t nParametre, int bAvecParametre);
@@ -166,6 +168,11 @@ private:
     int bCaractereTous(BYTE c);
     void vVideTexte();
     void vFinHexa();
+    // The byte of two digits (none unless both are digits), then the group back to normal text.
+    void vFinHexaOctets(BYTE c1, BYTE c2);
+    // After a byte of a collected text that needs no event of its own: the bytes after it
+    // that need none either.
+    void vAjouteTexteSimple();
     void vHyperlien();
     void vImageHexa(BYTE c);
     int bBinaire(int64_t nOctets);

@@ -5,9 +5,11 @@
 #endif
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "foundation/texte.h"
 #include "platform/win/codepage.h"
@@ -69,6 +71,57 @@ bool bMemesOctetsFace(const char16_t* a, const char16_t* b) {
     return (nDiffere | (x ^ y)) == 0;
 }
 
+// The n bytes at a and at b are the same (n a multiple of 8, at least 16), sixteen at a time.
+template <size_t N> bool bMemesOctets(const void* a, const void* b) {
+    static_assert(N % 8 == 0 && N >= 16);
+    const auto* pa = static_cast<const char*>(a);
+    const auto* pb = static_cast<const char*>(b);
+#if defined(__SSE2__)
+    const auto vBloc = [pa, pb](size_t i) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i)));
+    };
+    // Unrolled: the blocks are few and this is asked before characters.
+    __m128i vDiffere = [&]<size_t... k>(std::index_sequence<k...>) {
+        return (_mm_setzero_si128() | ... | vBloc(16 * k));
+    }(std::make_index_sequence<N / 16>{});
+    if constexpr (N % 16 != 0)
+        vDiffere = _mm_or_si128(vDiffere, _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa + N - 8)),
+                                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb + N - 8))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(vDiffere, _mm_setzero_si128())) == 0xFFFF;
+#else
+    return std::memcmp(pa, pb, N) == 0;
+#endif
+}
+
+// The fields bEmisAJour compares, emitted then current: two blocks of the same layout.
+constexpr size_t kOctetsEtatEmis = offsetof(stETATCARACTEREHTML, nClasseTaille) - offsetof(stETATCARACTEREHTML, nClasseTailleEmise);
+static_assert(kOctetsEtatEmis == 13 * sizeof(LONG) + sizeof(char16_t) * kTailleNomPoliceHTML);
+#define QX_MEME_PLACE(emis, courant)                                                                        \
+    static_assert(offsetof(stETATCARACTEREHTML, courant) - offsetof(stETATCARACTEREHTML, emis) == kOctetsEtatEmis && \
+                  offsetof(stETATCARACTEREHTML, emis) - offsetof(stETATCARACTEREHTML, nClasseTailleEmise) < kOctetsEtatEmis)
+QX_MEME_PLACE(nClasseTailleEmise, nClasseTaille);
+QX_MEME_PLACE(nDemiPointsEmis, nDemiPoints);
+QX_MEME_PLACE(clrTexteEmis, clrTexte);
+QX_MEME_PLACE(clrFondEmis, clrFond);
+QX_MEME_PLACE(bSouligneEmis, bSouligne);
+QX_MEME_PLACE(bItaliqueEmis, bItalique);
+QX_MEME_PLACE(bGrasEmis, bGras);
+QX_MEME_PLACE(bBarreEmis, bBarre);
+QX_MEME_PLACE(nPositionEmise, nPosition);
+QX_MEME_PLACE(nInterligneEmis, nInterligne);
+QX_MEME_PLACE(nEspaceAvantEmis, nEspaceAvant);
+QX_MEME_PLACE(bInterligneMultipleEmis, bInterligneMultiple);
+QX_MEME_PLACE(nEspaceApresEmis, nEspaceApres);
+QX_MEME_PLACE(szFaceEmise, szFace);
+#undef QX_MEME_PLACE
+
+// Eight bytes as one word: the high bit of each zero byte set, and maybe of bytes above the
+// first zero one (the lowest set bit is always the first zero byte).
+constexpr uint64_t kUns = 0x0101010101010101ull;
+constexpr uint64_t kHauts = 0x8080808080808080ull;
+inline uint64_t nOctetsNuls(uint64_t x) { return (x - kUns) & ~x & kHauts; }
+
 std::atomic<bool> gbRaccourciEtat{true};
 std::atomic<bool> gbTexteParRun{true};
 std::atomic<bool> gbMemoFormats{true};
@@ -122,8 +175,7 @@ CParseurRtfVisteur::~CParseurRtfVisteur() {
 
 // ---- Text
 
-const int32_t* CParseurRtfVisteur::pUnitesPage(int nCodePage) {
-    if (nCodePage == m_nPageUnites) return m_tabUnitesPage;
+const int32_t* CParseurRtfVisteur::pUnitesNouvellePage(int nCodePage) {
     m_nPageUnites = nCodePage;
     for (int32_t& n : m_tabUnitesPage) n = -1;
     // Pages without shift states only; each is checked on the bytes themselves.
@@ -165,10 +217,12 @@ void CParseurRtfVisteur::vDecodeOctets() {
         char16_t* q = m_sTexte.data() + nAvant;
         size_t k = 0;
         bool bConnus = true;
-        while (k < nOctets) {
+        // The page gives every ASCII byte its own unit.
+        const bool bAscii = pUnites[BYTE('a')] == 'a';
+        while (k < nOctets && bConnus) {
 #if defined(__SSE2__)
-            // Sixteen ASCII bytes without a NUL widened at once.
-            if (pUnites[BYTE('a')] == 'a') {
+            if (bAscii && k + 8 <= nOctets) {
+                // Sixteen ASCII bytes without a NUL widened at once, then eight.
                 for (; k + 16 <= nOctets; k += 16) {
                     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
                     if (_mm_movemask_epi8(_mm_or_si128(v, _mm_cmpeq_epi8(v, _mm_setzero_si128()))) != 0) break;
@@ -176,17 +230,31 @@ void CParseurRtfVisteur::vDecodeOctets() {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
                     q += 16;
                 }
+                if (k + 8 <= nOctets) {
+                    uint64_t x;
+                    std::memcpy(&x, p + k, 8);
+                    if ((x & kHauts) == 0 && nOctetsNuls(x) == 0) {
+                        const __m128i v = _mm_cvtsi64_si128(int64_t(x));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+                        q += 8;
+                        k += 8;
+                        continue;
+                    }
+                }
                 if (k >= nOctets) break;
             }
 #endif
-            const int32_t n = pUnites[BYTE(p[k])];
-            if (n < 0) {
-                bConnus = false;
-                break;
-            }
-            *q = char16_t(n);
-            q += n != 0;
-            k++;
+            // Byte by byte: the last ones, or up to where eight may be taken at once again.
+            do {
+                const int32_t n = pUnites[BYTE(p[k])];
+                if (n < 0) {
+                    bConnus = false;
+                    break;
+                }
+                *q = char16_t(n);
+                q += n != 0;
+                k++;
+            } while (k < nOctets && !(bAscii && k + 8 <= nOctets));
         }
         if (bConnus) {
             m_sTexte.resize(size_t(q - m_sTexte.data()));
@@ -264,6 +332,10 @@ int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEt
         // bytes with the run after it (below) at once.
         if (!bArret(BYTE(p[i])) && m_nSautUnicode <= 0 && !bDansTablePolices() && bAvantCaractereVide()) {
             m_bEtatAVerifier = false;
+        } else if ((p[i] == '\r' || p[i] == '\n') && !bDansTablePolices()) {
+            // A line end of the body: bCaractere takes it and does nothing, the mode stays.
+            i++;
+            if (m_nSautUnicode > 0 || !bAvantCaractereVide()) continue;
         } else {
             // One byte as the reader would hand it.
             const char c = p[i++];
@@ -289,6 +361,18 @@ int CParseurRtfVisteur::nTexte(const char* p, int n, const stETATGROUPERTF& stEt
             j += 16;
         }
 #endif
+        // Then eight at a time: the lowest byte a test flags is the first stop.
+        while (j + 8 <= n) {
+            uint64_t x;
+            std::memcpy(&x, p + j, 8);
+            const uint64_t nArrets = nOctetsNuls(x ^ (kUns * '\r')) | nOctetsNuls(x ^ (kUns * '\n')) |
+                                     nOctetsNuls(x ^ (kUns * 0xA1)) | nOctetsNuls(x ^ (kUns * '"'));
+            if (nArrets != 0) {
+                j += __builtin_ctzll(nArrets) / 8;
+                break;
+            }
+            j += 8;
+        }
         while (j < n && !bArret(BYTE(p[j]))) j++;
         if (j > i) {
             m_sOctets.append(p + i, size_t(j - i));
@@ -317,6 +401,9 @@ void CParseurRtfVisteur::vFinDocument() {
 }
 
 int CParseurRtfVisteur::bSymboleControle(char c) {
+    // \' only sends the group's next two bytes to the reader's hexadecimal destination: the
+    // character state is as it was last found, and the byte they make is often one of the run.
+    if (c == '\'' && gbRaccourciEtat.load(std::memory_order_relaxed)) return nSymboleLecteur(c);
     CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (const int n = nSymboleLecteur(c); n != -1) return n;
     switch (c) {
@@ -363,12 +450,9 @@ bool CParseurRtfVisteur::bFormatChange() const {
 
 bool CParseurRtfVisteur::bEmisAJour() const {
     const stETATCARACTEREHTML& e = m_stCar;
-    return e.nDemiPoints == e.nDemiPointsEmis && e.clrTexte == e.clrTexteEmis && e.clrFond == e.clrFondEmis &&
-           e.bSouligne == e.bSouligneEmis && e.bItalique == e.bItaliqueEmis && e.bGras == e.bGrasEmis &&
-           e.bBarre == e.bBarreEmis && e.nPosition == e.nPositionEmise && e.nInterligne == e.nInterligneEmis &&
-           e.bInterligneMultiple == e.bInterligneMultipleEmis && e.nEspaceAvant == e.nEspaceAvantEmis &&
-           e.nEspaceApres == e.nEspaceApresEmis && e.nClasseTaille == e.nClasseTailleEmise &&
-           e.bLien == e.bLienEmis && e.nCharset == e.nCharsetEmis && bMemesOctetsFace(e.szFace, e.szFaceEmise);
+    // The size class, size, colours, styles, spacing and face: one block each side.
+    return bMemesOctets<kOctetsEtatEmis>(&e.nClasseTailleEmise, &e.nClasseTaille) && e.bLien == e.bLienEmis &&
+           e.nCharset == e.nCharsetEmis;
 }
 
 bool CParseurRtfVisteur::bAvantCaractereVide() const {
@@ -463,18 +547,24 @@ void CParseurRtfVisteur::vAppliqueFormat(CElemLogiqueRTF_Texte* p) {
             return;
         }
     }
+    // The slot by the key's fields and the face's first letters (the whole key is compared).
     uint64_t nHache = 0;
-    for (size_t i = 0; i < sizeof(stCle); i += 8) {
+    for (size_t i = 0; i < 88; i += 8) {
         uint64_t x;
         std::memcpy(&x, reinterpret_cast<const char*>(&stCle) + i, 8);
         nHache = (nHache ^ x) * 0x9E3779B97F4A7C15ull;
     }
-    stMEMOFORMATS& m = m_tabMemoFormats[nHache >> (64 - kBitsMemoFormats)];
-    if (m.bPlein && std::memcmp(&m.stCle, &stCle, sizeof(stCle)) == 0) {
-        p->vSetFormats(m.clFormats);
-        return;
-    }
+    // Two slots a key: runs alternating between two keys of one slot keep both.
+    const size_t nCase = size_t(nHache >> (64 - kBitsMemoFormats));
+    stMEMOFORMATS& m = m_tabMemoFormats[nCase];
+    stMEMOFORMATS& mAutre = m_tabMemoFormats[nCase ^ 1];
+    for (const stMEMOFORMATS* pm : {&m, &mAutre})
+        if (pm->bPlein && bMemesOctets<sizeof(stCle)>(&pm->stCle, &stCle)) {
+            p->vSetFormats(pm->clFormats);
+            return;
+        }
     vAppliqueFormatComplet(p);
+    if (m.bPlein) mAutre = std::move(m);
     m.stCle = stCle;
     m.clFormats = p->clGetFormats();
     m.bPlein = true;
@@ -545,7 +635,8 @@ void CParseurRtfVisteur::vCreeElementTexte() {
         m_sTexte.clear();
         return;
     }
-    p->vSetTexteN(m_sTexte.data(), int(m_sTexte.size() > 0x3FFFFFFF ? 0x3FFFFFFF : m_sTexte.size()));
+    p->vSetTexteN(m_sTexte.data(), int(m_sTexte.size() > 0x3FFFFFFF ? 0x3FFFFFFF : m_sTexte.size()),
+                  m_pDocument->pGetArene());
     m_sTexte.clear();
     vAppliqueFormat(p);
     if (vAjouteElement(p)) vOnElementAjoute(p);
@@ -726,17 +817,33 @@ int CParseurRtfVisteur::bTexteDestination(int nDestination, const char16_t* pszT
     CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (nDestination != kDestinationSignetDebutRTF && nDestination != kDestinationSignetFinRTF) return 1;
     vCreeElementTexte();
-    // The reader collects the name's bytes as sign-extended units.
+    int nCodePage = nCodePageCourant();
+    if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
+    const int bDebut = nDestination == kDestinationSignetDebutRTF ? 1 : 0;
+    // A short name in the page the text's bytes were last decoded in, each byte a unit of its
+    // own there: its units at once. (The reader collects the bytes as sign-extended units.)
+    if (nCodePage == m_nPageUnites && gbTexteParRun.load(std::memory_order_relaxed)) {
+        char16_t szNom[64];
+        int n = 0;
+        bool bConnus = true;
+        for (const char16_t* q = pszTexte != nullptr ? pszTexte : u""; *q != 0 && bConnus; q++) {
+            const int32_t nUnite = m_tabUnitesPage[*q & 0xFF];
+            bConnus = n < 63 && nUnite > 0;
+            if (bConnus) szNom[n++] = char16_t(nUnite);
+        }
+        if (bConnus) {
+            szNom[n] = 0;
+            vAjouteElement(new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Bookmark(m_pDocument, bDebut, szNom));
+            return 1;
+        }
+    }
     std::string sOctets;
     if (pszTexte != nullptr)
         for (; *pszTexte != 0; pszTexte++) sOctets += char(*pszTexte & 0xFF);
-    int nCodePage = nCodePageCourant();
-    if (nCodePage == int(CP_SYMBOL)) nCodePage = 1252;
     const std::u16string sNom = sDecodeOctetsRTF(nCodePage, sOctets);
     CTString clNom;
     clNom.vCopieN(sNom.data(), int(sNom.size()));
-    vAjouteElement(new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Bookmark(
-        m_pDocument, nDestination == kDestinationSignetDebutRTF ? 1 : 0, clNom.pszGet()));
+    vAjouteElement(new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_Bookmark(m_pDocument, bDebut, clNom.pszGet()));
     return 1;
 }
 

@@ -114,14 +114,18 @@ protected:
     void vDecodeOctets();
     // The units the code page gives each byte whatever surrounds it (-1: not known so, the
     // bytes go through the code page), made once per code page met.
-    const int32_t* pUnitesPage(int nCodePage);
+    const int32_t* pUnitesPage(int nCodePage) {
+        return nCodePage == m_nPageUnites ? m_tabUnitesPage : pUnitesNouvellePage(nCodePage);
+    }
+    // pUnitesPage for a page other than the last one.
+    const int32_t* pUnitesNouvellePage(int nCodePage);
     void vAjouteUnite(char16_t c);
     void vAppliqueFormat(CElemLogiqueRTF_Texte* pElement);
     bool bFormatChange() const;
     // Every field the copy to the emitted state writes already holds the current value.
-    bool bEmisAJour() const;
+    [[gnu::always_inline]] inline bool bEmisAJour() const;
     // vAvantCaractere would do nothing but find the run in force.
-    bool bAvantCaractereVide() const;
+    [[gnu::always_inline]] inline bool bAvantCaractereVide() const;
     void vTermineImage();
     // The element to the open row's (or else the last row's) current cell; false without a row.
     bool bAjouteCellule(CElemLogiqueRTF* pElement);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -139,6 +140,79 @@ TEST(AreneRTF, ElementsSurviventAuDocument) {
     EXPECT_GT(pLigne->pGetTable()->pGetCellule(1)->m_tabContenu.nGetNombre(), 0);
     pTexte->dwRelease();
     pLigne->dwRelease();
+}
+
+// A run's text does what CTString does, operation for operation, placed in an arena or on
+// the heap, its own text included as a source; the texts outlive their arena.
+TEST(AreneRTF, TexteElementCommeCTString) {
+    std::mt19937 clAlea(11);
+    const std::u16string tabSources[] = {u"", u"a", u"Produit 12", u"\n", std::u16string(900, u'x'),
+                                         std::u16string(3000, u'y')};
+    std::vector<CTexteElementRTF> tabTextes(2);
+    std::vector<CTString> tabAttendus(2);
+    {
+        CAreneRTF clArene;
+        for (int nPas = 0; nPas < 4000; nPas++) {
+            const size_t k = clAlea() % 2;
+            CTexteElementRTF& t = tabTextes[k];
+            CTString& s = tabAttendus[k];
+            const std::u16string& sSource = tabSources[clAlea() % std::size(tabSources)];
+            const int nLong = s.nLongueur();
+            const int i = int(clAlea() % unsigned(nLong + 3)) - 1;
+            switch (clAlea() % 9) {
+            case 0:
+                t.vAffecte(sSource.c_str());
+                s.vAffecte(sSource.c_str());
+                break;
+            case 1: {
+                const int n = std::min(i, int(sSource.size()));
+                t.vCopieN(sSource.data(), n, (clAlea() & 1) != 0 ? &clArene : nullptr);
+                s.vCopieN(sSource.data(), n);
+                break;
+            }
+            case 2: {
+                // A tail of its own text, asked for more units than it holds.
+                if (nLong == 0) break;
+                const int d = std::clamp(i, 0, nLong);
+                t.vCopieN(t.pszGet() + d, nLong + 5 - d, &clArene);
+                s.vCopieN(s.pszGet() + d, nLong + 5 - d);
+                break;
+            }
+            case 3: {
+                const auto c = char16_t(clAlea() % 3);
+                t.vAffecteCaractere(c);
+                s.vAffecteCaractere(c);
+                break;
+            }
+            case 4:
+                t.vTronque(i);
+                s.vTronque(i);
+                break;
+            case 5:
+                t.vSupprimeDebut(i);
+                s.vSupprimeDebut(i);
+                break;
+            case 6:
+                t.vReserve(i);
+                s.vReserve(i);
+                break;
+            case 7:
+                t = tabTextes[1 - k];
+                s = tabAttendus[1 - k];
+                break;
+            default:
+                t.vVide();
+                s.vVide();
+                break;
+            }
+            ASSERT_EQ(std::u16string(t.pszGet()), std::u16string(s.pszGet())) << "step " << nPas;
+            ASSERT_EQ(t.nLongueur(), s.nLongueur());
+            ASSERT_EQ(t.bVide(), s.bVide());
+            ASSERT_TRUE(t.bEgal(s.pszGet()));
+            ASSERT_EQ(t.bEgal(u"a"), s.bEgal(u"a"));
+        }
+    }
+    EXPECT_EQ(std::u16string(tabTextes[0].pszGet()), std::u16string(tabAttendus[0].pszGet()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "foundation/texte.h"
@@ -415,6 +416,30 @@ TEST(DocumentRTF, TexteBrut) {
     CXYString<char16_t> s;
     clDoc.vGetTexteBrut(&s);
     EXPECT_EQ(std::u16string(s.psz()), u"x\t\t\r\ny");
+}
+
+// A run's text is its first n units up to a NUL among them, wherever the NUL lies (the search
+// goes eight units at a time), on the heap and in the model's arena.
+TEST(DocumentRTF, TexteJusquAuPremierNul) {
+    CDocumentRTF clDoc;
+    for (int n = 0; n <= 40; n++)
+        for (int nNul = -1; nNul <= n; nNul++) {
+            std::u16string s;
+            for (int i = 0; i < n + 8; i++) s += char16_t(u'a' + i % 26);
+            if (nNul >= 0) s[size_t(nNul)] = 0;
+            const std::u16string sAttendu = s.substr(0, size_t(nNul >= 0 && nNul < n ? nNul : n));
+            for (CAreneRTF* pArene : {static_cast<CAreneRTF*>(nullptr), clDoc.pGetArene()}) {
+                auto* p = new (pArene, std::nothrow) CElemLogiqueRTF_Texte(&clDoc);
+                ASSERT_NE(p, nullptr);
+                if (pArene == nullptr)
+                    p->vSetTexteN(s.data(), n);
+                else
+                    p->vSetTexteN(s.data(), n, pArene);
+                EXPECT_EQ(std::u16string(p->sTexte().pszGet()), sAttendu) << n << " " << nNul;
+                EXPECT_EQ(p->nGetNbCaract(0, -1), int(sAttendu.size()));
+                p->dwRelease();
+            }
+        }
 }
 
 std::string sOctets(const CSimpleBuffer& cl) {

@@ -544,18 +544,27 @@ namespace {
 // may end a word (read eight letters at a time in place, one at a time in blocks of a byte).
 TEST(LecteurRTF, WordsReadAlikeInPlaceAndByteByByte) {
     static const char* const tabSuites[] = {" ", "12 x", "-5x", "x", "Z", "@", "[", "`", "{", "}", "\\", "\xC1", "\xE1",
-                                            "\r\n", "0", "a", "\x7B", "\x40"};
+                                            "\r\n", "0", "a", "\x7B", "\x40", "123456789012 x", "-123456789012",
+                                            "1234567890123 ", "2147483648 ", "-2147483649", "--1", "-"};
     std::string sDoc = "{\\rtf1 ";
     for (int nLongueur = 1; nLongueur <= 34; nLongueur++)
         for (const char* pszSuite : tabSuites) {
             std::string sMot;
             for (int i = 0; i < nLongueur; i++) sMot += char((i % 2 == 0 ? 'a' : 'A') + (i * 7 + nLongueur) % 26);
-            // Each case alone too, so that an over-long word fails its own read.
-            const std::string sCas = "{\\rtf1 \\" + sMot + pszSuite + " t}";
-            const std::string sDirect = sLit(sCas, true);
-            for (int nBloc : {1, 7}) EXPECT_EQ(sLit(sCas, true, false, nBloc), sDirect) << sCas << " blocks of " << nBloc;
+            // Each case alone too, so that an over-long word fails its own read; and followed by
+            // enough text for the longest word to lie in the buffer after it.
+            for (const char* pszFin : {" t}", " t                                                 }"}) {
+                const std::string sCas = "{\\rtf1 \\" + sMot + pszSuite + pszFin;
+                const std::string sDirect = sLit(sCas, true);
+                for (int nBloc : {1, 7})
+                    EXPECT_EQ(sLit(sCas, true, false, nBloc), sDirect) << sCas << " blocks of " << nBloc;
+            }
             const bool bLettre = std::isalpha(static_cast<unsigned char>(pszSuite[0])) != 0;
-            if (nLongueur + (bLettre ? 1 : 0) <= 32 && pszSuite[0] != '{' && pszSuite[0] != '}' && pszSuite[0] != '\\')
+            // Thirteen characters of parameter, the sign included, fail the read.
+            const bool bTropDeChiffres =
+                std::strcmp(pszSuite, "1234567890123 ") == 0 || std::strcmp(pszSuite, "-123456789012") == 0;
+            if (nLongueur + (bLettre ? 1 : 0) <= 32 && pszSuite[0] != '{' && pszSuite[0] != '}' && pszSuite[0] != '\\' &&
+                !bTropDeChiffres)
                 sDoc += "\\" + sMot + pszSuite;
         }
     sDoc += "}";
@@ -598,6 +607,45 @@ namespace {
 
 // Runs of text of every length around the sixteen bytes the reader looks at together, ended by
 // each token and by the end of the stream, read alike in place and byte by byte.
+// The piloted journal with the group state each byte of text finds (just opened, mode,
+// destination), as a consumer that writes groups sees it.
+std::string sLitEtats(const std::string& s, int nBloc) {
+    struct CEnregistreurEtats : CEnregistreurRTF {
+        int bCaractere(char c) override {
+            if (pEtat != nullptr)
+                tabJournal.push_back("g" + std::to_string(pEtat->bGroupeOuvert) + "m" + std::to_string(pEtat->nMode) + "d" +
+                                     std::to_string(pEtat->nDestination));
+            return CEnregistreurRTF::bCaractere(c);
+        }
+    } clEnr;
+    clEnr.bPilote = true;
+    const int bOk = bLitAvec(s, &clEnr, nullptr, nBloc);
+    return (bOk ? "" : "ECHEC ") + clEnr.sJournal();
+}
+
+// Random RTF-ish tokens (escapes, collected names and fields with quotes, tables of fonts and
+// colours): the same events in place, where the reader takes its shortcuts, as byte by byte.
+TEST(LecteurRTF, RandomTokensReadAlikeInPlaceAndByteByByte) {
+    std::mt19937 alea(2718);
+    const char* tabMorceaux[] = {"{",        "}",      "\\",          "\\'",         "\\'e9",        "\\'4",
+                                 "\\'zz",     "\\*",     "\\bkmkstart ", "\\bkmkend ", "\\field",     "\\fldinst ",
+                                 "\\fldrslt ", "{HYPERLINK \"", "\"",    ";",          "0a",         "e9",
+                                 "Fg",       " ",      "\r\n",        "x y",        "\\fonttbl ",   "\\f0 ",
+                                 "\\colortbl ", "\\red255", "\\b",         "" /* a NUL */, "\\pict ", "ab"};
+    for (int n = 0; n < 2000; n++) {
+        std::string s = "{\\rtf1 ";
+        const int nMorceaux = int(alea() % 60);
+        for (int i = 0; i < nMorceaux; i++) {
+            const char* psz = tabMorceaux[alea() % std::size(tabMorceaux)];
+            s += psz[0] != 0 ? std::string(psz) : std::string(1, '\0');
+        }
+        // Enough text after them for the reader's shortcuts to find their bytes in place.
+        s += std::string(size_t(alea() % 2) * 60, 'z') + "}";
+        const std::string sDirect = sLitEtats(s, 0);
+        for (int nBloc : {1, 5}) EXPECT_EQ(sLitEtats(s, nBloc), sDirect) << "document " << n << " blocks of " << nBloc;
+    }
+}
+
 TEST(LecteurRTF, TextRunsEndAlikeInPlaceAndByteByByte) {
     for (int nLongueur = 0; nLongueur <= 40; nLongueur++)
         for (const char* pszFin : {"\\par ", "{x}", "}", "\\'e9", ""}) {

@@ -199,6 +199,39 @@ TEST(ModeleRTF, SignetsEtSautsDePage) {
     EXPECT_EQ(std::u16string(clDoc.pElement(1)->pGetBookmark()->psGetNom()->psz()), u"nom");
 }
 
+// A bookmark's name is decoded in the page of the text around it, through the units the page
+// gives each byte, or through the page itself: both give the same names.
+TEST(ModeleRTF, NomsDeSignets) {
+    struct stCAS {
+        const char* pszTete; // fonts and the text before the name
+        const char* pszNom;
+        std::u16string sAttendu;
+    };
+    const std::string sLong(70, 'n');
+    const stCAS tabCas[] = {
+        {"\\ansi x", "nom", u"nom"},
+        {"\\ansi x", "caf\\'e9", u"caf\u00e9"},
+        {"\\ansi", "caf\\'e9", u"caf\u00e9"}, // no text decoded yet
+        {"\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 x", "\\'e0\\'e9", u"\u0430\u0439"},
+        {"{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 x", "a\\'82\\'a0", u"a\u3042"},
+        {"{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\f0 x", "caf\\'e9", u"caf\u00e9"},
+        {"\\ansi x", sLong.c_str(), std::u16string(70, u'n')},
+        {"\\ansi x", "", u""},
+    };
+    for (const stCAS& c : tabCas)
+        for (bool bRuns : {true, false}) {
+            CParseurRtfVisteur::vActiveTexteParRun(bRuns);
+            CDocumentRTF clDoc;
+            const int bLu = nConstruit(clDoc, std::string("{\\rtf1") + c.pszTete + "{\\*\\bkmkstart " + c.pszNom + "}y}");
+            CParseurRtfVisteur::vActiveTexteParRun(true);
+            ASSERT_EQ(bLu, 1) << c.pszNom;
+            const CElemLogiqueRTF_Bookmark* pSignet = nullptr;
+            for (int i = 0; i < clDoc.nGetNombre() && pSignet == nullptr; i++) pSignet = clDoc.pElement(i)->pGetBookmark();
+            ASSERT_NE(pSignet, nullptr) << c.pszNom;
+            EXPECT_EQ(std::u16string(pSignet->psGetNom()->psz()), c.sAttendu) << c.pszTete << " " << c.pszNom << " " << bRuns;
+        }
+}
+
 // Text of an in-table paragraph that no row holds stays in the document.
 TEST(ModeleRTF, TexteEnTableauSansLigne) {
     CDocumentRTF clDoc;
