@@ -140,8 +140,12 @@ public:
     static_assert(sizeof(stJETON) == 16);
     // Next token, its text into *pJeton (the other tokens hold no text the grammar reads),
     // line ends counted.
-    int nJetonSuivant(stJETON* pJeton, eROLE nRole) {
-        const int nJeton = nJetonRapide();
+    __attribute__((always_inline)) int nJetonSuivant(stJETON* pJeton, eROLE nRole) {
+        // Each role's tokens come, but for a page's odd places, in one scanner state.
+        const int nJeton = nRole == ROLE_CONTENU  ? nJetonEtat<SC_CONTENU>()
+                           : nRole == ROLE_BALISE ? nJetonEtat<SC_NOM>()
+                           : nRole == ROLE_VALEUR ? nJetonEtat<SC_VALEUR>()
+                                                  : nJetonEtat<SC_ATTRIBUTS>();
         if (nJeton == TOK_TEXT || nJeton == TOK_TEXT_ENTRE_GUILLEMETS || nJeton == TOK_COMMENTAIRES)
             vTexteJeton(nJeton, nRole, pJeton);
         return nJeton;
