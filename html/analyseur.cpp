@@ -294,6 +294,7 @@ namespace {
 
 constexpr size_t kMaxPartage[] = {256, 32, 32, 256}; // by role: content, tag, attribute, value
 static_assert(kMaxPartage[0] < 0xFFFF && kMaxPartage[3] < 0xFFFF); // a shared token's length + 1 fits a place's nCle
+static_assert(kMaxPartage[1] >= 16 && kMaxPartage[2] >= 16); // every role shares the tokens of up to 16 bytes
 
 } // namespace
 
@@ -333,6 +334,21 @@ __attribute__((noinline)) void CAnalyseurHTML::vJetonLong(size_t nPlace, eROLE n
     vRemplitCase(nPlace, nRole, pJeton);
 }
 
+__attribute__((noinline)) void CAnalyseurHTML::vTexteJetonLong(eROLE nRole, stJETON* pJeton) {
+    const size_t n = YYLeng();
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
+    if (n < m_anLimitePartage[nRole]) {
+        uint64_t a, b;
+        vCleJeton(pby, n, &a, &b);
+        const size_t nPlace = nHache(a, b, pby, n) & m_anMasquesCache[nRole];
+        const stCASE& c = m_atabCaches[nRole][nPlace];
+        // Equal bytes give equal texts: past the first 16, the bytes are compared with the text.
+        if (c.stJeton.nCle == n + 1 && c.anDebut[0] == a && c.anDebut[1] == b) return vJetonLong(nPlace, nRole, pJeton);
+        return vRemplitCase(nPlace, nRole, pJeton);
+    }
+    vTexteSansPartage(pby, n, pJeton);
+}
+
 __attribute__((noinline)) void CAnalyseurHTML::vCommentaireJeton(stJETON* pJeton) {
     const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
     vCompteLignesJeton(pby, YYLeng());
@@ -342,7 +358,8 @@ __attribute__((noinline)) void CAnalyseurHTML::vCommentaireJeton(stJETON* pJeton
 __attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(size_t nPlace, eROLE nRole, stJETON* pJeton) {
     const size_t n = YYLeng();
     const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
-    const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
+    uint64_t a, b;
+    vCleJeton(pby, n, &a, &b);
     const bool bNom = nRole == ROLE_BALISE || nRole == ROLE_ATTRIBUT;
     char16_t* pszCle = pszConvertit(pby, n, bNom ? n + 1 : 0);
     stJETON stForme;
