@@ -153,11 +153,12 @@ public:
     // Next token, its text into *pJeton (the other tokens hold no text the grammar reads),
     // line ends counted.
     __attribute__((always_inline)) int nJetonSuivant(stJETON* pJeton, eROLE nRole) {
-        // Each role's tokens come, but for a page's odd places, in one scanner state.
-        const int nJeton = nRole == ROLE_CONTENU  ? nJetonEtat<SC_CONTENU>()
-                           : nRole == ROLE_BALISE ? nJetonEtat<SC_NOM>()
-                           : nRole == ROLE_VALEUR ? nJetonEtat<SC_VALEUR>()
-                                                  : nJetonEtat<SC_ATTRIBUTS>();
+        // Each role's tokens come, but for a page's odd places, in one scanner state. The
+        // parser reads tokens through pOctetsJeton only, never setting a terminator.
+        const int nJeton = nRole == ROLE_CONTENU  ? nJetonEtat<SC_CONTENU, false>()
+                           : nRole == ROLE_BALISE ? nJetonEtat<SC_NOM, false>()
+                           : nRole == ROLE_VALEUR ? nJetonEtat<SC_VALEUR, false>()
+                                                  : nJetonEtat<SC_ATTRIBUTS, false>();
         if (nJeton == TOK_TEXT || nJeton == TOK_TEXT_ENTRE_GUILLEMETS || nJeton == TOK_COMMENTAIRES) {
             // Line ends can only stand in comments and in content text: a tag's words, values
             // and quoted values never hold one, and the scanner stands in the content state

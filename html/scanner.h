@@ -180,9 +180,10 @@ public:
         }
     }
     // The same for a caller that knows the state the scanner most likely stands in (the
-    // grammar does, from where it reads): only that state's shortcuts are tried.
-    template <eCONDITIONHTML kEtat> __attribute__((always_inline)) int nJetonEtat() {
-        vRestaureJeton();
+    // grammar does, from where it reads): only that state's shortcuts are tried. Without
+    // bGarde, for a caller that never asks for YYText between tokens: no terminator to put back.
+    template <eCONDITIONHTML kEtat, bool bGarde = true> __attribute__((always_inline)) int nJetonEtat() {
+        if constexpr (bGarde) vRestaureJeton();
         if (m_nCondition != kEtat) return yylex();
         size_t i = m_nPos;
         if (i + 1 >= m_nOctets) return yylex();
@@ -218,6 +219,7 @@ public:
             while ((t[p[i]] & CLASSE_SAUT_ATTRIBUTS) && i + 1 < m_nOctets) i++;
             m_nPos = i;
             const unsigned c = p[i];
+            if (c == '"') return nValeurGuillemets();
             if (c == '=' || c == '>') {
                 if (c == '>') m_nCondition = SC_CONTENU;
                 else if (m_nBase + i >= m_nFinRelecture) m_nCondition = SC_VALEUR;
@@ -243,7 +245,11 @@ public:
                 break;
             }
             const unsigned b = p[k];
-            if (b == '"') return yylex();
+            if (b == '"') {
+                // What stands before the quote is dropped.
+                m_nPos = k;
+                return nValeurGuillemets();
+            }
             if (b == '>' || b == '/') {
                 // The value and the tag's end are read again as attributes; a value that
                 // starts with a name character other than '/' is read again as a word first.
@@ -300,14 +306,22 @@ private:
         yyleng = n;
         return nCode;
     }
-    // The end of the word whose first name character is at i, when the block shows it whole
-    // (a byte other than '.' stops the run before the block's end); 0 otherwise.
+    // The end of the word whose first name character is at i (name characters, a '.' only
+    // between two of them), when the block shows it whole; 0 otherwise.
     size_t nFinMotBloc(size_t i) const {
         const auto* p = reinterpret_cast<const unsigned char*>(m_pBloc);
+        const auto& t = gClassesHTML.t;
         size_t j = i + 1;
-        // The block's data ends with a 0, which is no name character: the run stops there.
-        while (gClassesHTML.t[p[j]] & CLASSE_NOM) j++;
-        return j < m_nOctets && p[j] != '.' ? j : 0;
+        for (;;) {
+            // The block's data ends with a 0, which is no name character: the run stops there.
+            while (t[p[j]] & CLASSE_NOM) j++;
+            if (p[j] != '.') break;
+            // The byte after the '.' is still to be read.
+            if (j + 1 >= m_nOctets) return 0;
+            if (!(t[p[j + 1]] & CLASSE_NOM)) break;
+            j += 2;
+        }
+        return j < m_nOctets ? j : 0;
     }
     // A content text from the position (its first byte no '<', '>' or NUL).
     int nTexteContenu();
