@@ -261,7 +261,7 @@ public:
                 }
                 m_nFinRelecture = m_nBase + k;
                 m_nCondition = SC_ATTRIBUTS;
-                if (j == 0) return yylex();
+                if (j == 0) return nJetonEtat<SC_ATTRIBUTS, false>(); // from the value's start
                 return nJetonCourt(i, j - i, TOK_TEXT);
             }
             m_nCondition = SC_ATTRIBUTS;
