@@ -466,6 +466,9 @@ void CAnalyseurHTML::vPrepareCaches(int nOctets) {
 
 // --- tree repair ---
 
+// The steps of placing a node, called once a node each: inline into the one that places it.
+#define QX_EN_LIGNE __attribute__((always_inline)) inline
+
 void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
     if (pNoeud == nullptr) return;
     if (m_tabTableaux.empty()) {
@@ -500,7 +503,7 @@ void CAnalyseurHTML::vInsereTexte(char16_t* pszTexte) {
     vInsereNoeud(new CHtmlTexte(pszTexte));
 }
 
-bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
+QX_EN_LIGNE bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
     CHtmlElement* p = *ppNoeud;
     vAjusteCourant(p);
     CHtmlBaliseOuvrante* pCible = m_pCourant;
@@ -529,7 +532,7 @@ bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
     return bReponse;
 }
 
-void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
+QX_EN_LIGNE void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
     if (m_tabTableaux.empty() || pNoeud->nType() != HTML_OUVRANTE) return;
     const eCODEBALISE nNoeud = nCode(pNoeud);
     if (nNoeud == CODE_TR) {
@@ -561,7 +564,7 @@ void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
     }
 }
 
-bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
+QX_EN_LIGNE bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
     if (m_tabTableaux.empty()) return false;
     int nType = pNoeud->nType();
     if ((nType == HTML_OUVRANTE || nType == HTML_FERMANTE) && bStructure(pNoeud)) return false;
@@ -570,7 +573,7 @@ bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
     return nCode(m_tabStructure.back()) != CODE_TD;
 }
 
-void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
+QX_EN_LIGNE void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
     switch (pNoeud->nType()) {
     case HTML_OUVRANTE: {
         auto* pBalise = static_cast<CHtmlBaliseOuvrante*>(pNoeud);
@@ -586,7 +589,7 @@ void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
     }
 }
 
-void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
+QX_EN_LIGNE void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
     const char16_t* pszNom = pFermante->psGetNom();
     const eCODEBALISE nCodeNom = static_cast<CHtmlBalise*>(pFermante)->nGetCode();
     // Nothing open of that name: the climb would end at the root.
@@ -610,19 +613,19 @@ void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
 
 // --- the open chain ---
 
-void CAnalyseurHTML::vOuvre(CHtmlBaliseOuvrante* pBalise) {
+QX_EN_LIGNE void CAnalyseurHTML::vOuvre(CHtmlBaliseOuvrante* pBalise) {
     vEntoure(pBalise);
     if (bStructure(pBalise)) m_tabStructure.push_back(pBalise);
     m_pCourant = pBalise;
 }
 
-void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) {
+QX_EN_LIGNE void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) {
     if (pBalise->m_nNumeroNom == 0)
         pBalise->m_nNumeroNom = m_clOuverts.nNumero(pBalise->psGetNom(), pBalise->nGetCode(), true);
     m_clOuverts.nCompte(pBalise->m_nNumeroNom)++;
 }
 
-void CAnalyseurHTML::vRemonte() {
+QX_EN_LIGNE void CAnalyseurHTML::vRemonte() {
     CHtmlBaliseOuvrante* pBalise = m_pCourant;
     m_clOuverts.nCompte(pBalise->m_nNumeroNom)--;
     if (!m_tabStructure.empty() && m_tabStructure.back() == pBalise) m_tabStructure.pop_back();
