@@ -12,6 +12,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/types.h"
 
 // Token numbers answered by yylex; '=' (61) is answered as itself, 0 is the end of input.
@@ -235,8 +239,7 @@ public:
             // Up to a byte that ends a value, a '/' only before '>'.
             size_t k = i;
             for (;;) {
-                // The block's data ends with a 0, which ends a value: the run stops there.
-                while (!(t[p[k]] & CLASSE_FIN_VALEUR)) k++;
+                k = nFinValeurBloc(p, k);
                 if (k + 1 >= m_nOctets) return yylex();
                 if (p[k] == '/' && p[k + 1] != '>') {
                     k++;
@@ -322,6 +325,30 @@ private:
             j += 2;
         }
         return j < m_nOctets ? j : 0;
+    }
+    // The first byte from k on that ends a value. The block's data ends with a 0, which
+    // ends a value: the run stops there, and blocks of 16 read from before it stay within
+    // the block's margin.
+    static size_t nFinValeurBloc(const unsigned char* p, size_t k) {
+        const auto& t = gClassesHTML.t;
+        // Most values are a few bytes long: those first one by one.
+        for (size_t n = 0; n < 8; n++, k++)
+            if (t[p[k]] & CLASSE_FIN_VALEUR) return k;
+#if defined(__SSE2__)
+        for (;; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            auto e = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+            const __m128i m = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_or_si128(e(' '), e('\t')), _mm_or_si128(e('\r'), e('\n'))),
+                             _mm_or_si128(_mm_or_si128(e('\\'), e(char(0xA0))), e(0))),
+                _mm_or_si128(_mm_or_si128(e('"'), e('>')), e('/')));
+            if (const unsigned nMasque = unsigned(_mm_movemask_epi8(m)); nMasque != 0)
+                return k + unsigned(__builtin_ctz(nMasque));
+        }
+#else
+        while (!(t[p[k]] & CLASSE_FIN_VALEUR)) k++;
+        return k;
+#endif
     }
     // A content text from the position (its first byte no '<', '>' or NUL).
     int nTexteContenu();
