@@ -500,7 +500,7 @@ void CAnalyseurHTML::vInsereTexte(char16_t* pszTexte) {
             return;
         }
     }
-    vInsereNoeud(new CHtmlTexte(pszTexte));
+    vInsereNoeud(pCreeTexteHTML(pszTexte));
 }
 
 QX_EN_LIGNE bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {

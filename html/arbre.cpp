@@ -753,6 +753,8 @@ CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs) 
     return pCreeBaliseHTML(stNom, bAutre, cPremier, pAttributs);
 }
 
+__attribute__((flatten)) CHtmlTexte* pCreeTexteHTML(char16_t* pszTexte) { return new CHtmlTexte(pszTexte); }
+
 // Made for every tag of a page: the allocation and the constructors inline.
 __attribute__((flatten)) CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPremier,
                                                       CHtmlListeAttributs* pAttributs) {
