@@ -172,8 +172,8 @@ public:
     // Reads through the current buffer's reader; 0 at the end of input.
     virtual LONG LexerInput(char* pDest, LONG nMax);
     // yylex's answer, the tokens most of a page is made of found here without the call: the
-    // one-byte tokens of a tag ('<' before a name, '=', '>'), names, unquoted values that end
-    // on a blank, quoted values and content text, each when it lies whole in the block.
+    // one-byte tokens of a tag ('<' before a name, '=', '>'), names and words, values, quoted
+    // values and content text, each when the block shows it whole; yylex for the rest.
     int nJetonRapide() {
         switch (m_nCondition) {
         case SC_CONTENU: return nJetonEtat<SC_CONTENU>();
