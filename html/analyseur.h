@@ -165,7 +165,12 @@ public:
             // after a text only where the grammar reads content.
             if (nRole == ROLE_CONTENU && nJeton == TOK_TEXT && nCondition() == SC_CONTENU && nLFJeton() != 0)
                 set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + int64_t(nLFJeton()), INT32_MAX)));
-            vTexteJeton(nJeton, nRole, pJeton);
+            switch (nRole) {
+            case ROLE_CONTENU: vTexteJeton<ROLE_CONTENU>(nJeton, pJeton); break;
+            case ROLE_BALISE: vTexteJeton<ROLE_BALISE>(nJeton, pJeton); break;
+            case ROLE_ATTRIBUT: vTexteJeton<ROLE_ATTRIBUT>(nJeton, pJeton); break;
+            default: vTexteJeton<ROLE_VALEUR>(nJeton, pJeton); break;
+            }
         }
         return nJeton;
     }
@@ -202,8 +207,8 @@ private:
     void* pAlloueSegment(size_t nOctets) override;
     void vNouveauBloc();
     void* pAlloueLent(size_t nOctets);
-    // The current token's text, line ends counted.
-    inline void vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton);
+    // The current token's text, one call of its own for each role (its tables at fixed places).
+    template <eROLE nRole> __attribute__((noinline)) void vTexteJeton(int nJeton, stJETON* pJeton);
     void vCompteLignesJeton(const unsigned char* pby, size_t nLongueur);
     void vTexteSansPartage(const unsigned char* pby, size_t n, stJETON* pJeton);
     // The 8 bytes at p, those from nReste on as zeros (the scanner's margin makes the read safe).
@@ -329,7 +334,7 @@ private:
     uint64_t m_nTasStandard = 0;
 };
 
-inline void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
+template <CAnalyseurHTML::eROLE nRole> void CAnalyseurHTML::vTexteJeton(int nJeton, stJETON* pJeton) {
     // Every call is the last thing done, and what needs more registers goes out of line
     // (comments, tokens past 16 bytes): the common path saves none.
     if (nJeton == TOK_COMMENTAIRES) return vCommentaireJeton(pJeton);
