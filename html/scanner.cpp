@@ -378,8 +378,25 @@ int QXRTFFlexLexer::nValeurGuillemets() {
     // As yylex: the quote is dropped and the value read from the byte after it.
     m_nDebut = m_nPos = m_nPos + 1;
     m_nCondition = SC_GUILLEMETS;
-    if (m_nDebut < m_nOctets) return nGuillemets();
-    return yylex();
+    if (m_nDebut >= m_nOctets) return yylex();
+#if defined(__SSE2__)
+    // Most values hold no line end and close within the block: their quote is looked for
+    // alone, 16 bytes at a time (the block's margin takes the last read); nGuillemets
+    // otherwise.
+    const __m128i vGuillemet = _mm_set1_epi8('"');
+    const __m128i vLF = _mm_set1_epi8('\n');
+    for (size_t k = m_nDebut; k < m_nOctets; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pBloc + k));
+        const unsigned nMasque = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vGuillemet), _mm_cmpeq_epi8(v, vLF))));
+        if (nMasque == 0) continue;
+        const size_t i = k + unsigned(__builtin_ctz(nMasque));
+        if (i >= m_nOctets || m_pBloc[i] != '"') break;
+        m_nPos = i + 1;
+        m_nCondition = SC_ATTRIBUTS;
+        return nJeton(TOK_TEXT_ENTRE_GUILLEMETS, i - m_nDebut);
+    }
+#endif
+    return nGuillemets();
 }
 
 int QXRTFFlexLexer::yylex() {

@@ -403,6 +403,15 @@ TEST(HtmlScanner, QuotedValuesMatchRules) {
         ASSERT_EQ(tabJetons(s, 0, true), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 5, true), tabAttendu) << "input: " << s;
     }
+    // A value that runs to the end of what the block holds, read in small chunks after
+    // quotes: the bytes past the block's data are those of earlier chunks, quotes among them.
+    for (size_t n = 0; n < 40; n++) {
+        const std::string s = "<p x=\"" + std::string(40, '"') + "\"><a b=\"" + std::string(n, 'v') + "\" c=\"\n" +
+                              std::string(n, 'w') + "\">";
+        V tabAttendu = CReference(s).tabTout();
+        for (LONG nMorceau = 1; nMorceau <= 8; nMorceau++)
+            ASSERT_EQ(tabJetons(s, nMorceau, true), tabAttendu) << "input: " << s << " chunk " << nMorceau;
+    }
 }
 
 // Tokens far longer than the first buffer, and long runs that a rescanning scanner would
