@@ -294,6 +294,7 @@ namespace {
 
 constexpr size_t kMaxPartage[] = {256, 32, 32, 256}; // by role: content, tag, attribute, value
 static_assert(kMaxPartage[0] < 0xFFFF && kMaxPartage[3] < 0xFFFF); // a shared token's length + 1 fits a place's nCle
+static_assert(kMaxPartage[1] >= 16 && kMaxPartage[2] >= 16); // every role shares the tokens of up to 16 bytes
 
 } // namespace
 
@@ -333,6 +334,21 @@ __attribute__((noinline)) void CAnalyseurHTML::vJetonLong(size_t nPlace, eROLE n
     vRemplitCase(nPlace, nRole, pJeton);
 }
 
+__attribute__((noinline)) void CAnalyseurHTML::vTexteJetonLong(eROLE nRole, stJETON* pJeton) {
+    const size_t n = YYLeng();
+    const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
+    if (n < m_anLimitePartage[nRole]) {
+        uint64_t a, b;
+        vCleJeton(pby, n, &a, &b);
+        const size_t nPlace = nHache(a, b, pby, n) & m_anMasquesCache[nRole];
+        const stCASE& c = m_atabCaches[nRole][nPlace];
+        // Equal bytes give equal texts: past the first 16, the bytes are compared with the text.
+        if (c.stJeton.nCle == n + 1 && c.anDebut[0] == a && c.anDebut[1] == b) return vJetonLong(nPlace, nRole, pJeton);
+        return vRemplitCase(nPlace, nRole, pJeton);
+    }
+    vTexteSansPartage(pby, n, pJeton);
+}
+
 __attribute__((noinline)) void CAnalyseurHTML::vCommentaireJeton(stJETON* pJeton) {
     const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
     vCompteLignesJeton(pby, YYLeng());
@@ -342,7 +358,8 @@ __attribute__((noinline)) void CAnalyseurHTML::vCommentaireJeton(stJETON* pJeton
 __attribute__((noinline)) void CAnalyseurHTML::vRemplitCase(size_t nPlace, eROLE nRole, stJETON* pJeton) {
     const size_t n = YYLeng();
     const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
-    const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
+    uint64_t a, b;
+    vCleJeton(pby, n, &a, &b);
     const bool bNom = nRole == ROLE_BALISE || nRole == ROLE_ATTRIBUT;
     char16_t* pszCle = pszConvertit(pby, n, bNom ? n + 1 : 0);
     stJETON stForme;
@@ -449,6 +466,9 @@ void CAnalyseurHTML::vPrepareCaches(int nOctets) {
 
 // --- tree repair ---
 
+// The steps of placing a node, called once a node each: inline into the one that places it.
+#define QX_EN_LIGNE __attribute__((always_inline)) inline
+
 void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
     if (pNoeud == nullptr) return;
     if (m_tabTableaux.empty()) {
@@ -480,10 +500,10 @@ void CAnalyseurHTML::vInsereTexte(char16_t* pszTexte) {
             return;
         }
     }
-    vInsereNoeud(new CHtmlTexte(pszTexte));
+    vInsereNoeud(pCreeTexteHTML(pszTexte));
 }
 
-bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
+QX_EN_LIGNE bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
     CHtmlElement* p = *ppNoeud;
     vAjusteCourant(p);
     CHtmlBaliseOuvrante* pCible = m_pCourant;
@@ -512,7 +532,7 @@ bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
     return bReponse;
 }
 
-void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
+QX_EN_LIGNE void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
     if (m_tabTableaux.empty() || pNoeud->nType() != HTML_OUVRANTE) return;
     const eCODEBALISE nNoeud = nCode(pNoeud);
     if (nNoeud == CODE_TR) {
@@ -544,7 +564,7 @@ void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
     }
 }
 
-bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
+QX_EN_LIGNE bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
     if (m_tabTableaux.empty()) return false;
     int nType = pNoeud->nType();
     if ((nType == HTML_OUVRANTE || nType == HTML_FERMANTE) && bStructure(pNoeud)) return false;
@@ -553,7 +573,7 @@ bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {
     return nCode(m_tabStructure.back()) != CODE_TD;
 }
 
-void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
+QX_EN_LIGNE void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
     switch (pNoeud->nType()) {
     case HTML_OUVRANTE: {
         auto* pBalise = static_cast<CHtmlBaliseOuvrante*>(pNoeud);
@@ -569,7 +589,7 @@ void CAnalyseurHTML::vPlaceNoeud(CHtmlElement* pNoeud) {
     }
 }
 
-void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
+QX_EN_LIGNE void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
     const char16_t* pszNom = pFermante->psGetNom();
     const eCODEBALISE nCodeNom = static_cast<CHtmlBalise*>(pFermante)->nGetCode();
     // Nothing open of that name: the climb would end at the root.
@@ -593,19 +613,19 @@ void CAnalyseurHTML::vFermeBalise(CHtmlElement* pFermante) {
 
 // --- the open chain ---
 
-void CAnalyseurHTML::vOuvre(CHtmlBaliseOuvrante* pBalise) {
+QX_EN_LIGNE void CAnalyseurHTML::vOuvre(CHtmlBaliseOuvrante* pBalise) {
     vEntoure(pBalise);
     if (bStructure(pBalise)) m_tabStructure.push_back(pBalise);
     m_pCourant = pBalise;
 }
 
-void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) {
+QX_EN_LIGNE void CAnalyseurHTML::vEntoure(CHtmlBaliseOuvrante* pBalise) {
     if (pBalise->m_nNumeroNom == 0)
         pBalise->m_nNumeroNom = m_clOuverts.nNumero(pBalise->psGetNom(), pBalise->nGetCode(), true);
     m_clOuverts.nCompte(pBalise->m_nNumeroNom)++;
 }
 
-void CAnalyseurHTML::vRemonte() {
+QX_EN_LIGNE void CAnalyseurHTML::vRemonte() {
     CHtmlBaliseOuvrante* pBalise = m_pCourant;
     m_clOuverts.nCompte(pBalise->m_nNumeroNom)--;
     if (!m_tabStructure.empty() && m_tabStructure.back() == pBalise) m_tabStructure.pop_back();

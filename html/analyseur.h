@@ -75,6 +75,18 @@ private:
 };
 static_assert(CODE_SPAN < CComptesNomsHTML::kPremierAutre);
 
+// By length up to 16, the masks that keep a token's bytes of its first two 8-byte words.
+struct stMASQUESJETON {
+    uint64_t an[17][2] = {};
+    constexpr stMASQUESJETON() {
+        for (size_t n = 0; n <= 16; n++) {
+            an[n][0] = n >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+            an[n][1] = n <= 8 ? 0 : n >= 16 ? ~uint64_t(0) : (uint64_t(1) << (8 * (n - 8))) - 1;
+        }
+    }
+};
+inline constexpr stMASQUESJETON gMasquesJeton{};
+
 class CAnalyseurHTML : public QXRTFFlexLexer, private ITasHTML {
 public:
     CAnalyseurHTML(CLecteurOctets* pLecteur, DWORD dwOptions);
@@ -140,10 +152,26 @@ public:
     static_assert(sizeof(stJETON) == 16);
     // Next token, its text into *pJeton (the other tokens hold no text the grammar reads),
     // line ends counted.
-    int nJetonSuivant(stJETON* pJeton, eROLE nRole) {
-        const int nJeton = nJetonRapide();
-        if (nJeton == TOK_TEXT || nJeton == TOK_TEXT_ENTRE_GUILLEMETS || nJeton == TOK_COMMENTAIRES)
-            vTexteJeton(nJeton, nRole, pJeton);
+    __attribute__((always_inline)) int nJetonSuivant(stJETON* pJeton, eROLE nRole) {
+        // Each role's tokens come, but for a page's odd places, in one scanner state. The
+        // parser reads tokens through pOctetsJeton only, never setting a terminator.
+        const int nJeton = nRole == ROLE_CONTENU  ? nJetonEtat<SC_CONTENU, false>()
+                           : nRole == ROLE_BALISE ? nJetonEtat<SC_NOM, false>()
+                           : nRole == ROLE_VALEUR ? nJetonEtat<SC_VALEUR, false>()
+                                                  : nJetonEtat<SC_ATTRIBUTS, false>();
+        if (nJeton == TOK_TEXT || nJeton == TOK_TEXT_ENTRE_GUILLEMETS || nJeton == TOK_COMMENTAIRES) {
+            // Line ends can only stand in comments and in content text: a tag's words, values
+            // and quoted values never hold one, and the scanner stands in the content state
+            // after a text only where the grammar reads content.
+            if (nRole == ROLE_CONTENU && nJeton == TOK_TEXT && nCondition() == SC_CONTENU && nLFJeton() != 0)
+                set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + int64_t(nLFJeton()), INT32_MAX)));
+            switch (nRole) {
+            case ROLE_CONTENU: vTexteJeton<ROLE_CONTENU>(nJeton, pJeton); break;
+            case ROLE_BALISE: vTexteJeton<ROLE_BALISE>(nJeton, pJeton); break;
+            case ROLE_ATTRIBUT: vTexteJeton<ROLE_ATTRIBUT>(nJeton, pJeton); break;
+            default: vTexteJeton<ROLE_VALEUR>(nJeton, pJeton); break;
+            }
+        }
         return nJeton;
     }
     // Keeps the French form of a parser message as the error text, with the line.
@@ -179,8 +207,8 @@ private:
     void* pAlloueSegment(size_t nOctets) override;
     void vNouveauBloc();
     void* pAlloueLent(size_t nOctets);
-    // The current token's text, line ends counted.
-    inline void vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton);
+    // The current token's text, one call of its own for each role (its tables at fixed places).
+    template <eROLE nRole> __attribute__((noinline)) void vTexteJeton(int nJeton, stJETON* pJeton);
     void vCompteLignesJeton(const unsigned char* pby, size_t nLongueur);
     void vTexteSansPartage(const unsigned char* pby, size_t n, stJETON* pJeton);
     // The 8 bytes at p, those from nReste on as zeros (the scanner's margin makes the read safe).
@@ -188,6 +216,15 @@ private:
         uint64_t w;
         std::memcpy(&w, p, 8);
         return nReste >= 8 ? w : w & ((uint64_t(1) << (8 * nReste)) - 1);
+    }
+    // A token's first 16 bytes as two words, zeros past its end: the 16 bytes at p may be
+    // read (the scanner's margin).
+    static void vCleJeton(const unsigned char* p, size_t n, uint64_t* pa, uint64_t* pb) {
+        const size_t k = n < 16 ? n : 16;
+        std::memcpy(pa, p, 8);
+        std::memcpy(pb, p + 8, 8);
+        *pa &= gMasquesJeton.an[k][0];
+        *pb &= gMasquesJeton.an[k][1];
     }
     static uint32_t nHache(uint64_t a, uint64_t b, const unsigned char* p, size_t n) {
         uint64_t h = (a ^ (uint64_t(n) << 56)) * 0x9E3779B97F4A7C15ull;
@@ -224,6 +261,7 @@ private:
     // 16 matching the place's; a comment.
     void vRemplitCase(size_t nPlace, eROLE nRole, stJETON* pJeton);
     void vJetonLong(size_t nPlace, eROLE nRole, stJETON* pJeton);
+    void vTexteJetonLong(eROLE nRole, stJETON* pJeton);
     void vCommentaireJeton(stJETON* pJeton);
     bool bMemeTexte(const unsigned char* pby, size_t n, const char16_t* pszCle) const;
     void vPrepareCaches(int nOctets);
@@ -296,23 +334,20 @@ private:
     uint64_t m_nTasStandard = 0;
 };
 
-inline void CAnalyseurHTML::vTexteJeton(int nJeton, eROLE nRole, stJETON* pJeton) {
-    // Every call is the last thing done: the common path saves no registers.
+template <CAnalyseurHTML::eROLE nRole> void CAnalyseurHTML::vTexteJeton(int nJeton, stJETON* pJeton) {
+    // Every call is the last thing done, and what needs more registers goes out of line
+    // (comments, tokens past 16 bytes): the common path saves none.
     if (nJeton == TOK_COMMENTAIRES) return vCommentaireJeton(pJeton);
     const size_t n = YYLeng();
+    if (n > 16) return vTexteJetonLong(nRole, pJeton);
     const auto* pby = reinterpret_cast<const unsigned char*>(pOctetsJeton());
-    // Line ends can only stand in comments and in content text: a tag's words, values and
-    // quoted values never hold one.
-    if (nJeton == TOK_TEXT && nCondition() == SC_CONTENU && nLFJeton() != 0)
-        set_lineno(int32_t(std::min<int64_t>(int64_t(lineno()) + int64_t(nLFJeton()), INT32_MAX)));
     if (n < m_anLimitePartage[nRole]) {
-        const uint64_t a = nMot(pby, n), b = n > 8 ? nMot(pby + 8, n - 8) : 0;
+        uint64_t a, b;
+        vCleJeton(pby, n, &a, &b);
         const uint32_t nHash = nHache(a, b, pby, n);
         const size_t nPlace = nHash & m_anMasquesCache[nRole];
         const stCASE& c = m_atabCaches[nRole][nPlace];
-        // Equal bytes give equal texts: past the first 16, the bytes are compared with the text.
         if (c.stJeton.nCle == n + 1 && c.anDebut[0] == a && c.anDebut[1] == b) {
-            if (n > 16) return vJetonLong(nPlace, nRole, pJeton);
             *pJeton = c.stJeton;
             return;
         }

@@ -520,6 +520,8 @@ CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
 // The same from a name normalised already: stNom and bAutre as stNormaliseNomBalise gave them,
 // cPremier the name's first character before.
 CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPremier, CHtmlListeAttributs* pAttributs);
+// new CHtmlTexte(pszTexte), for the parser: one call for a page's every text.
+CHtmlTexte* pCreeTexteHTML(char16_t* pszTexte);
 
 // The visitor of the writers. nVisiteBaliseOuvrante receives the opening tags and the root
 // and walks their children itself (CHtmlVisiteurParcours does it without recursion); the

@@ -167,14 +167,15 @@ int CAnalyseurHTML::yyparse() {
 
 void CAnalyseurHTML::vErreurSyntaxe(const char16_t* pszMessage) {
     CTString sMessage(pszMessage);
-    // The current token's bytes, read as UTF-8 (empty at the end of input).
+    // The current token's bytes, read as UTF-8 (empty at the end of input); by their length,
+    // so that no terminator is set in the scanner's block.
     CTString sJeton;
     const int nOctets = int(YYLeng() > 0x3FFFFFFF ? 0x3FFFFFFF : YYLeng());
-    const int nUnites = nOctets > 0 ? MultiByteToWideChar(CP_UTF8, 0, YYText(), nOctets, nullptr, 0) : 0;
+    const int nUnites = nOctets > 0 ? MultiByteToWideChar(CP_UTF8, 0, pOctetsJeton(), nOctets, nullptr, 0) : 0;
     if (nUnites > 0) {
         sJeton.vReserve(nUnites);
         if (char16_t* p = sJeton.pszBuffer()) {
-            int n = MultiByteToWideChar(CP_UTF8, 0, YYText(), nOctets, p, nUnites);
+            int n = MultiByteToWideChar(CP_UTF8, 0, pOctetsJeton(), nOctets, p, nUnites);
             p[n > 0 ? n : 0] = 0;
         }
     }

@@ -14,29 +14,13 @@
 
 namespace {
 
-// Byte classes of the rules.
-enum : uint8_t {
-    NOM = 1,        // name characters of a word
-    DEBUT_BALISE = 2, // what may follow '<' in an opening or closing tag
-    FIN_VALEUR = 4, // bytes that end an unquoted value ('/' only before '>')
-};
-
-struct CClasses {
-    uint8_t t[256] = {};
-    constexpr CClasses() {
-        for (int c = '0'; c <= '9'; c++) t[c] |= NOM;
-        for (int c = 'A'; c <= 'Z'; c++) t[c] |= NOM | DEBUT_BALISE;
-        for (int c = 'a'; c <= 'z'; c++) t[c] |= NOM | DEBUT_BALISE;
-        for (int c : {int('#'), int('-'), int('_'), 0xE0, 0xE8, 0xE9}) t[c] |= NOM;
-        t[uint8_t('/')] |= NOM | DEBUT_BALISE;
-        t[uint8_t('|')] |= NOM | DEBUT_BALISE;
-        t[uint8_t('!')] |= DEBUT_BALISE;
-        for (int c : {int(' '), int('\t'), int('\r'), int('\n'), int('\\'), 0xA0, 0, int('"'), int('>'), int('/')}) t[c] |= FIN_VALEUR;
-    }
-};
-constexpr CClasses gClasses;
+constexpr uint8_t NOM = CLASSE_NOM, DEBUT_BALISE = CLASSE_DEBUT_BALISE, FIN_VALEUR = CLASSE_FIN_VALEUR;
+constexpr const CClassesHTML& gClasses = gClassesHTML;
 static_assert(gClasses.t[uint8_t('/')] == (NOM | DEBUT_BALISE | FIN_VALEUR));
-static_assert(gClasses.t[0xE9] == NOM && gClasses.t[uint8_t('.')] == 0 && gClasses.t[uint8_t('!')] == DEBUT_BALISE);
+static_assert(gClasses.t[0xE9] == NOM && gClasses.t[uint8_t('.')] == CLASSE_SAUT_ATTRIBUTS &&
+              gClasses.t[uint8_t('!')] == (DEBUT_BALISE | CLASSE_SAUT_ATTRIBUTS));
+static_assert(gClasses.t[uint8_t(' ')] == (FIN_VALEUR | CLASSE_SAUT_ATTRIBUTS) && gClasses.t[uint8_t('"')] == FIN_VALEUR &&
+              gClasses.t[uint8_t('=')] == 0 && gClasses.t[uint8_t('>')] == FIN_VALEUR);
 
 inline bool bNom(int c) { return c >= 0 && (gClasses.t[c] & NOM); }
 
@@ -96,13 +80,7 @@ inline size_t nGuillemetEtLF(const char* p, size_t n, size_t* pnLF) {
     return j;
 }
 
-// The six bytes at p spell "script" in any case (p holds name characters only).
-inline bool bScript(const char* p) {
-    static const char sz[] = "script";
-    for (int i = 0; i < 6; i++)
-        if ((static_cast<unsigned char>(p[i]) | 0x20) != static_cast<unsigned char>(sz[i])) return false;
-    return true;
-}
+inline bool bScript(const char* p) { return bScriptHTML(reinterpret_cast<const unsigned char*>(p)); }
 
 } // namespace
 
@@ -387,6 +365,38 @@ int QXRTFFlexLexer::nGuillemets() {
         }
         if (!bRemplit()) return nFin();
     }
+}
+
+int QXRTFFlexLexer::nTexteContenu() {
+    m_nDebut = m_nPos;
+    const size_t n = nFinTexte();
+    m_nPos = m_nDebut + n;
+    return nJeton(TOK_TEXT, n);
+}
+
+int QXRTFFlexLexer::nValeurGuillemets() {
+    // As yylex: the quote is dropped and the value read from the byte after it.
+    m_nDebut = m_nPos = m_nPos + 1;
+    m_nCondition = SC_GUILLEMETS;
+    if (m_nDebut >= m_nOctets) return yylex();
+#if defined(__SSE2__)
+    // Most values hold no line end and close within the block: their quote is looked for
+    // alone, 16 bytes at a time (the block's margin takes the last read); nGuillemets
+    // otherwise.
+    const __m128i vGuillemet = _mm_set1_epi8('"');
+    const __m128i vLF = _mm_set1_epi8('\n');
+    for (size_t k = m_nDebut; k < m_nOctets; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pBloc + k));
+        const unsigned nMasque = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vGuillemet), _mm_cmpeq_epi8(v, vLF))));
+        if (nMasque == 0) continue;
+        const size_t i = k + unsigned(__builtin_ctz(nMasque));
+        if (i >= m_nOctets || m_pBloc[i] != '"') break;
+        m_nPos = i + 1;
+        m_nCondition = SC_ATTRIBUTS;
+        return nJeton(TOK_TEXT_ENTRE_GUILLEMETS, i - m_nDebut);
+    }
+#endif
+    return nGuillemets();
 }
 
 int QXRTFFlexLexer::yylex() {

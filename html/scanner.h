@@ -10,6 +10,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/types.h"
 
@@ -31,6 +36,40 @@ enum eCONDITIONHTML : int32_t {
     SC_VALEUR,
     SC_GUILLEMETS,
 };
+
+// Byte classes of the rules.
+enum : uint8_t {
+    CLASSE_NOM = 1,          // name characters of a word
+    CLASSE_DEBUT_BALISE = 2, // what may follow '<' in an opening or closing tag
+    CLASSE_FIN_VALEUR = 4,   // bytes that end an unquoted value ('/' only before '>')
+    CLASSE_SAUT_ATTRIBUTS = 8, // bytes no rule of the attribute state matches
+};
+
+struct CClassesHTML {
+    uint8_t t[256] = {};
+    constexpr CClassesHTML() {
+        for (int c = '0'; c <= '9'; c++) t[c] |= CLASSE_NOM;
+        for (int c = 'A'; c <= 'Z'; c++) t[c] |= CLASSE_NOM | CLASSE_DEBUT_BALISE;
+        for (int c = 'a'; c <= 'z'; c++) t[c] |= CLASSE_NOM | CLASSE_DEBUT_BALISE;
+        for (int c : {int('#'), int('-'), int('_'), 0xE0, 0xE8, 0xE9}) t[c] |= CLASSE_NOM;
+        t[uint8_t('/')] |= CLASSE_NOM | CLASSE_DEBUT_BALISE;
+        t[uint8_t('|')] |= CLASSE_NOM | CLASSE_DEBUT_BALISE;
+        t[uint8_t('!')] |= CLASSE_DEBUT_BALISE;
+        for (int c : {int(' '), int('\t'), int('\r'), int('\n'), int('\\'), 0xA0, 0, int('"'), int('>'), int('/')})
+            t[c] |= CLASSE_FIN_VALEUR;
+        for (int c = 0; c < 256; c++)
+            if (!(t[c] & CLASSE_NOM) && c != '"' && c != '=' && c != '>') t[c] |= CLASSE_SAUT_ATTRIBUTS;
+    }
+};
+inline constexpr CClassesHTML gClassesHTML;
+
+// The six bytes at p spell "script" in any case (p holds name characters only).
+inline bool bScriptHTML(const unsigned char* p) {
+    static constexpr char sz[] = "script";
+    for (int i = 0; i < 6; i++)
+        if ((p[i] | 0x20) != static_cast<unsigned char>(sz[i])) return false;
+    return true;
+}
 
 // Reads bytes out of a text it does not own.
 class CLecteurOctets {
@@ -132,40 +171,107 @@ public:
     int yylex() override;
     // Reads through the current buffer's reader; 0 at the end of input.
     virtual LONG LexerInput(char* pDest, LONG nMax);
-    // yylex's answer, the one-byte tokens of a tag ('<' before a name, '=', '>') found
-    // here without the call: about half of a page's tokens.
+    // yylex's answer, the tokens most of a page is made of found here without the call: the
+    // one-byte tokens of a tag ('<' before a name, '=', '>'), names and words, values, quoted
+    // values and content text, each when the block shows it whole; yylex for the rest.
     int nJetonRapide() {
-        vRestaureJeton();
+        switch (m_nCondition) {
+        case SC_CONTENU: return nJetonEtat<SC_CONTENU>();
+        case SC_NOM: return nJetonEtat<SC_NOM>();
+        case SC_ATTRIBUTS: return nJetonEtat<SC_ATTRIBUTS>();
+        case SC_VALEUR: return nJetonEtat<SC_VALEUR>();
+        default: return yylex();
+        }
+    }
+    // The same for a caller that knows the state the scanner most likely stands in (the
+    // grammar does, from where it reads): only that state's shortcuts are tried. Without
+    // bGarde, for a caller that never asks for YYText between tokens: no terminator to put back.
+    template <eCONDITIONHTML kEtat, bool bGarde = true> __attribute__((always_inline)) int nJetonEtat() {
+        if constexpr (bGarde) vRestaureJeton();
+        if (m_nCondition != kEtat) return yylex();
         size_t i = m_nPos;
-        if (i + 1 < m_nOctets) {
-            const auto* p = reinterpret_cast<const unsigned char*>(m_pBloc);
-            if (m_nCondition == SC_ATTRIBUTS) {
-                // Blanks between attributes are skipped one by one anyway.
-                while (p[i] == ' ' && i + 1 < m_nOctets) i++;
-                m_nPos = i;
-                if (p[i] == '=' || p[i] == '>') {
-                    m_nDebut = i;
-                    m_nPos = i + 1;
-                    if (p[i] == '>') m_nCondition = SC_CONTENU;
-                    else if (m_nBase + i >= m_nFinRelecture) m_nCondition = SC_VALEUR;
-                    yytext = m_pBloc + i;
-                    yyleng = 1;
-                    return p[i] == '>' ? TOK_ENDTAG : TOK_EGAL;
-                }
-            } else if (m_nCondition == SC_CONTENU && p[i] == '<' && !m_bScript) {
+        if (i + 1 >= m_nOctets) return yylex();
+        const auto* p = reinterpret_cast<const unsigned char*>(m_pBloc);
+        const auto& t = gClassesHTML.t;
+        if constexpr (kEtat == SC_CONTENU) {
+            if (p[i] == '<') {
+                if (m_bScript) return yylex();
                 // A letter, '/' or '|' opens a tag ('!' may open a comment).
                 const unsigned c1 = p[i + 1];
                 if (unsigned((c1 | 0x20) - 'a') < 26 || c1 == '/' || c1 == '|') {
-                    m_nDebut = i;
-                    m_nPos = i + 1;
                     m_nCondition = SC_NOM;
-                    yytext = m_pBloc + i;
-                    yyleng = 1;
-                    return TOK_STARTTAG;
+                    return nJetonCourt(i, 1, TOK_STARTTAG);
                 }
+                return yylex();
             }
+            if (p[i] == '>' || p[i] == 0) return yylex();
+            return nTexteContenu();
+        } else if constexpr (kEtat == SC_NOM) {
+            // A word: a name character, or '/' before one ("/>" and "/!" are rules of their own).
+            const unsigned c = p[i];
+            if (!(t[c] & CLASSE_NOM) || (c == '/' && !(t[p[i + 1]] & CLASSE_NOM))) return yylex();
+            const size_t j = nFinMotBloc(i);
+            if (j == 0) return yylex();
+            // "script" and "/script" tie with the word rule and come first.
+            const size_t n = j - i;
+            if (n == 6 && bScriptHTML(p + i)) m_bScript = true;
+            else if (n == 7 && c == '/' && bScriptHTML(p + i + 1)) m_bScript = false;
+            m_nCondition = SC_ATTRIBUTS;
+            return nJetonCourt(i, n, TOK_TEXT);
+        } else if constexpr (kEtat == SC_ATTRIBUTS) {
+            // What no rule of the state matches is skipped byte by byte anyway.
+            while ((t[p[i]] & CLASSE_SAUT_ATTRIBUTS) && i + 1 < m_nOctets) i++;
+            m_nPos = i;
+            const unsigned c = p[i];
+            if (c == '"') return nValeurGuillemets();
+            if (c == '=' || c == '>') {
+                if (c == '>') m_nCondition = SC_CONTENU;
+                else if (m_nBase + i >= m_nFinRelecture) m_nCondition = SC_VALEUR;
+                return nJetonCourt(i, 1, c == '>' ? TOK_ENDTAG : TOK_EGAL);
+            }
+            // A word; '/' may be the start of "/>".
+            if (!(t[c] & CLASSE_NOM) || c == '/') return yylex();
+            const size_t j = nFinMotBloc(i);
+            if (j == 0) return yylex();
+            return nJetonCourt(i, j - i, TOK_TEXT);
+        } else if constexpr (kEtat == SC_VALEUR) {
+            if (p[i] == '"') return nValeurGuillemets();
+            // Up to a byte that ends a value, a '/' only before '>'.
+            size_t k = i;
+            for (;;) {
+                k = nFinValeurBloc(p, k);
+                if (k + 1 >= m_nOctets) return yylex();
+                if (p[k] == '/' && p[k + 1] != '>') {
+                    k++;
+                    continue;
+                }
+                break;
+            }
+            const unsigned b = p[k];
+            if (b == '"') {
+                // What stands before the quote is dropped.
+                m_nPos = k;
+                return nValeurGuillemets();
+            }
+            if (b == '>' || b == '/') {
+                // The value and the tag's end are read again as attributes; a value that
+                // starts with a name character other than '/' is read again as a word first.
+                const unsigned c0 = p[i];
+                size_t j = 0;
+                if (k > i && c0 != '/' && (t[c0] & CLASSE_NOM)) {
+                    j = nFinMotBloc(i);
+                    if (j == 0) return yylex();
+                }
+                m_nFinRelecture = m_nBase + k;
+                m_nCondition = SC_ATTRIBUTS;
+                if (j == 0) return nJetonEtat<SC_ATTRIBUTS, false>(); // from the value's start
+                return nJetonCourt(i, j - i, TOK_TEXT);
+            }
+            m_nCondition = SC_ATTRIBUTS;
+            return nJetonCourt(i, k - i, TOK_TEXT);
+        } else {
+            return yylex();
         }
-        return yylex();
     }
 
     // Adds the LF characters of the current token to the line counter.
@@ -195,6 +301,59 @@ private:
     }
     int nFin();
     int nJeton(int nCode, size_t nLongueur);
+    // The token of n bytes at i in the block; the scan goes on after it.
+    int nJetonCourt(size_t i, size_t n, int nCode) {
+        m_nDebut = i;
+        m_nPos = i + n;
+        yytext = m_pBloc + i;
+        yyleng = n;
+        return nCode;
+    }
+    // The end of the word whose first name character is at i (name characters, a '.' only
+    // between two of them), when the block shows it whole; 0 otherwise.
+    size_t nFinMotBloc(size_t i) const {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_pBloc);
+        const auto& t = gClassesHTML.t;
+        size_t j = i + 1;
+        for (;;) {
+            // The block's data ends with a 0, which is no name character: the run stops there.
+            while (t[p[j]] & CLASSE_NOM) j++;
+            if (p[j] != '.') break;
+            // The byte after the '.' is still to be read.
+            if (j + 1 >= m_nOctets) return 0;
+            if (!(t[p[j + 1]] & CLASSE_NOM)) break;
+            j += 2;
+        }
+        return j < m_nOctets ? j : 0;
+    }
+    // The first byte from k on that ends a value. The block's data ends with a 0, which
+    // ends a value: the run stops there, and blocks of 16 read from before it stay within
+    // the block's margin.
+    static size_t nFinValeurBloc(const unsigned char* p, size_t k) {
+        const auto& t = gClassesHTML.t;
+        // Most values are a few bytes long: those first one by one.
+        for (size_t n = 0; n < 8; n++, k++)
+            if (t[p[k]] & CLASSE_FIN_VALEUR) return k;
+#if defined(__SSE2__)
+        for (;; k += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            auto e = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+            const __m128i m = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_or_si128(e(' '), e('\t')), _mm_or_si128(e('\r'), e('\n'))),
+                             _mm_or_si128(_mm_or_si128(e('\\'), e(char(0xA0))), e(0))),
+                _mm_or_si128(_mm_or_si128(e('"'), e('>')), e('/')));
+            if (const unsigned nMasque = unsigned(_mm_movemask_epi8(m)); nMasque != 0)
+                return k + unsigned(__builtin_ctz(nMasque));
+        }
+#else
+        while (!(t[p[k]] & CLASSE_FIN_VALEUR)) k++;
+        return k;
+#endif
+    }
+    // A content text from the position (its first byte no '<', '>' or NUL).
+    int nTexteContenu();
+    // A quoted value from the position, its opening quote there.
+    int nValeurGuillemets();
     bool bRemplit();
     void vAgrandit();
     int nOctetLent(size_t k);

@@ -290,8 +290,14 @@ TEST(AnalyseurHTML, TextesPartagesCommeCopies) {
                 // Names, values and texts of one letter repeated: equal first 16 bytes, other lengths.
                 s += "<b" + std::string(gen() % 40, 'b') + " t" + std::string(gen() % 40, 't') + "=\"" +
                      std::string(gen() % 40, 'v') + "\">" + std::string(gen() % 40, 'z');
-            else
+            else if (nTirage < 12) {
+                // The same, unquoted too, each ending in one of two letters: of one length, they
+                // differ in their last byte only.
+                auto sMot = [&](char c) { return std::string(gen() % 20, c) + "xy"[gen() % 2]; };
+                s += "<i" + sMot('i') + " u" + sMot('u') + "=" + sMot('w') + " v=\"" + sMot('v') + "\">" + sMot('z');
+            } else {
                 s += tabMorceaux[gen() % std::size(tabMorceaux)];
+            }
         }
         std::string asArbre[2], asTexte[2], asRTF[2];
         for (int k = 0; k < 2; k++) {

@@ -36,13 +36,32 @@ private:
     LONG m_nMorceau;
 };
 
-// bRapide: through nJetonRapide, the parser's way.
-std::vector<std::string> tabJetons(const std::string& s, LONG nMorceau = 0, bool bRapide = false) {
+// How tokens are asked for: yylex; nJetonRapide (the shortcuts of the state the scanner
+// stands in); the shortcuts of a state drawn at random, as the grammar asks for those of the
+// state it expects, right or wrong.
+enum eVOIE { VOIE_YYLEX, VOIE_RAPIDE, VOIE_ETAT_ALEATOIRE };
+
+int nJetonPar(CScanneurMorceaux& scanneur, eVOIE nVoie, std::mt19937& alea) {
+    if (nVoie == VOIE_YYLEX) return scanneur.yylex();
+    if (nVoie == VOIE_RAPIDE) return scanneur.nJetonRapide();
+    switch (alea() % 5) {
+    case 0: return scanneur.nJetonEtat<SC_CONTENU>();
+    case 1: return scanneur.nJetonEtat<SC_NOM>();
+    case 2: return scanneur.nJetonEtat<SC_ATTRIBUTS>();
+    case 3: return scanneur.nJetonEtat<SC_VALEUR>();
+    default: return scanneur.nJetonEtat<SC_GUILLEMETS>();
+    }
+}
+
+// bRapide: through the shortcuts, the parser's way.
+std::vector<std::string> tabJetons(const std::string& s, LONG nMorceau = 0, bool bRapide = false,
+                                   eVOIE nVoie = VOIE_RAPIDE) {
     CLecteurOctets lecteur(s.data(), s.size());
     CScanneurMorceaux scanneur(&lecteur, nMorceau);
     std::vector<std::string> tab;
+    std::mt19937 alea(uint32_t(s.size()));
     for (;;) {
-        int n = bRapide ? scanneur.nJetonRapide() : scanneur.yylex();
+        int n = nJetonPar(scanneur, bRapide ? nVoie : VOIE_YYLEX, alea);
         if (n == 0) break;
         const char* p = scanneur.YYText();
         EXPECT_EQ(p[scanneur.YYLeng()], 0) << "token not terminated";
@@ -339,6 +358,8 @@ TEST(HtmlScanner, MatchesRulesOnRandomInput) {
         ASSERT_EQ(tabJetons(s, 3), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 0, true), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 2, true), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 0, true, VOIE_ETAT_ALEATOIRE), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 3, true, VOIE_ETAT_ALEATOIRE), tabAttendu) << "input: " << s;
     }
     // Any byte at all.
     for (int nEssai = 0; nEssai < 3000; nEssai++) {
@@ -348,10 +369,11 @@ TEST(HtmlScanner, MatchesRulesOnRandomInput) {
         ASSERT_EQ(tabJetons(s), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 7), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 0, true), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 0, true, VOIE_ETAT_ALEATOIRE), tabAttendu) << "input: " << s;
     }
 }
 
-// The parser's shortcut for one-byte tokens gives yylex's tokens on every corpus page, in
+// The parser's shortcuts give yylex's tokens on every corpus page, in
 // whole blocks and in small chunks (the shortcut then meets the block's end often).
 TEST(HtmlScanner, ShortcutMatchesOnCorpus) {
     std::vector<std::string> tab = qxtest::tabFichiers(qxtest::sCorpus() + "/html/html5lib/tree-construction", ".dat");
@@ -361,6 +383,7 @@ TEST(HtmlScanner, ShortcutMatchesOnCorpus) {
         const std::string s = qxtest::sLitFichier(sFichier);
         ASSERT_EQ(tabJetons(s, 0, true), tabJetons(s)) << sFichier;
         ASSERT_EQ(tabJetons(s, 3, true), tabJetons(s, 3)) << sFichier;
+        ASSERT_EQ(tabJetons(s, 0, true, VOIE_ETAT_ALEATOIRE), tabJetons(s)) << sFichier;
     }
 }
 
@@ -377,6 +400,17 @@ TEST(HtmlScanner, QuotedValuesMatchRules) {
         V tabAttendu = CReference(s).tabTout();
         ASSERT_EQ(tabJetons(s), tabAttendu) << "input: " << s;
         ASSERT_EQ(tabJetons(s, 5), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 0, true), tabAttendu) << "input: " << s;
+        ASSERT_EQ(tabJetons(s, 5, true), tabAttendu) << "input: " << s;
+    }
+    // A value that runs to the end of what the block holds, read in small chunks after
+    // quotes: the bytes past the block's data are those of earlier chunks, quotes among them.
+    for (size_t n = 0; n < 40; n++) {
+        const std::string s = "<p x=\"" + std::string(40, '"') + "\"><a b=\"" + std::string(n, 'v') + "\" c=\"\n" +
+                              std::string(n, 'w') + "\">";
+        V tabAttendu = CReference(s).tabTout();
+        for (LONG nMorceau = 1; nMorceau <= 8; nMorceau++)
+            ASSERT_EQ(tabJetons(s, nMorceau, true), tabAttendu) << "input: " << s << " chunk " << nMorceau;
     }
 }
 
