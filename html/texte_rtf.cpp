@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "foundation/heap.h"
 #include "foundation/liste.h"
 #include "foundation/texte.h"
 #include "html/ecrivain_rtf.h"
@@ -140,7 +141,9 @@ bool bEcrit(const char16_t* p, size_t n, int nCodePageSource, int nCodePageCible
     CHtmlVersRTFVisiteur::vAjouteEntete(clEntete, nCodePageCible, CTListeDe<char16_t*>(), CTListeDe<COLORREF>());
     CSortieOctetsXY clSortie(s);
     // Most text keeps close to its own length.
-    clSortie.pPlace(n + n / 8 + clEntete.nLongueur() + 4096);
+    char* const pBloc = clSortie.pPlace(n + n / 8 + clEntete.nLongueur() + 4096);
+    // A large result is written once, page after page: far fewer faults with large pages.
+    if (n >= 4 * kGrandePage) vConseilleGrandesPagesDans(pBloc, n);
     char* pEntete = clSortie.pPlace(clEntete.nLongueur() + 1);
     for (size_t k = 0; k < clEntete.nLongueur(); k++) pEntete[k] = char(clEntete.pDonnees()[k]);
     pEntete[clEntete.nLongueur()] = '{';
