@@ -36,7 +36,9 @@ CCellLogiqueRTF::~CCellLogiqueRTF() {
     m_tabContenu.vLibere();
 }
 
-CElemLogiqueRTF_Table::CElemLogiqueRTF_Table(CDocumentRTF* pDocument) : CElemLogiqueRTF(pDocument) {}
+CElemLogiqueRTF_Table::CElemLogiqueRTF_Table(CDocumentRTF* pDocument) : CElemLogiqueRTF(pDocument) {
+    m_tabCellules.vSetArene(pDocument != nullptr ? pDocument->pGetArene() : nullptr);
+}
 
 CElemLogiqueRTF_Table::~CElemLogiqueRTF_Table() {
     const int n = m_tabCellules.nGetNombre();
@@ -45,8 +47,10 @@ CElemLogiqueRTF_Table::~CElemLogiqueRTF_Table() {
 }
 
 CCellLogiqueRTF* CElemLogiqueRTF_Table::pAjouteCellule() {
-    auto* p = new (m_pDocument != nullptr ? m_pDocument->pGetArene() : nullptr, std::nothrow) CCellLogiqueRTF;
+    CAreneRTF* pArene = m_pDocument != nullptr ? m_pDocument->pGetArene() : nullptr;
+    auto* p = new (pArene, std::nothrow) CCellLogiqueRTF;
     if (p == nullptr) return nullptr;
+    p->m_tabContenu.vSetArene(pArene);
     const int n = m_tabCellules.nGetNombre();
     m_tabCellules.vAjoute(p);
     if (m_tabCellules.nGetNombre() == n) {
