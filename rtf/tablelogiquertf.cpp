@@ -26,6 +26,8 @@ int64_t nAbs64(LONG n) { return n < 0 ? -int64_t(n) : int64_t(n); }
 
 // The arena places objects 8-aligned.
 static_assert(alignof(CCellLogiqueRTF) <= 8 && alignof(CElemLogiqueRTF_Table) <= 8);
+// A model holds a cell object per cell of every row.
+static_assert(sizeof(void*) != 8 || sizeof(CCellLogiqueRTF) <= 64);
 
 CCellLogiqueRTF::~CCellLogiqueRTF() {
     const int n = m_tabContenu.nGetNombre();

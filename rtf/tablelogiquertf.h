@@ -30,6 +30,7 @@ public:
     ~CCellLogiqueRTF();
 
     LONG m_nLargeur = 0;
+    LONG m_nFondEnAttente = -1; // beside the width: no padding on either
     // Most cells hold a run or two: a small first block, then growth by half. Placed in the
     // model's arena when the cell is (pAjouteCellule).
     CTTableauPtrArene<CElemLogiqueRTF> m_tabContenu{4};
@@ -37,7 +38,6 @@ public:
     const CRTFCell& clCellule() const { return m_clCellule.st(); }
     CRTFCell& clModifieCellule() { return m_clCellule.stModifie(); }
     CEnregistrementPartage<CRTFCell> m_clCellule;
-    LONG m_nFondEnAttente = -1;
 
     // The cell's layout, made on first use: a conversion never lays a cell out.
     CMiseEnPageRtf& clMiseEnPage() {
