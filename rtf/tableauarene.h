@@ -33,6 +33,14 @@ public:
         this->m_nCapacite = 0;
     }
     void vTransfere(CTTableau<T*>&) = delete;
+    // With room left, the pointer is stored at once (the plain array copies it by its size).
+    void vAjoute(T* const& p) {
+        if (this->m_nNombre < this->m_nCapacite) [[likely]] {
+            this->pDonnees()[this->m_nNombre++] = p;
+            return;
+        }
+        Base::vAjoute(p);
+    }
 
     void vAgrandit() override {
         int64_t nPas = this->m_nPas;
