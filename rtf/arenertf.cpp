@@ -1,6 +1,8 @@
 #include "rtf/arenertf.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -89,4 +91,19 @@ void CAreneRTF::vLibere(void* p) noexcept {
         return;
     }
     if (pBloc->nVivants.fetch_sub(1, std::memory_order_acq_rel) == 1) vLibereBloc(pBloc);
+}
+
+void* CAreneRTF::pAgrandit(void* p, size_t nAvant, size_t nApres, CAreneRTF* pArene) noexcept {
+    if (p == nullptr) return pArene != nullptr ? pArene->pAlloue(nApres) : pAlloueTas(nApres);
+    std::byte* pEntete = static_cast<std::byte*>(p) - kEntete;
+    if (*reinterpret_cast<stBLOC**>(pEntete) == nullptr) {
+        if (nApres > SIZE_MAX - 2 * kEntete) return nullptr;
+        auto* q = static_cast<std::byte*>(std::realloc(pEntete, kEntete + nApres));
+        return q != nullptr ? q + kEntete : nullptr;
+    }
+    void* q = pArene != nullptr ? pArene->pAlloue(nApres) : pAlloueTas(nApres);
+    if (q == nullptr) return nullptr;
+    std::memcpy(q, p, nAvant < nApres ? nAvant : nApres);
+    vLibere(p);
+    return q;
 }

@@ -740,20 +740,23 @@ int CParseurRtfVisteur::nMotControleCle(const stMOTLURTF& stMot) {
 int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAvecParametre) {
     CEtatAVerifier clVerif(m_bEtatAVerifier);
     if (pszMot == nullptr) return CProdHTML::nMotControle(pszMot, nParametre, bAvecParametre);
-    // The word handed to nMotControleCle or nMotControleN keeps the length measured there.
+    // The word handed to nMotControleCle keeps the length measured there and its keys give its
+    // rank; one handed to nMotControleN keeps its length. The rank is the producer's, which
+    // the builder's own words have too.
     size_t nMot = 0;
+    int nRang;
     if (m_pMotLu != nullptr && pszMot == m_pMotLu->pszMot) {
         nMot = size_t(m_pMotLu->nMot);
-    } else if (pszMot == m_pszMotMesure) {
-        nMot = m_nMotMesure;
+        nRang = nRangMotProdRTFCle(m_pMotLu->nBas, m_pMotLu->nHaut);
     } else {
-        while (nMot < 33 && pszMot[nMot] != 0) nMot++;
+        if (pszMot == m_pszMotMesure) {
+            nMot = m_nMotMesure;
+        } else {
+            while (nMot < 33 && pszMot[nMot] != 0) nMot++;
+        }
+        nRang = nRangMotProdRTF(pszMot, nMot);
     }
-    // The words of this builder by length first: most words are none of them.
-    const auto bEst = [pszMot, nMot]<size_t N>(const char (&sz)[N]) {
-        return nMot == N - 1 && std::memcmp(pszMot, sz, N - 1) == 0;
-    };
-    if (bEst("pict") && !bDansTablePolices()) {
+    if (nRang == kMotCle_pict && !bDansTablePolices()) {
         vCreeElementTexte();
         if (m_pEtat != nullptr) {
             m_pEtat->nMode = kModeCollecteRTF;
@@ -767,6 +770,9 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
         return kMotTraiteRTF;
     }
     if (m_pEtat != nullptr && m_pEtat->bImage) {
+        const auto bEst = [pszMot, nMot]<size_t N>(const char (&sz)[N]) {
+            return nMot == N - 1 && std::memcmp(pszMot, sz, N - 1) == 0;
+        };
         const LONG n = bAvecParametre ? nParametre : 0;
         if (bEst("picw"))
             m_nPicW = n;
@@ -782,25 +788,25 @@ int CParseurRtfVisteur::nMotControle(const char* pszMot, int nParametre, int bAv
             m_nPicScaleY = bAvecParametre ? nParametre : 100;
         return kMotTraiteRTF;
     }
-    if (nMot == 3 && bEst("tab")) {
+    switch (nRang) {
+    case kMotCle_tab:
         if (!bModeTexte()) return kMotTraiteRTF;
         vCreeElementTexte();
         vAvantCaractere();
         m_nTabulations++;
         vEcritTabulations();
         return kMotTraiteRTF;
-    }
-    if (nMot == 4) {
-        if (bEst("pard")) {
-            vCreeElementTexte();
-        } else if (bEst("page") && bModeTexte()) {
+    case kMotCle_pard: vCreeElementTexte(); break;
+    case kMotCle_page:
+        if (bModeTexte()) {
             vCreeElementTexte();
             vAjouteElement(new (m_pDocument->pGetArene(), std::nothrow) CElemLogiqueRTF_SautDePage(m_pDocument));
         }
-    } else if (nMot == 5 && bEst("cbpat")) {
-        vFondCellule(bAvecParametre ? nParametre : 0);
+        break;
+    case kMotCle_cbpat: vFondCellule(bAvecParametre ? nParametre : 0); break;
+    default: break;
     }
-    return nMotControleMesure(pszMot, nMot, nParametre, bAvecParametre);
+    return nMotControleRang(nRang, nParametre, bAvecParametre);
 }
 
 int CParseurRtfVisteur::bFinGroupe(stETATGROUPERTF* pEnglobant) {

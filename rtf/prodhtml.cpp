@@ -917,6 +917,10 @@ int CProdHTML::nMotControleMesure(const char* pszMot, size_t nMot, int nParametr
     return nMotMesure(pszMot, nMot, nParametre, bAvecParametre);
 }
 
+int CProdHTML::nMotControleRang(int nRang, int nParametre, int bAvecParametre) {
+    return nMotRang(nRang, nParametre, bAvecParametre);
+}
+
 void CProdHTML::vActiveVoiesMesurees(bool bActif) { s_bVoiesMesurees.store(bActif, std::memory_order_relaxed); }
 
 int CProdHTML::nMotControleN(const char* pszMot, int nMot, int nParametre, int bAvecParametre) {

@@ -225,6 +225,9 @@ protected:
     // CProdHTML::nMotControle of a word of nMot letters (at most 33, the word's terminator at
     // nMot), for derived producers that know the length.
     int nMotControleMesure(const char* pszMot, size_t nMot, int nParametre, int bAvecParametre);
+    // CProdHTML::nMotControle of a word whose rank a derived producer found (nRangMotProdRTF or
+    // nRangMotProdRTFCle).
+    int nMotControleRang(int nRang, int nParametre, int bAvecParametre);
     // While a derived producer's nMotControleN runs: the word it was handed and its measured
     // length, so that its nMotControle (reached through any override) need not measure it again.
     const char* m_pszMotMesure = nullptr;

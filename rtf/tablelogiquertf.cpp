@@ -26,6 +26,8 @@ int64_t nAbs64(LONG n) { return n < 0 ? -int64_t(n) : int64_t(n); }
 
 // The arena places objects 8-aligned.
 static_assert(alignof(CCellLogiqueRTF) <= 8 && alignof(CElemLogiqueRTF_Table) <= 8);
+// A model holds a cell object per cell of every row.
+static_assert(sizeof(void*) != 8 || sizeof(CCellLogiqueRTF) <= 64);
 
 CCellLogiqueRTF::~CCellLogiqueRTF() {
     const int n = m_tabContenu.nGetNombre();
@@ -36,7 +38,9 @@ CCellLogiqueRTF::~CCellLogiqueRTF() {
     m_tabContenu.vLibere();
 }
 
-CElemLogiqueRTF_Table::CElemLogiqueRTF_Table(CDocumentRTF* pDocument) : CElemLogiqueRTF(pDocument) {}
+CElemLogiqueRTF_Table::CElemLogiqueRTF_Table(CDocumentRTF* pDocument) : CElemLogiqueRTF(pDocument) {
+    m_tabCellules.vSetArene(pDocument != nullptr ? pDocument->pGetArene() : nullptr);
+}
 
 CElemLogiqueRTF_Table::~CElemLogiqueRTF_Table() {
     const int n = m_tabCellules.nGetNombre();
@@ -45,8 +49,10 @@ CElemLogiqueRTF_Table::~CElemLogiqueRTF_Table() {
 }
 
 CCellLogiqueRTF* CElemLogiqueRTF_Table::pAjouteCellule() {
-    auto* p = new (m_pDocument != nullptr ? m_pDocument->pGetArene() : nullptr, std::nothrow) CCellLogiqueRTF;
+    CAreneRTF* pArene = m_pDocument != nullptr ? m_pDocument->pGetArene() : nullptr;
+    auto* p = new (pArene, std::nothrow) CCellLogiqueRTF;
     if (p == nullptr) return nullptr;
+    p->m_tabContenu.vSetArene(pArene);
     const int n = m_tabCellules.nGetNombre();
     m_tabCellules.vAjoute(p);
     if (m_tabCellules.nGetNombre() == n) {

@@ -15,6 +15,7 @@
 #include "rtf/elemlogiquertf.h"
 #include "rtf/miseenpagertf.h"
 #include "rtf/tablertf.h"
+#include "rtf/tableauarene.h"
 
 class CElemLogiqueRTF_Table;
 
@@ -29,13 +30,14 @@ public:
     ~CCellLogiqueRTF();
 
     LONG m_nLargeur = 0;
-    // Most cells hold a run or two: a small first block, then growth by half.
-    CTTableauPtr<CElemLogiqueRTF> m_tabContenu{4};
+    LONG m_nFondEnAttente = -1; // beside the width: no padding on either
+    // Most cells hold a run or two: a small first block, then growth by half. Placed in the
+    // model's arena when the cell is (pAjouteCellule).
+    CTTableauPtrArene<CElemLogiqueRTF> m_tabContenu{4};
     // The cell's definition with resolved colours; cells of equal definitions share one block.
     const CRTFCell& clCellule() const { return m_clCellule.st(); }
     CRTFCell& clModifieCellule() { return m_clCellule.stModifie(); }
     CEnregistrementPartage<CRTFCell> m_clCellule;
-    LONG m_nFondEnAttente = -1;
 
     // The cell's layout, made on first use: a conversion never lays a cell out.
     CMiseEnPageRtf& clMiseEnPage() {
@@ -130,7 +132,7 @@ private:
 
     // Rows of one table mostly have one format: they share its block.
     CEnregistrementPartage<stFORMATLIGNERTF> m_clFormat;
-    CTTableauPtr<CCellLogiqueRTF> m_tabCellules{4};
+    CTTableauPtrArene<CCellLogiqueRTF> m_tabCellules{4}; // in the document's arena
     int m_nCellule = 0;
     LONG m_nFondEnAttente = -1;
     int m_bMasque = 0;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "rtf/lecteurrtf.h"
 #include "rtf/parseurvisiteur.h"
 #include "rtf/tablelogiquertf.h"
+#include "rtf/tableauarene.h"
 #include "rtf/tablertf.h"
 #include "tests/common/test_support.h"
 #include "tests/rtf/construit_modele.h"
@@ -213,6 +215,82 @@ TEST(AreneRTF, TexteElementCommeCTString) {
         }
     }
     EXPECT_EQ(std::u16string(tabTextes[0].pszGet()), std::u16string(tabAttendus[0].pszGet()));
+}
+
+// The arena's pointer arrays against the plain heap's: the same content and the same capacities
+// through every operation, with and without an arena, across the size where the storage leaves
+// the arena for the heap; the arrays outlive their arena.
+TEST(AreneRTF, TableauPtrCommeLeTableauDuTas) {
+    for (const int nPas : {1, 4, 20}) {
+        for (const bool bArene : {true, false}) {
+            std::vector<std::unique_ptr<CTTableauPtrArene<int>>> tabArene;
+            std::vector<std::unique_ptr<CTTableauPtr<int>>> tabTas;
+            {
+                CAreneRTF clArene;
+                std::mt19937 clAlea(unsigned(nPas * 2 + bArene));
+                for (int k = 0; k < 4; k++) {
+                    tabArene.push_back(std::make_unique<CTTableauPtrArene<int>>(nPas));
+                    tabArene.back()->vSetArene(bArene ? &clArene : nullptr);
+                    tabTas.push_back(std::make_unique<CTTableauPtr<int>>(nPas));
+                }
+                for (int nEtape = 0; nEtape < 4000; nEtape++) {
+                    const int k = int(clAlea() % 4);
+                    CTTableauPtrArene<int>& a = *tabArene[size_t(k)];
+                    CTTableauPtr<int>& t = *tabTas[size_t(k)];
+                    int* const p = reinterpret_cast<int*>(uintptr_t(nEtape + 1) * 8);
+                    const int i = a.nGetNombre() > 0 ? int(clAlea() % unsigned(a.nGetNombre())) : 0;
+                    switch (clAlea() % 16) {
+                    case 0: a.vInsere(p, i); t.vInsere(p, i); break;
+                    case 1: a.vSupprime(i); t.vSupprime(i); break;
+                    case 2: a.vReserve(i + 1); t.vReserve(i + 1); break;
+                    case 3:
+                        if (clAlea() % 8 == 0) {
+                            a.vAjuste();
+                            t.vAjuste();
+                        }
+                        break;
+                    case 4: a.vRetireFin(i % 8); t.vRetireFin(i % 8); break;
+                    case 5:
+                        if (clAlea() % 8 == 0) {
+                            a.vInitialise(&p, i);
+                            t.vInitialise(&p, i);
+                        }
+                        break;
+                    case 6:
+                        if (clAlea() % 64 == 0) {
+                            a.vLibere();
+                            t.vLibere();
+                        }
+                        break;
+                    case 7:
+                        // An element of the array itself, added while the storage moves.
+                        if (a.nGetNombre() > 0) {
+                            a.vAjoute(a[i]);
+                            t.vAjoute(t[i]);
+                        }
+                        break;
+                    default: a.vAjoute(p); t.vAjoute(p); break;
+                    }
+                    ASSERT_EQ(a.nGetNombre(), t.nGetNombre()) << "step " << nEtape;
+                    ASSERT_EQ(a.nGetCapacite(), t.nGetCapacite()) << "step " << nEtape;
+                    for (int j = 0; j < a.nGetNombre(); j++) ASSERT_EQ(a[j], t[j]) << "step " << nEtape;
+                }
+                // Then big enough to leave the arena for the heap.
+                for (size_t k = 0; k < tabArene.size(); k++) {
+                    for (int j = 0; j < 600; j++) {
+                        int* const p = reinterpret_cast<int*>(uintptr_t(j + 1) * 16);
+                        tabArene[k]->vAjoute(p);
+                        tabTas[k]->vAjoute(p);
+                        ASSERT_EQ(tabArene[k]->nGetCapacite(), tabTas[k]->nGetCapacite());
+                    }
+                    EXPECT_GT(size_t(tabArene[k]->nGetCapacite()) * sizeof(int*), CAreneRTF::kTailleMaxObjet);
+                }
+                tabArene[0].reset();
+            }
+            for (size_t k = 1; k < tabArene.size(); k++)
+                for (int j = 0; j < tabArene[k]->nGetNombre(); j++) ASSERT_EQ((*tabArene[k])[j], (*tabTas[k])[j]);
+        }
+    }
 }
 
 } // namespace
