@@ -141,8 +141,10 @@ int nRangMotTableauRTF(const char* pszMot) {
 int nRangMotTableauRTFN(const char* pszMot, int nMot) { return nRangMesure(pszMot, nMot); }
 
 namespace {
+// No length check: no name is empty, and a word of sixteen letters or more has sixteen letters
+// for keys, which no name of fifteen at most (zeros past its letters) has.
 [[gnu::always_inline]] inline int nRangCle(int nMot, uint64_t nBas, uint64_t nHaut) {
-    if (nMot < 1 || nMot > kLongueurMaxIndex) return -1;
+    static_cast<void>(nMot);
     return gtabClesMots.nRang(nBas, nHaut);
 }
 } // namespace

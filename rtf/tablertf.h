@@ -141,7 +141,7 @@ public:
 private:
     // nMotControle once the word's row is known (-1: none).
     [[gnu::always_inline]] inline int nMotRang(int nRang, int nParametre, int bAvecParametre);
-    int nMotLigne(int nId, LONG nValeur);
+    [[gnu::always_inline]] inline int nMotLigne(int nId, LONG nValeur);
     void vFinLigne(int nMot);
     void vDebutDefinition();
     void vMesureCellule();
