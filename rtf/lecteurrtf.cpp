@@ -158,6 +158,26 @@ constexpr char kHexa[] = "0123456789abcdef";
 constexpr char16_t kHyperlien[] = u"HYPERLINK ";
 constexpr int kLongueurHyperlien = 10;
 
+// A word's parameter, read from the buffer with no test of its end: c is its first byte ('-' or
+// a digit), q the byte after it. Leaves c on the byte after the digits and q past it, the value
+// held to 32 bits; false past twelve characters.
+[[gnu::always_inline]] inline bool bLitParametre(const BYTE*& q, BYTE& c, int64_t& nParametre) {
+    const bool bNegatif = c == '-';
+    int nCaracteres = 1;
+    nParametre = bNegatif ? 0 : c - '0';
+    for (;;) {
+        c = *q++;
+        if (!bEstChiffre(c)) break;
+        if (nCaracteres == 12) return false;
+        nCaracteres++;
+        nParametre = nParametre * 10 + (c - '0');
+    }
+    if (bNegatif) nParametre = -nParametre;
+    if (nParametre > INT32_MAX) nParametre = INT32_MAX;
+    if (nParametre < INT32_MIN) nParametre = INT32_MIN;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -470,19 +490,7 @@ int CLecteurRTF::bMotControle(BYTE c) {
     c = *q++;
     if (c == '-' || bEstChiffre(c)) {
         bAvecParametre = 1;
-        const bool bNegatif = c == '-';
-        int nCaracteres = 1;
-        nParametre = bNegatif ? 0 : c - '0';
-        for (;;) {
-            c = *q++;
-            if (!bEstChiffre(c)) break;
-            if (nCaracteres == 12) return 0;
-            nCaracteres++;
-            nParametre = nParametre * 10 + (c - '0');
-        }
-        if (bNegatif) nParametre = -nParametre;
-        if (nParametre > INT32_MAX) nParametre = INT32_MAX;
-        if (nParametre < INT32_MIN) nParametre = INT32_MIN;
+        if (!bLitParametre(q, c, nParametre)) return 0;
     }
     if (c != ' ') q--;
     m_pbyCourant = const_cast<BYTE*>(q);
@@ -538,19 +546,7 @@ int CLecteurRTF::bMotControleComplet(BYTE c) {
         c = *q++;
         if (c == '-' || bEstChiffre(c)) {
             bAvecParametre = 1;
-            const bool bNegatif = c == '-';
-            int nCaracteres = 1;
-            nParametre = bNegatif ? 0 : c - '0';
-            for (;;) {
-                c = *q++;
-                if (!bEstChiffre(c)) break;
-                if (nCaracteres == 12) return 0;
-                nCaracteres++;
-                nParametre = nParametre * 10 + (c - '0');
-            }
-            if (bNegatif) nParametre = -nParametre;
-            if (nParametre > INT32_MAX) nParametre = INT32_MAX;
-            if (nParametre < INT32_MIN) nParametre = INT32_MIN;
+            if (!bLitParametre(q, c, nParametre)) return 0;
         }
         if (c != ' ') q--;
         m_pbyCourant = const_cast<BYTE*>(q);
