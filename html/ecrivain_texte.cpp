@@ -245,7 +245,7 @@ void CHtmlVersTexteVisiteur::vEcritTexte(const char16_t* p, size_t n, BOOL bNorm
     m_dwEtat &= ~kEtatDebutLigne;
 }
 
-void CHtmlVersTexteVisiteur::vEcritSautsBalise(CHtmlBalise* pBalise) {
+void CHtmlVersTexteVisiteur::vEcritSautsBaliseRegles(CHtmlBalise* pBalise) {
     BOOL bSaut = (m_dwEtat & kEtatDebutLigne) != 0;
     int nSauts = pBalise->vGetTypeSaut(&bSaut, m_nMode);
     if ((m_nMode & kModeTexteCompact) != 0 && nSauts == 2 && pBalise->nGetCode() == CODE_P) nSauts = 1;
