@@ -316,6 +316,36 @@ size_t nProchain(const char16_t* p, size_t i, size_t n, bool bBruts) {
     return n;
 }
 
+// Moves the unit at r and the run after it, up to the next '&' (or, with bBruts, raw row
+// character) or n, back to w (w <= r: each block is read before a store can reach it).
+inline void vCopieSuite(char16_t* psz, size_t& r, size_t& w, size_t n, bool bBruts) {
+    psz[w++] = psz[r++];
+    const char16_t cBrut1 = gstEntiteHTML[kPremierBrut].szNom[0], cBrut2 = gstEntiteHTML[kPremierBrut + 1].szNom[0];
+#if defined(__SSE2__)
+    const __m128i vEt = _mm_set1_epi16(short(u'&'));
+    const __m128i vB1 = _mm_set1_epi16(short(bBruts ? cBrut1 : u'&'));
+    const __m128i vB2 = _mm_set1_epi16(short(bBruts ? cBrut2 : u'&'));
+    while (r + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(psz + r));
+        const __m128i m = _mm_or_si128(_mm_cmpeq_epi16(v, vEt), _mm_or_si128(_mm_cmpeq_epi16(v, vB1), _mm_cmpeq_epi16(v, vB2)));
+        const unsigned nMasque = unsigned(_mm_movemask_epi8(m));
+        if (nMasque == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + w), v);
+            r += 8;
+            w += 8;
+            continue;
+        }
+        for (const size_t nFin = r + __builtin_ctz(nMasque) / 2; r < nFin;) psz[w++] = psz[r++];
+        return;
+    }
+#endif
+    for (; r < n; r++, w++) {
+        const char16_t c = psz[r];
+        if (c == u'&' || (bBruts && (c == cBrut1 || c == cBrut2))) return;
+        psz[w] = c;
+    }
+}
+
 // The decimal number after "&#": leading blanks and one sign, digits up to the first other
 // character, kept to its low 16 bits (so that no length of digits overflows).
 char16_t wNombre(const char16_t* p) {
@@ -381,10 +411,7 @@ size_t nDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCod
             continue;
         }
         // This character and the run after it stay as they are.
-        const size_t nFin = nProchain(psz, r + 1, n, !bSansBruts);
-        if (w != r) std::memmove(psz + w, psz + r, (nFin - r) * sizeof(char16_t));
-        w += nFin - r;
-        r = nFin;
+        vCopieSuite(psz, r, w, n, !bSansBruts);
     }
     psz[w] = 0;
     return w;
