@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/heap.h"
 #include "foundation/texte.h"
@@ -258,7 +259,7 @@ void CHtmlVersTexteVisiteur::vEcritSautsBaliseRegles(CHtmlBalise* pBalise) {
     if ((m_nMode & kModeTexteCompact) != 0 && nSauts == 2 && pBalise->nGetCode() == CODE_P) nSauts = 1;
     // Only asked when breaks follow: the answer serves nothing else.
     BOOL bFin = FALSE;
-    if (nSauts != 0) bFin = pBalise->bFinDeBloc() == 1 || pBalise->bSautRedondant() == 1;
+    if (nSauts != 0 && m_bFinDeBlocLu) bFin = pBalise->bFinDeBloc() == 1 || pBalise->bSautRedondant() == 1;
     vEcritSauts(nSauts, bFin);
     if (bSaut)
         m_dwEtat |= kEtatDebutLigne;
@@ -587,6 +588,7 @@ BOOL CHtmlVersTexteVisiteur::bEntreBalise(CHtmlBaliseOuvrante* pBalise) {
     if (pBalise->nType() == HTML_RACINE) {
         // Another tree may hold other lists where the last one's were.
         if (!m_tabMemoTransforme.empty()) m_tabMemoTransforme.assign(kPlacesMemoTransforme, stMEMOTRANSFORME{});
+        m_bFinDeBlocLu = typeid(*this) != typeid(CHtmlVersTexteVisiteur);
         m_tabCadres.push_back({nOuvreRacine(), T_AUCUNE});
         return TRUE;
     }

@@ -186,6 +186,8 @@ protected:
     uint32_t m_dwEtat = 1; // bit 0: at a line start; bit 1: a blank held back
     bool m_bTexteEnPlace = true;
     bool m_bMemePage; // the two code pages are one: the texts are not read again
+    // The breaks' writer reads the end of block: false for this class's own, which does not.
+    bool m_bFinDeBlocLu = true;
 
     static constexpr uint32_t kEtatDebutLigne = 1;
     static constexpr uint32_t kEtatBlancEnAttente = 2;
