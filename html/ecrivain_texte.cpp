@@ -504,7 +504,9 @@ bool CHtmlVersTexteVisiteur::bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
         // The flags above were found in the units before they are read again.
         if (!bRelit(d, m)) return false;
         d[m] = 0;
-        m = nDecodeEntitesHTML(d, m, m_nCodePageSource, m_nCodePageCible);
+        // Read again as UTF-8, only a '&' gives a '&': without one before, none is decoded.
+        if (nEt != SIZE_MAX || nCodePageReel(m_nCodePageSource) != kCodePageUTF8)
+            m = nDecodeEntitesHTML(d, m, m_nCodePageSource, m_nCodePageCible);
         bEchappe = true;
     } else if (nEt != SIZE_MAX) {
         m = nDecodeEntitesHTML(d, m, m_nCodePageSource, m_nCodePageCible);
