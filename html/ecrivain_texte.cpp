@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/heap.h"
 #include "foundation/texte.h"
@@ -54,6 +55,13 @@ int nCodePageCharset(const char16_t* psz) {
     for (const stCHARSET& c : kCharsets)
         if (bEgalSansCasseAscii(psz, c.pszNom)) return c.nCodePage;
     return -1;
+}
+
+// A character the RTF writer escapes.
+bool bEchappeRTF(const char16_t* p, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (p[i] == u'\\' || p[i] == u'{' || p[i] == u'}') return true;
+    return false;
 }
 
 } // namespace
@@ -245,13 +253,13 @@ void CHtmlVersTexteVisiteur::vEcritTexte(const char16_t* p, size_t n, BOOL bNorm
     m_dwEtat &= ~kEtatDebutLigne;
 }
 
-void CHtmlVersTexteVisiteur::vEcritSautsBalise(CHtmlBalise* pBalise) {
+void CHtmlVersTexteVisiteur::vEcritSautsBaliseRegles(CHtmlBalise* pBalise) {
     BOOL bSaut = (m_dwEtat & kEtatDebutLigne) != 0;
     int nSauts = pBalise->vGetTypeSaut(&bSaut, m_nMode);
     if ((m_nMode & kModeTexteCompact) != 0 && nSauts == 2 && pBalise->nGetCode() == CODE_P) nSauts = 1;
     // Only asked when breaks follow: the answer serves nothing else.
     BOOL bFin = FALSE;
-    if (nSauts != 0) bFin = pBalise->bFinDeBloc() == 1 || pBalise->bSautRedondant() == 1;
+    if (nSauts != 0 && m_bFinDeBlocLu) bFin = pBalise->bFinDeBloc() == 1 || pBalise->bSautRedondant() == 1;
     vEcritSauts(nSauts, bFin);
     if (bSaut)
         m_dwEtat |= kEtatDebutLigne;
@@ -439,13 +447,9 @@ bool CHtmlVersTexteVisiteur::bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
     const size_t n = size_t(nLongueurW(pszTexte));
     // Room for the blank before the text and the terminator.
     char16_t* const d = m_clSortie.pPlace(n + 2);
-    // The raw characters the decoding reads without a '&' before them.
-    const char16_t cBrut1 = gstEntiteHTML[kNombreEntitesHTML - 2].szNom[0];
-    const char16_t cBrut2 = gstEntiteHTML[kNombreEntitesHTML - 1].szNom[0];
     size_t m = 0;
     size_t nEt = SIZE_MAX; // where the first '&' went
-    bool bBrut = false;    // a raw character the decoding reads
-    bool bEchappe = false; // a character the RTF writer escapes
+    bool bEchappe = false; // the text may hold a character the RTF writer escapes
     if (bNormalise) {
         bool bBlanc = false;
         auto bBlancTexte = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
@@ -468,15 +472,6 @@ bool CHtmlVersTexteVisiteur::bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
                     const unsigned nGarde = nLong == 8 ? 0xFFFFu : (1u << (2 * nLong)) - 1;
                     const unsigned nEtBloc = unsigned(_mm_movemask_epi8(egal(u'&'))) & nGarde;
                     if (nEtBloc != 0 && nEt == SIZE_MAX) nEt = m + size_t(__builtin_ctz(nEtBloc)) / 2;
-                    const __m128i vAutres = _mm_or_si128(_mm_or_si128(egal(cBrut1), egal(cBrut2)),
-                                                         _mm_or_si128(egal(u'\\'), _mm_or_si128(egal(u'{'), egal(u'}'))));
-                    if ((unsigned(_mm_movemask_epi8(vAutres)) & nGarde) != 0) {
-                        for (unsigned k = 0; k < nLong; k++) {
-                            const char16_t c = pszTexte[r + k];
-                            bBrut |= c == cBrut1 || c == cBrut2;
-                            bEchappe |= c == u'\\' || c == u'{' || c == u'}';
-                        }
-                    }
                     bBlanc = ((nBlanc >> (2 * nLong - 1)) & 1u) != 0;
                     m += nLong;
                     r += nLong;
@@ -495,8 +490,6 @@ bool CHtmlVersTexteVisiteur::bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
             } else {
                 bBlanc = false;
                 if (c == u'&' && nEt == SIZE_MAX) nEt = m;
-                bBrut |= c == cBrut1 || c == cBrut2;
-                bEchappe |= c == u'\\' || c == u'{' || c == u'}';
             }
             d[m++] = c;
         }
@@ -511,17 +504,19 @@ bool CHtmlVersTexteVisiteur::bEcritTexteNoeud(const char16_t* pszTexte, BOOL bNo
         // The flags above were found in the units before they are read again.
         if (!bRelit(d, m)) return false;
         d[m] = 0;
-        m = nDecodeEntitesHTML(d, m, m_nCodePageSource, m_nCodePageCible);
+        // Read again as UTF-8, only a '&' gives a '&': without one before, none is decoded.
+        if (nEt != SIZE_MAX || nCodePageReel(m_nCodePageSource) != kCodePageUTF8)
+            m = nDecodeEntitesHTML(d, m, m_nCodePageSource, m_nCodePageCible);
         bEchappe = true;
     } else if (nEt != SIZE_MAX) {
-        // What comes before the first '&' is left as it is, unless a raw character is read.
-        const size_t k = bBrut ? 0 : nEt;
-        m = k + nDecodeEntitesHTML(d + k, m - k, m_nCodePageSource, m_nCodePageCible);
+        m = nDecodeEntitesHTML(d, m, m_nCodePageSource, m_nCodePageCible);
         bEchappe = true;
     }
     if (m == 0) return true;
     // Without references, a collapsed text keeps no line end; only the RTF escapes remain.
-    if ((bEchappe || !bNormalise) && !bSansPreparation(d, m)) {
+    // Blanks collapsed, only the RTF escapes remain to be looked for, and only when the
+    // preparation would act (it is a pure test, asked first as it is the cheaper one here).
+    if (!bSansPreparation(d, m) && (bEchappe || !bNormalise || bEchappeRTF(d, m))) {
         m_sTexte.vCopieN(d, int(m));
         vPrepareTexte(m_sTexte);
         vEcritTexte(m_sTexte.pszGet(), size_t(m_sTexte.nLongueur()), bNormalise);
@@ -595,6 +590,7 @@ BOOL CHtmlVersTexteVisiteur::bEntreBalise(CHtmlBaliseOuvrante* pBalise) {
     if (pBalise->nType() == HTML_RACINE) {
         // Another tree may hold other lists where the last one's were.
         if (!m_tabMemoTransforme.empty()) m_tabMemoTransforme.assign(kPlacesMemoTransforme, stMEMOTRANSFORME{});
+        m_bFinDeBlocLu = typeid(*this) != typeid(CHtmlVersTexteVisiteur);
         m_tabCadres.push_back({nOuvreRacine(), T_AUCUNE});
         return TRUE;
     }

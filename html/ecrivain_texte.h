@@ -92,7 +92,21 @@ public:
     // A text run: blanks held back and skipped at line starts when bNormalise.
     void vEcritTexte(const char16_t* p, size_t n, BOOL bNormalise);
     // The breaks of a tag, from the tree's break rules.
-    void vEcritSautsBalise(CHtmlBalise* pBalise);
+    void vEcritSautsBalise(CHtmlBalise* pBalise) {
+        if (bCodeSansSaut(pBalise->nGetCode())) return;
+        vEcritSautsBaliseRegles(pBalise);
+    }
+    // Codes whose tags never break nor change the line start (most tags): their breaks are
+    // known without asking the tree's rules.
+    static constexpr bool bCodeSansSaut(eCODEBALISE n) {
+        constexpr uint64_t kSauts = (uint64_t(1) << CODE_BR) | (uint64_t(1) << CODE_TABLE) | (uint64_t(1) << CODE_TR) |
+                                    (uint64_t(1) << CODE_LI) | (uint64_t(1) << CODE_DD) | (uint64_t(1) << CODE_DT) |
+                                    (uint64_t(1) << CODE_DIV) | (uint64_t(1) << CODE_PRE) | (uint64_t(1) << CODE_UL) |
+                                    (uint64_t(1) << CODE_OL) | (uint64_t(1) << CODE_P) | (uint64_t(1) << CODE_H1) |
+                                    (uint64_t(1) << CODE_H2) | (uint64_t(1) << CODE_H3) | (uint64_t(1) << CODE_H4) |
+                                    (uint64_t(1) << CODE_H5) | (uint64_t(1) << CODE_H6);
+        return n < 64 && ((kSauts >> n) & 1) == 0;
+    }
     // The last character of the output, 0 when it is empty.
     char16_t wDernierCaractere() const { return m_clSortie.wDernier(); }
 
@@ -157,6 +171,8 @@ protected:
     void vEcritIndentation(const char16_t* psz, int n);
     // The line ends of breaks: the list level loses the DD part first.
     void vAppliqueDD();
+    // vEcritSautsBalise for a code that may break.
+    void vEcritSautsBaliseRegles(CHtmlBalise* pBalise);
 
     CTamponW m_clSortie;
     CTString m_sIndentation;
@@ -170,6 +186,8 @@ protected:
     uint32_t m_dwEtat = 1; // bit 0: at a line start; bit 1: a blank held back
     bool m_bTexteEnPlace = true;
     bool m_bMemePage; // the two code pages are one: the texts are not read again
+    // The breaks' writer reads the end of block: false for this class's own, which does not.
+    bool m_bFinDeBlocLu = true;
 
     static constexpr uint32_t kEtatDebutLigne = 1;
     static constexpr uint32_t kEtatBlancEnAttente = 2;

@@ -204,66 +204,73 @@ static_assert(gstEntiteHTML4[kNombreEntitesHTML4 - 1].wValeur == 0x200C); // zwn
 // Longest name of that list ("thetasym").
 constexpr int kMaxNomHTML4 = 8;
 
-// The character of an HTML 4.01 name outside the table: the name runs from p up to a ';' that
-// must follow within kMaxNomHTML4 letters and digits. 0 when there is none; *pnLongueur is then
-// the name's length.
-char16_t wEntiteHTML4(const char16_t* p, int* pnLongueur) {
-    char sz[kMaxNomHTML4 + 1];
-    int n = 0;
-    for (; n <= kMaxNomHTML4; n++) {
-        const char16_t c = p[n];
-        if (c == u';') break;
-        if (n == kMaxNomHTML4 || !((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
-            return 0;
-        sz[n] = char(c);
-    }
-    if (n == 0) return 0;
-    sz[n] = 0;
-    int nBas = 0, nHaut = kNombreEntitesHTML4;
-    while (nBas < nHaut) {
-        const int nMilieu = (nBas + nHaut) / 2;
-        if (bAvant(gstEntiteHTML4[nMilieu].pszNom, sz))
-            nBas = nMilieu + 1;
-        else
-            nHaut = nMilieu;
-    }
-    if (nBas == kNombreEntitesHTML4 || bAvant(sz, gstEntiteHTML4[nBas].pszNom)) return 0;
-    *pnLongueur = n;
-    return gstEntiteHTML4[nBas].wValeur;
-}
-
 constexpr int kPremierBrut = 125; // rows from here hold a raw character
 
-// The named rows (before the raw ones) by the character after their '&' (0x80: any other),
-// each list in table order.
-struct stRANGSPARCARACTERE {
-    short anDebut[0x82];
-    short anRangs[kPremierBrut];
+// Every name, the table's named rows and the other HTML 4.01 ones (the two lists share none), by
+// its letters packed one byte each: a name is found once its ';' is, not row by row. A name
+// of letters and digits up to a ';' within kMaxNomHTML4 matches a named row exactly when the
+// row's name is a prefix of the text, so the look-up answers as the rows in table order would.
+constexpr int kBitsNoms = 9;
+struct stNOMSPACKES {
+    uint64_t anCle[1 << kBitsNoms];
+    char16_t awValeur[1 << kBitsNoms];
 };
-const stRANGSPARCARACTERE gstRangsParCaractere = [] {
-    stRANGSPARCARACTERE t{};
-    auto nCase = [](int i) { return gstEntiteHTML[i].szNom[1] < 0x80 ? int(gstEntiteHTML[i].szNom[1]) : 0x80; };
-    int anCompte[0x81] = {};
-    for (int i = 0; i < kPremierBrut; i++) anCompte[nCase(i)]++;
-    int nPlace = 0;
-    for (int k = 0; k <= 0x80; k++) {
-        t.anDebut[k] = short(nPlace);
-        nPlace += anCompte[k];
+constexpr size_t nPlaceNom(uint64_t nCle) { return size_t((nCle * 0x9E3779B97F4A7C15ull) >> (64 - kBitsNoms)); }
+constexpr bool bAlphanumerique(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+constexpr stNOMSPACKES stPackeNoms() {
+    stNOMSPACKES t{};
+    auto vAjoute = [&t](uint64_t nCle, char16_t wValeur) {
+        size_t i = nPlaceNom(nCle);
+        while (t.anCle[i] != 0) i = (i + 1) & ((1u << kBitsNoms) - 1);
+        t.anCle[i] = nCle;
+        t.awValeur[i] = wValeur;
+    };
+    for (int i = 0; i < kPremierBrut; i++) {
+        uint64_t nCle = 0;
+        int k = 1;
+        for (; gstEntiteHTML[i].szNom[k] != u';'; k++) nCle |= uint64_t(gstEntiteHTML[i].szNom[k]) << (8 * (k - 1));
+        vAjoute(nCle, gstEntiteHTML[i].wValeur);
     }
-    t.anDebut[0x81] = short(nPlace);
-    int anRempli[0x81] = {};
-    for (int i = 0; i < kPremierBrut; i++) t.anRangs[t.anDebut[nCase(i)] + anRempli[nCase(i)]++] = short(i);
+    for (const stENTITEHTML4& e : gstEntiteHTML4) {
+        uint64_t nCle = 0;
+        for (int k = 0; e.pszNom[k] != 0; k++) nCle |= uint64_t(static_cast<unsigned char>(e.pszNom[k])) << (8 * k);
+        vAjoute(nCle, e.wValeur);
+    }
     return t;
-}();
-
-// Length of the row's name when it is a prefix of the text, else 0.
-inline int nPrefixe(const stENTITEHTML& e, const char16_t* p) {
-    int i = 0;
-    while (e.szNom[i] != 0) {
-        if (p[i] != e.szNom[i]) return 0;
-        i++;
+}
+// Each named row is "&", 1 to kMaxNomHTML4 letters and digits and ";".
+constexpr bool bRangsPackables() {
+    for (int i = 0; i < kPremierBrut; i++) {
+        const stENTITEHTML& e = gstEntiteHTML[i];
+        if (e.szNom[0] != u'&') return false;
+        int k = 1;
+        while (k <= kMaxNomHTML4 && bAlphanumerique(e.szNom[k])) k++;
+        if (k == 1 || e.szNom[k] != u';' || (k + 1 < 10 && e.szNom[k + 1] != 0)) return false;
     }
-    return i;
+    return true;
+}
+static_assert(bRangsPackables());
+constexpr stNOMSPACKES gstNomsPackes = stPackeNoms();
+
+// The character of the name after a '&' at p: letters and digits up to a ';' within
+// kMaxNomHTML4; 0 when it is no name. *pnLongueur is then the name's length.
+inline char16_t wEntiteNom(const char16_t* p, int* pnLongueur) {
+    uint64_t nCle = 0;
+    int n = 0;
+    for (;; n++) {
+        const char16_t c = p[n];
+        if (c == u';') break;
+        if (n == kMaxNomHTML4 || !bAlphanumerique(c)) return 0;
+        nCle |= uint64_t(c) << (8 * n);
+    }
+    if (n == 0) return 0;
+    for (size_t i = nPlaceNom(nCle);; i = (i + 1) & ((1u << kBitsNoms) - 1)) {
+        if (gstNomsPackes.anCle[i] == nCle) {
+            *pnLongueur = n;
+            return gstNomsPackes.awValeur[i];
+        }
+        if (gstNomsPackes.anCle[i] == 0) return 0;
+    }
 }
 
 // Writes one value at p as the target wants it; answers the characters written (1 to 3).
@@ -309,6 +316,36 @@ size_t nProchain(const char16_t* p, size_t i, size_t n, bool bBruts) {
     return n;
 }
 
+// Moves the unit at r and the run after it, up to the next '&' (or, with bBruts, raw row
+// character) or n, back to w (w <= r: each block is read before a store can reach it).
+inline void vCopieSuite(char16_t* psz, size_t& r, size_t& w, size_t n, bool bBruts) {
+    psz[w++] = psz[r++];
+    const char16_t cBrut1 = gstEntiteHTML[kPremierBrut].szNom[0], cBrut2 = gstEntiteHTML[kPremierBrut + 1].szNom[0];
+#if defined(__SSE2__)
+    const __m128i vEt = _mm_set1_epi16(short(u'&'));
+    const __m128i vB1 = _mm_set1_epi16(short(bBruts ? cBrut1 : u'&'));
+    const __m128i vB2 = _mm_set1_epi16(short(bBruts ? cBrut2 : u'&'));
+    while (r + 8 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(psz + r));
+        const __m128i m = _mm_or_si128(_mm_cmpeq_epi16(v, vEt), _mm_or_si128(_mm_cmpeq_epi16(v, vB1), _mm_cmpeq_epi16(v, vB2)));
+        const unsigned nMasque = unsigned(_mm_movemask_epi8(m));
+        if (nMasque == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(psz + w), v);
+            r += 8;
+            w += 8;
+            continue;
+        }
+        for (const size_t nFin = r + __builtin_ctz(nMasque) / 2; r < nFin;) psz[w++] = psz[r++];
+        return;
+    }
+#endif
+    for (; r < n; r++, w++) {
+        const char16_t c = psz[r];
+        if (c == u'&' || (bBruts && (c == cBrut1 || c == cBrut2))) return;
+        psz[w] = c;
+    }
+}
+
 // The decimal number after "&#": leading blanks and one sign, digits up to the first other
 // character, kept to its low 16 bits (so that no length of digits overflows).
 char16_t wNombre(const char16_t* p) {
@@ -346,24 +383,11 @@ size_t nDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCod
     while (r < n) {
         const char16_t c = psz[r];
         if (c == u'&') {
-            // Only the rows whose name goes on with the same character, in table order.
-            const stRANGSPARCARACTERE& t = gstRangsParCaractere;
-            const int nCase = psz[r + 1] < 0x80 ? int(psz[r + 1]) : 0x80;
-            int nNom = 0, i = 0;
-            for (int k = t.anDebut[nCase]; k < t.anDebut[nCase + 1]; k++) {
-                i = t.anRangs[k];
-                if (gstEntiteHTML[i].szNom[1] == psz[r + 1] && (nNom = nPrefixe(gstEntiteHTML[i], psz + r)) > 0) break;
-            }
-            if (nNom > 0) {
-                w += size_t(nEcritValeur(psz + w, gstEntiteHTML[i].wValeur, bCibleUTF8));
-                r += size_t(nNom);
-                continue;
-            }
             // "&", at least two characters and ";" for at most three written.
-            int nNom4 = 0;
-            if (const char16_t w4 = wEntiteHTML4(psz + r + 1, &nNom4); w4 != 0) {
-                w += size_t(nEcritValeur(psz + w, w4, bCibleUTF8));
-                r += size_t(nNom4) + 2;
+            int nNom = 0;
+            if (const char16_t wValeur = wEntiteNom(psz + r + 1, &nNom); wValeur != 0) {
+                w += size_t(nEcritValeur(psz + w, wValeur, bCibleUTF8));
+                r += size_t(nNom) + 2;
                 continue;
             }
             if (psz[r + 1] == u'#') {
@@ -387,10 +411,7 @@ size_t nDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCod
             continue;
         }
         // This character and the run after it stay as they are.
-        const size_t nFin = nProchain(psz, r + 1, n, !bSansBruts);
-        if (w != r) std::memmove(psz + w, psz + r, (nFin - r) * sizeof(char16_t));
-        w += nFin - r;
-        r = nFin;
+        vCopieSuite(psz, r, w, n, !bSansBruts);
     }
     psz[w] = 0;
     return w;

@@ -247,3 +247,53 @@ TEST(EcrivainsEnPlace, HTML5PagesOfTheRTFCorpusMatchTheSeparateRoad) {
 }
 
 } // namespace
+
+namespace {
+
+// Every tag whose code the writers pass by for breaks: the tree's rules give it no break
+// and leave the line start as it was, wherever it stands, in generated pages and the corpus.
+void vVerifieSansSaut(const std::string& sHTML, int nCodePage) {
+    CAnalyseurHTML cl(nullptr, 0);
+    if (!cl.bAnalyse(sHTML.data(), int(sHTML.size()), nCodePage) || cl.pGetRacine() == nullptr) return;
+    std::vector<CHtmlElement*> tabPile = {cl.pGetRacine()};
+    while (!tabPile.empty()) {
+        CHtmlElement* p = tabPile.back();
+        tabPile.pop_back();
+        for (; p != nullptr; p = p->pGetSuivant()) {
+            if (CHtmlBaliseOuvrante* pOuvrante = p->pGetBaliseOuvrante(); pOuvrante != nullptr && pOuvrante->pGetPremier() != nullptr)
+                tabPile.push_back(pOuvrante->pGetPremier());
+            const int n = p->nType();
+            if (n != HTML_OUVRANTE && n != HTML_FERMANTE && n != HTML_SOLITAIRE) continue;
+            CHtmlBalise* pBalise = static_cast<CHtmlBalise*>(p);
+            if (!CHtmlVersTexteVisiteur::bCodeSansSaut(pBalise->nGetCode())) continue;
+            for (BOOL bAvant : {FALSE, TRUE}) {
+                BOOL bSaut = bAvant;
+                ASSERT_EQ(pBalise->vGetTypeSaut(&bSaut, 0), 0) << testing::PrintToString(std::u16string(pBalise->psGetNom()));
+                ASSERT_EQ(bSaut, bAvant) << testing::PrintToString(std::u16string(pBalise->psGetNom()));
+            }
+        }
+    }
+}
+
+TEST(EcrivainsSauts, TagsPassedByHaveNoBreak) {
+    std::mt19937 g(43);
+    const auto& tab = tabMorceaux();
+    // Every known tag name beside the others, open, closed and alone.
+    std::string sNoms;
+    for (const char* psz : {"table", "tr", "td", "th", "p", "br", "div", "pre", "h1", "h2", "h3", "h4", "h5", "h6", "ul",
+                            "ol", "li", "dl", "dt", "dd", "hr", "img", "meta", "link", "button", "input", "select",
+                            "option", "optgroup", "textarea", "title", "body", "html", "a", "b", "i", "u", "font",
+                            "span", "blockquote", "foo", "em"})
+        sNoms += std::string("<") + psz + ">x</" + psz + "><" + psz + "/>";
+    vVerifieSansSaut(sNoms, -1);
+    for (int k = 0; k < 300; k++) {
+        std::string s;
+        const size_t n = 1 + g() % 30;
+        for (size_t i = 0; i < n; i++) s += tab[g() % tab.size()];
+        vVerifieSansSaut(s, -1);
+    }
+    for (const std::string& sFichier : qxtest::tabFichiers(qxtest::sCorpus() + "/html", ".html"))
+        vVerifieSansSaut(qxtest::sLitFichier(sFichier), -1);
+}
+
+} // namespace
