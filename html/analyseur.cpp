@@ -471,8 +471,9 @@ void CAnalyseurHTML::vPrepareCaches(int nOctets) {
 
 void CAnalyseurHTML::vInsereNoeud(CHtmlElement* pNoeud) {
     if (pNoeud == nullptr) return;
-    if (m_tabTableaux.empty()) {
-        // No table open: nothing to repair, the node goes at the end of the current one.
+    if (m_tabTableaux.empty() || bDansCellule(pNoeud)) {
+        // No table open, or within a cell: nothing to repair, the node goes at the end of the
+        // current one.
         m_pCourant->vAjouteDernierEnfant(pNoeud);
         vPlaceNoeud(pNoeud);
         return;
@@ -499,8 +500,12 @@ void CAnalyseurHTML::vInsereTexte(char16_t* pszTexte) {
             static_cast<CHtmlTexte*>(pPrecedent)->vFusionne(pszTexte != nullptr ? pszTexte : u"");
             return;
         }
+        vInsereNoeud(pCreeTexteHTML(pszTexte));
+        return;
     }
-    vInsereNoeud(pCreeTexteHTML(pszTexte));
+    // No table open, or the nearest TD, TR or TABLE is a TD: as vInsereNoeud would place it,
+    // at the end of the current node, without its call (a text opens and closes nothing).
+    m_pCourant->vAjouteDernierEnfant(pCreeTexteHTML(pszTexte));
 }
 
 QX_EN_LIGNE bool CAnalyseurHTML::bRepareTableau(CHtmlElement** ppNoeud) {
@@ -562,6 +567,14 @@ QX_EN_LIGNE void CAnalyseurHTML::vAjusteCourant(CHtmlElement* pNoeud) {
             vInsereNoeud(pCreeBaliseHTML(psz, pListe));
         }
     }
+}
+
+QX_EN_LIGNE bool CAnalyseurHTML::bDansCellule(CHtmlElement* pNoeud) const {
+    // What neither bRepareTableau's row and cell steps nor its move out of the table touch:
+    // no TD, TR or TABLE tag, and the nearest TD, TR or TABLE above is a TD.
+    const int nType = pNoeud->nType();
+    if ((nType == HTML_OUVRANTE || nType == HTML_FERMANTE) && bStructure(pNoeud)) return false;
+    return !m_tabStructure.empty() && nCode(m_tabStructure.back()) == CODE_TD;
 }
 
 QX_EN_LIGNE bool CAnalyseurHTML::bHorsTableau(CHtmlElement* pNoeud) const {

@@ -201,6 +201,7 @@ private:
     bool bRepareTableau(CHtmlElement** ppNoeud);
     void vAjusteCourant(CHtmlElement* pNoeud);
     bool bHorsTableau(CHtmlElement* pNoeud) const;
+    bool bDansCellule(CHtmlElement* pNoeud) const;
     void vPlaceNoeud(CHtmlElement* pNoeud);
     void vFermeBalise(CHtmlElement* pFermante);
     void* pAlloueTasPrive(size_t nOctets) { return pAlloueNoeud(nOctets); }

@@ -756,7 +756,7 @@ CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs) 
 __attribute__((flatten)) CHtmlTexte* pCreeTexteHTML(char16_t* pszTexte) { return new CHtmlTexte(pszTexte); }
 
 // Made for every tag of a page: the allocation and the constructors inline.
-__attribute__((flatten)) CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPremier,
+__attribute__((flatten)) CHtmlBalise* pCreeBaliseHTML(stNOMBALISE stNom, bool bAutre, char16_t cPremier,
                                                       CHtmlListeAttributs* pAttributs) {
     // The void names are tested with only the '/' around them removed: when nothing else
     // was removed, that is the normalised name (so "</br>" is a BR, "<!br>" is not).

@@ -519,7 +519,7 @@ private:
 CHtmlBalise* pCreeBaliseHTML(char16_t* pszNom, CHtmlListeAttributs* pAttributs);
 // The same from a name normalised already: stNom and bAutre as stNormaliseNomBalise gave them,
 // cPremier the name's first character before.
-CHtmlBalise* pCreeBaliseHTML(const stNOMBALISE& stNom, bool bAutre, char16_t cPremier, CHtmlListeAttributs* pAttributs);
+CHtmlBalise* pCreeBaliseHTML(stNOMBALISE stNom, bool bAutre, char16_t cPremier, CHtmlListeAttributs* pAttributs);
 // new CHtmlTexte(pszTexte), for the parser: one call for a page's every text.
 CHtmlTexte* pCreeTexteHTML(char16_t* pszTexte);
 

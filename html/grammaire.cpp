@@ -121,14 +121,14 @@ int CAnalyseurHTML::yyparse() {
             return nErreur(bListe ? kAcceptesEtat5 : kAcceptesEtat0);
         }
 
-        // State 2.
-        s = nLit(ROLE_BALISE);
+        // State 2. The name is read where it is kept, not copied out of j.
+        stJETON jNom;
+        s = nSymboleDuJeton(nJetonSuivant(&jNom, ROLE_BALISE));
         if (s == S_ENDTAG) { // rule 10: no element; rules 6 and 3 or 4 insert nothing
             bListe = true;
             continue;
         }
         if (s != S_TEXT) return nErreur(kAcceptesEtat2);
-        const stJETON jNom = j;
         m_tabAttributs.clear();
         bool bPartageable = true; // every text of the list is shared
 
