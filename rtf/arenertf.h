@@ -49,9 +49,9 @@ public:
     // Frees an object of pAlloue or pAlloueTas (null is ignored).
     static void vLibere(void* p) noexcept;
     // A block of pAlloue or pAlloueTas (or null) made nApres bytes long (longer or shorter), its
-    // first nAvant bytes kept (at most nApres): a heap block is grown in place where the heap can, a placed one is copied into a
-    // new place (in pArene, or the heap without one) and counted out. Null when no memory; the
-    // old block is then left as it was.
+    // first nAvant bytes kept (at most nApres): a heap block is grown in place where the heap
+    // can, a placed one is copied into a new place (in pArene, or the heap without one) and
+    // counted out. Null when no memory; the old block is then left as it was.
     static void* pAgrandit(void* p, size_t nAvant, size_t nApres, CAreneRTF* pArene) noexcept;
 
     // Blocks grow from the first size to the last, doubling: a small document takes little,

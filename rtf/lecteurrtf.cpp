@@ -516,26 +516,9 @@ int CLecteurRTF::bMotControleComplet(BYTE c) {
     // consumers' wide loads of them can be served from.
     if (m_pbyFin - q >= 48) {
         q--;
-        uint64_t nBas = 0, nHaut = 0;
-#if defined(__SSE2__)
-        // Most words have fewer than sixteen letters: their bytes, masked past the letters, are
-        // the word, its terminator and its keys at once.
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const int nLettres = nLettresEnTete16(v);
-        const bool bCourt = nLettres < 16;
-        if (bCourt) {
-            const __m128i vMot =
-                _mm_and_si128(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kMasquesMot.t[nLettres])));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(szMot), vMot);
-            std::memcpy(&nBas, szMot, 8);
-            std::memcpy(&nHaut, szMot + 8, 8);
-            nMot = nLettres;
-            q += nLettres;
-        }
-#else
-        const bool bCourt = false;
-#endif
-        for (; !bCourt;) {
+        // Eight letters a step: with SSE2, words of fewer than sixteen letters and this room
+        // were read by bMotControle already.
+        for (;;) {
             const int nLettres = nLettresEnTete(q);
             std::memcpy(szMot + nMot, q, 8);
             nMot += nLettres;
@@ -550,7 +533,8 @@ int CLecteurRTF::bMotControleComplet(BYTE c) {
         }
         if (c != ' ') q--;
         m_pbyCourant = const_cast<BYTE*>(q);
-        if (!bCourt) vClesMot(szMot, nMot, nBas, nHaut);
+        uint64_t nBas = 0, nHaut = 0;
+        vClesMot(szMot, nMot, nBas, nHaut);
         return bAppliqueMot(szMot, nMot, nBas, nHaut, nParametre, bAvecParametre);
     }
     szMot[nMot++] = char(c);
