@@ -67,6 +67,31 @@ template <typename T> bool bSymbole(void* h, const char* psz, T& pfn) {
     return pfn != nullptr;
 }
 
+// A sibling stand-in's object, from its library beside the host (loaded once, never unloaded);
+// null, with a message, when it cannot be had.
+template <class T> void* pComposanteDe(const char* pszBibliotheque, const char* pszEntree, const char* pszQuoi) {
+    void* h = dlopen((sDossierExecutable() + "/" + pszBibliotheque).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (h == nullptr) {
+        std::fprintf(stderr, "qxrtf: cannot load the %s: %s\n", pszQuoi, dlerror());
+        return nullptr;
+    }
+    T* (*pfn)() = nullptr;
+    return bSymbole(h, pszEntree, pfn) ? static_cast<void*>(pfn()) : nullptr;
+}
+void* pPeinture() {
+    static void* const p =
+        pComposanteDe<IComposantePeinture>("libqxpaint.so", "qxpnt_ComposanteReelle", "painting component");
+    return p;
+}
+void* pPageHTML() {
+    static void* const p = pComposanteDe<IObjetPageHTML>("libqxpagehtml.so", "qxphtml_Composante", "page services");
+    return p;
+}
+void* pMoteurWeb() {
+    static void* const p = pComposanteDe<TVRWebKit::ITVRMoteur>("libqxweb.so", "qxweb_MoteurLitehtml", "web engine");
+    return p;
+}
+
 bool bCharge(stMODULE& m) {
     std::string sDossier = sDossierExecutable();
     m.hRuntime = dlopen((sDossier + "/libqxruntime.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -74,33 +99,20 @@ bool bCharge(stMODULE& m) {
         std::fprintf(stderr, "qxrtf: cannot load the runtime: %s\n", dlerror());
         return false;
     }
-    // The GDI layer is the platform's: it stays loaded, with the drawing libraries under it,
-    // when the module goes.
+    // The GDI layer is the platform's: it stays loaded when the module goes (the drawing
+    // libraries under it are opened at its first drawing or font call).
     if (dlopen((sDossier + "/libqxgdi.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE) == nullptr) {
         std::fprintf(stderr, "qxrtf: cannot load the GDI layer: %s\n", dlerror());
         return false;
     }
-    // The painting stand-in answers for "MainPnt", drawing for real; it stays loaded too.
-    void* hPeinture = dlopen((sDossier + "/libqxpaint.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (hPeinture == nullptr) {
-        std::fprintf(stderr, "qxrtf: cannot load the painting component: %s\n", dlerror());
-        return false;
-    }
-    IComposantePeinture* (*pfnComposante)() = nullptr;
-    void (*pfnEnregistre)(int, int, const char16_t*, void*) = nullptr;
-    if (!bSymbole(hPeinture, "qxpnt_ComposanteReelle", pfnComposante) ||
-        !bSymbole(m.hRuntime, "qxrt_EnregistreComposante", pfnEnregistre))
-        return false;
-    pfnEnregistre(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture, pfnComposante());
-    // The "PageHTML" stand-in answers for the runtime's page services (the CSS generator).
-    void* hPageHTML = dlopen((sDossier + "/libqxpagehtml.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (hPageHTML == nullptr) {
-        std::fprintf(stderr, "qxrtf: cannot load the page services: %s\n", dlerror());
-        return false;
-    }
-    IObjetPageHTML* (*pfnPageHTML)() = nullptr;
-    if (!bSymbole(hPageHTML, "qxphtml_Composante", pfnPageHTML)) return false;
-    pfnEnregistre(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML, pfnPageHTML());
+    void (*pfnDifferee)(int, int, const char16_t*, void* (*)(), int) = nullptr;
+    if (!bSymbole(m.hRuntime, "qxrt_EnregistreComposanteDifferee", pfnDifferee)) return false;
+    // The painting stand-in answers for "MainPnt", drawing for real; the "PageHTML" stand-in
+    // for the runtime's page services (the CSS generator); the web engine over litehtml for
+    // "TVRWebKit". Each is loaded when the module first asks for it, and then stays.
+    pfnDifferee(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture, pPeinture, 0);
+    pfnDifferee(kNumeroComposantePageHTML, kVersionComposantePageHTML, kNomComposantePageHTML, pPageHTML, 0);
+    pfnDifferee(TVRWebKit::kNumeroMoteur, TVRWebKit::kVersionMoteur, TVRWebKit::kNomMoteur, pMoteurWeb, 1);
     m.hModule = dlopen((sDossier + "/qx230rtf.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m.hModule == nullptr) {
         std::fprintf(stderr, "qxrtf: cannot load the module: %s\n", dlerror());
@@ -111,24 +123,16 @@ bool bCharge(stMODULE& m) {
         std::fprintf(stderr, "qxrtf: cannot load the VM: %s\n", dlerror());
         return false;
     }
-    // The web engine over litehtml answers for "TVRWebKit", the VM stand-in for "VM", and the
-    // module's own objects (its engine configuration) come back through its pQueryProxy.
-    void* hWeb = dlopen((sDossier + "/libqxweb.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (hWeb == nullptr) {
-        std::fprintf(stderr, "qxrtf: cannot load the web engine: %s\n", dlerror());
-        return false;
-    }
-    TVRWebKit::ITVRMoteur* (*pfnMoteur)() = nullptr;
+    // The VM stand-in answers for "VM", and the module's own objects (its engine
+    // configuration) come back through its pQueryProxy.
     void* (*pfnComposanteVM)() = nullptr;
     void* (*pfnQueryProxy)(int) = nullptr;
     void (*pfnEnregistreComptee)(int, int, const char16_t*, void*) = nullptr;
     void (*pfnFournisseur)(void* (*)(int)) = nullptr;
-    if (!bSymbole(hWeb, "qxweb_MoteurLitehtml", pfnMoteur) || !bSymbole(m.hVM, "qxvm_ComposanteVM", pfnComposanteVM) ||
-        !bSymbole(m.hModule, "pQueryProxy", pfnQueryProxy) ||
+    if (!bSymbole(m.hVM, "qxvm_ComposanteVM", pfnComposanteVM) || !bSymbole(m.hModule, "pQueryProxy", pfnQueryProxy) ||
         !bSymbole(m.hRuntime, "qxrt_EnregistreComposanteComptee", pfnEnregistreComptee) ||
         !bSymbole(m.hRuntime, "qxrt_EnregistreFournisseurObjets", pfnFournisseur))
         return false;
-    pfnEnregistreComptee(TVRWebKit::kNumeroMoteur, TVRWebKit::kVersionMoteur, TVRWebKit::kNomMoteur, pfnMoteur());
     pfnEnregistreComptee(kNumeroComposanteVM, kVersionComposanteVM, kNomComposanteVM, pfnComposanteVM());
     pfnFournisseur(pfnQueryProxy);
     return bSymbole(m.hModule, "CheckVersion", m.pfnCheckVersion) &&
@@ -878,7 +882,9 @@ int nRend(const stVERBE&, int argc, char** argv) {
     BOOL (*pfnSauvePNG)(IPeintre*, const char*) = nullptr;
     IComposantePeinture* (*pfnComposante)() = nullptr;
     void (*pfnFixeResolution)(int, int) = nullptr;
-    void* hPeinture = dlopen((sDossierExecutable() + "/libqxpaint.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* hPeinture = pPeinture() != nullptr
+                          ? dlopen((sDossierExecutable() + "/libqxpaint.so").c_str(), RTLD_NOW | RTLD_NOLOAD)
+                          : nullptr;
     void* hGDI = dlopen((sDossierExecutable() + "/libqxgdi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (hPeinture == nullptr || hGDI == nullptr || !bSymbole(hGDI, "qxgdi_FixeResolutionEcran", pfnFixeResolution) ||
         !bSymbole(m.hModule, "pQueryProxy", pfnQueryProxy) ||

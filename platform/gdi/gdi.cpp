@@ -1,11 +1,14 @@
 #include "platform/gdi/gdi.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -14,6 +17,95 @@
 #include <vector>
 
 #include "platform/utf.h"
+
+namespace {
+
+// cairo and fontconfig are mapped at the first call that needs them: a process that only
+// converts text never loads them and the twenty libraries under them.
+[[noreturn]] void vSansBibliotheque(const char* pszNom) {
+    const char* pszErreur = dlerror();
+    std::fprintf(stderr, "qxgdi: cannot load %s: %s\n", pszNom, pszErreur != nullptr ? pszErreur : "missing symbol");
+    std::abort();
+}
+
+template <class T> void vResout(void* h, const char* pszBibliotheque, const char* pszSymbole, T& pfn) {
+    pfn = reinterpret_cast<T>(dlsym(h, pszSymbole));
+    if (pfn == nullptr) vSansBibliotheque(pszBibliotheque);
+}
+
+#define QX_FONCTION(nom) decltype(&::nom) nom = nullptr;
+#define QX_RESOUT(nom) vResout(h, pszNom, #nom, st.nom);
+#define QX_CAIRO(X) \
+    X(cairo_create) \
+    X(cairo_destroy) \
+    X(cairo_fill) \
+    X(cairo_image_surface_create) \
+    X(cairo_image_surface_get_data) \
+    X(cairo_image_surface_get_height) \
+    X(cairo_image_surface_get_stride) \
+    X(cairo_image_surface_get_width) \
+    X(cairo_rectangle) \
+    X(cairo_set_operator) \
+    X(cairo_set_source_rgb) \
+    X(cairo_surface_destroy) \
+    X(cairo_surface_flush) \
+    X(cairo_surface_get_type) \
+    X(cairo_surface_reference) \
+    X(cairo_surface_status)
+#define QX_FC(X) \
+    X(FcConfigSubstitute) \
+    X(FcDefaultSubstitute) \
+    X(FcFini) \
+    X(FcFontList) \
+    X(FcFontMatch) \
+    X(FcFontSetDestroy) \
+    X(FcObjectSetBuild) \
+    X(FcObjectSetDestroy) \
+    X(FcPatternAddInteger) \
+    X(FcPatternAddString) \
+    X(FcPatternCreate) \
+    X(FcPatternDestroy) \
+    X(FcPatternGetInteger) \
+    X(FcPatternGetString) \
+    X(FcWeightFromOpenType)
+
+struct stCAIRO {
+    QX_CAIRO(QX_FONCTION)
+};
+struct stFC {
+    QX_FC(QX_FONCTION)
+};
+
+const stCAIRO& cairo() {
+    static const stCAIRO gst = [] {
+        stCAIRO st;
+        const char* pszNom = "libcairo.so.2";
+        void* h = dlopen(pszNom, RTLD_NOW | RTLD_LOCAL);
+        if (h == nullptr) vSansBibliotheque(pszNom);
+        QX_CAIRO(QX_RESOUT)
+        return st;
+    }();
+    return gst;
+}
+
+const stFC& fc() {
+    static const stFC gst = [] {
+        stFC st;
+        const char* pszNom = "libfontconfig.so.1";
+        void* h = dlopen(pszNom, RTLD_NOW | RTLD_LOCAL);
+        if (h == nullptr) vSansBibliotheque(pszNom);
+        QX_FC(QX_RESOUT)
+        return st;
+    }();
+    return gst;
+}
+
+#undef QX_FONCTION
+#undef QX_RESOUT
+#undef QX_CAIRO
+#undef QX_FC
+
+} // namespace
 
 // Every handle is a pointer to one of these; the registry says which are alive, so a stale or
 // foreign handle is refused instead of followed.
@@ -165,7 +257,7 @@ const std::u16string* pTrouve(const std::vector<std::u16string>& liste, const st
 // unloaded), after the last call.
 struct stFONTCONFIG {
     std::mutex mutex;
-    ~stFONTCONFIG() { FcFini(); }
+    ~stFONTCONFIG() { fc().FcFini(); }
 };
 std::mutex& mutexFontconfig() {
     static stFONTCONFIG f;
@@ -177,19 +269,19 @@ const std::vector<std::u16string>& facesSysteme(stETAT& e) {
     if (e.bFacesLues) return e.facesSysteme;
     e.bFacesLues = true;
     std::lock_guard<std::mutex> verrou(mutexFontconfig());
-    FcPattern* pMotif = FcPatternCreate();
-    FcObjectSet* pObjets = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet* pListe = (pMotif && pObjets) ? FcFontList(nullptr, pMotif, pObjets) : nullptr;
+    FcPattern* pMotif = fc().FcPatternCreate();
+    FcObjectSet* pObjets = fc().FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* pListe = (pMotif && pObjets) ? fc().FcFontList(nullptr, pMotif, pObjets) : nullptr;
     if (pListe) {
         for (int i = 0; i < pListe->nfont; ++i) {
             FcChar8* pszFamille = nullptr;
-            for (int n = 0; FcPatternGetString(pListe->fonts[i], FC_FAMILY, n, &pszFamille) == FcResultMatch; ++n)
+            for (int n = 0; fc().FcPatternGetString(pListe->fonts[i], FC_FAMILY, n, &pszFamille) == FcResultMatch; ++n)
                 e.facesSysteme.push_back(sDepuisUtf8(reinterpret_cast<const char*>(pszFamille)));
         }
-        FcFontSetDestroy(pListe);
+        fc().FcFontSetDestroy(pListe);
     }
-    if (pObjets) FcObjectSetDestroy(pObjets);
-    if (pMotif) FcPatternDestroy(pMotif);
+    if (pObjets) fc().FcObjectSetDestroy(pObjets);
+    if (pMotif) fc().FcPatternDestroy(pMotif);
     return e.facesSysteme;
 }
 
@@ -293,7 +385,7 @@ HDC CreateCompatibleDC(HDC hParent) {
     HDC hdc = hNouveauDC(e, HDC__::Memoire);
     if (hParent) {
         cairo_surface_t* pSurface = pSurfaceDC(e, hParent);
-        if (pSurface) hdc->pSurface = cairo_surface_reference(pSurface);
+        if (pSurface) hdc->pSurface = cairo().cairo_surface_reference(pSurface);
         hdc->bResolutionEcran = hParent->bResolutionEcran;
         hdc->nResolutionX = hParent->nResolutionX;
         hdc->nResolutionY = hParent->nResolutionY;
@@ -308,7 +400,7 @@ BOOL DeleteDC(HDC hdc) {
     vLibereSelection(e, hdc->hPolice);
     vLibereSelection(e, hdc->hBrosse);
     vLibereSelection(e, hdc->hBitmap);
-    if (hdc->pSurface) cairo_surface_destroy(hdc->pSurface);
+    if (hdc->pSurface) cairo().cairo_surface_destroy(hdc->pSurface);
     e.dcs.erase(hdc);
     delete hdc;
     return TRUE;
@@ -326,8 +418,9 @@ int GetDeviceCaps(HDC hdc, int nIndex) {
     case HORZRES:
     case VERTRES: {
         cairo_surface_t* pSurface = pSurfaceDC(e, hdc);
-        if (pSurface && cairo_surface_get_type(pSurface) == CAIRO_SURFACE_TYPE_IMAGE)
-            return nIndex == HORZRES ? cairo_image_surface_get_width(pSurface) : cairo_image_surface_get_height(pSurface);
+        if (pSurface && cairo().cairo_surface_get_type(pSurface) == CAIRO_SURFACE_TYPE_IMAGE)
+            return nIndex == HORZRES ? cairo().cairo_image_surface_get_width(pSurface)
+                                     : cairo().cairo_image_surface_get_height(pSurface);
         return nIndex == HORZRES ? 1920 : 1080;
     }
     case BITSPIXEL: return gnProfondeurEcran.load();
@@ -372,9 +465,9 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int nLargeur, int nHauteur) {
     int nL = std::max(nLargeur, 1), nH = std::max(nHauteur, 1);
     if (nL > kCoteMax || nH > kCoteMax || int64_t(nL) * nH > kPixelsMax) return nullptr;
     if (bEchecPrevu(gnEchecsBitmaps)) return nullptr;
-    cairo_surface_t* pSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, nL, nH);
-    if (cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(pSurface);
+    cairo_surface_t* pSurface = cairo().cairo_image_surface_create(CAIRO_FORMAT_RGB24, nL, nH);
+    if (cairo().cairo_surface_status(pSurface) != CAIRO_STATUS_SUCCESS) {
+        cairo().cairo_surface_destroy(pSurface);
         return nullptr;
     }
     auto* h = new HGDIOBJ__;
@@ -409,7 +502,7 @@ BOOL DeleteObject(HGDIOBJ hObjet) {
     stETAT& e = etat();
     std::lock_guard<std::mutex> verrou(e.mutex);
     if (!bObjetVivant(e, hObjet) || hObjet->bStock || hObjet->nSelections > 0) return FALSE;
-    if (hObjet->pSurface) cairo_surface_destroy(hObjet->pSurface);
+    if (hObjet->pSurface) cairo().cairo_surface_destroy(hObjet->pSurface);
     e.objets.erase(hObjet);
     delete hObjet;
     return TRUE;
@@ -424,8 +517,8 @@ int GetObjectW(HGDIOBJ hObjet, int nTaille, void* pTampon) {
         if (nTaille < int(sizeof(BITMAP))) return 0;
         BITMAP bm{};
         bm.bmType = 0;
-        bm.bmWidth = hObjet->pSurface ? cairo_image_surface_get_width(hObjet->pSurface) : 1;
-        bm.bmHeight = hObjet->pSurface ? cairo_image_surface_get_height(hObjet->pSurface) : 1;
+        bm.bmWidth = hObjet->pSurface ? cairo().cairo_image_surface_get_width(hObjet->pSurface) : 1;
+        bm.bmHeight = hObjet->pSurface ? cairo().cairo_image_surface_get_height(hObjet->pSurface) : 1;
         bm.bmWidthBytes = bm.bmWidth * 4;
         bm.bmPlanes = 1;
         bm.bmBitsPixel = WORD(hObjet->nBits);
@@ -456,13 +549,13 @@ int FillRect(HDC hdc, const RECT* pRect, HBRUSH hBrosse) {
     if (!pSurface || hBrosse->bBrosseVide) return 1;
     int64_t l = pRect->left, t = pRect->top, r = pRect->right, b = pRect->bottom;
     if (r <= l || b <= t) return 1;
-    cairo_t* cr = cairo_create(pSurface);
+    cairo_t* cr = cairo().cairo_create(pSurface);
     COLORREF c = hBrosse->clr;
-    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr, double(l), double(t), double(r - l), double(b - t));
-    cairo_fill(cr);
-    cairo_destroy(cr);
+    cairo().cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+    cairo().cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo().cairo_rectangle(cr, double(l), double(t), double(r - l), double(b - t));
+    cairo().cairo_fill(cr);
+    cairo().cairo_destroy(cr);
     return 1;
 }
 
@@ -473,8 +566,8 @@ int GetDIBits(HDC hdc, HBITMAP hBitmap, UINT nDebut, UINT nLignes, void* pBits, 
         !hBitmap->pSurface || !pInfo || nUsage != DIB_RGB_COLORS)
         return 0;
     cairo_surface_t* pSurface = hBitmap->pSurface;
-    const int nL = cairo_image_surface_get_width(pSurface);
-    const int nH = cairo_image_surface_get_height(pSurface);
+    const int nL = cairo().cairo_image_surface_get_width(pSurface);
+    const int nH = cairo().cairo_image_surface_get_height(pSurface);
     BITMAPINFOHEADER& bih = pInfo->bmiHeader;
     if (bih.biSize < sizeof(BITMAPINFOHEADER)) return 0;
     if (!pBits) {
@@ -495,9 +588,9 @@ int GetDIBits(HDC hdc, HBITMAP hBitmap, UINT nDebut, UINT nLignes, void* pBits, 
     const UINT nCopiees = std::min<UINT>(nLignes, UINT(nH) - nDebut);
     const bool bMontant = nHauteurInfo > 0;
     const int64_t nOctetsLigne = ((int64_t(nL) * nBits + 31) / 32) * 4;
-    cairo_surface_flush(pSurface);
-    const unsigned char* pSource = cairo_image_surface_get_data(pSurface);
-    const int nPas = cairo_image_surface_get_stride(pSurface);
+    cairo().cairo_surface_flush(pSurface);
+    const unsigned char* pSource = cairo().cairo_image_surface_get_data(pSurface);
+    const int nPas = cairo().cairo_image_surface_get_stride(pSurface);
     auto* pSortie = static_cast<unsigned char*>(pBits);
     if (nBits == 8) {
         // The fixed table: index bits rrrgggbb, each component spread over 0..255.
@@ -537,7 +630,7 @@ HDC qxgdi_CreeDCSurface(cairo_surface_t* pSurface, int nResolutionX, int nResolu
     stETAT& e = etat();
     std::lock_guard<std::mutex> verrou(e.mutex);
     HDC hdc = hNouveauDC(e, HDC__::Surface);
-    hdc->pSurface = cairo_surface_reference(pSurface);
+    hdc->pSurface = cairo().cairo_surface_reference(pSurface);
     hdc->bResolutionEcran = false;
     hdc->nResolutionX = nResolutionX;
     hdc->nResolutionY = nResolutionY;
@@ -615,33 +708,33 @@ BOOL qxgdi_FichierPolice(const LOGFONTW* pFont, char* pszChemin, int nTaille, in
         if (pnIndex) *pnIndex = it->second.second;
         return TRUE;
     }
-    FcPattern* pMotif = FcPatternCreate();
+    FcPattern* pMotif = fc().FcPatternCreate();
     if (!pMotif) return FALSE;
-    FcPatternAddString(pMotif, FC_FAMILY, reinterpret_cast<const FcChar8*>(sFamille.c_str()));
-    FcPatternAddInteger(pMotif, FC_WEIGHT, FcWeightFromOpenType(nPoids));
-    FcPatternAddInteger(pMotif, FC_SLANT, pFont->lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pMotif, FcMatchPattern);
-    FcDefaultSubstitute(pMotif);
+    fc().FcPatternAddString(pMotif, FC_FAMILY, reinterpret_cast<const FcChar8*>(sFamille.c_str()));
+    fc().FcPatternAddInteger(pMotif, FC_WEIGHT, fc().FcWeightFromOpenType(nPoids));
+    fc().FcPatternAddInteger(pMotif, FC_SLANT, pFont->lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    fc().FcConfigSubstitute(nullptr, pMotif, FcMatchPattern);
+    fc().FcDefaultSubstitute(pMotif);
     FcResult eResultat = FcResultNoMatch;
-    FcPattern* pTrouve = FcFontMatch(nullptr, pMotif, &eResultat);
-    FcPatternDestroy(pMotif);
+    FcPattern* pTrouve = fc().FcFontMatch(nullptr, pMotif, &eResultat);
+    fc().FcPatternDestroy(pMotif);
     BOOL bOk = FALSE;
     FcChar8* pszFichier = nullptr;
-    if (pTrouve && FcPatternGetString(pTrouve, FC_FILE, 0, &pszFichier) == FcResultMatch) {
+    if (pTrouve && fc().FcPatternGetString(pTrouve, FC_FILE, 0, &pszFichier) == FcResultMatch) {
         int nIndexTrouve = 0;
-        FcPatternGetInteger(pTrouve, FC_INDEX, 0, &nIndexTrouve);
+        fc().FcPatternGetInteger(pTrouve, FC_INDEX, 0, &nIndexTrouve);
         (*pCache)[sCle] = {reinterpret_cast<const char*>(pszFichier), nIndexTrouve};
         cacheFichiers()[sCleBrute] = {reinterpret_cast<const char*>(pszFichier), nIndexTrouve};
         size_t n = std::strlen(reinterpret_cast<const char*>(pszFichier));
         if (n < size_t(nTaille)) {
             std::memcpy(pszChemin, pszFichier, n + 1);
             int nIndex = 0;
-            FcPatternGetInteger(pTrouve, FC_INDEX, 0, &nIndex);
+            fc().FcPatternGetInteger(pTrouve, FC_INDEX, 0, &nIndex);
             if (pnIndex) *pnIndex = nIndex;
             bOk = TRUE;
         }
     }
-    if (pTrouve) FcPatternDestroy(pTrouve);
+    if (pTrouve) fc().FcPatternDestroy(pTrouve);
     return bOk;
 }
 

@@ -39,6 +39,11 @@ QXRT_API void qxrt_EnregistreComposante(int nNumero, int nVersion, const char16_
 // The same for a component whose first three operations are version, add-reference and
 // release: each hand-out adds the reference the holder later releases.
 QXRT_API void qxrt_EnregistreComposanteComptee(int nNumero, int nVersion, const char16_t* pszNom, void* p);
+// A component whose library is loaded when it is first asked for: pfnCharge gives the object
+// (null when it cannot be had, and then again at the next request), from any thread, the same
+// object every time. bCompte as for qxrt_EnregistreComposanteComptee.
+QXRT_API void qxrt_EnregistreComposanteDifferee(int nNumero, int nVersion, const char16_t* pszNom,
+                                                void* (*pfnCharge)(), int bCompte);
 // The module's object provider (its pQueryProxy): answers the objects asked of the component
 // service by number (42, the web-engine configuration). Null withdraws it.
 QXRT_API void qxrt_EnregistreFournisseurObjets(void* (*pfnFournisseur)(int nType));

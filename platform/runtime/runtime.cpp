@@ -96,6 +96,7 @@ struct stCOMPOSANTE {
     std::u16string sNom;
     void* p;
     bool bCompte = false;
+    void* (*pfnCharge)() = nullptr; // loads the object at the first request
 };
 
 
@@ -115,13 +116,25 @@ class CServiceComposantes final : public IServiceComposantes {
 public:
     void* pGetComposante(int nNumero, int nVersion, const char16_t* pszNom, CXError*) override {
         std::u16string sNom = pszNom ? std::u16string(pszNom) : std::u16string();
-        std::lock_guard<std::mutex> verrou(gmtxComposantes);
-        for (const auto& c : tabComposantes())
-            if (c.nNumero == nNumero && c.sNom == sNom && nVersion <= c.nVersion) {
-                if (c.bCompte) static_cast<IComposanteComptee*>(c.p)->vAddRef();
-                return c.p;
-            }
-        return nullptr;
+        std::unique_lock<std::mutex> verrou(gmtxComposantes);
+        auto pTrouve = [&]() -> stCOMPOSANTE* {
+            for (auto& c : tabComposantes())
+                if (c.nNumero == nNumero && c.sNom == sNom && nVersion <= c.nVersion) return &c;
+            return nullptr;
+        };
+        stCOMPOSANTE* pc = pTrouve();
+        if (pc != nullptr && pc->p == nullptr && pc->pfnCharge != nullptr) {
+            // Loaded without the lock: a library's start may ask for or register components.
+            void* (*pfnCharge)() = pc->pfnCharge;
+            verrou.unlock();
+            void* p = pfnCharge();
+            verrou.lock();
+            pc = pTrouve();
+            if (pc != nullptr && pc->p == nullptr && pc->pfnCharge == pfnCharge) pc->p = p;
+        }
+        if (pc == nullptr || pc->p == nullptr) return nullptr;
+        if (pc->bCompte) static_cast<IComposanteComptee*>(pc->p)->vAddRef();
+        return pc->p;
     }
     // Objects of the module itself come from its provider, which adds the caller's reference.
     void* pGetObjetComposante(int nType, int, intptr_t, intptr_t, const char16_t*, intptr_t, CXError*) override {
@@ -210,7 +223,8 @@ QXRT_API void qxrt_RetireService(int nSousCode, int bRetire) {
 }
 
 namespace {
-void vEnregistre(int nNumero, int nVersion, const char16_t* pszNom, void* p, bool bCompte) {
+void vEnregistre(int nNumero, int nVersion, const char16_t* pszNom, void* p, bool bCompte,
+                 void* (*pfnCharge)() = nullptr) {
     std::u16string sNom = pszNom ? std::u16string(pszNom) : std::u16string();
     std::lock_guard<std::mutex> verrou(gmtxComposantes);
     auto& tab = tabComposantes();
@@ -220,7 +234,8 @@ void vEnregistre(int nNumero, int nVersion, const char16_t* pszNom, void* p, boo
             break;
         }
     }
-    if (p) tab.push_back({nNumero, nVersion, std::move(sNom), p, bCompte});
+    if (p != nullptr || pfnCharge != nullptr)
+        tab.push_back({nNumero, nVersion, std::move(sNom), p, bCompte, pfnCharge});
 }
 } // namespace
 
@@ -229,6 +244,11 @@ QXRT_API void qxrt_EnregistreComposante(int nNumero, int nVersion, const char16_
 }
 QXRT_API void qxrt_EnregistreComposanteComptee(int nNumero, int nVersion, const char16_t* pszNom, void* p) {
     vEnregistre(nNumero, nVersion, pszNom, p, true);
+}
+
+QXRT_API void qxrt_EnregistreComposanteDifferee(int nNumero, int nVersion, const char16_t* pszNom,
+                                                void* (*pfnCharge)(), int bCompte) {
+    vEnregistre(nNumero, nVersion, pszNom, nullptr, bCompte != 0, pfnCharge);
 }
 
 QXRT_API void qxrt_EnregistreFournisseurObjets(void* (*pfnFournisseur)(int)) { gpfnFournisseur = pfnFournisseur; }

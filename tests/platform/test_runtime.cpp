@@ -57,3 +57,37 @@ TEST(RuntimeComponents, RegisteredByNumberNameAndVersion) {
     qxrt_EnregistreComposante(901, 5, u"Essai", nullptr);
     EXPECT_EQ(pService->pGetComposante(901, 5, u"Essai", nullptr), nullptr) << "withdrawn";
 }
+
+// A deferred component is made at the first request that matches it, once; a loader that
+// fails is asked again next time, and a registration replaces a deferred one.
+namespace {
+int gnChargements = 0;
+bool gbChargeable = false;
+int gnObjetDiffere = 0;
+void* pChargeEssai() {
+    gnChargements++;
+    return gbChargeable ? &gnObjetDiffere : nullptr;
+}
+} // namespace
+
+TEST(RuntimeComponents, DeferredUntilAskedFor) {
+    auto* pService = static_cast<IServiceComposantes*>(qxrt_ServiceComposantes());
+    gnChargements = 0;
+    gbChargeable = false;
+    qxrt_EnregistreComposanteDifferee(903, 2, u"Differee", pChargeEssai, 0);
+    EXPECT_EQ(gnChargements, 0) << "nothing is loaded at registration";
+    EXPECT_EQ(pService->pGetComposante(903, 3, u"Differee", nullptr), nullptr) << "a newer version loads nothing";
+    EXPECT_EQ(gnChargements, 0);
+    EXPECT_EQ(pService->pGetComposante(903, 2, u"Differee", nullptr), nullptr) << "the loader failed";
+    EXPECT_EQ(gnChargements, 1);
+    gbChargeable = true;
+    EXPECT_EQ(pService->pGetComposante(903, 1, u"Differee", nullptr), &gnObjetDiffere);
+    EXPECT_EQ(pService->pGetComposante(903, 2, u"Differee", nullptr), &gnObjetDiffere);
+    EXPECT_EQ(gnChargements, 2) << "loaded once it succeeded";
+    int a = 0;
+    qxrt_EnregistreComposante(903, 2, u"Differee", &a);
+    EXPECT_EQ(pService->pGetComposante(903, 2, u"Differee", nullptr), &a);
+    qxrt_EnregistreComposante(903, 2, u"Differee", nullptr);
+    EXPECT_EQ(pService->pGetComposante(903, 2, u"Differee", nullptr), nullptr);
+    EXPECT_EQ(gnChargements, 2);
+}
