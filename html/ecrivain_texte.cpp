@@ -9,7 +9,6 @@
 #include <new>
 #include <typeinfo>
 
-#include "foundation/heap.h"
 #include "foundation/texte.h"
 #include "html/entites.h"
 #include "platform/win/codepage.h"
@@ -68,27 +67,46 @@ bool bEchappeRTF(const char16_t* p, size_t n) {
 
 // --- CTamponW ---
 
-CTamponW::~CTamponW() { vLibereTas(m_p); }
+void CTamponW::vPrend(size_t nCapacite, bool bExige) {
+    if (m_sBloc.nReserve(int(nCapacite)) != 0) {
+        if (bExige) throw std::bad_alloc();
+        return;
+    }
+    m_p = m_sBloc.pszBloc();
+    m_nCapacite = size_t(m_sBloc.nCapacite());
+}
 
 void CTamponW::vAgrandit(size_t nAjout) {
-    // Within what a runtime string can take over.
+    // Within what a runtime string can take.
     constexpr size_t kMax = size_t(CXYStringW::kMaxUnites) - 1;
     if (nAjout > kMax || m_nLongueur > kMax - nAjout) throw std::bad_alloc();
     size_t nCapacite = m_nCapacite < 256 ? 256 : m_nCapacite;
     while (nCapacite < m_nLongueur + nAjout) nCapacite *= 2;
     if (nCapacite > kMax) nCapacite = kMax;
-    void* p = pRealloueTas(m_p, nCapacite * sizeof(char16_t));
-    if (p == nullptr) throw std::bad_alloc();
-    m_p = static_cast<char16_t*>(p);
-    m_nCapacite = nCapacite;
+    vPrend(nCapacite, true);
 }
 
 void CTamponW::vPrevoit(size_t n) {
     if (n <= m_nCapacite || n > size_t(CXYStringW::kMaxUnites) - 1) return;
-    if (void* p = pRealloueTas(m_p, n * sizeof(char16_t))) {
-        m_p = static_cast<char16_t*>(p);
-        m_nCapacite = n;
+    vPrend(n, false);
+}
+
+void CTamponW::vCede(CXYStringW* psSortie, size_t nDebut, size_t nFin) {
+    const size_t n = nFin > nDebut ? nFin - nDebut : 0;
+    if (n == 0) {
+        psSortie->vVide();
+    } else if (n < m_nCapacite / 2 && m_nCapacite >= (size_t(1) << 19)) {
+        // Much room left over: a block of the text's own size.
+        psSortie->vVide();
+        if (psSortie->nAffecteN(m_p + nDebut, int(n)) != 0) throw std::bad_alloc();
+    } else {
+        if (nDebut > 0) std::memmove(m_p, m_p + nDebut, n * sizeof(char16_t));
+        m_sBloc.vFixeLongueur(int(n));
+        *psSortie = std::move(m_sBloc);
     }
+    m_sBloc.vVide();
+    m_p = nullptr;
+    m_nLongueur = m_nCapacite = 0;
 }
 
 void CTamponW::vAjouteAscii(const char* psz) {
@@ -210,15 +228,14 @@ CHtmlVersTexteVisiteur::eBALISE CHtmlVersTexteVisiteur::nBalise(const char16_t* 
     return B_AUTRE;
 }
 
-void CHtmlVersTexteVisiteur::vGetResultat(CXYStringW* psSortie) const {
+void CHtmlVersTexteVisiteur::vGetResultat(CXYStringW* psSortie) {
     if (psSortie == nullptr) return;
     const char16_t* p = m_clSortie.pDonnees();
     size_t nDebut = 0, nFin = m_clSortie.nLongueur();
     auto bRogne = [](char16_t c) { return c != 0xA0 && bEstEspaceW(c); };
     while (nDebut < nFin && bRogne(p[nDebut])) nDebut++;
     while (nFin > nDebut && bRogne(p[nFin - 1])) nFin--;
-    psSortie->vVide();
-    if (nFin > nDebut) psSortie->nAffecteN(p + nDebut, int(nFin - nDebut));
+    m_clSortie.vCede(psSortie, nDebut, nFin);
 }
 
 void CHtmlVersTexteVisiteur::vEcrit(const char16_t* p, size_t n, int nFlags) {

@@ -10,7 +10,7 @@
 //
 // The walk is the tree's own loop (CHtmlVisiteurParcours): the writer keeps one frame per open
 // element, so nothing it does climbs to the root or recurses. The output grows on the
-// standard heap; when memory is refused the writer throws std::bad_alloc (the callers in
+// runtime's string heap; when memory is refused the writer throws std::bad_alloc (the callers in
 // html/ecrivains.cpp then leave their output empty). It is also the base of the RTF writer
 // (html/ecrivain_rtf.h), which replaces the output pieces.
 #pragma once
@@ -29,13 +29,13 @@
 constexpr int kModeTexteCompact = 1;      // IMG gives three blanks, </A> one, P a single break
 constexpr int kModeTexteBlancsDebut = 2;  // a blank at the start of a line is written too
 
-// A growable UTF-16 text on the standard heap; refusals throw std::bad_alloc.
+// A growable UTF-16 text in a runtime string block, so that the finished text is handed over
+// without a copy; refusals throw std::bad_alloc.
 class CTamponW {
 public:
     CTamponW() = default;
     CTamponW(const CTamponW&) = delete;
     CTamponW& operator=(const CTamponW&) = delete;
-    ~CTamponW();
     void vAjoute(const char16_t* p, size_t n) {
         if (n == 0) return;
         if (m_nLongueur + n > m_nCapacite) vAgrandit(n);
@@ -68,9 +68,14 @@ public:
     bool bVide() const { return m_nLongueur == 0; }
     char16_t wDernier() const { return m_nLongueur > 0 ? m_p[m_nLongueur - 1] : 0; }
     void vVide() { m_nLongueur = 0; }
+    // Units [nDebut, nFin) into *psSortie, in this block when it is not much larger than
+    // them; the buffer is empty afterwards.
+    void vCede(CXYStringW* psSortie, size_t nDebut, size_t nFin);
 
 private:
     void vAgrandit(size_t nAjout);
+    void vPrend(size_t nCapacite, bool bExige);
+    CXYStringW m_sBloc;
     char16_t* m_p = nullptr;
     size_t m_nLongueur = 0;
     size_t m_nCapacite = 0;
@@ -83,8 +88,8 @@ public:
     CHtmlVersTexteVisiteur& operator=(const CHtmlVersTexteVisiteur&) = delete;
 
     // The text, trimmed of white space at both ends (a no-break space stops the trim on its
-    // side), into *psSortie; nothing for a null output.
-    void vGetResultat(CXYStringW* psSortie) const;
+    // side), into *psSortie; nothing for a null output. The writer's text is given up.
+    void vGetResultat(CXYStringW* psSortie);
 
     // Appends a text (nothing when empty); flag 2 clears the held blank, flag 1 the line start.
     void vEcrit(const char16_t* p, size_t n, int nFlags);

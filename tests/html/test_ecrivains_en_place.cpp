@@ -297,3 +297,38 @@ TEST(EcrivainsSauts, TagsPassedByHaveNoBreak) {
 }
 
 } // namespace
+
+// The finished text leaves in the buffer's own block unless that block is much larger than
+// it; a trimmed start moves down within it.
+TEST(TamponW, HandsItsBlockOver) {
+    struct Cas {
+        size_t nPrevus;   // room asked for first
+        size_t nUnites;   // units written
+        size_t nDebut;    // units trimmed at the start
+        bool bMemeBloc;   // the result is the buffer's block
+    } const tab[] = {{0, 5, 2, true}, {0, 300000, 0, true}, {0, 300000, 7, true}, {size_t(1) << 20, 3, 0, false},
+                     {size_t(1) << 20, 600000, 1, true}, {0, 0, 0, false}};
+    for (const auto& k : tab) {
+        CTamponW cl;
+        cl.vPrevoit(k.nPrevus);
+        std::u16string sAttendu;
+        for (size_t i = 0; i < k.nUnites; i++) {
+            const char16_t c = char16_t(u'a' + i % 26);
+            cl.vAjouteCaractere(c);
+            if (i >= k.nDebut) sAttendu += c;
+        }
+        const char16_t* pBloc = cl.pDonnees();
+        CXYStringW s(u"old");
+        cl.vCede(&s, k.nDebut, k.nUnites);
+        EXPECT_EQ(std::u16string(s.psz(), size_t(s.nLongueur())), sAttendu) << k.nUnites;
+        EXPECT_EQ(s.psz()[s.nLongueur()], u'\0');
+        if (k.bMemeBloc) {
+            EXPECT_EQ(s.pszBloc(), pBloc) << k.nUnites;
+        } else if (k.nUnites > 0) {
+            EXPECT_NE(s.pszBloc(), pBloc) << k.nUnites;
+        }
+        EXPECT_TRUE(cl.bVide());
+        cl.vAjouteLitteral("ok"); // the buffer starts afresh
+        EXPECT_EQ(std::u16string(cl.pDonnees(), cl.nLongueur()), u"ok");
+    }
+}
