@@ -76,27 +76,23 @@ struct stFC {
     QX_FC(QX_FONCTION)
 };
 
+// A library's table: opened once, every entry found or the process stops.
+template <class T> T stOuvre(const char* pszNom, void (*pfnResout)(void*, const char*, T&)) {
+    void* h = dlopen(pszNom, RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) vSansBibliotheque(pszNom);
+    T st;
+    pfnResout(h, pszNom, st);
+    return st;
+}
+void vResoutCairo(void* h, const char* pszNom, stCAIRO& st) { QX_CAIRO(QX_RESOUT) }
+void vResoutFc(void* h, const char* pszNom, stFC& st) { QX_FC(QX_RESOUT) }
+
 const stCAIRO& cairo() {
-    static const stCAIRO gst = [] {
-        stCAIRO st;
-        const char* pszNom = "libcairo.so.2";
-        void* h = dlopen(pszNom, RTLD_NOW | RTLD_LOCAL);
-        if (h == nullptr) vSansBibliotheque(pszNom);
-        QX_CAIRO(QX_RESOUT)
-        return st;
-    }();
+    static const stCAIRO gst = stOuvre<stCAIRO>("libcairo.so.2", vResoutCairo);
     return gst;
 }
-
 const stFC& fc() {
-    static const stFC gst = [] {
-        stFC st;
-        const char* pszNom = "libfontconfig.so.1";
-        void* h = dlopen(pszNom, RTLD_NOW | RTLD_LOCAL);
-        if (h == nullptr) vSansBibliotheque(pszNom);
-        QX_FC(QX_RESOUT)
-        return st;
-    }();
+    static const stFC gst = stOuvre<stFC>("libfontconfig.so.1", vResoutFc);
     return gst;
 }
 
