@@ -8,9 +8,11 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <string>
 #include <vector>
@@ -152,11 +154,13 @@ void BM_Route(benchmark::State& state, const stROUTE& r, int nMo) {
 }
 
 // QX_BENCH_DOCUMENTS=DIR writes the 20 MB documents there (roads.rtf, roads.html, roads.txt),
-// to time the host on the same inputs.
+// to time the host on the same inputs; QX_BENCH_DOCUMENTS_MB=N makes them N MB instead.
 void vEcritDocuments(const char* pszDossier) {
     const std::pair<eSOURCE, const char*> tab[] = {{kRTF, "roads.rtf"}, {kHTML, "roads.html"}, {kTexte, "roads.txt"}};
+    int nMo = 20;
+    if (const char* psz = std::getenv("QX_BENCH_DOCUMENTS_MB")) nMo = std::clamp(std::atoi(psz), 1, 1000);
     for (const auto& [n, pszNom] : tab) {
-        const std::string& s = sDocument(n, 20);
+        const std::string& s = sDocument(n, nMo);
         if (FILE* f = std::fopen((std::string(pszDossier) + "/" + pszNom).c_str(), "wb")) {
             std::fwrite(s.data(), 1, s.size(), f);
             std::fclose(f);
@@ -166,6 +170,14 @@ void vEcritDocuments(const char* pszDossier) {
 
 const bool gbEnregistre = [] {
     if (const char* psz = std::getenv("QX_BENCH_DOCUMENTS")) vEcritDocuments(psz);
+    // QX_BENCH_HEAP_KEPT=1: every block comes from the heap and freed memory stays with the
+    // process, so a 200 MB road reuses its memory from one iteration to the next as a 20 MB
+    // one does (by default blocks past 32 MB are mapped afresh, and cleared by the system,
+    // at every iteration).
+    if (const char* psz = std::getenv("QX_BENCH_HEAP_KEPT"); psz != nullptr && std::strcmp(psz, "1") == 0) {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    }
     const bool bGrand = std::getenv("QX_BENCH_200MB") != nullptr && std::strcmp(std::getenv("QX_BENCH_200MB"), "1") == 0;
     for (const stROUTE& r : gastRoutes) {
         benchmark::RegisterBenchmark((std::string("BM_") + r.pszNom).c_str(), BM_Route, r, 20)
