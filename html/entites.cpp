@@ -185,6 +185,30 @@ constexpr stENTITEHTML4 gstEntiteHTML4[kNombreEntitesHTML4] = {
     {"xi", 0x03BE}, {"zeta", 0x03B6}, {"zwj", 0x200D}, {"zwnj", 0x200C},
 };
 
+int nEcritValeurEntite(char16_t* p, char16_t wValeur, bool bCibleUTF8) {
+    if (!bCibleUTF8) {
+        *p = wValeur;
+        return 1;
+    }
+    uint8_t aby[3];
+    int n;
+    if (wValeur < 0x80) {
+        aby[0] = uint8_t(wValeur);
+        n = 1;
+    } else if (wValeur < 0x800) {
+        aby[0] = uint8_t(0xC0 | (wValeur >> 6));
+        aby[1] = uint8_t(0x80 | (wValeur & 0x3F));
+        n = 2;
+    } else {
+        aby[0] = uint8_t(0xE0 | (wValeur >> 12));
+        aby[1] = uint8_t(0x80 | ((wValeur >> 6) & 0x3F));
+        aby[2] = uint8_t(0x80 | (wValeur & 0x3F));
+        n = 3;
+    }
+    for (int i = 0; i < n; i++) p[i] = aby[i] < 0x80 ? char16_t(aby[i]) : wcOctetVersUnicode(aby[i], kCodePageAnsi);
+    return n;
+}
+
 namespace {
 
 constexpr bool bAvant(const char* a, const char* b) {
@@ -273,30 +297,6 @@ inline char16_t wEntiteNom(const char16_t* p, int* pnLongueur) {
     }
 }
 
-// Writes one value at p as the target wants it; answers the characters written (1 to 3).
-inline int nEcritValeur(char16_t* p, char16_t wValeur, bool bCibleUTF8) {
-    if (!bCibleUTF8) {
-        *p = wValeur;
-        return 1;
-    }
-    uint8_t aby[3];
-    int n;
-    if (wValeur < 0x80) {
-        aby[0] = uint8_t(wValeur);
-        n = 1;
-    } else if (wValeur < 0x800) {
-        aby[0] = uint8_t(0xC0 | (wValeur >> 6));
-        aby[1] = uint8_t(0x80 | (wValeur & 0x3F));
-        n = 2;
-    } else {
-        aby[0] = uint8_t(0xE0 | (wValeur >> 12));
-        aby[1] = uint8_t(0x80 | ((wValeur >> 6) & 0x3F));
-        aby[2] = uint8_t(0x80 | (wValeur & 0x3F));
-        n = 3;
-    }
-    for (int i = 0; i < n; i++) p[i] = aby[i] < 0x80 ? char16_t(aby[i]) : wcOctetVersUnicode(aby[i], kCodePageAnsi);
-    return n;
-}
 
 // The first '&' (or, with bBruts, raw row character) in [i, n) of p, else n.
 size_t nProchain(const char16_t* p, size_t i, size_t n, bool bBruts) {
@@ -386,7 +386,7 @@ size_t nDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCod
             // "&", at least two characters and ";" for at most three written.
             int nNom = 0;
             if (const char16_t wValeur = wEntiteNom(psz + r + 1, &nNom); wValeur != 0) {
-                w += size_t(nEcritValeur(psz + w, wValeur, bCibleUTF8));
+                w += size_t(nEcritValeurEntite(psz + w, wValeur, bCibleUTF8));
                 r += size_t(nNom) + 2;
                 continue;
             }
@@ -400,13 +400,13 @@ size_t nDecodeEntitesHTML(char16_t* psz, size_t n, int nCodePageSource, int nCod
                 size_t nFin = r + 2;
                 while (psz[nFin] != 0 && psz[nFin] != u';' && psz[nFin] != u' ') nFin++;
                 if (psz[nFin] != 0) nFin++;
-                w += size_t(nEcritValeur(psz + w, wValeur, bCibleUTF8));
+                w += size_t(nEcritValeurEntite(psz + w, wValeur, bCibleUTF8));
                 r = nFin;
                 continue;
             }
         } else if (!bSansBruts && (c == gstEntiteHTML[kPremierBrut].szNom[0] || c == gstEntiteHTML[kPremierBrut + 1].szNom[0])) {
             const stENTITEHTML& e = gstEntiteHTML[c == gstEntiteHTML[kPremierBrut].szNom[0] ? kPremierBrut : kPremierBrut + 1];
-            w += size_t(nEcritValeur(psz + w, e.wValeur, bCibleUTF8));
+            w += size_t(nEcritValeurEntite(psz + w, e.wValeur, bCibleUTF8));
             r++;
             continue;
         }

@@ -24,6 +24,11 @@ struct stENTITEHTML4 {
 constexpr int kNombreEntitesHTML4 = 128;
 extern const stENTITEHTML4 gstEntiteHTML4[kNombreEntitesHTML4];
 
+// Writes one referenced value at p as the target wants it (the character, or with bCibleUTF8
+// its UTF-8 bytes, each as the character the runtime's ANSI code page gives it); answers the
+// characters written, 1 to 3.
+int nEcritValeurEntite(char16_t* p, char16_t wValeur, bool bCibleUTF8);
+
 // Decodes the character references of a NUL-terminated text in place (the result is never
 // longer): named rows first, in table order, then the other HTML 4.01 names (their character
 // takes the road of the numeric reference to it), then "&#" and a decimal number (low 16 bits).

@@ -178,6 +178,18 @@ constexpr int kLongueurHyperlien = 10;
     return true;
 }
 
+// A word's end, q on the byte after its letters: its parameter when one follows, then past the
+// space that ends it (any other byte is left to read). False past twelve characters.
+[[gnu::always_inline]] inline bool bLitFinMot(const BYTE*& q, int64_t& nParametre, int& bAvecParametre) {
+    BYTE c = *q++;
+    if (c == '-' || bEstChiffre(c)) {
+        bAvecParametre = 1;
+        if (!bLitParametre(q, c, nParametre)) return false;
+    }
+    if (c != ' ') q--;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -487,12 +499,7 @@ int CLecteurRTF::bMotControle(BYTE c) {
     q += nMot;
     int bAvecParametre = 0;
     int64_t nParametre = 0;
-    c = *q++;
-    if (c == '-' || bEstChiffre(c)) {
-        bAvecParametre = 1;
-        if (!bLitParametre(q, c, nParametre)) return 0;
-    }
-    if (c != ' ') q--;
+    if (!bLitFinMot(q, nParametre, bAvecParametre)) return 0;
     m_pbyCourant = const_cast<BYTE*>(q);
     return bAppliqueMot(szMot, nMot, nBas, nHaut, nParametre, bAvecParametre);
 #else
@@ -526,12 +533,7 @@ int CLecteurRTF::bMotControleComplet(BYTE c) {
             if (nMot > 32) return 0;
             if (nLettres < 8) break;
         }
-        c = *q++;
-        if (c == '-' || bEstChiffre(c)) {
-            bAvecParametre = 1;
-            if (!bLitParametre(q, c, nParametre)) return 0;
-        }
-        if (c != ' ') q--;
+        if (!bLitFinMot(q, nParametre, bAvecParametre)) return 0;
         m_pbyCourant = const_cast<BYTE*>(q);
         uint64_t nBas = 0, nHaut = 0;
         vClesMot(szMot, nMot, nBas, nHaut);

@@ -40,30 +40,6 @@ char16_t wEntiteHTML4(const char16_t* p, int* pnLongueur) {
     return 0;
 }
 
-size_t nEcritValeur(char16_t* p, char16_t wValeur, bool bCibleUTF8) {
-    if (!bCibleUTF8) {
-        *p = wValeur;
-        return 1;
-    }
-    uint8_t aby[3];
-    size_t n;
-    if (wValeur < 0x80) {
-        aby[0] = uint8_t(wValeur);
-        n = 1;
-    } else if (wValeur < 0x800) {
-        aby[0] = uint8_t(0xC0 | (wValeur >> 6));
-        aby[1] = uint8_t(0x80 | (wValeur & 0x3F));
-        n = 2;
-    } else {
-        aby[0] = uint8_t(0xE0 | (wValeur >> 12));
-        aby[1] = uint8_t(0x80 | ((wValeur >> 6) & 0x3F));
-        aby[2] = uint8_t(0x80 | (wValeur & 0x3F));
-        n = 3;
-    }
-    for (size_t i = 0; i < n; i++) p[i] = aby[i] < 0x80 ? char16_t(aby[i]) : wcOctetVersUnicode(aby[i], kCodePageAnsi);
-    return n;
-}
-
 // One reference at a time, into a separate text.
 std::u16string sReference(const std::u16string& s, int nSource, int nCible) {
     if (s.find(u'&') == std::u16string::npos) return s;
@@ -83,13 +59,13 @@ std::u16string sReference(const std::u16string& s, int nSource, int nCible) {
                 if (std::u16string_view(p + r).substr(0, n) == std::u16string_view(gstEntiteHTML[i].szNom, n)) nRang = i, nNom = n;
             }
             if (nRang >= 0) {
-                t.append(a, nEcritValeur(a, gstEntiteHTML[nRang].wValeur, bCibleUTF8));
+                t.append(a, nEcritValeurEntite(a, gstEntiteHTML[nRang].wValeur, bCibleUTF8));
                 r += nNom;
                 continue;
             }
             int nNom4 = 0;
             if (const char16_t w4 = wEntiteHTML4(p + r + 1, &nNom4); w4 != 0) {
-                t.append(a, nEcritValeur(a, w4, bCibleUTF8));
+                t.append(a, nEcritValeurEntite(a, w4, bCibleUTF8));
                 r += size_t(nNom4) + 2;
                 continue;
             }
@@ -105,14 +81,14 @@ std::u16string sReference(const std::u16string& s, int nSource, int nCible) {
                 size_t nFin = r + 2;
                 while (p[nFin] != 0 && p[nFin] != u';' && p[nFin] != u' ') nFin++;
                 if (p[nFin] != 0) nFin++;
-                t.append(a, nEcritValeur(a, w, bCibleUTF8));
+                t.append(a, nEcritValeurEntite(a, w, bCibleUTF8));
                 r = nFin;
                 continue;
             }
         } else if (!bSansBruts && (p[r] == gstEntiteHTML[kNombreEntitesHTML - 2].szNom[0] ||
                                    p[r] == gstEntiteHTML[kNombreEntitesHTML - 1].szNom[0])) {
             const int i = p[r] == gstEntiteHTML[kNombreEntitesHTML - 2].szNom[0] ? kNombreEntitesHTML - 2 : kNombreEntitesHTML - 1;
-            t.append(a, nEcritValeur(a, gstEntiteHTML[i].wValeur, bCibleUTF8));
+            t.append(a, nEcritValeurEntite(a, gstEntiteHTML[i].wValeur, bCibleUTF8));
             r++;
             continue;
         }
