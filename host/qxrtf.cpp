@@ -467,6 +467,11 @@ struct stTEXTELARGE {
 size_t nOctetsRTFPrevus(size_t nOctetsTexte) { return nOctetsTexte + nOctetsTexte / 8 + (size_t(1) << 20); }
 constexpr size_t kSeuilTas = size_t(32) << 20; // the C library's largest mapping threshold
 bool bTasPreparable(size_t nOctets) { return nOctets >= (size_t(1) << 20) && nOctets < kSeuilTas - (size_t(1) << 20); }
+// Below a megabyte of text the result is small: preparing a megabyte for it costs more than
+// the faults it saves.
+bool bTasPourRTF(size_t nOctetsTexte) {
+    return nOctetsTexte >= (size_t(1) << 20) && bTasPreparable(nOctetsRTFPrevus(nOctetsTexte));
+}
 
 // The RTF of a text is written into one block reserved at about the text's size. In a fresh
 // process its pages would be faulted in one at a time by the conversion; instead the heap is
@@ -621,7 +626,7 @@ int nConvertit(const stVERBE& v, int argc, char** argv) {
     if (bNombre) tabArguments.push_back(qxvm::stARGUMENT::entier(nNombre));
     // A text's RTF keeps close to the text's size, and the text has no more units than bytes.
     CTasPrepare clTas;
-    if (v.nFonction == kFonctionTexteVersRTF && stTexte.p != nullptr) clTas.vPrepare(nOctetsRTFPrevus(e.n));
+    if (v.nFonction == kFonctionTexteVersRTF && stTexte.p != nullptr && bTasPourRTF(e.n)) clTas.vPrepare(nOctetsRTFPrevus(e.n));
     // The text's wide form is made while the libraries load, which takes about as long.
     const auto fnDecode = [&] {
         const size_t nUnites = nDecodeTexteParTranches(e.p, e.n, stTexte.p);
@@ -1007,7 +1012,7 @@ bool bGrandesPagesPaient(const stVERBE& v, int argc, char** argv) {
     const int64_t n = nTailleEntree(v, argc, argv);
     if (n < 0) return true;
     if (n < (int64_t(1) << 20)) return false;
-    return !(v.nFonction == kFonctionTexteVersRTF && bTasPreparable(nOctetsRTFPrevus(size_t(n))));
+    return !(v.nFonction == kFonctionTexteVersRTF && bTasPourRTF(size_t(n)));
 }
 
 // A conversion touches a few times its input's size in fresh memory, once: in a process that
