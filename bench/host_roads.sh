@@ -21,11 +21,13 @@ for r in "${roads[@]}"; do
   size=$(stat -c %s "$dir/$file")
   times=()
   for ((i = 0; i < n; i++)); do
-    a=$(date +%s%N)
+    # The shell's own clock, in microseconds: a `date` on each side would add two process
+    # starts (about 1.5 ms each here) to every run.
+    a=${EPOCHREALTIME/[.,]/}
     # shellcheck disable=SC2086
     "$bin/qxrtf" $verb "$dir/$file" "$dir/out"
-    b=$(date +%s%N)
-    times+=("$(((b - a) / 1000))")
+    b=${EPOCHREALTIME/[.,]/}
+    times+=("$((b - a))")
   done
   # shellcheck disable=SC2086
   peak=$( { /usr/bin/time -f "%M" "$bin/qxrtf" $verb "$dir/$file" "$dir/out"; } 2>&1 | tail -1)
