@@ -7,6 +7,7 @@
 #include <litehtml.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -154,12 +155,32 @@ bool bSpanHorsBorne(GumboNode* p) {
 // layout grows with the grid, not with the input.
 constexpr int64_t kGrilleMax = 250000;
 
+// litehtml lays a table's cells out about three times (least width, widest, final), so a node
+// inside t tables is laid out about 3^t times: nested tables cost exponentially. The layouts a
+// page may cost are bounded, and past the bound the tables nested deepest are laid out as
+// blocks. Every node may sit four tables deep whatever the page's size.
+constexpr int kNiveauxTables = 40; // deeper nodes are counted at this level
+constexpr int64_t kFacteurTable = 3;
+constexpr int kNiveauxLibres = 4;
+constexpr int64_t kMisesEnPageMax = 1000000;
+
 struct stANALYSE {
     int nProfondeur = 0;
     bool bSpans = false;                    // a cell span to bound
     std::vector<GumboNode*> tablesAplaties; // sorted
     bool bAReecrire() const { return nProfondeur > kProfondeurMax || bSpans || !tablesAplaties.empty(); }
 };
+
+// The layouts of the nodes (an estimate, in floating point: it passes any integer) when the
+// tables inside K tables or more are laid out as blocks; nNoeuds[t] nodes sit inside t tables.
+double fMisesEnPage(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds, int K) {
+    double f = 0, fFacteur = 1;
+    for (int t = 0; t <= kNiveauxTables; ++t) {
+        f += double(nNoeuds[size_t(t)]) * fFacteur;
+        if (t < K) fFacteur *= double(kFacteurTable);
+    }
+    return f;
+}
 
 // Rows by widest row of a table's own rows (those of nested tables not counted).
 int64_t nGrille(GumboNode* pTable) {
@@ -193,16 +214,36 @@ int64_t nGrille(GumboNode* pTable) {
 // recursion.
 stANALYSE analyse(GumboNode* pRacine) {
     stANALYSE r;
-    std::vector<std::pair<GumboNode*, int>> pile{{pRacine, 0}};
+    struct stNOEUD {
+        GumboNode* p;
+        int nProfondeur;
+        int nTables; // tables around the node
+    };
+    std::array<int64_t, kNiveauxTables + 1> nNoeuds{};
+    std::vector<std::pair<GumboNode*, int>> tables; // each table, with the tables around it
+    std::vector<stNOEUD> pile{{pRacine, 0, 0}};
     while (!pile.empty()) {
-        auto [p, n] = pile.back();
+        auto [p, n, t] = pile.back();
         pile.pop_back();
         r.nProfondeur = std::max(r.nProfondeur, n);
+        ++nNoeuds[size_t(std::min(t, kNiveauxTables))];
         if (bElement(p, GUMBO_TAG_TD) || bElement(p, GUMBO_TAG_TH)) r.bSpans = r.bSpans || bSpanHorsBorne(p);
-        if (bElement(p, GUMBO_TAG_TABLE) && nGrille(p) > kGrilleMax) r.tablesAplaties.push_back(p);
+        const bool bTable = bElement(p, GUMBO_TAG_TABLE);
+        if (bTable && nGrille(p) > kGrilleMax) r.tablesAplaties.push_back(p);
+        else if (bTable) tables.push_back({p, t});
         if (const GumboVector* e = pEnfants(p))
-            for (unsigned i = 0; i < e->length; ++i) pile.push_back({static_cast<GumboNode*>(e->data[i]), n + 1});
+            for (unsigned i = 0; i < e->length; ++i)
+                pile.push_back({static_cast<GumboNode*>(e->data[i]), n + 1, t + (bTable ? 1 : 0)});
     }
+    // The deepest level of tables kept as tables that keeps the page within its layouts.
+    int64_t nTotal = 0, nLibre = 1;
+    for (int64_t k : nNoeuds) nTotal += k;
+    for (int i = 0; i < kNiveauxLibres; ++i) nLibre *= kFacteurTable;
+    const int64_t nPermises = std::max(kMisesEnPageMax, nTotal * nLibre);
+    int K = kNiveauxTables + 1;
+    while (K > kNiveauxLibres && fMisesEnPage(nNoeuds, K) > double(nPermises)) --K;
+    for (const auto& [p, t] : tables)
+        if (t >= K) r.tablesAplaties.push_back(p);
     std::sort(r.tablesAplaties.begin(), r.tablesAplaties.end());
     return r;
 }

@@ -99,6 +99,32 @@ TEST(MoteurLitehtml, EntreeHostile) {
     EXPECT_EQ(p.nAppels("ligne"), 16); // a small table keeps its cells
 }
 
+// Each nesting level of tables lays its cells out again: a page of tables nested deeply keeps
+// its outer tables, and its deepest ones are laid out as blocks (16 levels cost about a minute
+// otherwise). A page nested a few levels keeps every table.
+TEST(MoteurLitehtml, TablesImbriquees) {
+    const auto imbrique = [](int n) {
+        std::u16string s;
+        for (int i = 0; i < n; ++i) s += u"<table><tr><td>a</td><td>";
+        s += u"x";
+        for (int i = 0; i < n; ++i) s += u"</td></tr></table>";
+        return s;
+    };
+    // The number of cells "a" laid out beside the first.
+    const auto cote = [](const CPainterEnregistreur& p) {
+        int n = 0;
+        for (const auto& t : p.textes) n += t.s == u"a" && t.y == p.textes[0].y;
+        return n;
+    };
+    auto p = peint(imbrique(6));
+    EXPECT_EQ(p.sTextes(), u"aaaaaax");
+    EXPECT_EQ(cote(p), 6);
+    p = peint(imbrique(16));
+    EXPECT_EQ(p.sTextes(), u"aaaaaaaaaaaaaaaax");
+    EXPECT_GE(cote(p), 5);
+    EXPECT_LT(cote(p), 16);
+}
+
 TEST(MoteurLitehtml, UrlNeChargeRien) {
     CPainterEnregistreur p;
     ITVRVue* pVue = qxweb_MoteurLitehtml()->pCreeVue();
