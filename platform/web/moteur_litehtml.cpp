@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "platform/runtime/qxruntime.h"
 #include "platform/runtime/unicode.h"
@@ -137,6 +138,29 @@ const GumboVector* pEnfants(GumboNode* p) {
 bool bElement(GumboNode* p, GumboTag t) {
     return (p->type == GUMBO_NODE_ELEMENT || p->type == GUMBO_NODE_TEMPLATE) && p->v.element.tag == t;
 }
+// The table display an element's own style gives it: 2 for a table box (table, inline-table),
+// 1 for a part of one (a row, a cell, a group, a caption, a column), else 0. The last
+// declaration wins, as in the style sheet.
+int nAffichageTable(GumboNode* p) {
+    if (p->type != GUMBO_NODE_ELEMENT) return 0;
+    GumboAttribute* a = gumbo_get_attribute(&p->v.element.attributes, "style");
+    if (a == nullptr) return 0;
+    std::string s = a->value;
+    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    int n = 0;
+    for (size_t i = s.find("display"); i != std::string::npos; i = s.find("display", i + 7)) {
+        size_t j = s.find_first_not_of(" \t\r\n\f", i + 7);
+        if (j == std::string::npos || s[j] != ':') continue;
+        j = s.find_first_not_of(" \t\r\n\f", j + 1);
+        if (j == std::string::npos) break;
+        const std::string_view v = std::string_view(s).substr(j);
+        n = v.starts_with("table-") ? 1 : v.starts_with("table") || v.starts_with("inline-table") ? 2 : 0;
+    }
+    return n;
+}
+// A table box: a TABLE element, or one that its own style lays out as a table.
+bool bTableBoite(GumboNode* p) { return bElement(p, GUMBO_TAG_TABLE) || nAffichageTable(p) == 2; }
+
 // A cell's span attribute as litehtml would read it, and the bound we give it.
 int64_t nSpan(GumboNode* p, const char* pszNom) {
     GumboAttribute* a = gumbo_get_attribute(&p->v.element.attributes, pszNom);
@@ -228,8 +252,8 @@ stANALYSE analyse(GumboNode* pRacine) {
         r.nProfondeur = std::max(r.nProfondeur, n);
         ++nNoeuds[size_t(std::min(t, kNiveauxTables))];
         if (bElement(p, GUMBO_TAG_TD) || bElement(p, GUMBO_TAG_TH)) r.bSpans = r.bSpans || bSpanHorsBorne(p);
-        const bool bTable = bElement(p, GUMBO_TAG_TABLE);
-        if (bTable && nGrille(p) > kGrilleMax) r.tablesAplaties.push_back(p);
+        const bool bTable = bTableBoite(p);
+        if (bElement(p, GUMBO_TAG_TABLE) && nGrille(p) > kGrilleMax) r.tablesAplaties.push_back(p);
         else if (bTable) tables.push_back({p, t});
         if (const GumboVector* e = pEnfants(p))
             for (unsigned i = 0; i < e->length; ++i)
@@ -297,9 +321,11 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
             c.bEcrit = true;
             if (bBalise) {
                 GumboTag t = p->v.element.tag;
-                if (t == GUMBO_TAG_TABLE)
+                if (bTableBoite(p))
                     c.bAplatie = std::binary_search(a.tablesAplaties.begin(), a.tablesAplaties.end(), p);
                 bool bBloc = c.bAplatie && bStructureTable(t);
+                // A table or a part of one by its own style: its style ends by making it a block.
+                const bool bStyleBloc = c.bAplatie && nAffichageTable(p) != 0;
                 const char* psz = gumbo_normalized_tagname(t);
                 if (bBloc) {
                     c.sNom = "div";
@@ -327,6 +353,7 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
                         if (bBloc) continue;
                         sV = std::to_string(std::clamp<int64_t>(std::strtoll(at->value, nullptr, 10), 0, kSpanMax));
                     }
+                    if (bStyleBloc && sA == "style") sV += ";display:block !important";
                     s += ' ';
                     s += sA;
                     s += "=\"";
@@ -338,7 +365,7 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
         }
         if (c.i < enfants->length) {
             auto* pEnfant = static_cast<GumboNode*>(enfants->data[c.i++]);
-            bool bAplatie = c.bAplatie && !bElement(pEnfant, GUMBO_TAG_TABLE);
+            bool bAplatie = c.bAplatie && !bTableBoite(pEnfant);
             int nP = c.nProfondeur + 1;
             pile.push_back({pEnfant, 0, nP, false, bAplatie, std::string()});
             continue;

@@ -101,28 +101,36 @@ TEST(MoteurLitehtml, EntreeHostile) {
 
 // Each nesting level of tables lays its cells out again: a page of tables nested deeply keeps
 // its outer tables, and its deepest ones are laid out as blocks (16 levels cost about a minute
-// otherwise). A page nested a few levels keeps every table.
+// otherwise), whether they are TABLE elements or made tables by their own style. A page nested
+// a few levels keeps every table.
 TEST(MoteurLitehtml, TablesImbriquees) {
-    const auto imbrique = [](int n) {
+    const auto imbrique = [](int n, bool bStyle = false) {
         std::u16string s;
-        for (int i = 0; i < n; ++i) s += u"<table><tr><td>a</td><td>";
+        for (int i = 0; i < n; ++i)
+            s += bStyle ? u"<div style='color:red; display : Table'><i style='display:table-cell'>a</i>"
+                          u"<span style='display:table-cell'>"
+                        : u"<table><tr><td>a</td><td>";
         s += u"x";
-        for (int i = 0; i < n; ++i) s += u"</td></tr></table>";
+        for (int i = 0; i < n; ++i) s += bStyle ? u"</span></div>" : u"</td></tr></table>";
         return s;
     };
-    // The number of cells "a" laid out beside the first.
+    // The number of cells "a" laid out beside the first (runs on one line may be merged).
     const auto cote = [](const CPainterEnregistreur& p) {
-        int n = 0;
-        for (const auto& t : p.textes) n += t.s == u"a" && t.y == p.textes[0].y;
+        long n = 0;
+        for (const auto& t : p.textes)
+            if (t.y == p.textes[0].y) n += std::count(t.s.begin(), t.s.end(), u'a');
         return n;
     };
     auto p = peint(imbrique(6));
     EXPECT_EQ(p.sTextes(), u"aaaaaax");
     EXPECT_EQ(cote(p), 6);
-    p = peint(imbrique(16));
-    EXPECT_EQ(p.sTextes(), u"aaaaaaaaaaaaaaaax");
-    EXPECT_GE(cote(p), 5);
-    EXPECT_LT(cote(p), 16);
+    for (bool bStyle : {false, true}) {
+        p = peint(imbrique(16, bStyle));
+        EXPECT_EQ(p.sTextes(), u"aaaaaaaaaaaaaaaax");
+        EXPECT_GE(cote(p), 5);
+        EXPECT_LT(cote(p), 16);
+    }
+    EXPECT_EQ(cote(peint(imbrique(6, true))), 6);
 }
 
 TEST(MoteurLitehtml, UrlNeChargeRien) {
