@@ -206,6 +206,17 @@ double fMisesEnPage(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds, int 
     return f;
 }
 
+// The level from which tables are laid out as blocks, past the deepest when all stay tables.
+int nNiveauPermis(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds) {
+    int64_t nTotal = 0, nLibre = 1;
+    for (int64_t k : nNoeuds) nTotal += k;
+    for (int i = 0; i < kNiveauxLibres; ++i) nLibre *= kFacteurTable;
+    const int64_t nPermises = std::max(kMisesEnPageMax, nTotal * nLibre);
+    int K = kNiveauxTables + 1;
+    while (K > kNiveauxLibres && fMisesEnPage(nNoeuds, K) > double(nPermises)) --K;
+    return K;
+}
+
 // Rows by widest row of a table's own rows (those of nested tables not counted).
 int64_t nGrille(GumboNode* pTable) {
     int64_t nLignes = 0, nColonnes = 0;
@@ -259,13 +270,7 @@ stANALYSE analyse(GumboNode* pRacine) {
             for (unsigned i = 0; i < e->length; ++i)
                 pile.push_back({static_cast<GumboNode*>(e->data[i]), n + 1, t + (bTable ? 1 : 0)});
     }
-    // The deepest level of tables kept as tables that keeps the page within its layouts.
-    int64_t nTotal = 0, nLibre = 1;
-    for (int64_t k : nNoeuds) nTotal += k;
-    for (int i = 0; i < kNiveauxLibres; ++i) nLibre *= kFacteurTable;
-    const int64_t nPermises = std::max(kMisesEnPageMax, nTotal * nLibre);
-    int K = kNiveauxTables + 1;
-    while (K > kNiveauxLibres && fMisesEnPage(nNoeuds, K) > double(nPermises)) --K;
+    const int K = nNiveauPermis(nNoeuds);
     for (const auto& [p, t] : tables)
         if (t >= K) r.tablesAplaties.push_back(p);
     std::sort(r.tablesAplaties.begin(), r.tablesAplaties.end());
@@ -378,6 +383,41 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
         pile.pop_back();
     }
     return s;
+}
+
+// Tables can also come from the page's style sheets, which only the engine resolves: the same
+// budget on the document as made, by the displays it computed. The table boxes nested too
+// deeply, and the table parts inside them, are made blocks, and their styles read again.
+bool bAffichageTable(litehtml::style_display d) {
+    return d == litehtml::display_inline_table || (d >= litehtml::display_table && d <= litehtml::display_table_row_group);
+}
+bool bBoiteTable(litehtml::style_display d) {
+    return d == litehtml::display_table || d == litehtml::display_inline_table;
+}
+void vBorneTablesCalculees(const litehtml::element::ptr& pRacine) {
+    if (!pRacine) return;
+    std::array<int64_t, kNiveauxTables + 1> nNoeuds{};
+    std::vector<std::pair<litehtml::element::ptr, int>> pile{{pRacine, 0}}, tables;
+    while (!pile.empty()) {
+        auto [p, t] = std::move(pile.back());
+        pile.pop_back();
+        ++nNoeuds[size_t(std::min(t, kNiveauxTables))];
+        const litehtml::style_display d = p->get_display();
+        const bool bTable = bBoiteTable(d);
+        if (bAffichageTable(d)) tables.push_back({p, t});
+        for (size_t i = 0, n = p->get_children_count(); i < n; ++i)
+            pile.push_back({p->get_child(int(i)), t + (bTable ? 1 : 0)});
+    }
+    const int K = nNiveauPermis(nNoeuds);
+    if (K > kNiveauxTables) return;
+    // A part is inside as many boxes as its nearest box: at the level or past it, it goes.
+    std::vector<litehtml::element::ptr> aReprendre;
+    for (const auto& [p, t] : tables)
+        if (t >= K + (bBoiteTable(p->get_display()) ? 0 : 1)) {
+            p->add_style("display:block !important", "");
+            aReprendre.push_back(p);
+        }
+    for (const auto& p : aReprendre) p->parse_styles(true);
 }
 
 // The HTML as litehtml gets it: unchanged when its tree is within bounds, else written again.
@@ -871,6 +911,7 @@ public:
         std::string sBase = pszURLBase ? sUtf8(pU, pszURLBase, -1) : std::string();
         m_pConteneur = std::make_unique<CConteneur>(m_pInterface, qxweb::sDossierBase(sBase), m_nLargeur, m_nHauteur);
         m_document = litehtml::document::createFromUTF8(sHTML.c_str(), m_pConteneur.get(), &m_contexte);
+        if (m_document) vBorneTablesCalculees(m_document->root());
         m_bRendu = false;
         return m_document ? TRUE : FALSE;
     }

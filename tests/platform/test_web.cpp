@@ -101,17 +101,19 @@ TEST(MoteurLitehtml, EntreeHostile) {
 
 // Each nesting level of tables lays its cells out again: a page of tables nested deeply keeps
 // its outer tables, and its deepest ones are laid out as blocks (16 levels cost about a minute
-// otherwise), whether they are TABLE elements or made tables by their own style. A page nested
-// a few levels keeps every table.
+// otherwise), whether they are TABLE elements or made tables by their own style or by the
+// page's style sheet. A page nested a few levels keeps every table.
 TEST(MoteurLitehtml, TablesImbriquees) {
-    const auto imbrique = [](int n, bool bStyle = false) {
-        std::u16string s;
+    enum { kElements, kStyles, kFeuille };
+    const auto imbrique = [](int n, int nGenre) {
+        std::u16string s = nGenre == kFeuille ? u"<style>.t { display: table } .c { display: table-cell }</style>" : u"";
         for (int i = 0; i < n; ++i)
-            s += bStyle ? u"<div style='color:red; display : Table'><i style='display:table-cell'>a</i>"
-                          u"<span style='display:table-cell'>"
-                        : u"<table><tr><td>a</td><td>";
+            s += nGenre == kElements ? u"<table><tr><td>a</td><td>"
+                 : nGenre == kStyles ? u"<div style='color:red; display : Table'><i style='display:table-cell'>a</i>"
+                                       u"<span style='display:table-cell'>"
+                                     : u"<div class=t><i class=c>a</i><span class=c>";
         s += u"x";
-        for (int i = 0; i < n; ++i) s += bStyle ? u"</span></div>" : u"</td></tr></table>";
+        for (int i = 0; i < n; ++i) s += nGenre == kElements ? u"</td></tr></table>" : u"</span></div>";
         return s;
     };
     // The number of cells "a" laid out beside the first (runs on one line may be merged).
@@ -121,16 +123,16 @@ TEST(MoteurLitehtml, TablesImbriquees) {
             if (t.y == p.textes[0].y) n += std::count(t.s.begin(), t.s.end(), u'a');
         return n;
     };
-    auto p = peint(imbrique(6));
-    EXPECT_EQ(p.sTextes(), u"aaaaaax");
-    EXPECT_EQ(cote(p), 6);
-    for (bool bStyle : {false, true}) {
-        p = peint(imbrique(16, bStyle));
+    for (int nGenre : {kElements, kStyles, kFeuille}) {
+        SCOPED_TRACE(nGenre);
+        auto p = peint(imbrique(6, nGenre));
+        EXPECT_EQ(p.sTextes(), u"aaaaaax");
+        EXPECT_EQ(cote(p), 6);
+        p = peint(imbrique(16, nGenre));
         EXPECT_EQ(p.sTextes(), u"aaaaaaaaaaaaaaaax");
         EXPECT_GE(cote(p), 5);
         EXPECT_LT(cote(p), 16);
     }
-    EXPECT_EQ(cote(peint(imbrique(6, true))), 6);
 }
 
 TEST(MoteurLitehtml, UrlNeChargeRien) {
