@@ -387,17 +387,23 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
 
 // Tables can also come from the page's style sheets, which only the engine resolves: the same
 // budget on the document as made, by the displays it computed. The table boxes nested too
-// deeply, and the table parts inside them, are made blocks, and their styles read again.
+// deeply, and the table parts inside them, are made blocks, and their styles read again; so
+// are the floats past the bound.
 bool bAffichageTable(litehtml::style_display d) {
     return d == litehtml::display_inline_table || (d >= litehtml::display_table && d <= litehtml::display_table_row_group);
 }
 bool bBoiteTable(litehtml::style_display d) {
     return d == litehtml::display_table || d == litehtml::display_inline_table;
 }
-void vBorneTablesCalculees(const litehtml::element::ptr& pRacine) {
+// litehtml places each float against the floats before it, at every layout: past this many,
+// the page's later floats are laid out in the flow.
+constexpr size_t kFlottantsMax = 2000;
+
+void vBorneMiseEnPage(const litehtml::element::ptr& pRacine) {
     if (!pRacine) return;
     std::array<int64_t, kNiveauxTables + 1> nNoeuds{};
     std::vector<std::pair<litehtml::element::ptr, int>> pile{{pRacine, 0}}, tables;
+    std::vector<litehtml::element::ptr> flottants; // in document order
     while (!pile.empty()) {
         auto [p, t] = std::move(pile.back());
         pile.pop_back();
@@ -405,18 +411,21 @@ void vBorneTablesCalculees(const litehtml::element::ptr& pRacine) {
         const litehtml::style_display d = p->get_display();
         const bool bTable = bBoiteTable(d);
         if (bAffichageTable(d)) tables.push_back({p, t});
-        for (size_t i = 0, n = p->get_children_count(); i < n; ++i)
-            pile.push_back({p->get_child(int(i)), t + (bTable ? 1 : 0)});
+        if (p->get_float() != litehtml::float_none) flottants.push_back(p);
+        for (size_t i = p->get_children_count(); i-- > 0;) pile.push_back({p->get_child(int(i)), t + (bTable ? 1 : 0)});
     }
-    const int K = nNiveauPermis(nNoeuds);
-    if (K > kNiveauxTables) return;
-    // A part is inside as many boxes as its nearest box: at the level or past it, it goes.
     std::vector<litehtml::element::ptr> aReprendre;
-    for (const auto& [p, t] : tables)
+    const int K = nNiveauPermis(nNoeuds);
+    // A part is inside as many boxes as its nearest box: at the level or past it, it goes.
+    for (const auto& [p, t] : K > kNiveauxTables ? decltype(tables)() : tables)
         if (t >= K + (bBoiteTable(p->get_display()) ? 0 : 1)) {
             p->add_style("display:block !important", "");
             aReprendre.push_back(p);
         }
+    for (size_t i = kFlottantsMax; i < flottants.size(); ++i) {
+        flottants[i]->add_style("float:none !important", "");
+        aReprendre.push_back(flottants[i]);
+    }
     for (const auto& p : aReprendre) p->parse_styles(true);
 }
 
@@ -911,7 +920,7 @@ public:
         std::string sBase = pszURLBase ? sUtf8(pU, pszURLBase, -1) : std::string();
         m_pConteneur = std::make_unique<CConteneur>(m_pInterface, qxweb::sDossierBase(sBase), m_nLargeur, m_nHauteur);
         m_document = litehtml::document::createFromUTF8(sHTML.c_str(), m_pConteneur.get(), &m_contexte);
-        if (m_document) vBorneTablesCalculees(m_document->root());
+        if (m_document) vBorneMiseEnPage(m_document->root());
         m_bRendu = false;
         return m_document ? TRUE : FALSE;
     }

@@ -135,6 +135,20 @@ TEST(MoteurLitehtml, TablesImbriquees) {
     }
 }
 
+// Each float is placed against those before it: past 2000, a page's floats are laid out in the
+// flow (without the bound, 12,000 cost 16 s and 24,000 a minute or more).
+TEST(MoteurLitehtml, FlottantsBornes) {
+    std::u16string s;
+    for (int i = 0; i < 2100; ++i) s += u"<div style='float:left;width:10px;height:10px'>f</div>";
+    const auto p = peint(s);
+    ASSERT_EQ(p.textes.size(), 2100u);
+    // The first ones side by side, the last ones one under the other at the left edge.
+    EXPECT_EQ(p.textes[0].y, p.textes[1].y);
+    EXPECT_LT(p.textes[0].x, p.textes[1].x);
+    EXPECT_EQ(p.textes[2098].x, p.textes[2099].x);
+    EXPECT_LT(p.textes[2098].y, p.textes[2099].y);
+}
+
 TEST(MoteurLitehtml, UrlNeChargeRien) {
     CPainterEnregistreur p;
     ITVRVue* pVue = qxweb_MoteurLitehtml()->pCreeVue();
