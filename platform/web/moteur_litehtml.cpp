@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string_view>
 
 #include "platform/runtime/qxruntime.h"
 #include "platform/runtime/unicode.h"
@@ -138,29 +137,6 @@ const GumboVector* pEnfants(GumboNode* p) {
 bool bElement(GumboNode* p, GumboTag t) {
     return (p->type == GUMBO_NODE_ELEMENT || p->type == GUMBO_NODE_TEMPLATE) && p->v.element.tag == t;
 }
-// The table display an element's own style gives it: 2 for a table box (table, inline-table),
-// 1 for a part of one (a row, a cell, a group, a caption, a column), else 0. The last
-// declaration wins, as in the style sheet.
-int nAffichageTable(GumboNode* p) {
-    if (p->type != GUMBO_NODE_ELEMENT) return 0;
-    GumboAttribute* a = gumbo_get_attribute(&p->v.element.attributes, "style");
-    if (a == nullptr) return 0;
-    std::string s = a->value;
-    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    int n = 0;
-    for (size_t i = s.find("display"); i != std::string::npos; i = s.find("display", i + 7)) {
-        size_t j = s.find_first_not_of(" \t\r\n\f", i + 7);
-        if (j == std::string::npos || s[j] != ':') continue;
-        j = s.find_first_not_of(" \t\r\n\f", j + 1);
-        if (j == std::string::npos) break;
-        const std::string_view v = std::string_view(s).substr(j);
-        n = v.starts_with("table-") ? 1 : v.starts_with("table") || v.starts_with("inline-table") ? 2 : 0;
-    }
-    return n;
-}
-// A table box: a TABLE element, or one that its own style lays out as a table.
-bool bTableBoite(GumboNode* p) { return bElement(p, GUMBO_TAG_TABLE) || nAffichageTable(p) == 2; }
-
 // A cell's span attribute as litehtml would read it, and the bound we give it.
 int64_t nSpan(GumboNode* p, const char* pszNom) {
     GumboAttribute* a = gumbo_get_attribute(&p->v.element.attributes, pszNom);
@@ -179,43 +155,12 @@ bool bSpanHorsBorne(GumboNode* p) {
 // layout grows with the grid, not with the input.
 constexpr int64_t kGrilleMax = 250000;
 
-// litehtml lays a table's cells out about three times (least width, widest, final), so a node
-// inside t tables is laid out about 3^t times: nested tables cost exponentially. The layouts a
-// page may cost are bounded, and past the bound the tables nested deepest are laid out as
-// blocks. Every node may sit four tables deep whatever the page's size.
-constexpr int kNiveauxTables = 40; // deeper nodes are counted at this level
-constexpr int64_t kFacteurTable = 3;
-constexpr int kNiveauxLibres = 4;
-constexpr int64_t kMisesEnPageMax = 1000000;
-
 struct stANALYSE {
     int nProfondeur = 0;
     bool bSpans = false;                    // a cell span to bound
     std::vector<GumboNode*> tablesAplaties; // sorted
     bool bAReecrire() const { return nProfondeur > kProfondeurMax || bSpans || !tablesAplaties.empty(); }
 };
-
-// The layouts of the nodes (an estimate, in floating point: it passes any integer) when the
-// tables inside K tables or more are laid out as blocks; nNoeuds[t] nodes sit inside t tables.
-double fMisesEnPage(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds, int K) {
-    double f = 0, fFacteur = 1;
-    for (int t = 0; t <= kNiveauxTables; ++t) {
-        f += double(nNoeuds[size_t(t)]) * fFacteur;
-        if (t < K) fFacteur *= double(kFacteurTable);
-    }
-    return f;
-}
-
-// The level from which tables are laid out as blocks, past the deepest when all stay tables.
-int nNiveauPermis(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds) {
-    int64_t nTotal = 0, nLibre = 1;
-    for (int64_t k : nNoeuds) nTotal += k;
-    for (int i = 0; i < kNiveauxLibres; ++i) nLibre *= kFacteurTable;
-    const int64_t nPermises = std::max(kMisesEnPageMax, nTotal * nLibre);
-    int K = kNiveauxTables + 1;
-    while (K > kNiveauxLibres && fMisesEnPage(nNoeuds, K) > double(nPermises)) --K;
-    return K;
-}
 
 // Rows by widest row of a table's own rows (those of nested tables not counted).
 int64_t nGrille(GumboNode* pTable) {
@@ -249,30 +194,16 @@ int64_t nGrille(GumboNode* pTable) {
 // recursion.
 stANALYSE analyse(GumboNode* pRacine) {
     stANALYSE r;
-    struct stNOEUD {
-        GumboNode* p;
-        int nProfondeur;
-        int nTables; // tables around the node
-    };
-    std::array<int64_t, kNiveauxTables + 1> nNoeuds{};
-    std::vector<std::pair<GumboNode*, int>> tables; // each table, with the tables around it
-    std::vector<stNOEUD> pile{{pRacine, 0, 0}};
+    std::vector<std::pair<GumboNode*, int>> pile{{pRacine, 0}};
     while (!pile.empty()) {
-        auto [p, n, t] = pile.back();
+        auto [p, n] = pile.back();
         pile.pop_back();
         r.nProfondeur = std::max(r.nProfondeur, n);
-        ++nNoeuds[size_t(std::min(t, kNiveauxTables))];
         if (bElement(p, GUMBO_TAG_TD) || bElement(p, GUMBO_TAG_TH)) r.bSpans = r.bSpans || bSpanHorsBorne(p);
-        const bool bTable = bTableBoite(p);
         if (bElement(p, GUMBO_TAG_TABLE) && nGrille(p) > kGrilleMax) r.tablesAplaties.push_back(p);
-        else if (bTable) tables.push_back({p, t});
         if (const GumboVector* e = pEnfants(p))
-            for (unsigned i = 0; i < e->length; ++i)
-                pile.push_back({static_cast<GumboNode*>(e->data[i]), n + 1, t + (bTable ? 1 : 0)});
+            for (unsigned i = 0; i < e->length; ++i) pile.push_back({static_cast<GumboNode*>(e->data[i]), n + 1});
     }
-    const int K = nNiveauPermis(nNoeuds);
-    for (const auto& [p, t] : tables)
-        if (t >= K) r.tablesAplaties.push_back(p);
     std::sort(r.tablesAplaties.begin(), r.tablesAplaties.end());
     return r;
 }
@@ -326,11 +257,9 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
             c.bEcrit = true;
             if (bBalise) {
                 GumboTag t = p->v.element.tag;
-                if (bTableBoite(p))
+                if (t == GUMBO_TAG_TABLE)
                     c.bAplatie = std::binary_search(a.tablesAplaties.begin(), a.tablesAplaties.end(), p);
                 bool bBloc = c.bAplatie && bStructureTable(t);
-                // A table or a part of one by its own style: its style ends by making it a block.
-                const bool bStyleBloc = c.bAplatie && nAffichageTable(p) != 0;
                 const char* psz = gumbo_normalized_tagname(t);
                 if (bBloc) {
                     c.sNom = "div";
@@ -358,7 +287,6 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
                         if (bBloc) continue;
                         sV = std::to_string(std::clamp<int64_t>(std::strtoll(at->value, nullptr, 10), 0, kSpanMax));
                     }
-                    if (bStyleBloc && sA == "style") sV += ";display:block !important";
                     s += ' ';
                     s += sA;
                     s += "=\"";
@@ -370,7 +298,7 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
         }
         if (c.i < enfants->length) {
             auto* pEnfant = static_cast<GumboNode*>(enfants->data[c.i++]);
-            bool bAplatie = c.bAplatie && !bTableBoite(pEnfant);
+            bool bAplatie = c.bAplatie && !bElement(pEnfant, GUMBO_TAG_TABLE);
             int nP = c.nProfondeur + 1;
             pile.push_back({pEnfant, 0, nP, false, bAplatie, std::string()});
             continue;
@@ -385,19 +313,58 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
     return s;
 }
 
-// Tables can also come from the page's style sheets, which only the engine resolves: the same
-// budget on the document as made, by the displays it computed. The table boxes nested too
-// deeply, and the table parts inside them, are made blocks, and their styles read again; so
-// are the floats past the bound.
+// Layouts that grow faster than the page, bounded on the document as the engine made it (the
+// displays and floats it computed, whether from elements, styles or style sheets):
+// - litehtml lays a table's cells out about three times (least width, widest, final), so a node
+//   inside t tables is laid out about 3^t times. The layouts a page may cost are bounded, and
+//   past the bound the tables nested deepest are made blocks. Every node may sit four tables
+//   deep whatever the page's size.
+// - litehtml places each float against the floats before it, at every layout: past a number,
+//   the page's later floats are laid out in the flow.
+constexpr int kNiveauxTables = 40; // deeper nodes are counted at this level
+constexpr int64_t kFacteurTable = 3;
+constexpr int kNiveauxLibres = 4;
+constexpr int64_t kMisesEnPageMax = 1000000;
+constexpr size_t kFlottantsMax = 2000;
+
+// The layouts of the nodes (an estimate, in floating point: it passes any integer) when the
+// tables inside K tables or more are made blocks; nNoeuds[t] nodes sit inside t tables.
+double fMisesEnPage(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds, int K) {
+    double f = 0, fFacteur = 1;
+    for (int t = 0; t <= kNiveauxTables; ++t) {
+        f += double(nNoeuds[size_t(t)]) * fFacteur;
+        if (t < K) fFacteur *= double(kFacteurTable);
+    }
+    return f;
+}
+
+// The level from which tables are made blocks, past the deepest when all stay tables.
+int nNiveauPermis(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds) {
+    int64_t nTotal = 0, nLibre = 1;
+    for (int64_t k : nNoeuds) nTotal += k;
+    for (int i = 0; i < kNiveauxLibres; ++i) nLibre *= kFacteurTable;
+    const int64_t nPermises = std::max(kMisesEnPageMax, nTotal * nLibre);
+    int K = kNiveauxTables + 1;
+    while (K > kNiveauxLibres && fMisesEnPage(nNoeuds, K) > double(nPermises)) --K;
+    return K;
+}
+
 bool bAffichageTable(litehtml::style_display d) {
     return d == litehtml::display_inline_table || (d >= litehtml::display_table && d <= litehtml::display_table_row_group);
 }
 bool bBoiteTable(litehtml::style_display d) {
     return d == litehtml::display_table || d == litehtml::display_inline_table;
 }
-// litehtml places each float against the floats before it, at every layout: past this many,
-// the page's later floats are laid out in the flow.
-constexpr size_t kFlottantsMax = 2000;
+
+// An element set aside gets a last declaration in its style attribute, which wins over the
+// page's when the element reads its styles again.
+void vDeclare(const litehtml::element::ptr& p, const char* pszDeclaration) {
+    const char* psz = p->get_attr("style");
+    std::string s = psz != nullptr ? psz : "";
+    s += ';';
+    s += pszDeclaration;
+    p->set_attr("style", s.c_str());
+}
 
 void vBorneMiseEnPage(const litehtml::element::ptr& pRacine) {
     if (!pRacine) return;
@@ -416,14 +383,14 @@ void vBorneMiseEnPage(const litehtml::element::ptr& pRacine) {
     }
     std::vector<litehtml::element::ptr> aReprendre;
     const int K = nNiveauPermis(nNoeuds);
-    // A part is inside as many boxes as its nearest box: at the level or past it, it goes.
-    for (const auto& [p, t] : K > kNiveauxTables ? decltype(tables)() : tables)
-        if (t >= K + (bBoiteTable(p->get_display()) ? 0 : 1)) {
-            p->add_style("display:block !important", "");
+    // A table part is inside as many tables as its own table box is, and goes with it.
+    for (const auto& [p, t] : tables)
+        if (K <= kNiveauxTables && t >= K + (bBoiteTable(p->get_display()) ? 0 : 1)) {
+            vDeclare(p, "display:block !important");
             aReprendre.push_back(p);
         }
     for (size_t i = kFlottantsMax; i < flottants.size(); ++i) {
-        flottants[i]->add_style("float:none !important", "");
+        vDeclare(flottants[i], "float:none !important");
         aReprendre.push_back(flottants[i]);
     }
     for (const auto& p : aReprendre) p->parse_styles(true);

@@ -109,7 +109,7 @@ TEST(MoteurLitehtml, TablesImbriquees) {
         std::u16string s = nGenre == kFeuille ? u"<style>.t { display: table } .c { display: table-cell }</style>" : u"";
         for (int i = 0; i < n; ++i)
             s += nGenre == kElements ? u"<table><tr><td>a</td><td>"
-                 : nGenre == kStyles ? u"<div style='color:red; display : Table'><i style='display:table-cell'>a</i>"
+                 : nGenre == kStyles ? u"<div style='color:red; display : Table !important'><i style='display:table-cell'>a</i>"
                                        u"<span style='display:table-cell'>"
                                      : u"<div class=t><i class=c>a</i><span class=c>";
         s += u"x";
