@@ -356,9 +356,24 @@ WORD CElemLogiqueRTF_Texte::nGetAlignement() {
 }
 
 int CElemLogiqueRTF_Texte::bDroiteAGauche() {
-    for (const char16_t* p = m_sTexte.pszGet(); *p != 0; p++)
-        if ((*p > 0x0590 && *p < 0x05FF) || (*p > 0x0600 && *p < 0x06FF)) return 1;
-    return 0;
+    int n = m_nDroiteAGauche.load(std::memory_order_relaxed);
+    if (n >= 0) return n;
+    n = 0;
+    for (const char16_t* p = m_sTexte.pszGet(); *p != 0 && n == 0; p++)
+        if ((*p > 0x0590 && *p < 0x05FF) || (*p > 0x0600 && *p < 0x06FF)) n = 1;
+    m_nDroiteAGauche.store(n, std::memory_order_relaxed);
+    return n;
+}
+
+int CElemLogiqueRTF_Texte::nSautDepuis(int f) {
+    const int64_t v = m_nSaut.load(std::memory_order_relaxed);
+    if (v >= 0 && f >= int(v >> 32) && f <= int(v & 0xFFFFFFFF)) return int(v & 0xFFFFFFFF);
+    const int L = nLongueur();
+    const char16_t* t = m_sTexte.pszGet();
+    int i = std::max(f, 0);
+    while (i < L && t[i] != u'\n' && t[i] != u'\r') i++;
+    if (f >= 0) m_nSaut.store((int64_t(f) << 32) | uint32_t(i), std::memory_order_relaxed);
+    return i;
 }
 
 const char16_t* CElemLogiqueRTF_Texte::sGetTexte(int nPremier, int nNombre, CTString* pTravail) {

@@ -285,12 +285,23 @@ protected:
         return n;
     }
     // Every change of m_sTexte is followed by this.
-    void vTexteChange() { m_nLongueur.store(-1, std::memory_order_relaxed); }
+    void vTexteChange() {
+        m_nLongueur.store(-1, std::memory_order_relaxed);
+        m_nDroiteAGauche.store(-1, std::memory_order_relaxed);
+        m_nSaut.store(-1, std::memory_order_relaxed);
+    }
+    // The first line break (LF or CR) from unit f on, or the length when none is.
+    int nSautDepuis(int f);
     // The range clipped to the text: *pnDebut and the count answered.
     int nBorneRange(int nPremier, int nNombre, int* pnDebut) const;
 
     CTexteElementRTF m_sTexte;
     mutable std::atomic<int> m_nLongueur{-1};
+    // bDroiteAGauche, read once: every line of a run asks it, and a run can be a paragraph.
+    mutable std::atomic<int> m_nDroiteAGauche{-1};
+    // The last break found by nSautDepuis and where the search started (start << 32 | break),
+    // so that each line does not search the rest of the run again; -1 when none is known.
+    std::atomic<int64_t> m_nSaut{-1};
 };
 
 class CElemLogiqueRTF_Tabulation : public CElemLogiqueRTF_Texte {

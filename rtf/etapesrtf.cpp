@@ -1,6 +1,8 @@
 // Layout steps, measuring, drawing and interface elements of the element kinds that place
 // something: text runs, tabulations, page breaks and pictures. Measures come from the
 // destination's painter; without one every size is 0 and nothing is drawn.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -187,20 +189,23 @@ public:
         // Each candidate's width is the rounded sum of its characters' advances, as the painter
         // measures it; the advances are read once rather than the candidate measured again.
         const bool bAvances = bLitAvances(t, nNombre);
+        // A word's end past the first character that overflows the place changes nothing: the
+        // candidate overflows either way.
+        const int nFinMots = bMots ? std::min(nLongueur - nPremier - 1, bAvances ? nDebordement(nPlace) : INT_MAX) : 0;
         int nAccepte = 0;
         int nEtapes = 0;
         for (;;) {
             int nCandidat;
             if (bMots) {
                 int p = nAccepte;
-                while (p < nLongueur - nPremier - 1 && !bCoupure(t[p]) && !bCoupure(t[p + 1])) p++;
+                while (p < nFinMots && !bCoupure(t[p]) && !bCoupure(t[p + 1])) p++;
                 nCandidat = p + 1;
             } else {
                 nCandidat = nAccepte + 1;
             }
             if (nCandidat > nNombre) nCandidat = nNombre;
             nEtapes++;
-            if (nLargeur(t, nCandidat, bAvances) <= nPlace) {
+            if (bTient(t, nCandidat, bAvances, nPlace)) {
                 if (nCandidat >= nNombre) return nNombre;
                 nAccepte = nCandidat;
                 continue;
@@ -211,21 +216,61 @@ public:
         }
     }
 
+    // Whether the width of the piece's first n characters stays within nPlace. A piece can be
+    // a whole paragraph: its widths only grow with it (no advance is negative), so measuring
+    // stops as soon as a part of the piece is wider than the place.
+    bool bPieceTient(const char16_t* p, int n, LONG nPlace) {
+        for (int k = 256; k < n; k *= 4) {
+            if (bSurrogateHaut(p[k - 1])) k++;
+            SIZE sz{0, 0};
+            if (m_pPeintre != nullptr && m_pPolice != nullptr) m_pPeintre->vMesureTexte(m_pPolice, p, k, &sz);
+            if (sz.cx > nPlace) return false;
+            if (k > INT_MAX / 4) break;
+        }
+        return szTexte(p, n).cx <= nPlace;
+    }
+
 private:
-    // The advances of n characters into m_tabSommes as running sums; false when the font
-    // cannot give them.
+    static bool bSurrogateHaut(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+    // The advances of the piece's characters as running sums in m_tabSommes, read as far as a
+    // candidate needs them, in growing blocks (never ending inside a surrogate pair: a pair is
+    // one character); false when the font cannot give them.
     bool bLitAvances(const char16_t* t, int n) {
         if (m_pPolice == nullptr || m_pContexte == nullptr || n <= 0) return false;
-        m_tabSommes.resize(size_t(n) + 1);
-        if (m_pPolice->bMesureAvances(m_pContexte, t, n, m_tabSommes.data() + 1) == FALSE) return false;
-        m_tabSommes[0] = 0;
-        for (int i = 1; i <= n; i++) m_tabSommes[size_t(i)] += m_tabSommes[size_t(i) - 1];
+        if (t == m_pAvances && n == m_nAvances && m_nLues > 0) return true;
+        m_pAvances = t;
+        m_nAvances = n;
+        m_nLues = 0;
+        m_tabSommes.assign(1, 0.0);
+        return bLitJusqua(1);
+    }
+    bool bLitJusqua(int n) {
+        if (n <= m_nLues) return true;
+        int nFin = std::min(m_nAvances, std::max(n, m_nLues < (INT_MAX / 2) ? std::max(m_nLues * 2, 1024) : INT_MAX));
+        if (nFin < m_nAvances && bSurrogateHaut(m_pAvances[nFin - 1])) nFin++;
+        m_tabSommes.resize(size_t(nFin) + 1);
+        if (m_pPolice->bMesureAvances(m_pContexte, m_pAvances + m_nLues, nFin - m_nLues,
+                                      m_tabSommes.data() + m_nLues + 1) == FALSE)
+            return false;
+        for (int i = m_nLues + 1; i <= nFin; i++) m_tabSommes[size_t(i)] += m_tabSommes[size_t(i) - 1];
+        m_nLues = nFin;
         return true;
     }
-    LONG nLargeur(const char16_t* t, int n, bool bAvances) {
-        if (!bAvances || n <= 0 || (t[0] == u'"' && m_tabSommes[size_t(n)] == 0)) return szTexte(t, n).cx;
-        const double d = m_tabSommes[size_t(n)];
-        return d >= 2147483647.0 ? 0x7FFFFFFF : static_cast<LONG>(std::lround(d));
+    static LONG nArrondi(double d) { return d >= 2147483647.0 ? 0x7FFFFFFF : static_cast<LONG>(std::lround(d)); }
+    // The first n whose width passes nPlace (the piece's length when none does).
+    int nDebordement(LONG nPlace) {
+        for (int i = 1; i <= m_nAvances; i++) {
+            if (i > m_nLues && !bLitJusqua(i)) break;
+            if (nArrondi(m_tabSommes[size_t(i)]) > nPlace) return i;
+        }
+        return m_nAvances;
+    }
+    bool bTient(const char16_t* t, int n, bool bAvances, LONG nPlace) {
+        if (!bAvances || n <= 0) return szTexte(t, n).cx <= nPlace;
+        if (!bLitJusqua(n)) return szTexte(t, n).cx <= nPlace;
+        if (t[0] == u'"' && m_tabSommes[size_t(n)] == 0) return szTexte(t, n).cx <= nPlace;
+        return nArrondi(m_tabSommes[size_t(n)]) <= nPlace;
     }
 
     void vLitMetriques() {
@@ -244,6 +289,9 @@ private:
     bool m_bMetriques = false;
     stMETRIQUESPOLICE m_stMetriques{};
     std::vector<double> m_tabSommes;
+    const char16_t* m_pAvances = nullptr; // the piece m_tabSommes is read from
+    int m_nAvances = 0;
+    int m_nLues = 0;
 };
 
 // ---- text runs
@@ -293,16 +341,11 @@ eMISEENPAGE CElemLogiqueRTF_Texte::nMiseEnPage(STContexteMiseEnPageRtf* pContext
     }
     if (pContexte->nLimite >= 0 && pContexte->nLimite < nPiece) nPiece = pContexte->nLimite;
 
-    int k = -1;
-    for (int i = 0; i < nPiece; i++) {
-        if (t[f + i] == u'\n' || t[f + i] == u'\r') {
-            k = i;
-            break;
-        }
-    }
+    const int nSaut = nSautDepuis(f);
+    const int k = nSaut - f < nPiece ? nSaut - f : -1;
     const int nFlags = pContexte->nFlags;
     if (k >= 0) {
-        if (clMesure.szTexte(t + f, k).cx <= nPlace) {
+        if (clMesure.bPieceTient(t + f, k, nPlace)) {
             s = clMesure.stTaille(f, k);
             n = k;
             return kMepJusquAuSaut;
@@ -315,7 +358,7 @@ eMISEENPAGE CElemLogiqueRTF_Texte::nMiseEnPage(STContexteMiseEnPageRtf* pContext
         if (nGetAlignement() == PFA_JUSTIFY) s.nLargeur = nPlace;
         return kMepSautApres;
     }
-    if (clMesure.szTexte(t + f, nPiece).cx <= nPlace) {
+    if (clMesure.bPieceTient(t + f, nPiece, nPlace)) {
         s = clMesure.stTaille(f, nPiece);
         n = nPiece;
         return bPieceJustifiee ? kMepSuite : kMepFini;

@@ -478,6 +478,45 @@ TEST(MiseEnPageRTF, VisitesComptageEtRecherche) {
 }
 
 // A whole-word search goes on after an occurrence inside a longer word.
+// A run can be a whole paragraph: each line's step reads only what the line needs, and gives
+// what it gives on a run holding just the rest of the text (words, one long word, breaks,
+// justified). What a step remembers of its run goes with the run's text.
+TEST(MiseEnPageRTF, LongueRunLigneParLigne) {
+    CModele m;
+    std::u16string sMots, sMot(3000, u'x'), sSauts;
+    for (int i = 0; i < 600; i++) sMots += i % 7 == 0 ? u"lengthy " : u"ab ";
+    for (int i = 0; i < 300; i++) sSauts += i % 5 == 4 ? u"cd\n" : u"ef gh ";
+    for (const std::u16string& sTexte : {sMots, sMot, sSauts}) {
+        for (int nAlignement : {-1, 4}) {
+            CElemLogiqueRTF_Texte* pLong = m.pTexte(sTexte.c_str(), nAlignement);
+            int f = 0, nLignes = 0;
+            while (f < int(sTexte.size())) {
+                const stETAPE a = stEtape(pLong, m.pDestination, f, 100);
+                CElemLogiqueRTF_Texte* pReste = m.pTexte(sTexte.c_str() + f, nAlignement);
+                const stETAPE b = stEtape(pReste, m.pDestination, 0, 100);
+                // A last line feed alone is a run's own kind of step.
+                if (f + 1 < int(sTexte.size()) || sTexte[size_t(f)] != u'\n') {
+                    ASSERT_EQ(a.e, b.e) << f;
+                }
+                ASSERT_EQ(a.n, b.n) << f;
+                ASSERT_EQ(a.st.nLargeur, b.st.nLargeur) << f;
+                ASSERT_GT(a.n, 0) << f;
+                f += a.n;
+                nLignes++;
+            }
+            EXPECT_GT(nLignes, 20);
+            // Going back to an earlier unit, the same answer.
+            EXPECT_EQ(stEtape(pLong, m.pDestination, 0, 100).n, stEtape(m.pTexte(sTexte.c_str(), nAlignement), m.pDestination, 0, 100).n);
+        }
+    }
+    CElemLogiqueRTF_Texte* p = m.pTexte(u"abc def\nxyz");
+    EXPECT_EQ(stEtape(p, m.pDestination, 0, 1000).e, kMepJusquAuSaut);
+    EXPECT_EQ(p->bDroiteAGauche(), 0);
+    p->vSetTexte(u"abc def xyz \u05D0");
+    EXPECT_EQ(stEtape(p, m.pDestination, 0, 1000).e, kMepFini) << "no break left in the new text";
+    EXPECT_EQ(p->bDroiteAGauche(), 1);
+}
+
 TEST(MiseEnPageRTF, MotEntierApresUnRejet) {
     CModele m;
     CElemLogiqueRTF_Texte* p = m.pTexte(u"combat bat");
