@@ -137,4 +137,38 @@ void BM_MiseEnPage100Pages(benchmark::State& state) {
 }
 BENCHMARK(BM_MiseEnPage100Pages)->Unit(benchmark::kMillisecond);
 
+// One paragraph of state.range(0) words in one run, and one word of as many characters: each
+// line reads only what it holds, so the time per character stays flat as the run grows.
+void BM_MiseEnPageUneRun(benchmark::State& state) {
+    qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
+                              qxpnt_ComposanteReelle());
+    SIZE sz{8, 8};
+    IPeintre* pPeintre = pCreePeintre(&sz, 0);
+    if (pPeintre == nullptr) {
+        state.SkipWithError("no painting component");
+        return;
+    }
+    auto* pDestination = new CDestinationDC(pPeintre);
+    CDocumentRTF clDoc;
+    std::u16string sRun;
+    if (state.range(1) == 0)
+        for (int64_t i = 0; i < state.range(0); i++) sRun += i % 9 == 0 ? u"paragraphe " : u"un ";
+    else
+        sRun.assign(size_t(state.range(0)), u'x');
+    clDoc.vAjouteElement(pRun(clDoc, sRun, false, false, false));
+    CMiseEnPageRtf clMiseEnPage;
+    const int nLargeur = pDestination->nTwipsVersUnites(12240 - 1800 - 1800, 1);
+    for (auto _ : state) {
+        clMiseEnPage.vMiseEnPage(&clDoc, pDestination, nLargeur);
+        benchmark::DoNotOptimize(clMiseEnPage.nGetHauteur());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sRun.size()));
+    state.counters["lignes"] = clMiseEnPage.nGetNombre();
+    clMiseEnPage.vVide();
+    clDoc.vVideElements();
+    pDestination->vRelease();
+    pPeintre->vRelease();
+}
+BENCHMARK(BM_MiseEnPageUneRun)->ArgsProduct({{20000, 160000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 } // namespace
