@@ -109,46 +109,58 @@ void vConstruit(CDocumentRTF& clDoc) {
     vFin();
 }
 
+// The real painter and a destination on it, for one benchmark; null pointers when the painting
+// component gives no painter.
+struct stBANC {
+    IPeintre* pPeintre = nullptr;
+    CDestinationDC* pDestination = nullptr;
+    stBANC() {
+        qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
+                                  qxpnt_ComposanteReelle());
+        SIZE sz{8, 8};
+        pPeintre = pCreePeintre(&sz, 0);
+        if (pPeintre != nullptr) pDestination = new CDestinationDC(pPeintre);
+    }
+    ~stBANC() {
+        if (pDestination != nullptr) pDestination->vRelease();
+        if (pPeintre != nullptr) pPeintre->vRelease();
+    }
+    // The document laid out at a letter page's text width, once an iteration.
+    void vMesure(benchmark::State& state, CDocumentRTF& clDoc, CMiseEnPageRtf& clMiseEnPage) {
+        const int nLargeur = pDestination->nTwipsVersUnites(12240 - 1800 - 1800, 1);
+        for (auto _ : state) {
+            clMiseEnPage.vMiseEnPage(&clDoc, pDestination, nLargeur);
+            benchmark::DoNotOptimize(clMiseEnPage.nGetHauteur());
+        }
+        state.counters["lignes"] = clMiseEnPage.nGetNombre();
+    }
+};
+
 void BM_MiseEnPage100Pages(benchmark::State& state) {
-    qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
-                              qxpnt_ComposanteReelle());
-    SIZE sz{8, 8};
-    IPeintre* pPeintre = pCreePeintre(&sz, 0);
-    if (pPeintre == nullptr) {
+    stBANC banc;
+    if (banc.pDestination == nullptr) {
         state.SkipWithError("no painting component");
         return;
     }
-    auto* pDestination = new CDestinationDC(pPeintre);
     CDocumentRTF clDoc;
     vConstruit(clDoc);
     CMiseEnPageRtf clMiseEnPage;
-    const int nLargeur = pDestination->nTwipsVersUnites(12240 - 1800 - 1800, 1);
-    for (auto _ : state) {
-        clMiseEnPage.vMiseEnPage(&clDoc, pDestination, nLargeur);
-        benchmark::DoNotOptimize(clMiseEnPage.nGetHauteur());
-    }
-    const int nPage = pDestination->nTwipsVersUnites(15840 - 1440 - 1440, 0);
+    banc.vMesure(state, clDoc, clMiseEnPage);
+    const int nPage = banc.pDestination->nTwipsVersUnites(15840 - 1440 - 1440, 0);
     state.counters["pages"] = double(clMiseEnPage.nGetHauteur()) / nPage;
-    state.counters["lignes"] = clMiseEnPage.nGetNombre();
     clMiseEnPage.vVide();
     clDoc.vVideElements();
-    pDestination->vRelease();
-    pPeintre->vRelease();
 }
 BENCHMARK(BM_MiseEnPage100Pages)->Unit(benchmark::kMillisecond);
 
 // One paragraph of state.range(0) words in one run, and one word of as many characters: each
 // line reads only what it holds, so the time per character stays flat as the run grows.
 void BM_MiseEnPageUneRun(benchmark::State& state) {
-    qxrt_EnregistreComposante(kNumeroComposantePeinture, kVersionComposantePeinture, kNomComposantePeinture,
-                              qxpnt_ComposanteReelle());
-    SIZE sz{8, 8};
-    IPeintre* pPeintre = pCreePeintre(&sz, 0);
-    if (pPeintre == nullptr) {
+    stBANC banc;
+    if (banc.pDestination == nullptr) {
         state.SkipWithError("no painting component");
         return;
     }
-    auto* pDestination = new CDestinationDC(pPeintre);
     CDocumentRTF clDoc;
     std::u16string sRun;
     if (state.range(1) == 0)
@@ -157,17 +169,10 @@ void BM_MiseEnPageUneRun(benchmark::State& state) {
         sRun.assign(size_t(state.range(0)), u'x');
     clDoc.vAjouteElement(pRun(clDoc, sRun, false, false, false));
     CMiseEnPageRtf clMiseEnPage;
-    const int nLargeur = pDestination->nTwipsVersUnites(12240 - 1800 - 1800, 1);
-    for (auto _ : state) {
-        clMiseEnPage.vMiseEnPage(&clDoc, pDestination, nLargeur);
-        benchmark::DoNotOptimize(clMiseEnPage.nGetHauteur());
-    }
+    banc.vMesure(state, clDoc, clMiseEnPage);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sRun.size()));
-    state.counters["lignes"] = clMiseEnPage.nGetNombre();
     clMiseEnPage.vVide();
     clDoc.vVideElements();
-    pDestination->vRelease();
-    pPeintre->vRelease();
 }
 BENCHMARK(BM_MiseEnPageUneRun)->ArgsProduct({{20000, 160000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
