@@ -3,10 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace {
 
 std::atomic<int> gnSuccesAvantEchec{-1};
@@ -37,10 +33,3 @@ void vLibereTas(void* p) { std::free(p); }
 
 void vEchecTasApres(int nSucces) { gnSuccesAvantEchec.store(nSucces < 0 ? -1 : nSucces, std::memory_order_relaxed); }
 
-void vConseilleGrandesPages(void* p, size_t nOctets) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(p, nOctets, MADV_HUGEPAGE);
-#else
-    (void)p, (void)nOctets;
-#endif
-}

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 // malloc, realloc and free; a refused request answers null and leaves the old block alone.
 // A size of 0 is served as 1 byte, so null always means failure.
 void* pAlloueTas(size_t nOctets);
@@ -29,7 +33,13 @@ inline char* pDebutGrandePage(void* p) {
     return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + kGrandePage - 1) & ~uintptr_t(kGrandePage - 1));
 }
 // Asks the system (advice only) to back these bytes with large pages.
-void vConseilleGrandesPages(void* p, size_t nOctets);
+inline void vConseilleGrandesPages(void* p, size_t nOctets) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(p, nOctets, MADV_HUGEPAGE);
+#else
+    (void)p, (void)nOctets;
+#endif
+}
 // The same for the whole large pages that lie inside a block about to be written once.
 inline void vConseilleGrandesPagesDans(void* p, size_t nOctets) {
     const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(p));
