@@ -1,5 +1,7 @@
 #include "rtf/arenertf.h"
 
+#include "foundation/heap.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +23,21 @@ CAreneRTF::stBLOC* CAreneRTF::pNouveauBloc(size_t nTaille) noexcept {
     void* p = nullptr;
 #if defined(__linux__)
     if (nTaille >= kTailleMappee) {
-        p = mmap(nullptr, nTaille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) return nullptr;
+        // A block of whole large pages starts on a large-page edge and asks for large pages:
+        // a large model is written once, page after page, and every small page would fault.
+        const bool bGrand = nTaille % kGrandePage == 0;
+        const size_t nMap = bGrand ? nTaille + kGrandePage : nTaille;
+        void* pMap = mmap(nullptr, nMap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pMap == MAP_FAILED) return nullptr;
+        p = pMap;
+        if (bGrand) {
+            char* pDebut = pDebutGrandePage(pMap);
+            char* pFin = pDebut + nTaille;
+            if (pDebut != pMap) munmap(pMap, size_t(pDebut - static_cast<char*>(pMap)));
+            if (pFin != static_cast<char*>(pMap) + nMap) munmap(pFin, size_t(static_cast<char*>(pMap) + nMap - pFin));
+            vConseilleGrandesPages(pDebut, nTaille);
+            p = pDebut;
+        }
     }
 #endif
     if (p == nullptr) p = std::malloc(nTaille);

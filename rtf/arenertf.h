@@ -56,9 +56,10 @@ public:
 
     // Blocks grow from the first size to the last, doubling: a small document takes little,
     // a large one few blocks. Blocks from kTailleMappee on are mapped on their own, never
-    // mixed into the heap: once freed they are given back at once.
+    // mixed into the heap: once freed they are given back at once. The last sizes are whole
+    // large pages (2 MB), which the system is asked for.
     static constexpr size_t kPremierBloc = size_t(8) << 10;
-    static constexpr size_t kDernierBloc = size_t(1) << 20;
+    static constexpr size_t kDernierBloc = size_t(4) << 20;
     static constexpr size_t kTailleMappee = size_t(256) << 10;
     // Objects above this size go to the heap.
     static constexpr size_t kTailleMaxObjet = kPremierBloc / 4;

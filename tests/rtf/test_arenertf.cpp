@@ -49,12 +49,13 @@ struct stGRAND {
 };
 
 TEST(AreneRTF, BlocsLibresDansTousLesOrdres) {
-    // Enough objects for many blocks, freed shuffled, half of them after the arena is gone.
+    // Enough objects for many blocks, the last ones of the largest size (about 13 MB in all),
+    // freed shuffled, half of them after the arena is gone.
     std::atomic<int> nVivants{0};
     std::vector<stOBJET*> tab;
     {
         CAreneRTF clArene;
-        for (int i = 0; i < 20000; i++) {
+        for (int i = 0; i < 200000; i++) {
             auto* p = new (&clArene, std::nothrow) stOBJET(i, &nVivants);
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u);
