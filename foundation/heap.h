@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #if defined(__linux__)
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 // malloc, realloc and free; a refused request answers null and leaves the old block alone.
@@ -45,4 +47,22 @@ inline void vConseilleGrandesPagesDans(void* p, size_t nOctets) {
     const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(p));
     const uintptr_t nDerniere = (reinterpret_cast<uintptr_t>(p) + nOctets) & ~uintptr_t(kGrandePage - 1);
     if (nDerniere > nPremiere) vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
+}
+
+// Advice on part of a block that has a mapping of its own splits the mapping, and the C library
+// can then no longer move it to grow it: realloc copies the whole block instead. Advising the
+// whole block of malloc (or realloc) pBloc, as its large pages were, makes the mapping whole
+// again; called on a large block before it grows.
+inline void vReunitGrandBloc(void* pBloc) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (pBloc == nullptr) return;
+    const size_t n = malloc_usable_size(pBloc);
+    if (n < 4 * kGrandePage) return;
+    const uintptr_t nPage = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t a = reinterpret_cast<uintptr_t>(pBloc) & ~(nPage - 1);
+    const uintptr_t b = (reinterpret_cast<uintptr_t>(pBloc) + n + nPage - 1) & ~(nPage - 1);
+    madvise(reinterpret_cast<void*>(a), b - a, MADV_HUGEPAGE);
+#else
+    (void)pBloc;
+#endif
 }

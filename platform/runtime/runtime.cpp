@@ -82,6 +82,7 @@ public:
         if (pEntete->nCapacite >= uint32_t(nOctets)) return 0;
         if (bRefuse()) return kErreurMemoire;
         size_t nCap = nCapaciteArrondie(size_t(nOctets), pEntete->nCapacite);
+        vReunitGrandBloc(pBloc);
         auto* pNouveau = static_cast<char*>(std::realloc(pBloc, sizeof(stENTETEBLOC) + nCap + 2));
         if (pNouveau == nullptr) return kErreurMemoire;
         vConseilleGrand(pNouveau, nCap);
