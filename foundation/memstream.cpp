@@ -94,11 +94,7 @@ bool CMemoryStream::bReserve(size_t nOctets) {
     m_pCourant = p + nPosition;
     m_nCapacite = nOctets;
     // Written once, page after page: large pages where they fit in the room.
-    if (nOctets >= 2 * kGrandePage) {
-        const uintptr_t nPremiere = reinterpret_cast<uintptr_t>(pDebutGrandePage(p));
-        const uintptr_t nDerniere = (reinterpret_cast<uintptr_t>(p) + nOctets) & ~uintptr_t(kGrandePage - 1);
-        if (nDerniere > nPremiere) vConseilleGrandesPages(reinterpret_cast<void*>(nPremiere), nDerniere - nPremiere);
-    }
+    if (nOctets >= 2 * kGrandePage) vConseilleGrandesPagesDans(p, nOctets);
     return true;
 }
 
