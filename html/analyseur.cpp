@@ -122,7 +122,8 @@ void CAnalyseurHTML::vGenereTexte(CXYStringW* psSortie, int nMode) {
 
 void CAnalyseurHTML::vGenereRTF(CXYStringA* psSortie, int nCodePageCible) {
     if (m_pRacine == nullptr) return;
-    vEcritHTMLEnRTF(*m_pRacine, m_nCodePage, nCodePageReel(nCodePageCible), m_dwOptions, psSortie);
+    vEcritHTMLEnRTF(*m_pRacine, m_nCodePage, nCodePageReel(nCodePageCible), m_dwOptions, psSortie, nullptr, nullptr,
+                    nTextePrevu());
 }
 
 void CAnalyseurHTML::vGenereTexteEtLibere(CXYStringW* psSortie, int nMode) {
@@ -136,7 +137,7 @@ void CAnalyseurHTML::vGenereTexteEtLibere(CXYStringW* psSortie, int nMode) {
 void CAnalyseurHTML::vGenereRTFEtLibere(CXYStringA* psSortie, int nCodePageCible) {
     if (m_pRacine == nullptr) return;
     vEcritHTMLEnRTF(*m_pRacine, m_nCodePage, nCodePageReel(nCodePageCible), m_dwOptions, psSortie,
-                    [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbreParcouru(); }, this);
+                    [](void* p) { static_cast<CAnalyseurHTML*>(p)->vLibereArbreParcouru(); }, this, nTextePrevu());
     vLibereArbre();
 }
 

@@ -284,8 +284,9 @@ private:
     bool m_bRendMemoire = false;
     bool m_bPreteEntree = false;
     size_t m_nOctetsAnalyses = 0; // the last parse's input
-    // The text a large page's tree gives, at most, as most pages make it: its room is made
-    // at once (never written room stays untouched); small pages grow their text as it comes.
+    // The text (or RTF) a large page's tree gives, at most, as most pages make it: its room is
+    // made at once (never written room stays untouched); small pages grow their text as it
+    // comes.
     size_t nTextePrevu() const { return m_nOctetsAnalyses >= (size_t(1) << 20) ? m_nOctetsAnalyses / 4 : 0; }
     // The lent input: the bytes from m_pPret on, up to what the reader has read, are free
     // for segments (null: nothing lent).

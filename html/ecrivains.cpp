@@ -34,10 +34,11 @@ void vEcritHTMLEnRTF(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCi
 }
 
 void vEcritHTMLEnRTF(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, DWORD dwOptions,
-                     CXYStringA* psSortie, void (*pfnParcouru)(void*), void* pContexte) {
+                     CXYStringA* psSortie, void (*pfnParcouru)(void*), void* pContexte, size_t nPrevues) {
     if (psSortie == nullptr) return;
     try {
         CHtmlVersRTFVisiteur clEcrivain(nCodePageReel(nCodePageSource), nCodePageReel(nCodePageCible), dwOptions);
+        clEcrivain.vPrevoit(nPrevues);
         clRacine.nAccepte(&clEcrivain);
         if (pfnParcouru != nullptr) pfnParcouru(pContexte);
         clEcrivain.vGetResultat(psSortie);

@@ -25,4 +25,4 @@ void vEcritHTMLEnRTF(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCi
 void vEcritHTMLEnTexte(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, int nMode, DWORD dwOptions,
                        CXYStringW* psSortie, void (*pfnParcouru)(void*), void* pContexte, size_t nPrevues = 0);
 void vEcritHTMLEnRTF(CHtmlRacine& clRacine, int nCodePageSource, int nCodePageCible, DWORD dwOptions,
-                     CXYStringA* psSortie, void (*pfnParcouru)(void*), void* pContexte);
+                     CXYStringA* psSortie, void (*pfnParcouru)(void*), void* pContexte, size_t nPrevues = 0);
