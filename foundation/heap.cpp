@@ -26,7 +26,7 @@ void* pAlloueTas(size_t nOctets) {
 
 void* pRealloueTas(void* p, size_t nOctets) {
     if (!bAccorde()) return nullptr;
-    vReunitGrandBloc(p);
+    vConseilleBlocEntier(p);
     return std::realloc(p, nOctets == 0 ? 1 : nOctets);
 }
 

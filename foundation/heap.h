@@ -50,10 +50,10 @@ inline void vConseilleGrandesPagesDans(void* p, size_t nOctets) {
 }
 
 // Advice on part of a block that has a mapping of its own splits the mapping, and the C library
-// can then no longer move it to grow it: realloc copies the whole block instead. Advising the
-// whole block of malloc (or realloc) pBloc, as its large pages were, makes the mapping whole
-// again; called on a large block before it grows.
-inline void vReunitGrandBloc(void* pBloc) {
+// can then no longer move it to grow it: realloc copies the whole block instead. This advises
+// the whole of a large block of malloc (or realloc), which never splits its mapping and makes
+// a split one whole again; called on a large block before it grows, or on a new one.
+inline void vConseilleBlocEntier(void* pBloc) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (pBloc == nullptr) return;
     const size_t n = malloc_usable_size(pBloc);

@@ -1,10 +1,10 @@
 #include "rtf/arenertf.h"
 
-#include "foundation/heap.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "foundation/heap.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

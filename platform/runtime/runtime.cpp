@@ -47,12 +47,6 @@ size_t nCapaciteArrondie(size_t nDemande, size_t nAncienne) {
     return n;
 }
 
-// A large block is mostly written once as it is filled (a document, a result): large pages
-// spare a fault per small page.
-void vConseilleGrand(char* pBloc, size_t nCap) {
-    if (nCap >= 4 * kGrandePage) vConseilleGrandesPagesDans(pBloc, sizeof(stENTETEBLOC) + nCap + 2);
-}
-
 class CAllocateur final : public IAllocateurChaine {
 public:
     void vLibere(void* pTexte) override {
@@ -66,7 +60,9 @@ public:
         size_t nCap = nCapaciteArrondie(size_t(nOctets), 0);
         auto* pBloc = static_cast<char*>(std::malloc(sizeof(stENTETEBLOC) + nCap + 2));
         if (pBloc == nullptr) return kErreurMemoire;
-        vConseilleGrand(pBloc, nCap);
+        // A large block is mostly written once as it is filled (a document, a result): large
+        // pages spare a fault per small page.
+        vConseilleBlocEntier(pBloc);
         auto* pEntete = reinterpret_cast<stENTETEBLOC*>(pBloc);
         *pEntete = {0, 1, uint32_t(nCap), 0};
         pBloc[sizeof(stENTETEBLOC)] = 0;
@@ -82,10 +78,11 @@ public:
         if (pEntete->nCapacite >= uint32_t(nOctets)) return 0;
         if (bRefuse()) return kErreurMemoire;
         size_t nCap = nCapaciteArrondie(size_t(nOctets), pEntete->nCapacite);
-        vReunitGrandBloc(pBloc);
+        // The module may have advised part of it.
+        vConseilleBlocEntier(pBloc);
         auto* pNouveau = static_cast<char*>(std::realloc(pBloc, sizeof(stENTETEBLOC) + nCap + 2));
         if (pNouveau == nullptr) return kErreurMemoire;
-        vConseilleGrand(pNouveau, nCap);
+        vConseilleBlocEntier(pNouveau);
         reinterpret_cast<stENTETEBLOC*>(pNouveau)->nCapacite = uint32_t(nCap);
         *ppChaine = pNouveau + sizeof(stENTETEBLOC);
         return 0;
