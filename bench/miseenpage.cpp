@@ -125,6 +125,12 @@ struct stBANC {
         if (pDestination != nullptr) pDestination->vRelease();
         if (pPeintre != nullptr) pPeintre->vRelease();
     }
+    // False, with the benchmark skipped, when there is no painter to measure with.
+    bool bPret(benchmark::State& state) const {
+        if (pDestination != nullptr) return true;
+        state.SkipWithError("no painting component");
+        return false;
+    }
     // The document laid out at a letter page's text width, once an iteration.
     void vMesure(benchmark::State& state, CDocumentRTF& clDoc, CMiseEnPageRtf& clMiseEnPage) {
         const int nLargeur = pDestination->nTwipsVersUnites(12240 - 1800 - 1800, 1);
@@ -138,10 +144,7 @@ struct stBANC {
 
 void BM_MiseEnPage100Pages(benchmark::State& state) {
     stBANC banc;
-    if (banc.pDestination == nullptr) {
-        state.SkipWithError("no painting component");
-        return;
-    }
+    if (!banc.bPret(state)) return;
     CDocumentRTF clDoc;
     vConstruit(clDoc);
     CMiseEnPageRtf clMiseEnPage;
@@ -157,10 +160,7 @@ BENCHMARK(BM_MiseEnPage100Pages)->Unit(benchmark::kMillisecond);
 // line reads only what it holds, so the time per character stays flat as the run grows.
 void BM_MiseEnPageUneRun(benchmark::State& state) {
     stBANC banc;
-    if (banc.pDestination == nullptr) {
-        state.SkipWithError("no painting component");
-        return;
-    }
+    if (!banc.bPret(state)) return;
     CDocumentRTF clDoc;
     std::u16string sRun;
     if (state.range(1) == 0)
