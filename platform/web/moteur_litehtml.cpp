@@ -318,13 +318,20 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
 // - litehtml lays a table's cells out about three times (least width, widest, final), so a node
 //   inside t tables is laid out about 3^t times. The layouts a page may cost are bounded, and
 //   past the bound the tables nested deepest are made blocks. Every node may sit four tables
-//   deep whatever the page's size.
+//   deep whatever the page's size, unless it also sits deep in blocks (below).
+// - Placing a node on its line asks each block above it for the line's edges, up to the block
+//   that holds its floats (a cell, the body, a float...): a node's layout costs as many steps as
+//   it sits blocks below that one. Those steps are bounded too, the same way, so that blocks
+//   nested deep inside a few tables do not multiply their depth by the tables' layouts (100,000
+//   words 168 blocks deep inside four tables took 81 s): every node may sit four tables deep
+//   and kMarchesLibres blocks below its holder, which no ordinary page passes on the whole.
 // - litehtml places each float against the floats before it, at every layout: past a number,
 //   the page's later floats are laid out in the flow.
 constexpr int kNiveauxTables = 40; // deeper nodes are counted at this level
 constexpr int64_t kFacteurTable = 3;
 constexpr int kNiveauxLibres = 4;
 constexpr int64_t kMisesEnPageMax = 1000000;
+constexpr int64_t kMarchesLibres = 16;
 constexpr size_t kFlottantsMax = 2000;
 
 // The layouts of the nodes (an estimate, in floating point: it passes any integer) when the
@@ -338,14 +345,18 @@ double fMisesEnPage(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds, int 
     return f;
 }
 
-// The level from which tables are made blocks, past the deepest when all stay tables.
-int nNiveauPermis(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds) {
+// The level from which tables are made blocks, past the deepest when all stay tables;
+// nMarches[t]: the steps of one layout of the nodes inside t tables.
+int nNiveauPermis(const std::array<int64_t, kNiveauxTables + 1>& nNoeuds,
+                  const std::array<int64_t, kNiveauxTables + 1>& nMarches) {
     int64_t nTotal = 0, nLibre = 1;
     for (int64_t k : nNoeuds) nTotal += k;
     for (int i = 0; i < kNiveauxLibres; ++i) nLibre *= kFacteurTable;
     const int64_t nPermises = std::max(kMisesEnPageMax, nTotal * nLibre);
     int K = kNiveauxTables + 1;
     while (K > kNiveauxLibres && fMisesEnPage(nNoeuds, K) > double(nPermises)) --K;
+    const double fMarchesPermises = double(nPermises) * double(kMarchesLibres);
+    while (K > 0 && fMisesEnPage(nMarches, K) > fMarchesPermises) --K;
     return K;
 }
 
@@ -368,21 +379,31 @@ void vDeclare(const litehtml::element::ptr& p, const char* pszDeclaration) {
 
 void vBorneMiseEnPage(const litehtml::element::ptr& pRacine) {
     if (!pRacine) return;
-    std::array<int64_t, kNiveauxTables + 1> nNoeuds{};
-    std::vector<std::pair<litehtml::element::ptr, int>> pile{{pRacine, 0}}, tables;
+    std::array<int64_t, kNiveauxTables + 1> nNoeuds{}, nMarches{};
+    // A node, the tables it sits in and the blocks between it and its floats' holder.
+    struct stNOEUD {
+        litehtml::element::ptr p;
+        int t;
+        int64_t nSous;
+    };
+    std::vector<stNOEUD> pile{{pRacine, 0, 0}};
+    std::vector<std::pair<litehtml::element::ptr, int>> tables;
     std::vector<litehtml::element::ptr> flottants; // in document order
     while (!pile.empty()) {
-        auto [p, t] = std::move(pile.back());
+        auto [p, t, nSous] = std::move(pile.back());
         pile.pop_back();
         ++nNoeuds[size_t(std::min(t, kNiveauxTables))];
+        nMarches[size_t(std::min(t, kNiveauxTables))] += nSous + 1;
         const litehtml::style_display d = p->get_display();
         const bool bTable = bBoiteTable(d);
         if (bAffichageTable(d)) tables.push_back({p, t});
         if (p->get_float() != litehtml::float_none) flottants.push_back(p);
-        for (size_t i = p->get_children_count(); i-- > 0;) pile.push_back({p->get_child(int(i)), t + (bTable ? 1 : 0)});
+        const int64_t nSousEnfant = p->is_floats_holder() ? 0 : nSous + 1;
+        for (size_t i = p->get_children_count(); i-- > 0;)
+            pile.push_back({p->get_child(int(i)), t + (bTable ? 1 : 0), nSousEnfant});
     }
     std::vector<litehtml::element::ptr> aReprendre;
-    const int K = nNiveauPermis(nNoeuds);
+    const int K = nNiveauPermis(nNoeuds, nMarches);
     // A table part is inside as many tables as its own table box is, and goes with it.
     for (const auto& [p, t] : tables)
         if (K <= kNiveauxTables && t >= K + (bBoiteTable(p->get_display()) ? 0 : 1)) {

@@ -135,6 +135,38 @@ TEST(MoteurLitehtml, TablesImbriquees) {
     }
 }
 
+// Placing a word asks every block above it, up to its cell, for the line's edges: words deep
+// in blocks inside four tables keep the tables only when the blocks are few (2,000 words 160
+// blocks deep cost about 2 s a page otherwise, 100,000 words over a minute).
+TEST(MoteurLitehtml, BlocsProfondsDansLesTables) {
+    std::u16string sMots;
+    for (int i = 0; i < 2000; ++i) sMots += u" w";
+    const auto page = [&](int nBlocs) {
+        std::u16string s;
+        for (int i = 0; i < 4; ++i) s += u"<table><tr><td>a</td><td>";
+        for (int i = 0; i < nBlocs; ++i) s += u"<div>";
+        s += u"x" + sMots;
+        for (int i = 0; i < nBlocs; ++i) s += u"</div>";
+        for (int i = 0; i < 4; ++i) s += u"</td></tr></table>";
+        return s;
+    };
+    // The cells "a" beside the first one: the tables kept.
+    const auto cote = [](const CPainterEnregistreur& p) {
+        long n = 0;
+        for (const auto& t : p.textes)
+            if (t.y == p.textes[0].y) n += std::count(t.s.begin(), t.s.end(), u'a');
+        return n;
+    };
+    auto p = peint(page(4));
+    EXPECT_EQ(cote(p), 4);
+    p = peint(page(160));
+    const std::u16string s = p.sTextes();
+    EXPECT_EQ(s.substr(0, 5), u"aaaax");
+    EXPECT_EQ(std::count(s.begin(), s.end(), u'w'), 2000);
+    EXPECT_GE(cote(p), 1);
+    EXPECT_LT(cote(p), 4);
+}
+
 // Each float is placed against those before it: past 2000, a page's floats are laid out in the
 // flow (without the bound, 12,000 cost 16 s and 24,000 a minute or more).
 TEST(MoteurLitehtml, FlottantsBornes) {
