@@ -29,6 +29,15 @@ CPainterEnregistreur peint(const std::u16string& sHTML, int nLargeur = 600, cons
     return p;
 }
 
+// The number of cells "a" laid out beside the first text (runs on one line may be merged):
+// the nested tables kept as tables.
+long cote(const CPainterEnregistreur& p) {
+    long n = 0;
+    for (const auto& t : p.textes)
+        if (t.y == p.textes[0].y) n += std::count(t.s.begin(), t.s.end(), u'a');
+    return n;
+}
+
 TEST(MoteurLitehtml, TexteEtTableau) {
     auto p = peint(u"<p>Hello <b>world</b></p><table border=1><tr><td>x</td></tr></table>");
     ASSERT_GE(p.textes.size(), 3u);
@@ -116,13 +125,6 @@ TEST(MoteurLitehtml, TablesImbriquees) {
         for (int i = 0; i < n; ++i) s += nGenre == kElements ? u"</td></tr></table>" : u"</span></div>";
         return s;
     };
-    // The number of cells "a" laid out beside the first (runs on one line may be merged).
-    const auto cote = [](const CPainterEnregistreur& p) {
-        long n = 0;
-        for (const auto& t : p.textes)
-            if (t.y == p.textes[0].y) n += std::count(t.s.begin(), t.s.end(), u'a');
-        return n;
-    };
     for (int nGenre : {kElements, kStyles, kFeuille}) {
         SCOPED_TRACE(nGenre);
         auto p = peint(imbrique(6, nGenre));
@@ -149,13 +151,6 @@ TEST(MoteurLitehtml, BlocsProfondsDansLesTables) {
         for (int i = 0; i < nBlocs; ++i) s += u"</div>";
         for (int i = 0; i < 4; ++i) s += u"</td></tr></table>";
         return s;
-    };
-    // The cells "a" beside the first one: the tables kept.
-    const auto cote = [](const CPainterEnregistreur& p) {
-        long n = 0;
-        for (const auto& t : p.textes)
-            if (t.y == p.textes[0].y) n += std::count(t.s.begin(), t.s.end(), u'a');
-        return n;
     };
     auto p = peint(page(4));
     EXPECT_EQ(cote(p), 4);
