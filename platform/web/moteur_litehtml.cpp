@@ -21,6 +21,7 @@
 #include "platform/runtime/qxruntime.h"
 #include "platform/runtime/unicode.h"
 #include "platform/web/qxweb.h"
+#include "platform/web/selecteurs.h"
 
 using namespace TVRWebKit;
 
@@ -159,7 +160,10 @@ struct stANALYSE {
     int nProfondeur = 0;
     bool bSpans = false;                    // a cell span to bound
     std::vector<GumboNode*> tablesAplaties; // sorted
-    bool bAReecrire() const { return nProfondeur > kProfondeurMax || bSpans || !tablesAplaties.empty(); }
+    std::map<GumboNode*, std::string> feuilles; // STYLE elements whose selectors were bounded
+    bool bAReecrire() const {
+        return nProfondeur > kProfondeurMax || bSpans || !tablesAplaties.empty() || !feuilles.empty();
+    }
 };
 
 // Rows by widest row of a table's own rows (those of nested tables not counted).
@@ -224,6 +228,88 @@ bool bStructureTable(GumboTag t) {
     }
 }
 
+// The elements whose text the HTML parser reads raw, in HTML (in SVG or MathML, a STYLE's
+// text has its entities read).
+bool bTexteBrut(GumboNode* p) {
+    if (p->type != GUMBO_NODE_ELEMENT || p->v.element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+    switch (p->v.element.tag) {
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES: return true;
+    default: return false;
+    }
+}
+
+// A bounded style sheet as a STYLE element's text: raw text cannot hold "</", which a comment
+// taken out may have made.
+void vEcritFeuille(std::string& s, GumboNode* pStyle, const std::string& sFeuille) {
+    if (!bTexteBrut(pStyle)) {
+        vEchappe(s, sFeuille.data(), sFeuille.size(), false);
+        return;
+    }
+    for (size_t i = 0; i < sFeuille.size(); ++i) {
+        s += sFeuille[i];
+        if (sFeuille[i] == '<' && i + 1 < sFeuille.size() && sFeuille[i + 1] == '/') s += ' ';
+    }
+}
+
+// A STYLE element's sheet, as litehtml takes it: its text children one after the other.
+std::string sTexteFeuille(GumboNode* pStyle) {
+    std::string r;
+    const GumboVector* e = pEnfants(pStyle);
+    for (unsigned i = 0; e && i < e->length; ++i) {
+        auto* c = static_cast<GumboNode*>(e->data[i]);
+        if (c->type == GUMBO_NODE_TEXT || c->type == GUMBO_NODE_WHITESPACE || c->type == GUMBO_NODE_CDATA) r += c->v.text.text;
+    }
+    return r;
+}
+
+// The page's elements as its selectors see them (those litehtml gets: no deeper than
+// kProfondeurMax), in document order, and the bound on its STYLE elements' selectors.
+std::unique_ptr<qxweb::CBorneSelecteurs> pBorneFeuilles(GumboNode* pRacine, stANALYSE& a) {
+    qxweb::CElementsSelecteurs elements;
+    std::vector<GumboNode*> styles;
+    struct stPAS {
+        GumboNode* p;
+        int nParent;
+        int nProfondeur;
+    };
+    std::vector<stPAS> pile{{pRacine, -1, 0}};
+    while (!pile.empty()) {
+        const stPAS x = pile.back();
+        pile.pop_back();
+        int nIndice = x.nParent;
+        if (x.p->type == GUMBO_NODE_ELEMENT || x.p->type == GUMBO_NODE_TEMPLATE) {
+            if (x.nProfondeur > kProfondeurMax) continue;
+            const GumboElement& el = x.p->v.element;
+            std::string sBalise;
+            if (const char* psz = gumbo_normalized_tagname(el.tag); psz != nullptr && *psz != 0) {
+                sBalise = psz;
+            } else {
+                GumboStringPiece piece = el.original_tag;
+                gumbo_tag_from_original_text(&piece);
+                if (piece.data != nullptr) sBalise.assign(piece.data, piece.length);
+            }
+            const GumboAttribute* pId = gumbo_get_attribute(&el.attributes, "id");
+            const GumboAttribute* pClasses = gumbo_get_attribute(&el.attributes, "class");
+            nIndice = int(elements.nTaille());
+            elements.vAjoute(x.nParent, sBalise, pId ? pId->value : "", pClasses ? pClasses->value : "");
+            if (el.tag == GUMBO_TAG_STYLE) styles.push_back(x.p);
+        }
+        if (const GumboVector* e = pEnfants(x.p))
+            for (unsigned i = e->length; i-- > 0;) pile.push_back({static_cast<GumboNode*>(e->data[i]), nIndice, x.nProfondeur + 1});
+    }
+    auto pBorne = std::make_unique<qxweb::CBorneSelecteurs>(std::move(elements));
+    for (GumboNode* p : styles) {
+        std::string sBornee;
+        if (pBorne->bBorne(sTexteFeuille(p), sBornee)) a.feuilles.emplace(p, std::move(sBornee));
+    }
+    return pBorne;
+}
+
 // Writes the tree again: elements below kProfondeurMax reduced to their text, cell spans
 // bounded, the structure of the tables set aside written as blocks. Iterative: the input's
 // depth never reaches the stack.
@@ -243,7 +329,13 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
         stCADRE& c = pile.back();
         GumboNode* p = c.p;
         if (p->type == GUMBO_NODE_TEXT || p->type == GUMBO_NODE_WHITESPACE || p->type == GUMBO_NODE_CDATA) {
-            vEchappe(s, p->v.text.text, std::strlen(p->v.text.text), false);
+            // The text of an element the parser reads raw (a style sheet, a script) goes as
+            // it is: entities would stay in it as written.
+            const stCADRE* pParent = pile.size() >= 2 ? &pile[pile.size() - 2] : nullptr;
+            if (pParent != nullptr && pParent->nProfondeur <= kProfondeurMax && bTexteBrut(pParent->p))
+                s += p->v.text.text;
+            else
+                vEchappe(s, p->v.text.text, std::strlen(p->v.text.text), false);
             pile.pop_back();
             continue;
         }
@@ -294,6 +386,10 @@ std::string sReecrit(GumboNode* pRacine, const stANALYSE& a) {
                     s += '"';
                 }
                 s += '>';
+                if (auto it = a.feuilles.find(p); it != a.feuilles.end()) {
+                    vEcritFeuille(s, p, it->second);
+                    c.i = enfants->length;
+                }
             }
         }
         if (c.i < enfants->length) {
@@ -417,13 +513,15 @@ void vBorneMiseEnPage(const litehtml::element::ptr& pRacine) {
     for (const auto& p : aReprendre) p->parse_styles(true);
 }
 
-// The HTML as litehtml gets it: unchanged when its tree is within bounds, else written again.
-std::string sBorneProfondeur(const std::string& sHTML) {
+// The HTML as litehtml gets it: unchanged when its tree is within bounds, else written again;
+// and the bound that the page's other sheets go through.
+std::string sBorneProfondeur(const std::string& sHTML, std::unique_ptr<qxweb::CBorneSelecteurs>& pBorne) {
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     GumboOutput* pSortie = gumbo_parse_with_options(&options, sHTML.data(), sHTML.size());
     if (pSortie == nullptr) return std::string();
     stANALYSE a = analyse(pSortie->document);
+    pBorne = pBorneFeuilles(pSortie->document, a);
     std::string r = a.bAReecrire() ? sReecrit(pSortie->document, a) : sHTML;
     gumbo_destroy_output(&options, pSortie);
     return r;
@@ -710,8 +808,11 @@ public:
     void import_css(std::string& text, const std::string& url, std::string&) override {
         text.clear();
         std::string s;
-        if (bRessource(url, s, size_t(1) << 20)) text = s;
+        if (!bRessource(url, s, size_t(1) << 20)) return;
+        std::string sBornee;
+        text = m_pBorne && m_pBorne->bBorne(s, sBornee) ? std::move(sBornee) : std::move(s);
     }
+    void vSetBorne(std::unique_ptr<qxweb::CBorneSelecteurs> p) { m_pBorne = std::move(p); }
 
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
         vFlush();
@@ -858,6 +959,7 @@ private:
     ITVRInterface* m_pInterface;
     ITVRPainter* m_pPainter = nullptr;
     std::string m_sDossier;
+    std::unique_ptr<qxweb::CBorneSelecteurs> m_pBorne; // the page's linked sheets go through it
     int m_nLargeur, m_nHauteur;
     int m_nClips = 0;
     stRUN m_run;
@@ -904,9 +1006,11 @@ public:
             while (pszTexte[n] != 0 && n < 0x7FFFFFFF) ++n;
         }
         if (size_t(n) > kTexteMax) return FALSE;
-        std::string sHTML = sBorneProfondeur(sUtf8(pU, pszTexte, n));
+        std::unique_ptr<qxweb::CBorneSelecteurs> pBorne;
+        std::string sHTML = sBorneProfondeur(sUtf8(pU, pszTexte, n), pBorne);
         std::string sBase = pszURLBase ? sUtf8(pU, pszURLBase, -1) : std::string();
         m_pConteneur = std::make_unique<CConteneur>(m_pInterface, qxweb::sDossierBase(sBase), m_nLargeur, m_nHauteur);
+        m_pConteneur->vSetBorne(std::move(pBorne));
         m_document = litehtml::document::createFromUTF8(sHTML.c_str(), m_pConteneur.get(), &m_contexte);
         if (m_document) vBorneMiseEnPage(m_document->root());
         m_bRendu = false;

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,47 @@ TEST(MoteurLitehtml, BlocsProfondsDansLesTables) {
     EXPECT_LT(cote(p), 4);
 }
 
+// The colour each text was painted in, by its text.
+std::map<std::u16string, DWORD> couleurs(const CPainterEnregistreur& p) {
+    std::map<std::u16string, DWORD> r;
+    for (const auto& t : p.textes) r[t.s] = t.clr;
+    return r;
+}
+
+// litehtml tries every ancestor again for the rest of a selector at each descendant
+// combinator: a selector whose worst case over the page passes the bound is dropped (the one
+// below, over sixty blocks, would take hours), as is one of too many compounds (thousands take
+// seconds to read). Ordinary selectors, and long ones over a shallow page, keep their styles.
+TEST(MoteurLitehtml, SelecteursBornes) {
+    std::u16string sProfond;
+    for (int i = 0; i < 60; ++i) sProfond += u"<div>";
+    sProfond += u"<span class=x>x</span> <b>b</b>";
+    for (int i = 0; i < 60; ++i) sProfond += u"</div>";
+    std::u16string sLong;
+    for (int i = 0; i < 5000; ++i) sLong += u"div ";
+    const std::u16string sFeuille = u"<style>p div div div div div div div div div div { color: #ff0000 }\n"
+                                    u"span.x, p div div div div div div div div div div { color: #0000ff }\n" +
+                                    sLong + u"{ color: #ff0000 } b { color: #00ff00 }</style>";
+    auto c = couleurs(peint(sFeuille + sProfond));
+    EXPECT_EQ(c[u"x"], 0xFF0000FFu);
+    EXPECT_EQ(c[u"b"], 0xFF00FF00u);
+    // Over a shallow page the long selector costs little: it stays.
+    c = couleurs(peint(u"<style>div div div span { color: #ff0000 } div > div + div ~ p b { color: #0000ff }</style>"
+                       u"<div><div><div><span>r</span></div><div></div><p><b>b</b></p></div></div>"));
+    EXPECT_EQ(c[u"r"], 0xFFFF0000u);
+    EXPECT_EQ(c[u"b"], 0xFF0000FFu);
+}
+
+// A page written again before the layout (here for a span to bound) keeps its sheet as it is:
+// "p > b" written "p &gt; b" would match nothing.
+TEST(MoteurLitehtml, FeuilleGardeeQuandLaPageEstReecrite) {
+    for (const char16_t* psz : {u"<td colspan=99999999>c", u""}) {
+        SCOPED_TRACE(psz[0] != 0);
+        auto c = couleurs(peint(u"<style>p > b { color: #00ff00 }</style><p><b>v</b></p><table><tr>" + std::u16string(psz)));
+        EXPECT_EQ(c[u"v"], 0xFF00FF00u);
+    }
+}
+
 // Each float is placed against those before it: past 2000, a page's floats are laid out in the
 // flow (without the bound, 12,000 cost 16 s and 24,000 a minute or more).
 TEST(MoteurLitehtml, FlottantsBornes) {
@@ -255,6 +297,21 @@ TEST_F(DossierTemp, FeuilleLieeSousLaBase) {
     p = peint(u"<link rel=stylesheet href=../vert.css><p>r</p>", 600, sBase);
     ASSERT_EQ(p.textes.size(), 1u);
     EXPECT_EQ(p.textes[0].clr, 0xFF000000u);
+}
+
+// A linked sheet shares the page's bound with its STYLE elements.
+TEST_F(DossierTemp, FeuilleLieeBornee) {
+    vEcrit(m_sRacine + "/base/lourde.css",
+           "p div div div div div div div div div div { color: #ff0000 } span, p div div div div div div div div div div"
+           " { color: #0000ff }");
+    std::u16string sBase;
+    for (char c : "file://" + m_sRacine + "/base/") sBase += char16_t(c);
+    std::u16string s = u"<link rel=stylesheet href=lourde.css>";
+    for (int i = 0; i < 60; ++i) s += u"<div>";
+    s += u"<span>s</span>";
+    const auto p = peint(s, 600, sBase);
+    ASSERT_EQ(p.textes.size(), 1u);
+    EXPECT_EQ(p.textes[0].clr, 0xFF0000FFu);
 }
 
 TEST(MoteurScript, RejoueEtJournalise) {
