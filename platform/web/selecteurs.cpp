@@ -236,9 +236,7 @@ void CBorneSelecteurs::vBorneRegles(std::string_view s, std::string& r, bool& bC
             const size_t f = std::min(sSelecteurs.size(), sSelecteurs.find(',', p));
             std::string_view sUn = sSelecteurs.substr(p, f - p);
             size_t nComposes = 0;
-            // Each selector is tried once at every element whatever it is: what grows faster
-            // than the sheet and the page is the walk beyond that.
-            const double fCout = fMarches(sUn, &nComposes) - double(m_e.nTaille());
+            const double fCout = fMarches(sUn, &nComposes);
             if (nComposes > kComposesMax || fCout > m_fReste) {
                 bChange = true;
             } else {

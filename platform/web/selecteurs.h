@@ -32,7 +32,9 @@ private:
 
 // The steps litehtml may take to match a page's selectors, counted as a worst case over the
 // page's elements (attribute selectors and pseudo-classes taken to match), against one budget
-// that every sheet of the page shares, in the order they come.
+// that every sheet of the page shares, in the order they come. litehtml also tries every
+// selector at every element: those tries count too (20,000 selectors over 20,000 elements,
+// 300 KB, took 12 s); a long real page with its sheets (25,000 elements) takes about 1e7.
 class CBorneSelecteurs {
 public:
     explicit CBorneSelecteurs(CElementsSelecteurs elements) : m_e(std::move(elements)) {}
@@ -42,7 +44,7 @@ public:
     // One selector's worst-case steps over the page, and the number of its compounds.
     double fMarches(std::string_view sSelecteur, size_t* pnComposes = nullptr);
 
-    static constexpr double kMarchesMax = 1e8; // a few seconds of matching
+    static constexpr double kMarchesMax = 1e8; // two or three seconds of matching
     static constexpr size_t kComposesMax = 32;
 
 private:
