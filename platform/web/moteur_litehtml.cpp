@@ -549,6 +549,37 @@ struct stRUN {
     std::vector<float> avances;
 };
 
+// A list item, numbered as litehtml numbers one (its list's start plus the items before it),
+// the whole list at once: litehtml counts the items before each item again when it is first
+// laid out, which grows as the square of the list (50,000 items: 17.7 s).
+class CElementLi final : public litehtml::html_tag {
+public:
+    explicit CElementLi(const std::shared_ptr<litehtml::document>& doc) : html_tag(doc) {}
+    int render(int x, int y, int max_width, bool second_pass) override {
+        if (bNumerote() && !m_bIndexe) vIndexeListe();
+        return html_tag::render(x, y, max_width, second_pass);
+    }
+
+private:
+    bool bNumerote() const { return m_list_style_type >= litehtml::list_style_type_armenian; }
+    void vIndexeListe() {
+        m_bIndexe = true;
+        const litehtml::element::ptr p = parent();
+        if (!p) return;
+        const char* pszDebut = p->get_attr("start");
+        int n = pszDebut != nullptr ? std::atoi(pszDebut) : 1;
+        for (int i = 0, k = int(p->get_children_count()); i < k; ++i) {
+            const litehtml::element::ptr c = p->get_child(i);
+            if (auto* pLi = dynamic_cast<CElementLi*>(c.get()); pLi != nullptr && pLi->bNumerote() && (pLi == this || !pLi->m_bIndexe)) {
+                pLi->set_attr("list_index", std::to_string(n).c_str());
+                pLi->m_bIndexe = true;
+            }
+            if (std::strcmp(c->get_tagName(), "li") == 0) ++n;
+        }
+    }
+    bool m_bIndexe = false;
+};
+
 class CVueLitehtml;
 
 class CConteneur final : public litehtml::document_container {
@@ -835,8 +866,9 @@ public:
         client = litehtml::position(0, 0, m_nLargeur, m_nHauteur);
     }
 
-    std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
-                                                      const std::shared_ptr<litehtml::document>&) override {
+    std::shared_ptr<litehtml::element> create_element(const char* pszBalise, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>& doc) override {
+        if (pszBalise != nullptr && std::strcmp(pszBalise, "li") == 0) return std::make_shared<CElementLi>(doc);
         return nullptr;
     }
 

@@ -194,6 +194,27 @@ TEST(MoteurLitehtml, SelecteursBornes) {
     EXPECT_EQ(c[u"b"], 0xFF0000FFu);
 }
 
+// Numbered list items count the items before them from their list's start, nested lists on
+// their own; a long list is numbered in one pass (litehtml's count for each item again took
+// 17.7 s for 50,000 items).
+TEST(MoteurLitehtml, ListesNumerotees) {
+    // The markers, in the order they are painted.
+    const auto marques = [](const CPainterEnregistreur& p) {
+        std::u16string r;
+        for (const auto& t : p.textes)
+            if (!t.s.empty() && t.s.back() == u'.') r += t.s + u' ';
+        return r;
+    };
+    auto p = peint(u"<ol start=5><li>a<li>b<p>x</p><li>c</ol>"
+                   u"<ol><li>d<ol style='list-style-type:lower-roman'><li>e<li>f</ol><li>g</ol>");
+    EXPECT_EQ(marques(p), u"5. 6. 7. 1. i. ii. 2. ");
+    std::u16string s = u"<ol start=0>";
+    for (int i = 0; i < 5000; ++i) s += u"<li>x";
+    const std::u16string m = marques(peint(s));
+    EXPECT_EQ(m.substr(0, 6), u"0. 1. ");
+    EXPECT_EQ(m.substr(m.size() - 12), u"4998. 4999. ");
+}
+
 // A page written again before the layout (here for a span to bound) keeps its sheet as it is:
 // "p > b" written "p &gt; b" would match nothing.
 TEST(MoteurLitehtml, FeuilleGardeeQuandLaPageEstReecrite) {
