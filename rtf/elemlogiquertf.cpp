@@ -492,6 +492,17 @@ int CElemLogiqueRTF_Tabulation::nGetNbCaract(int nPremier, int nNombre) {
     return nNombre;
 }
 
+void CElemLogiqueRTF_Tabulation::vAjouteTaquet(int nTwips) {
+    // Stops of its own, or of a shared list that others read no further than theirs.
+    if (!m_pTaquets || m_pTaquets.use_count() > 1 || m_pTaquets->nGetNombre() != m_nTaquets) {
+        auto p = std::make_shared<CTTableau<int>>(20);
+        for (int n : tabGetTaquets()) p->vAjoute(n);
+        m_pTaquets = std::move(p);
+    }
+    m_pTaquets->vAjoute(nTwips);
+    m_nTaquets = m_pTaquets->nGetNombre();
+}
+
 void CElemLogiqueRTF_Tabulation::vSetNbTabulations(int n) {
     m_nNbTabulations = n < 0 ? 0 : n;
     m_sTexte.vVide();

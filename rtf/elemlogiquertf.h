@@ -9,8 +9,10 @@
 //
 // Ranges are (first character, count), count -1 meaning to the end of the element.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "foundation/partage.h"
@@ -324,8 +326,23 @@ public:
     int nGetNbTabulations() const { return m_nNbTabulations; }
     void vSetLargeurDefaut(int nTwips) { m_nLargeurDefaut = nTwips; }
     int nGetLargeurDefaut() const { return m_nLargeurDefaut; }
-    void vAjouteTaquet(int nTwips) { m_tabTaquets.vAjoute(nTwips); }
-    const CTTableau<int>& tabGetTaquets() const { return m_tabTaquets; }
+    // The stops, in the order given: the first n of a list that the tabulations of one
+    // paragraph share while it only grows at its end (each its own copy cost the square of
+    // the stops: 20,000 tabs over as many stops took 1.6 GB).
+    struct stTAQUETS {
+        const int* p = nullptr;
+        int n = 0;
+        int nGetNombre() const { return n; }
+        int operator[](int i) const { return p[i]; }
+        const int* begin() const { return p; }
+        const int* end() const { return p + n; }
+    };
+    void vAjouteTaquet(int nTwips);
+    void vPartageTaquets(std::shared_ptr<CTTableau<int>> pTaquets, int n) {
+        m_pTaquets = std::move(pTaquets);
+        m_nTaquets = m_pTaquets ? std::min(n, m_pTaquets->nGetNombre()) : 0;
+    }
+    stTAQUETS tabGetTaquets() const { return m_pTaquets ? stTAQUETS{m_pTaquets->pDonnees(), m_nTaquets} : stTAQUETS{}; }
     void vSetDecimal(int bOui) { m_bDecimal = bOui != 0 ? 1 : 0; }
     int bGetDecimal() const { return m_bDecimal; }
 
@@ -334,7 +351,8 @@ private:
 
     int m_nNbTabulations = 1;
     int m_nLargeurDefaut = kLargeurDefaut;
-    CTTableau<int> m_tabTaquets{1};
+    std::shared_ptr<CTTableau<int>> m_pTaquets;
+    int m_nTaquets = 0;
     int m_bDecimal = 0;
 };
 

@@ -517,7 +517,7 @@ eMISEENPAGE CElemLogiqueRTF_Tabulation::nMiseEnPage(STContexteMiseEnPageRtf* pCo
     auto H = [pDestination](int nTwips) { return pDestination != nullptr ? pDestination->nTwipsVersUnites(nTwips, 1) : 0; };
     const LONG x = pContexte->x;
     int64_t nPas = H(m_nLargeurDefaut);
-    for (int nTaquet : m_tabTaquets) {
+    for (int nTaquet : tabGetTaquets()) {
         const LONG p = H(nTaquet);
         if (p > x) {
             nPas = p;

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -653,7 +654,21 @@ void CParseurRtfVisteur::vEcritTabulations() {
     if (p == nullptr) return;
     p->vSetNbTabulations(n);
     if (m_nTabDefaut != 0) p->vSetLargeurDefaut(m_nTabDefaut);
-    for (int nTaquet : m_stParagraphe.tabTabulations) p->vAjouteTaquet(nTaquet);
+    // The paragraph's stops, shared with the tabulations before it while they are the same
+    // or the list has only grown.
+    const CTTableau<int>& tab = m_stParagraphe.tabTabulations;
+    const int nStops = tab.nGetNombre();
+    if (nStops > 0) {
+        int nPartages = m_pTaquets ? m_pTaquets->nGetNombre() : 0;
+        if (!m_pTaquets || nPartages > nStops ||
+            std::memcmp(m_pTaquets->pDonnees(), tab.pDonnees(), size_t(nPartages) * sizeof(int)) != 0) {
+            m_pTaquets = std::make_shared<CTTableau<int>>(20);
+            nPartages = 0;
+        }
+        if (m_pTaquets->nGetCapacite() < nStops) m_pTaquets->vReserve(std::max(nStops, 2 * m_pTaquets->nGetCapacite()));
+        for (int i = nPartages; i < nStops; i++) m_pTaquets->vAjoute(tab[i]);
+        p->vPartageTaquets(m_pTaquets, nStops);
+    }
     if (m_bTabDecimale) p->vSetDecimal(1);
     vAppliqueFormat(p);
     if (vAjouteElement(p)) vOnElementAjoute(p);

@@ -131,6 +131,8 @@ protected:
     bool bAjouteCellule(CElemLogiqueRTF* pElement);
     void vFondCellule(LONG nIndex);
 
+    // The paragraph's stops as the last tabulation took them.
+    std::shared_ptr<CTTableau<int>> m_pTaquets;
     std::u16string m_sTexte;  // the run being read
     std::string m_sOctets;    // its bytes not yet decoded
     LONG m_nPicW = 0;

@@ -160,6 +160,36 @@ TEST(ModeleRTF, Tabulations) {
     EXPECT_EQ(std::u16string(s.psz()), u"a\t\tb");
 }
 
+// Each tabulation has the stops its paragraph had when it came; the tabulations of a
+// paragraph share one list while it only grows (a copy each cost the square of the stops).
+TEST(ModeleRTF, TaquetsDesTabulations) {
+    CDocumentRTF clDoc;
+    ASSERT_EQ(nConstruit(clDoc, "{\\rtf1\\tx1000\\tx2000 a\\tab b\\tab\\tx3000 c\\tab\\pard\\tx500 d\\tab\\pard e\\tab}"), 1);
+    std::vector<std::vector<int>> taquets;
+    for (int i = 0; i < clDoc.nGetNombre(); i++)
+        if (CElemLogiqueRTF_Tabulation* p = clDoc.pElement(i)->pGetTabulation())
+            taquets.emplace_back(p->tabGetTaquets().begin(), p->tabGetTaquets().end());
+    const std::vector<std::vector<int>> attendus = {{1000, 2000}, {1000, 2000}, {1000, 2000, 3000}, {500}, {}};
+    EXPECT_EQ(taquets, attendus);
+
+    std::string sRTF = "{\\rtf1 ";
+    for (int i = 1; i <= 3000; i++) sRTF += "\\tx" + std::to_string(i * 10) + "\\tab x";
+    CDocumentRTF clGrand;
+    ASSERT_EQ(nConstruit(clGrand, sRTF + "}"), 1);
+    const int* pListe = nullptr;
+    int nTabs = 0;
+    for (int i = 0; i < clGrand.nGetNombre(); i++)
+        if (CElemLogiqueRTF_Tabulation* p = clGrand.pElement(i)->pGetTabulation()) {
+            ++nTabs;
+            const auto t = p->tabGetTaquets();
+            ASSERT_EQ(t.nGetNombre(), nTabs);
+            EXPECT_EQ(t[nTabs - 1], nTabs * 10);
+            if (pListe == nullptr) pListe = t.p;
+            EXPECT_EQ(t.p, pListe);
+        }
+    EXPECT_EQ(nTabs, 3000);
+}
+
 TEST(ModeleRTF, Images) {
     const std::string sPNG = kPNG;
     CDocumentRTF clDoc;
