@@ -20,6 +20,7 @@
 
 #include "platform/runtime/qxruntime.h"
 #include "platform/runtime/unicode.h"
+#include "platform/web/html_brut.h"
 #include "platform/web/qxweb.h"
 #include "platform/web/selecteurs.h"
 
@@ -1039,7 +1040,9 @@ public:
         }
         if (size_t(n) > kTexteMax) return FALSE;
         std::unique_ptr<qxweb::CBorneSelecteurs> pBorne;
-        std::string sHTML = sBorneProfondeur(sUtf8(pU, pszTexte, n), pBorne);
+        std::string sHTML = sUtf8(pU, pszTexte, n);
+        if (std::string sBorne; qxweb::bBorneHTMLBrut(sHTML, sBorne)) sHTML = std::move(sBorne);
+        sHTML = sBorneProfondeur(sHTML, pBorne);
         std::string sBase = pszURLBase ? sUtf8(pU, pszURLBase, -1) : std::string();
         m_pConteneur = std::make_unique<CConteneur>(m_pInterface, qxweb::sDossierBase(sBase), m_nLargeur, m_nHauteur);
         m_pConteneur->vSetBorne(std::move(pBorne));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/web/html_brut.h"
 #include "platform/web/qxweb.h"
 #include "tests/platform/painter_enregistreur.h"
 
@@ -318,6 +319,43 @@ TEST_F(DossierTemp, FeuilleLieeSousLaBase) {
     p = peint(u"<link rel=stylesheet href=../vert.css><p>r</p>", 600, sBase);
     ASSERT_EQ(p.textes.size(), 1u);
     EXPECT_EQ(p.textes[0].clr, 0xFF000000u);
+}
+
+// Tags of too many attributes and tags opened too deep are taken out before the HTML5 parser
+// (whose cost grows as their square); any other text goes unchanged, whatever it holds.
+TEST(HTMLBrut, AttributsEtProfondeurBornes) {
+    const auto repete = [](const std::string& s, size_t n) {
+        std::string r;
+        for (size_t i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    std::string sAttributs;
+    for (size_t i = 0; i < qxweb::kAttributsMax; ++i) sAttributs += " a" + std::to_string(i) + "='x>y'";
+    const size_t P = qxweb::kProfondeurBrute;
+    const std::string sInchanges[] = {
+        "<p>a<b>b</b></p>" + repete("<div>x</div>", 5000),
+        "<p" + sAttributs + ">x",
+        "<!--" + repete("<div>", 3000) + "-->" + "<script>" + repete("<div>", 3000) + "</script >",
+        "<table>" + repete("<tr><td><font>x<td><font>y", 3000) + "</table>",
+        "<ul>" + repete("<li><p>x", 3000) + "</ul><dl>" + repete("<dt>a<dd>b", 3000) + "</dl>",
+        repete("<div>", P - 1) + "<br><img src=x><div>x" + repete("</div>", P),
+        "a < b <3 </ > <!doctype html>",
+    };
+    for (const std::string& s : sInchanges) {
+        std::string r;
+        EXPECT_FALSE(qxweb::bBorneHTMLBrut(s, r)) << s.substr(0, 60);
+    }
+    std::string r;
+    ASSERT_TRUE(qxweb::bBorneHTMLBrut("<p" + sAttributs + " b=1 c=\"2\">x</p>", r));
+    EXPECT_EQ(r, "<p" + sAttributs + "  >x</p>");
+    ASSERT_TRUE(qxweb::bBorneHTMLBrut(repete("<div>", P + 500) + "x" + repete("</div>", P + 500) + "<b>y</b>", r));
+    EXPECT_EQ(r, repete("<div>", P) + "x" + repete("</div>", P) + "<b>y</b>");
+    // The page still paints its text, and its first attributes keep their style.
+    std::u16string sPage = u"<p style='color:#00ff00'";
+    for (int i = 0; i < 20000; ++i) sPage += u" x" + std::u16string(1, char16_t(u'a' + i % 26)) + u"=1";
+    const auto p = peint(sPage + u">v");
+    ASSERT_EQ(p.textes.size(), 1u);
+    EXPECT_EQ(p.textes[0].clr, 0xFF00FF00u);
 }
 
 // A linked sheet shares the page's bound with its STYLE elements.
