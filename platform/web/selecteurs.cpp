@@ -1,6 +1,7 @@
 #include "platform/web/selecteurs.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qxweb {
 
@@ -173,11 +174,21 @@ double CBorneSelecteurs::fMarches(std::string_view sSel, size_t* pnComposes) {
     };
     if (composes.size() == 1 || tab.back().bRien) return double(N);
 
+    // The count itself takes a pass over the page per compound: past its own budget, a
+    // selector goes uncounted, as one that passes the budget.
+    const double fTravail = double(N) * double(tab.size() - 1);
+    if (fTravail > m_fTravail) return std::numeric_limits<double>::infinity();
+    m_fTravail -= fTravail;
     // Left to right, the steps of matching the selector up to compound k at each element:
     // one for the compound, and when it matches, those of the part on its left at every
     // ancestor (descendant), the parent (child), the previous sibling (adjacent) or every
     // earlier sibling (general), plus the walk through the earlier siblings.
-    std::vector<double> avant(N, 1.0), cour(N), cumul(N);
+    std::vector<double>& avant = m_avant;
+    std::vector<double>& cour = m_cour;
+    std::vector<double>& cumul = m_cumul;
+    avant.assign(N, 1.0);
+    cour.resize(N);
+    cumul.resize(N);
     for (size_t k = 1; k < tab.size(); ++k) {
         const char cb = combinateurs[k - 1];
         for (size_t e = 0; e < N; ++e) {

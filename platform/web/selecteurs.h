@@ -46,11 +46,14 @@ public:
 
     static constexpr double kMarchesMax = 1e8; // two or three seconds of matching
     static constexpr size_t kComposesMax = 32;
+    static constexpr double kTravailMax = 2e8; // elements the count may go through, about 0.3 s
 
 private:
     void vBorneRegles(std::string_view s, std::string& r, bool& bChange);
     CElementsSelecteurs m_e;
     double m_fReste = kMarchesMax;
+    double m_fTravail = kTravailMax;
+    std::vector<double> m_avant, m_cour, m_cumul; // the count's passes
 };
 
 } // namespace qxweb
