@@ -50,7 +50,16 @@ struct stCOMPOSE {
     int nBalise = -1, nId = -1;
     std::vector<int> classes;
     bool bRien = false;
+    bool bFreres = false; // a pseudo-class that litehtml answers by going through the siblings
 };
+
+// A step through the siblings costs litehtml about a fifth of a compound's test.
+constexpr double kPoidsFrere = 0.2;
+
+bool bPseudoDesFreres(std::string_view s) {
+    return s.substr(0, 4) == "nth-" || s == "first-child" || s == "last-child" || s == "only-child" ||
+           s == "first-of-type" || s == "last-of-type" || s == "only-of-type";
+}
 
 bool bFinNom(char c) { return c == '.' || c == '#' || c == '[' || c == ':'; }
 
@@ -155,7 +164,9 @@ double CBorneSelecteurs::fMarches(std::string_view sSel, size_t* pnComposes) {
             } else { // a pseudo-class or element, with its argument
                 size_t j = i;
                 while (j < c.size() && c[j] == ':') ++j;
+                const size_t nNom = j;
                 while (j < c.size() && !bFinNom(c[j]) && c[j] != '(') ++j;
+                if (bPseudoDesFreres(sMinuscules(c.substr(nNom, j - nNom)))) r.bFreres = true;
                 if (j < c.size() && c[j] == '(') {
                     const size_t f = nFermante(c, j, '(', ')');
                     j = f == std::string_view::npos ? c.size() : f + 1;
@@ -172,7 +183,27 @@ double CBorneSelecteurs::fMarches(std::string_view sSel, size_t* pnComposes) {
             if (std::find(m_e.m_classes[e].begin(), m_e.m_classes[e].end(), n) == m_e.m_classes[e].end()) return false;
         return true;
     };
-    if (composes.size() == 1 || tab.back().bRien) return double(N);
+    // A compound's test at an element, with the walk through its siblings that it may ask.
+    if (tab.back().bRien) return double(N);
+    if (m_nFreres.size() != N) {
+        m_nFreres.assign(N, 0);
+        for (size_t e = 0; e < N; ++e) {
+            const int p = m_e.m_nParents[e];
+            const int d = p >= 0 ? m_e.m_nDernierEnfant[size_t(p)] : m_e.m_nDernierRacine;
+            m_nFreres[e] = d >= 0 ? m_e.m_nRangs[size_t(d)] + 1 : 1;
+        }
+    }
+    const auto fTest = [&](const stCOMPOSE& k, size_t e, bool bAccepteSansPseudo) {
+        return 1.0 + (k.bFreres && bAccepteSansPseudo ? kPoidsFrere * double(m_nFreres[e]) : 0.0);
+    };
+    if (composes.size() == 1) {
+        if (!tab[0].bFreres) return double(N);
+        if (double(N) > m_fTravail) return std::numeric_limits<double>::infinity();
+        m_fTravail -= double(N);
+        double f = 0;
+        for (size_t e = 0; e < N; ++e) f += fTest(tab[0], e, bAccepte(tab[0], e));
+        return f;
+    }
 
     // The count itself takes a pass over the page per compound: past its own budget, a
     // selector goes uncounted, as one that passes the budget.
@@ -186,7 +217,8 @@ double CBorneSelecteurs::fMarches(std::string_view sSel, size_t* pnComposes) {
     std::vector<double>& avant = m_avant;
     std::vector<double>& cour = m_cour;
     std::vector<double>& cumul = m_cumul;
-    avant.assign(N, 1.0);
+    avant.resize(N);
+    for (size_t e = 0; e < N; ++e) avant[e] = fTest(tab[0], e, bAccepte(tab[0], e));
     cour.resize(N);
     cumul.resize(N);
     for (size_t k = 1; k < tab.size(); ++k) {
@@ -195,8 +227,9 @@ double CBorneSelecteurs::fMarches(std::string_view sSel, size_t* pnComposes) {
             const int p = m_e.m_nParents[e], q = m_e.m_nPrecedents[e];
             if (cb == ' ') cumul[e] = p >= 0 ? cumul[size_t(p)] + avant[size_t(p)] : 0.0;
             else if (cb == '~') cumul[e] = q >= 0 ? cumul[size_t(q)] + avant[size_t(q)] : 0.0;
-            double f = 1.0;
-            if (bAccepte(tab[k], e)) {
+            const bool bOui = bAccepte(tab[k], e);
+            double f = fTest(tab[k], e, bOui);
+            if (bOui) {
                 if (cb == ' ') f += cumul[e];
                 else if (cb == '>') f += p >= 0 ? avant[size_t(p)] : 0.0;
                 else if (cb == '+') f += double(m_e.m_nRangs[e]) + (q >= 0 ? avant[size_t(q)] : 0.0);

@@ -11,10 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/web/qxweb.h"
+
 namespace qxweb {
 
 // A page's elements as selectors see them, in document order.
-class CElementsSelecteurs {
+class QXWEB_API CElementsSelecteurs {
 public:
     // nParent: an earlier element's index, or -1; the names as the page writes them.
     void vAjoute(int nParent, std::string_view sBalise, std::string_view sId, std::string_view sClasses);
@@ -35,7 +37,7 @@ private:
 // that every sheet of the page shares, in the order they come. litehtml also tries every
 // selector at every element: those tries count too (20,000 selectors over 20,000 elements,
 // 300 KB, took 12 s); a long real page with its sheets (25,000 elements) takes about 1e7.
-class CBorneSelecteurs {
+class QXWEB_API CBorneSelecteurs {
 public:
     explicit CBorneSelecteurs(CElementsSelecteurs elements) : m_e(std::move(elements)) {}
     // The sheet without the selectors that would pass the budget that is left or that have
@@ -54,6 +56,7 @@ private:
     double m_fReste = kMarchesMax;
     double m_fTravail = kTravailMax;
     std::vector<double> m_avant, m_cour, m_cumul; // the count's passes
+    std::vector<int> m_nFreres;                   // per element, its parent's element children
 };
 
 } // namespace qxweb

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/web/html_brut.h"
+#include "platform/web/selecteurs.h"
 #include "platform/web/qxweb.h"
 #include "tests/platform/painter_enregistreur.h"
 
@@ -356,6 +357,43 @@ TEST(HTMLBrut, AttributsEtProfondeurBornes) {
     const auto p = peint(sPage + u">v");
     ASSERT_EQ(p.textes.size(), 1u);
     EXPECT_EQ(p.textes[0].clr, 0xFF00FF00u);
+}
+
+// The sheet as litehtml would read it, less what passes the bound: the selectors whose worst
+// case over the page is too dear (combinators over deep blocks, sibling pseudo-classes over
+// long lists, too many compounds), the rules left with none; a sheet that loses nothing is
+// left as it is.
+TEST(BorneSelecteurs, FeuillesBornees) {
+    // A body of 30,000 B elements side by side, and one of 60 nested DIVs around an I.
+    qxweb::CElementsSelecteurs large, profonde;
+    large.vAjoute(-1, "html", "", "");
+    large.vAjoute(0, "body", "", "");
+    for (int i = 0; i < 30000; ++i) large.vAjoute(1, "b", "", i % 2 ? "impair x" : "x");
+    profonde.vAjoute(-1, "html", "", "");
+    for (int i = 1; i <= 60; ++i) profonde.vAjoute(i - 1, "DIV", i == 30 ? "m" : "", "");
+    profonde.vAjoute(60, "i", "", "");
+    std::string sLong = "a";
+    for (int i = 0; i < 40; ++i) sLong += " a";
+    struct {
+        qxweb::CElementsSelecteurs* pPage;
+        std::string sFeuille, sAttendue; // empty: unchanged
+    } cas[] = {
+        {&large, "b.x { color: red } b:nth-child(2n) { color: blue } body > b.impair, i { x: y }", "b.x { color: red }body > b.impair, i { x: y }"},
+        {&large, "/* c */ b:first-child {a:b} @media print { b:Last-Child {c:d} i {e:f} } @import url(x);",
+         "@media print {i {e:f}}@import url(x);"},
+        {&profonde, "p div div div div div div div div i { c: d } div#m i, div > i {e:f}", "div#m i, div > i {e:f}"},
+        {&profonde, "div div div i, p div div { a:b } " + sLong + " {c:d}", "div div div i, p div div { a:b }"},
+        {&profonde, "div i { a: b } @font-face { x: y } i:hover { c: d }", ""},
+    };
+    for (auto& c : cas) {
+        SCOPED_TRACE(c.sFeuille);
+        qxweb::CBorneSelecteurs clBorne{qxweb::CElementsSelecteurs(*c.pPage)};
+        std::string r;
+        EXPECT_EQ(clBorne.bBorne(c.sFeuille, r), !c.sAttendue.empty());
+        if (!c.sAttendue.empty()) {
+            EXPECT_EQ(r, c.sAttendue);
+        }
+    }
 }
 
 // A linked sheet shares the page's bound with its STYLE elements.
