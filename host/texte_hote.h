@@ -289,7 +289,9 @@ inline size_t nDecodeTexteParTranches(const char* pOctets, size_t n, char16_t* q
             u += size_t(_mm_cvtsi128_si64(sommes)) + size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sommes, sommes)));
         }
         for (; i < nFin; i++) u += size_t((p[i] & 0xC0) != 0x80) + size_t(p[i] >= 0xF0);
-        tabUnites[t] = u;
+        // UTF-8 never gives more units than bytes: a count past that is bytes that are not
+        // UTF-8 (the decode then fails), and must not place the next slices past the buffer.
+        tabUnites[t] = std::min(u, nFin - tabDebut[t]);
     };
     std::vector<size_t> tabPosition(nTranches, 0);
     auto fnDecode = [&](size_t t) {

@@ -129,6 +129,14 @@ TEST(TexteHote, DecodeParTranches) {
         {"cut four-byte form", sValide + "\xF0\x9F", false},
         {"byte-order mark", "\xEF\xBB\xBF" + sValide, false},
         {"Windows-1252", std::string(200000, 'x') + "\xE9" + std::string(200000, 'y'), false},
+        // Lead bytes of four-byte forms with nothing after them: counted as two units each,
+        // they placed the later slices past the buffer.
+        {"lone lead bytes", [] {
+             std::string r;
+             while (r.size() < 300000) r += "\xFF\xFE\xF5";
+             return r;
+         }(),
+         false},
     };
     // Every slice edge on each byte of a four-byte form at some point.
     for (size_t nDecale = 0; nDecale < 4; nDecale++) {
