@@ -1,7 +1,7 @@
 #include "platform/web/html_brut.h"
+#include "platform/web/minuscules.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <vector>
 
@@ -11,13 +11,6 @@ namespace {
 
 bool bLettre(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool bBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string sMinuscules(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return r;
-}
 
 bool bDans(std::string_view s, std::initializer_list<std::string_view> l) {
     return std::find(l.begin(), l.end(), s) != l.end();

@@ -1,4 +1,5 @@
 #include "platform/web/selecteurs.h"
+#include "platform/web/minuscules.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,13 +9,6 @@ namespace qxweb {
 namespace {
 
 constexpr std::string_view kBlancs = " \n\r\t";
-
-std::string sMinuscules(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return r;
-}
 
 // The sheet as litehtml reads it: each "/*" found from the start again, up to the next "*/"
 // or the end, taken out (a comment's removal may join a "/" and a "*" into another one).
