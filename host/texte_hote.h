@@ -266,8 +266,11 @@ inline size_t nDecodeTexteParTranches(const char* pOctets, size_t n, char16_t* q
     if (nTranches < 2 || (n >= 3 && std::memcmp(pOctets, "\xEF\xBB\xBF", 3) == 0)) return nDecodeTexte(pOctets, n, q);
     const auto* p = reinterpret_cast<const unsigned char*>(pOctets);
     std::vector<size_t> tabDebut(nTranches + 1, n);
-    for (size_t t = 0; t < nTranches; t++) {
-        size_t d = t == 0 ? 0 : std::max(tabDebut[t - 1], n / nTranches * t);
+    // The first slice starts at the start, whatever byte is there (stray continuation bytes
+    // there make the input not UTF-8, and were dropped when it moved past them).
+    tabDebut[0] = 0;
+    for (size_t t = 1; t < nTranches; t++) {
+        size_t d = std::max(tabDebut[t - 1], n / nTranches * t);
         for (int k = 0; k < 3 && d < n && (p[d] & 0xC0) == 0x80; k++) d++;
         tabDebut[t] = d;
     }

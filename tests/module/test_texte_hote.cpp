@@ -126,6 +126,7 @@ TEST(TexteHote, DecodeParTranches) {
     } tab[] = {
         {"valid", sValide, true},
         {"stray continuation", sValide.substr(0, 150000) + "\x80" + sValide.substr(150000), false},
+        {"stray continuations first", "\xA3\x80" + sValide, false},
         {"cut four-byte form", sValide + "\xF0\x9F", false},
         {"byte-order mark", "\xEF\xBB\xBF" + sValide, false},
         {"Windows-1252", std::string(200000, 'x') + "\xE9" + std::string(200000, 'y'), false},
