@@ -31,6 +31,10 @@ bool bTexteBrut(std::string_view s) {
 class CPile {
 public:
     size_t nTaille() const { return m_noms.size(); }
+    // Inside SVG or MathML, where no element's text is read raw.
+    bool bEtranger() const {
+        return std::any_of(m_noms.begin(), m_noms.end(), [](const std::string& s) { return s == "svg" || s == "math"; });
+    }
     void vOuvre(const std::string& s) {
         if (bDans(s, {"td", "th"})) vFermeDansConteneur({"td", "th"}, {"tr", "table"});
         else if (s == "tr") vFermeDansConteneur({"tr"}, {"table"});
@@ -78,8 +82,9 @@ bool bBorneHTMLBrut(std::string_view s, std::string& r) {
         if (lt == std::string_view::npos) break;
         i = lt + 1;
         if (s.substr(lt, 4) == "<!--") {
-            const size_t f = s.find("-->", lt + 4);
-            i = f == std::string_view::npos ? n : f + 3;
+            // Ended by "-->" or "--!>", also right after its start ("<!-->").
+            const size_t f = std::min(s.find("-->", lt + 2), s.find("--!>", lt + 2));
+            i = f == std::string_view::npos ? n : s.find('>', f) + 1;
             continue;
         }
         if (i < n && (s[i] == '!' || s[i] == '?')) {
@@ -132,8 +137,9 @@ bool bBorneHTMLBrut(std::string_view s, std::string& r) {
             i = nFinBalise;
             continue;
         }
+        const bool bBrut = bTexteBrut(sNom) && !pile.bEtranger();
         if (!bAutoFerme || !bVide(sNom)) {
-            if (pile.nTaille() >= kProfondeurBrute && !bVide(sNom) && !bTexteBrut(sNom)) {
+            if (pile.nTaille() >= kProfondeurBrute && !bVide(sNom) && !bBrut) {
                 // Its attributes' pieces go with it.
                 while (!coupes.empty() && coupes.back().first > lt) coupes.pop_back();
                 coupes.push_back({lt, nFinBalise});
@@ -144,7 +150,7 @@ bool bBorneHTMLBrut(std::string_view s, std::string& r) {
             pile.vOuvre(sNom);
         }
         i = nFinBalise;
-        if (bTexteBrut(sNom)) {
+        if (bBrut) {
             // Its text runs to its end tag, which closes it.
             const std::string sFin = "</" + sNom;
             size_t f = i;

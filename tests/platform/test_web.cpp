@@ -351,6 +351,10 @@ TEST(HTMLBrut, AttributsEtProfondeurBornes) {
     EXPECT_EQ(r, "<p" + sAttributs + "  >x</p>");
     ASSERT_TRUE(qxweb::bBorneHTMLBrut(repete("<div>", P + 500) + "x" + repete("</div>", P + 500) + "<b>y</b>", r));
     EXPECT_EQ(r, repete("<div>", P) + "x" + repete("</div>", P) + "<b>y</b>");
+    // Tags the parser reads where a comment ends early, or in SVG, where no text is raw.
+    for (const std::string sAvant : {"<!-->", "<!--->", "<!-- a --!>", "<svg><title>", "<math><style>"}) {
+        EXPECT_TRUE(qxweb::bBorneHTMLBrut(sAvant + repete("<div>", P + 10) + "x-->", r)) << sAvant;
+    }
     // The page still paints its text, and its first attributes keep their style.
     std::u16string sPage = u"<p style='color:#00ff00'";
     for (int i = 0; i < 20000; ++i) sPage += u" x" + std::u16string(1, char16_t(u'a' + i % 26)) + u"=1";
