@@ -493,8 +493,8 @@ int CElemLogiqueRTF_Tabulation::nGetNbCaract(int nPremier, int nNombre) {
 }
 
 void CElemLogiqueRTF_Tabulation::vAjouteTaquet(int nTwips) {
-    // Stops of its own, or of a shared list that others read no further than theirs.
-    if (!m_pTaquets || m_pTaquets.use_count() > 1 || m_pTaquets->nGetNombre() != m_nTaquets) {
+    // A list others share grows at its end in place: each reads no further than its own.
+    if (!m_pTaquets || m_pTaquets->nGetNombre() != m_nTaquets) {
         auto p = std::make_shared<CTTableau<int>>(20);
         for (int n : tabGetTaquets()) p->vAjoute(n);
         m_pTaquets = std::move(p);

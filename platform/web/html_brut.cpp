@@ -100,10 +100,8 @@ bool bBorneHTMLBrut(std::string_view s, std::string& r) {
         const std::string sNom = sMinuscules(s.substr(i, j - i));
         // Attributes up to the tag's end: a name, then maybe "=" and a value, quoted or not.
         size_t nAttributs = 0;
-        bool bAutoFerme = false;
         while (j < n && s[j] != '>') {
             if (bBlanc(s[j]) || s[j] == '/') {
-                bAutoFerme = s[j] == '/';
                 ++j;
                 continue;
             }
@@ -123,7 +121,6 @@ bool bBorneHTMLBrut(std::string_view s, std::string& r) {
                 }
                 j = k;
             }
-            bAutoFerme = false;
             if (!bFin && ++nAttributs > kAttributsMax) coupes.push_back({nDebut, j});
         }
         const size_t nFinBalise = std::min(n, j + 1);
@@ -138,17 +135,16 @@ bool bBorneHTMLBrut(std::string_view s, std::string& r) {
             continue;
         }
         const bool bBrut = bTexteBrut(sNom) && !pile.bEtranger();
-        if (!bAutoFerme || !bVide(sNom)) {
-            if (pile.nTaille() >= kProfondeurBrute && !bVide(sNom) && !bBrut) {
-                // Its attributes' pieces go with it.
-                while (!coupes.empty() && coupes.back().first > lt) coupes.pop_back();
-                coupes.push_back({lt, nFinBalise});
-                ++nFinsAOter[sNom];
-                i = nFinBalise;
-                continue;
-            }
-            pile.vOuvre(sNom);
+        // A void element opens nothing, written with "/>" or not.
+        if (pile.nTaille() >= kProfondeurBrute && !bVide(sNom) && !bBrut) {
+            // Its attributes' pieces go with it.
+            while (!coupes.empty() && coupes.back().first > lt) coupes.pop_back();
+            coupes.push_back({lt, nFinBalise});
+            ++nFinsAOter[sNom];
+            i = nFinBalise;
+            continue;
         }
+        pile.vOuvre(sNom);
         i = nFinBalise;
         if (bBrut) {
             // Its text runs to its end tag, which closes it.

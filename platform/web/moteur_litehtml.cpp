@@ -161,6 +161,10 @@ struct stANALYSE {
     int nProfondeur = 0;
     bool bSpans = false;                    // a cell span to bound
     std::vector<GumboNode*> tablesAplaties; // sorted
+    // The elements as selectors see them (those litehtml gets: no deeper than kProfondeurMax),
+    // in document order, and the STYLE elements among them.
+    qxweb::CElementsSelecteurs elements;
+    std::vector<GumboNode*> styles;
     std::map<GumboNode*, std::string> feuilles; // STYLE elements whose selectors were bounded
     bool bAReecrire() const {
         return nProfondeur > kProfondeurMax || bSpans || !tablesAplaties.empty() || !feuilles.empty();
@@ -195,19 +199,43 @@ int64_t nGrille(GumboNode* pTable) {
     return nLignes * nColonnes;
 }
 
-// The tree's depth, the spans to bound and the tables to lay out as blocks, walked without
-// recursion.
+// The tree's depth, the spans to bound, the tables to lay out as blocks and the elements as
+// selectors see them, walked in document order without recursion.
 stANALYSE analyse(GumboNode* pRacine) {
     stANALYSE r;
-    std::vector<std::pair<GumboNode*, int>> pile{{pRacine, 0}};
+    struct stPAS {
+        GumboNode* p;
+        int nProfondeur;
+        int nParent; // the nearest element ancestor's index in r.elements, or -1
+    };
+    std::vector<stPAS> pile{{pRacine, 0, -1}};
     while (!pile.empty()) {
-        auto [p, n] = pile.back();
+        const stPAS x = pile.back();
         pile.pop_back();
-        r.nProfondeur = std::max(r.nProfondeur, n);
+        GumboNode* p = x.p;
+        r.nProfondeur = std::max(r.nProfondeur, x.nProfondeur);
         if (bElement(p, GUMBO_TAG_TD) || bElement(p, GUMBO_TAG_TH)) r.bSpans = r.bSpans || bSpanHorsBorne(p);
         if (bElement(p, GUMBO_TAG_TABLE) && nGrille(p) > kGrilleMax) r.tablesAplaties.push_back(p);
+        int nIndice = x.nParent;
+        if ((p->type == GUMBO_NODE_ELEMENT || p->type == GUMBO_NODE_TEMPLATE) && x.nProfondeur <= kProfondeurMax) {
+            const GumboElement& el = p->v.element;
+            std::string sBalise;
+            if (const char* psz = gumbo_normalized_tagname(el.tag); psz != nullptr && *psz != 0) {
+                sBalise = psz;
+            } else {
+                GumboStringPiece piece = el.original_tag;
+                gumbo_tag_from_original_text(&piece);
+                if (piece.data != nullptr) sBalise.assign(piece.data, piece.length);
+            }
+            const GumboAttribute* pId = gumbo_get_attribute(&el.attributes, "id");
+            const GumboAttribute* pClasses = gumbo_get_attribute(&el.attributes, "class");
+            nIndice = int(r.elements.nTaille());
+            r.elements.vAjoute(x.nParent, sBalise, pId ? pId->value : "", pClasses ? pClasses->value : "");
+            if (el.tag == GUMBO_TAG_STYLE) r.styles.push_back(p);
+        }
         if (const GumboVector* e = pEnfants(p))
-            for (unsigned i = 0; i < e->length; ++i) pile.push_back({static_cast<GumboNode*>(e->data[i]), n + 1});
+            for (unsigned i = e->length; i-- > 0;)
+                pile.push_back({static_cast<GumboNode*>(e->data[i]), x.nProfondeur + 1, nIndice});
     }
     std::sort(r.tablesAplaties.begin(), r.tablesAplaties.end());
     return r;
@@ -268,43 +296,10 @@ std::string sTexteFeuille(GumboNode* pStyle) {
     return r;
 }
 
-// The page's elements as its selectors see them (those litehtml gets: no deeper than
-// kProfondeurMax), in document order, and the bound on its STYLE elements' selectors.
-std::unique_ptr<qxweb::CBorneSelecteurs> pBorneFeuilles(GumboNode* pRacine, stANALYSE& a) {
-    qxweb::CElementsSelecteurs elements;
-    std::vector<GumboNode*> styles;
-    struct stPAS {
-        GumboNode* p;
-        int nParent;
-        int nProfondeur;
-    };
-    std::vector<stPAS> pile{{pRacine, -1, 0}};
-    while (!pile.empty()) {
-        const stPAS x = pile.back();
-        pile.pop_back();
-        int nIndice = x.nParent;
-        if (x.p->type == GUMBO_NODE_ELEMENT || x.p->type == GUMBO_NODE_TEMPLATE) {
-            if (x.nProfondeur > kProfondeurMax) continue;
-            const GumboElement& el = x.p->v.element;
-            std::string sBalise;
-            if (const char* psz = gumbo_normalized_tagname(el.tag); psz != nullptr && *psz != 0) {
-                sBalise = psz;
-            } else {
-                GumboStringPiece piece = el.original_tag;
-                gumbo_tag_from_original_text(&piece);
-                if (piece.data != nullptr) sBalise.assign(piece.data, piece.length);
-            }
-            const GumboAttribute* pId = gumbo_get_attribute(&el.attributes, "id");
-            const GumboAttribute* pClasses = gumbo_get_attribute(&el.attributes, "class");
-            nIndice = int(elements.nTaille());
-            elements.vAjoute(x.nParent, sBalise, pId ? pId->value : "", pClasses ? pClasses->value : "");
-            if (el.tag == GUMBO_TAG_STYLE) styles.push_back(x.p);
-        }
-        if (const GumboVector* e = pEnfants(x.p))
-            for (unsigned i = e->length; i-- > 0;) pile.push_back({static_cast<GumboNode*>(e->data[i]), nIndice, x.nProfondeur + 1});
-    }
-    auto pBorne = std::make_unique<qxweb::CBorneSelecteurs>(std::move(elements));
-    for (GumboNode* p : styles) {
+// The bound on the page's selectors, through which its STYLE elements have gone.
+std::unique_ptr<qxweb::CBorneSelecteurs> pBorneFeuilles(stANALYSE& a) {
+    auto pBorne = std::make_unique<qxweb::CBorneSelecteurs>(std::move(a.elements));
+    for (GumboNode* p : a.styles) {
         std::string sBornee;
         if (pBorne->bBorne(sTexteFeuille(p), sBornee)) a.feuilles.emplace(p, std::move(sBornee));
     }
@@ -522,7 +517,7 @@ std::string sBorneProfondeur(const std::string& sHTML, std::unique_ptr<qxweb::CB
     GumboOutput* pSortie = gumbo_parse_with_options(&options, sHTML.data(), sHTML.size());
     if (pSortie == nullptr) return std::string();
     stANALYSE a = analyse(pSortie->document);
-    pBorne = pBorneFeuilles(pSortie->document, a);
+    pBorne = pBorneFeuilles(a);
     std::string r = a.bAReecrire() ? sReecrit(pSortie->document, a) : sHTML;
     gumbo_destroy_output(&options, pSortie);
     return r;
